@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "gswire/Codec.h"
+#include "gswire/Value.h"
+
+using namespace gs;
+
+namespace {
+
+Object everyType() {
+  Object nested;
+  nested.putText("inner", "x").putFloatArray("pos", {1.5f, -2.0f, 3.25f});
+  Object second;
+  second.putShort("a", 7);
+  Object o;
+  o.putShort("a", 205)
+      .putNull("nothing")
+      .putBool("yes", true)
+      .putBool("no", false)
+      .putByte("b", -128)
+      .putShort("s", std::numeric_limits<std::int16_t>::min())
+      .putInt("i", std::numeric_limits<std::int32_t>::max())
+      .putLong("l", std::numeric_limits<std::int64_t>::min())
+      .putFloat("f", -0.0f)
+      .putDouble("d", 1e300)
+      .putText("t", "h\xC3\xA9llo \xE2\x82\xAC")
+      .putText("empty", "")
+      .putBytes("req", Bytes{0, 1, 2, 255})
+      .putBoolArray("cfc", std::vector<bool>(14, true))
+      .putShortArray("sa", {-1, 0, 1})
+      .putIntArray("ia", {std::numeric_limits<std::int32_t>::min(), 42})
+      .putLongArray("amd", {1, -2, 1LL << 40})
+      .putFloatArray("fa", {std::numeric_limits<float>::infinity(), 0.1f})
+      .putDoubleArray("da", {0.5})
+      .putTextArray("eq", {"sword,", "{}"})
+      .putObject("st", nested)
+      .putObjectArray("q", {second, Object{}});
+  return o;
+}
+
+Bytes payloadOf(std::initializer_list<std::uint8_t> body) {
+  Bytes b;
+  b.reserve(body.size() + 1);
+  b.push_back(WIRE_VERSION);
+  for (std::uint8_t x : body) b.push_back(x);
+  return b;
+}
+
+}  // namespace
+
+TEST(WireCodec, EveryTypeRoundTripsWithKeyOrder) {
+  Object o = everyType();
+  Bytes bytes = encodePayload(o);
+  DecodeResult r = decodePayload(bytes);
+  ASSERT_TRUE(r.ok()) << decodeErrorName(r.error) << " at " << r.offset;
+  EXPECT_EQ(*r.object, o);
+  EXPECT_EQ(r.object->keys(), o.keys());
+  EXPECT_EQ(r.object->keyAt(0), "a");
+  EXPECT_TRUE(std::signbit(*r.object->getFloat("f")));
+  for (std::size_t i = 0; i < o.size(); ++i) {
+    EXPECT_EQ(r.object->valueAt(i).type(), o.valueAt(i).type()) << o.keyAt(i);
+  }
+  // NaN does not compare equal, so check its bits survive separately.
+  Object n;
+  n.putFloat("nan", std::numeric_limits<float>::quiet_NaN());
+  auto rn = decodePayload(encodePayload(n));
+  ASSERT_TRUE(rn.ok());
+  EXPECT_TRUE(std::isnan(*rn.object->getFloat("nan")));
+}
+
+TEST(WireCodec, TypedGettersRefuseOtherTypes) {
+  Object o = everyType();
+  EXPECT_EQ(o.getShort("a"), 205);
+  EXPECT_FALSE(o.getInt("a").has_value());
+  EXPECT_EQ(o.getInteger("a"), 205);
+  EXPECT_EQ(o.getText("b"), nullptr);
+  EXPECT_FALSE(o.getBool("missing").has_value());
+  EXPECT_TRUE(o.containsType("st", Type::Object));
+  EXPECT_FALSE(o.containsType("st", Type::ObjectArray));
+  // Putting an existing key replaces the value where it stands.
+  o.putInt("a", 1);
+  EXPECT_EQ(o.keyAt(0), "a");
+  EXPECT_EQ(o.getInt("a"), 1);
+  EXPECT_TRUE(o.remove("a"));
+  EXPECT_FALSE(o.contains("a"));
+  EXPECT_EQ(o.keyAt(0), "nothing");
+}
+
+TEST(WireCodec, DumpHidesSecretsAtEveryDepth) {
+  Object inner;
+  inner.putText("pw", "mail@example.org").putText("name", "bob");
+  Object o;
+  o.putText("password", "hunter2").putBytes("req", Bytes{'t', 'o', 'k'}).putObject("p", inner);
+  o.putObjectArray("q", {inner});
+  std::string d = o.dump();
+  EXPECT_EQ(d.find("hunter2"), std::string::npos);
+  EXPECT_EQ(d.find("mail@example.org"), std::string::npos);
+  EXPECT_NE(d.find("password: <hidden>"), std::string::npos);
+  EXPECT_NE(d.find("req: <hidden>"), std::string::npos);
+  EXPECT_NE(d.find("\"bob\""), std::string::npos);
+}
+
+TEST(WireCodec, MalformedPayloadsAreRejected) {
+  Limits small;
+  small.maxDepth = 3;
+  small.maxElements = 8;
+  small.maxTextBytes = 16;
+  Bytes deep = payloadOf({0, 0, 0, 1, 1, 'o', 17, 0, 0, 0, 1, 1, 'o', 17, 0, 0, 0, 1, 1, 'o', 17, 0, 0, 0, 0});
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    DecodeError expected;
+  };
+  const Case cases[] = {
+      {"empty", {}, DecodeError::EmptyFrame},
+      {"wrong version", {9, 0, 0, 0, 0}, DecodeError::BadVersion},
+      {"truncated count", payloadOf({0, 0}), DecodeError::Truncated},
+      {"truncated key", payloadOf({0, 0, 0, 1, 5, 'a'}), DecodeError::Truncated},
+      {"truncated int", payloadOf({0, 0, 0, 1, 1, 'a', 4, 0, 0}), DecodeError::Truncated},
+      {"negative entry count", payloadOf({0xFF, 0xFF, 0xFF, 0xFF}), DecodeError::NegativeCount},
+      {"negative text length", payloadOf({0, 0, 0, 1, 1, 't', 8, 0x80, 0, 0, 0}), DecodeError::NegativeCount},
+      {"negative array count", payloadOf({0, 0, 0, 1, 1, 'x', 12, 0xFF, 0xFF, 0xFF, 0xF0}),
+       DecodeError::NegativeCount},
+      {"too many entries", payloadOf({0, 0, 0, 9}), DecodeError::TooManyElements},
+      {"array longer than the bytes left", payloadOf({0, 0, 0, 1, 1, 'x', 13, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 1}),
+       DecodeError::Truncated},
+      {"text over the limit", payloadOf({0, 0, 0, 1, 1, 't', 8, 0, 0, 0, 17}), DecodeError::TextTooLong},
+      {"text longer than the bytes left", payloadOf({0, 0, 0, 1, 1, 't', 8, 0, 0, 0, 4, 'a'}),
+       DecodeError::Truncated},
+      {"unknown type tag", payloadOf({0, 0, 0, 1, 1, 'a', 19}), DecodeError::BadTypeTag},
+      {"bool of 2", payloadOf({0, 0, 0, 1, 1, 'a', 1, 2}), DecodeError::BadBool},
+      {"invalid utf-8 text", payloadOf({0, 0, 0, 1, 1, 't', 8, 0, 0, 0, 1, 0xC3}), DecodeError::BadUtf8},
+      {"overlong utf-8 key", payloadOf({0, 0, 0, 1, 2, 0xC0, 0xAF, 0}), DecodeError::BadUtf8},
+      {"duplicate key", payloadOf({0, 0, 0, 2, 1, 'a', 0, 1, 'a', 0}), DecodeError::DuplicateKey},
+      {"trailing bytes", payloadOf({0, 0, 0, 0, 7}), DecodeError::TrailingBytes},
+      {"too deep", deep, DecodeError::TooDeep},
+  };
+  for (const Case& c : cases) {
+    DecodeResult r = decodePayload(c.bytes, small);
+    EXPECT_FALSE(r.ok()) << c.name;
+    EXPECT_FALSE(r.object.has_value()) << c.name;
+    EXPECT_EQ(r.error, c.expected) << c.name << ": got " << decodeErrorName(r.error);
+    EXPECT_LE(r.offset, c.bytes.size()) << c.name;
+  }
+  // One level less deep is accepted.
+  Bytes ok = payloadOf({0, 0, 0, 1, 1, 'o', 17, 0, 0, 0, 1, 1, 'o', 17, 0, 0, 0, 0});
+  EXPECT_TRUE(decodePayload(ok, small).ok());
+}
+
+TEST(WireCodec, EveryTruncationOfAValidPayloadFails) {
+  Bytes full = encodePayload(everyType());
+  for (std::size_t n = 0; n < full.size(); ++n) {
+    DecodeResult r = decodePayload(std::span<const std::uint8_t>(full.data(), n));
+    EXPECT_FALSE(r.ok()) << "length " << n;
+  }
+}
+
+TEST(WireFrames, StreamSplitsIntoFramesAcrossReads) {
+  Object a, b;
+  a.putShort("a", 1).putText("m", "first");
+  b.putShort("a", 2).putIntArray("x", {1, 2, 3});
+  Bytes stream = encodeFrame(a);
+  encodeFrame(b, stream);
+  FrameReader reader;
+  std::vector<Object> got;
+  // Feed one byte at a time: frames come out whole and in order.
+  for (std::uint8_t byte : stream) {
+    reader.append(std::span<const std::uint8_t>(&byte, 1));
+    while (auto r = reader.next()) {
+      ASSERT_TRUE(r->ok());
+      got.push_back(*r->object);
+    }
+  }
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], a);
+  EXPECT_EQ(got[1], b);
+  EXPECT_EQ(reader.buffered(), 0u);
+}
+
+TEST(WireFrames, OversizedOrEmptyLengthFailsTheStream) {
+  Limits limits;
+  limits.maxFrameBytes = 64;
+  for (Bytes head : {Bytes{0, 0, 0, 65}, Bytes{0xFF, 0xFF, 0xFF, 0xFF}, Bytes{0, 0, 0, 0}}) {
+    FrameReader reader(limits);
+    reader.append(head);
+    auto r = reader.next();
+    ASSERT_TRUE(r.has_value());
+    EXPECT_FALSE(r->ok());
+    EXPECT_TRUE(reader.failed());
+    // A failed stream yields nothing more, whatever follows.
+    reader.append(encodeFrame(Object{}));
+    EXPECT_FALSE(reader.next().has_value());
+  }
+  // A malformed payload inside a well-sized frame fails the stream too.
+  FrameReader reader;
+  reader.append(Bytes{0, 0, 0, 2, WIRE_VERSION, 0});
+  auto r = reader.next();
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->error, DecodeError::Truncated);
+  EXPECT_TRUE(reader.failed());
+}
