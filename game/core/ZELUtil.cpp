@@ -1,5 +1,7 @@
 #include "core/ZELUtil.h"
 
+#include "l10n/Localization.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -27,8 +29,8 @@ std::optional<BadWordLists> ZELUtil::parseBadWords(std::string_view json) {
     return lists;
 }
 
-// Until the engine log and the localisation layer are in: temporary plumbing.
-std::string ZELUtil::currentLanguageCode() { return ""; }
+// Until the engine log is in: temporary plumbing.
+std::string ZELUtil::currentLanguageCode() { return l10n::Localization::shared().language(); }
 void ZELUtil::logSplitLengthError(int length) { std::fprintf(stderr, "splitText: length %d below 1\n", length); }
 void ZELUtil::logWrapWidthError(int width) { std::fprintf(stderr, "wrapText: width %d below 1\n", width); }
 const BadWordLists& ZELUtil::badWords() {

@@ -1,4 +1,5 @@
 #include "core/ZELUtil.h"
+#include "l10n/Localization.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,18 @@ TEST(WrapText, BlanklessLanguagesBreakAnywhere) {
         EXPECT_EQ(ZELUtil::wrapText("ab cd", 45, lang), "abcd\n") << lang;
     // Width below 1 gives the text back as it was, without the inserted blanks.
     EXPECT_EQ(ZELUtil::wrapText(text, 0, "JA"), text);
+}
+
+TEST(WrapText, FollowsTheCurrentLanguage) {
+    auto& l10n = l10n::Localization::shared();
+    l10n.loadFolder("content/l10n");
+    const std::string before = l10n.language();
+    ASSERT_TRUE(l10n.setLanguage("ZH"));
+    EXPECT_EQ(ZELUtil::wrapText("ab cd", 45), "abcd\n");
+    ASSERT_TRUE(l10n.setLanguage("EN"));
+    EXPECT_EQ(ZELUtil::wrapText("ab cd", 45), "ab cd\n");
+    if (!before.empty())
+        l10n.setLanguage(before);
 }
 
 std::string readFile(const std::string& path) {
