@@ -1,0 +1,107 @@
+#pragma once
+
+#include "engine/AsyncOperation.h"
+
+#include <concepts>
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace engine {
+
+class Scheduler;
+
+// Identifies a started routine; stale once it has ended (stopRoutine on it does nothing).
+struct RoutineHandle {
+    uint32_t index = 0;
+    uint32_t generation = 0;
+    bool isNull() const { return generation == 0; }
+    explicit operator bool() const { return generation != 0; }
+    friend bool operator==(RoutineHandle, RoutineHandle) = default;
+};
+
+// What a routine can wait for.
+struct WaitSeconds { double seconds; };       // game time, scaled by the time scale
+struct WaitRealSeconds { double seconds; };   // unscaled time
+struct WaitNextFrame {};
+struct WaitEndOfFrame {};
+struct WaitNextFixedStep {};
+struct WaitUntil { std::function<bool()> predicate; };   // polled once a frame
+struct WaitRoutine { RoutineHandle routine; };           // until that routine has ended
+
+inline WaitSeconds seconds(double s) { return {s}; }
+inline WaitRealSeconds realSeconds(double s) { return {s}; }
+inline WaitNextFrame nextFrame() { return {}; }
+inline WaitEndOfFrame endOfFrame() { return {}; }
+inline WaitNextFixedStep nextFixedStep() { return {}; }
+inline WaitUntil until(std::function<bool()> predicate) { return {std::move(predicate)}; }
+inline WaitUntil waitWhile(std::function<bool()> predicate) {
+    return {[p = std::move(predicate)] { return !p(); }};
+}
+
+enum class WaitKind : uint8_t { None, NextFrame, Seconds, RealSeconds, EndOfFrame, FixedStep, Until, Operation, Routine };
+
+// A deferred routine: a C++20 coroutine returning Routine. It does nothing until started on a component
+// (`component.startRoutine(f())`), then runs at once up to its first co_await; every wait resumes it on a
+// later frame (an operation already done goes on at once). It ends with its object (destroyed or
+// deactivated) or its component (destroyed); disabling the component does not stop it.
+class [[nodiscard]] Routine {
+public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
+
+    struct Parker {
+        WaitKind kind;
+        double seconds = 0;
+        std::function<bool()> predicate;
+        std::shared_ptr<AsyncOperation> operation;
+        RoutineHandle routine;
+
+        bool await_ready() const noexcept;
+        void await_suspend(Handle h);
+        void await_resume() const noexcept {}
+    };
+
+    struct promise_type {
+        Scheduler* scheduler = nullptr;
+        uint32_t slot = 0;
+
+        Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() noexcept {}
+        void unhandled_exception() noexcept;
+
+        Parker await_transform(WaitSeconds w) { return {WaitKind::Seconds, w.seconds, {}, {}, {}}; }
+        Parker await_transform(WaitRealSeconds w) { return {WaitKind::RealSeconds, w.seconds, {}, {}, {}}; }
+        Parker await_transform(WaitNextFrame) { return {WaitKind::NextFrame, 0, {}, {}, {}}; }
+        Parker await_transform(WaitEndOfFrame) { return {WaitKind::EndOfFrame, 0, {}, {}, {}}; }
+        Parker await_transform(WaitNextFixedStep) { return {WaitKind::FixedStep, 0, {}, {}, {}}; }
+        Parker await_transform(WaitUntil w) { return {WaitKind::Until, 0, std::move(w.predicate), {}, {}}; }
+        Parker await_transform(WaitRoutine w) { return {WaitKind::Routine, 0, {}, {}, w.routine}; }
+        Parker await_transform(RoutineHandle h) { return {WaitKind::Routine, 0, {}, {}, h}; }
+        template <class T>
+            requires std::derived_from<T, AsyncOperation>
+        Parker await_transform(std::shared_ptr<T> op) {
+            return {WaitKind::Operation, 0, {}, std::shared_ptr<AsyncOperation>(std::move(op)), {}};
+        }
+    };
+
+    Routine() = default;
+    Routine(Routine&& o) noexcept : h_(o.h_) { o.h_ = {}; }
+    Routine& operator=(Routine&& o) noexcept;
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine();
+
+    bool valid() const { return bool(h_); }
+
+private:
+    friend class Scheduler;
+    explicit Routine(Handle h) : h_(h) {}
+    Handle release() { auto h = h_; h_ = {}; return h; }
+    Handle h_{};
+};
+
+} // namespace engine

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+
+enum class Space { Self, World };
+
+// Pose of a scene object: local position, rotation and scale relative to the parent.
+// Left-handed axes as the game expects: +X right, +Y up, +Z forward. Euler angles are degrees, applied
+// z, then x, then y.
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& gameObject() const { return *owner_; }
+
+    // Local pose.
+    const glm::vec3& localPosition() const { return localPosition_; }
+    const glm::quat& localRotation() const { return localRotation_; }
+    const glm::vec3& localScale() const { return localScale_; }
+    void setLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+    void setLocalRotation(const glm::quat& r) { localRotation_ = glm::normalize(r); }
+    void setLocalScale(const glm::vec3& s) { localScale_ = s; }
+    glm::vec3 localEulerAngles() const;
+    void setLocalEulerAngles(const glm::vec3& degrees);
+
+    // World pose.
+    glm::vec3 position() const;
+    glm::quat rotation() const;
+    glm::vec3 lossyScale() const;
+    void setPosition(const glm::vec3& p);
+    void setRotation(const glm::quat& r);
+    glm::vec3 eulerAngles() const;
+    void setEulerAngles(const glm::vec3& degrees);
+    void setPositionAndRotation(const glm::vec3& p, const glm::quat& r);
+
+    glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
+    glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
+    glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
+    glm::vec3 left() const { return -right(); }
+    glm::vec3 back() const { return -forward(); }
+    glm::vec3 down() const { return -up(); }
+
+    glm::mat4 localToWorldMatrix() const;
+    glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+    // Hierarchy.
+    Transform* parent() const { return parent_; }
+    Transform& root();
+    // keepWorldPose: the world pose stays as it was (the default); otherwise the local pose is kept.
+    void setParent(Transform* parent, bool keepWorldPose = true);
+    void detach() { setParent(nullptr, true); }
+    // Parent to `parent` with identity local pose (position 0, rotation identity, scale 1).
+    void attachAtOrigin(Transform& parent);
+    int childCount() const { return int(children_.size()); }
+    Transform* child(int index) const;
+    Transform* firstChild() const { return children_.empty() ? nullptr : children_.front(); }
+    const std::vector<Transform*>& children() const { return children_; }
+    // A direct child by name, or a path "a/b/c" down the tree; inactive children count.
+    Transform* find(std::string_view nameOrPath) const;
+    int siblingIndex() const;
+    void setSiblingIndex(int index);
+    void setAsFirstSibling() { setSiblingIndex(0); }
+    void setAsLastSibling();
+    bool isChildOf(const Transform& ancestor) const;   // true for itself too
+    void detachChildren();
+
+    // Moves and turns.
+    void translate(const glm::vec3& delta, Space space = Space::Self);
+    void rotate(const glm::vec3& eulerDegrees, Space space = Space::Self);
+    void rotate(const glm::vec3& axis, float degrees, Space space = Space::Self);
+    void rotateAround(const glm::vec3& point, const glm::vec3& axis, float degrees);
+    void lookAt(const glm::vec3& target, const glm::vec3& worldUp = glm::vec3(0, 1, 0));
+    void lookAt(const Transform& target, const glm::vec3& worldUp = glm::vec3(0, 1, 0)) {
+        lookAt(target.position(), worldUp);
+    }
+
+    glm::vec3 transformPoint(const glm::vec3& p) const;
+    glm::vec3 inverseTransformPoint(const glm::vec3& p) const;
+    glm::vec3 transformDirection(const glm::vec3& d) const { return rotation() * d; }
+    glm::vec3 inverseTransformDirection(const glm::vec3& d) const { return glm::inverse(rotation()) * d; }
+    glm::vec3 transformVector(const glm::vec3& v) const;
+    glm::vec3 inverseTransformVector(const glm::vec3& v) const;
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    void removeChild(Transform* child);
+
+    GameObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    glm::vec3 localPosition_{0.0f};
+    glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale_{1.0f};
+};
+
+} // namespace engine

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "engine/Routine.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class Engine;
+class Component;
+
+// Runs the routines of one engine. Waiting routines sit in one list per kind of wait; a wait entered
+// during a pass is looked at from the next pass on.
+class Scheduler {
+public:
+    explicit Scheduler(Engine& engine) : engine_(engine) {}
+    ~Scheduler();
+
+    RoutineHandle start(Component& owner, Routine routine);
+    void stop(RoutineHandle h);
+    void stopAll(Component& owner);
+    bool running(RoutineHandle h) const;
+    size_t count() const { return live_; }
+
+    // Frame passes.
+    void resumeFrame();        // next frame, game and real seconds, predicates, operations, routines
+    void resumeFixedStep();
+    void resumeEndOfFrame();
+
+    void park(uint32_t slot, Routine::Parker& p);
+
+private:
+    struct Slot {
+        Routine::Handle handle{};
+        uint32_t generation = 0;
+        Component* owner = nullptr;
+        WaitKind wait = WaitKind::None;
+        bool running = false;
+        bool cancelled = false;
+        uint64_t parkedFrame = 0;
+        double wake = 0;
+        std::function<bool()> predicate;
+        std::shared_ptr<AsyncOperation> operation;
+        RoutineHandle joined;
+    };
+    struct Timed {
+        double wake;
+        RoutineHandle h;
+    };
+
+    Slot* resolve(RoutineHandle h);
+    void resume(RoutineHandle h);
+    void finish(uint32_t index);
+    void resumeList(std::vector<RoutineHandle>& list, WaitKind kind);
+    void resumeTimed(std::vector<Timed>& heap, double now, WaitKind kind);
+
+    Engine& engine_;
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> free_;
+    size_t live_ = 0;
+    std::vector<RoutineHandle> nextFrame_, endOfFrame_, fixed_, polled_, scratch_;
+    std::vector<Timed> seconds_, realSeconds_;
+};
+
+} // namespace engine

@@ -1,0 +1,301 @@
+// Building object trees from JSON, copying live objects, and the resource registry.
+#include "engine/Engine.h"
+#include "engine/Json.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+
+struct Pending {
+    Component* component;
+    const ComponentType* type;
+    const nlohmann::json* fields;
+};
+
+// Validates the shape of a tree before anything is made; false with a reason.
+bool validTree(const nlohmann::json& t, std::string& why, int depth = 0) {
+    if (depth > 64) return why = "tree too deep", false;
+    if (!t.is_object()) return why = "object expected", false;
+    if (t.contains("name") && !t["name"].is_string()) return why = "name must be text", false;
+    if (t.contains("tag") && !t["tag"].is_string()) return why = "tag must be text", false;
+    if (t.contains("layer") && !t["layer"].is_number_integer()) return why = "layer must be a number", false;
+    if (t.contains("active") && !t["active"].is_boolean()) return why = "active must be true or false", false;
+    if (t.contains("components")) {
+        if (!t["components"].is_array()) return why = "components must be a list", false;
+        for (auto& c : t["components"])
+            if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) return why = "component without type", false;
+    }
+    if (t.contains("children")) {
+        if (!t["children"].is_array()) return why = "children must be a list", false;
+        for (auto& c : t["children"])
+            if (!validTree(c, why, depth + 1)) return false;
+    }
+    return true;
+}
+
+template <class V>
+bool readValue(const nlohmann::json& t, const char* key, V& out) {
+    auto it = t.find(key);
+    if (it == t.end()) return false;
+    try {
+        it->get_to(out);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+GameObject* Engine::build(const nlohmann::json& tree, Transform* parent, std::string_view what) {
+    std::string why;
+    if (!validTree(tree, why)) {
+        Log::warningf("Template {} is malformed: {}", what, why);
+        return nullptr;
+    }
+    std::vector<Pending> pending;
+    std::vector<GameObject*> made;
+    std::function<GameObject*(const nlohmann::json&, Transform*)> make = [&](const nlohmann::json& t, Transform* p) {
+        auto object = std::make_unique<GameObject>(*this, t.value("name", std::string("GameObject")));
+        GameObject* go = object.get();
+        go->building_ = true;
+        made.push_back(go);
+        adoptObject(std::move(object), p);
+        if (auto tag = t.value("tag", std::string("Untagged")); tag != "Untagged") go->setTag(tag);
+        go->layer_ = std::clamp(t.value("layer", 0), 0, 31);
+        go->activeSelf_ = t.value("active", true);
+        glm::vec3 v;
+        glm::quat q;
+        if (readValue(t, "position", v)) go->transform_.localPosition_ = v;
+        if (readValue(t, "rotation", q)) go->transform_.localRotation_ = glm::normalize(q);
+        else if (readValue(t, "euler", v)) go->transform_.setLocalEulerAngles(v);
+        if (readValue(t, "scale", v)) go->transform_.localScale_ = v;
+        if (auto it = t.find("components"); it != t.end()) {
+            for (auto& c : *it) {
+                const auto& typeName = c["type"].get_ref<const std::string&>();
+                const ComponentType* type = ComponentTypes::find(typeName);
+                if (!type) {
+                    Log::warningf("Template {}: unknown component type {}", what, typeName);
+                    continue;
+                }
+                Component& comp = go->attach(type->create(), type->hooks);
+                comp.enabled_ = c.value("enabled", true);
+                auto f = c.find("fields");
+                pending.push_back({&comp, type, f == c.end() ? nullptr : &*f});
+            }
+        }
+        if (auto it = t.find("children"); it != t.end())
+            for (auto& c : *it) make(c, &go->transform_);
+        return go;
+    };
+    GameObject* root = make(tree, parent);
+    // Fields after the whole tree exists, so references inside it resolve.
+    FieldContext ctx{this, root};
+    for (auto& p : pending)
+        if (p.fields) p.type->fields.read(p.component, *p.fields, ctx, what);
+    for (GameObject* go : made) go->building_ = false;
+    bool parentActive = parent ? parent->gameObject().activeInHierarchy_ : true;
+    root->refreshActive(parentActive);
+    return root;
+}
+
+GameObject* Engine::instantiate(const Template& tmpl, Transform* parent) { return build(tmpl.tree, parent, tmpl.path); }
+
+GameObject* Engine::instantiate(std::string_view templatePath, Transform* parent) {
+    auto t = resources_->loadTemplate(templatePath);
+    if (!t) {
+        Log::errorf("The Object you want to instantiate is null: {}", templatePath);
+        return nullptr;
+    }
+    return instantiate(*t, parent);
+}
+
+nlohmann::json Engine::serialize(const GameObject& root) const {
+    FieldContext ctx{const_cast<Engine*>(this), const_cast<GameObject*>(&root)};
+    std::function<nlohmann::json(const GameObject&)> write = [&](const GameObject& o) {
+        nlohmann::json t = nlohmann::json::object();
+        t["name"] = o.name_;
+        t["tag"] = o.tag_;
+        t["layer"] = o.layer_;
+        t["active"] = o.activeSelf_;
+        t["position"] = o.transform_.localPosition_;
+        t["rotation"] = o.transform_.localRotation_;
+        t["scale"] = o.transform_.localScale_;
+        nlohmann::json comps = nlohmann::json::array();
+        for (auto& c : o.components_) {
+            if (c->destroying_ || !c->type_) continue;   // only registered classes can be made again
+            auto* type = static_cast<const ComponentType*>(c->type_);
+            comps.push_back({{"type", type->name}, {"enabled", c->enabled_}, {"fields", type->fields.write(c.get(), ctx)}});
+        }
+        t["components"] = std::move(comps);
+        nlohmann::json children = nlohmann::json::array();
+        for (Transform* ch : o.transform_.children_)
+            if (!ch->gameObject().destroying_) children.push_back(write(ch->gameObject()));
+        t["children"] = std::move(children);
+        return t;
+    };
+    return write(root);
+}
+
+GameObject* Engine::instantiate(const GameObject& original, Transform* parent) {
+    nlohmann::json tree = serialize(original);
+    if (!parent) parent = original.transform_.parent_;
+    GameObject* copy = build(tree, parent, original.name_);
+    if (copy) copy->name_ = original.name_ + "(Clone)";
+    return copy;
+}
+
+GameObject* Engine::instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation) {
+    GameObject* copy = instantiate(original, nullptr);
+    if (copy) copy->transform_.setPositionAndRotation(position, rotation);
+    return copy;
+}
+
+// ---- Resources
+
+Resources::Resources(Engine& engine) : engine_(engine) {}
+
+bool Resources::isSafePath(std::string_view path) {
+    if (path.empty() || path.size() > 512 || path.front() == '/' || path.back() == '/') return false;
+    if (path.find('\\') != std::string_view::npos || path.find(':') != std::string_view::npos) return false;
+    if (path.find('\0') != std::string_view::npos) return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        std::string_view part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool Resources::registerTemplate(std::string path, nlohmann::json tree) {
+    std::string why;
+    if (!validTree(tree, why)) {
+        Log::warningf("Template {} is malformed: {}", path, why);
+        return false;
+    }
+    auto t = std::make_shared<Template>(Template{path, std::move(tree)});
+    registered_[std::move(path)] = std::move(t);
+    return true;
+}
+
+bool Resources::registerTemplateText(std::string path, std::string_view jsonText) {
+    auto j = nlohmann::json::parse(jsonText, nullptr, false);
+    if (j.is_discarded()) {
+        Log::warningf("Template {} is not valid JSON", path);
+        return false;
+    }
+    return registerTemplate(std::move(path), std::move(j));
+}
+
+void Resources::unregisterTemplate(std::string_view path) {
+    if (auto it = registered_.find(path); it != registered_.end()) registered_.erase(it);
+}
+
+std::optional<nlohmann::json> Resources::readJsonFile(std::string_view path, std::string_view ext) {
+    if (!isSafePath(path)) return std::nullopt;
+    std::filesystem::path file = std::filesystem::path(folder_) / (std::string(path) + std::string(ext));
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    auto j = nlohmann::json::parse(ss.str(), nullptr, false);
+    if (j.is_discarded()) {
+        Log::warningf("Resource {} is not valid JSON", path);
+        return std::nullopt;
+    }
+    return j;
+}
+
+std::shared_ptr<const Template> Resources::loadTemplate(std::string_view path) {
+    if (auto it = registered_.find(path); it != registered_.end()) return it->second;
+    if (auto it = cache_.find(path); it != cache_.end()) return it->second;
+    auto j = readJsonFile(path, ".json");
+    if (!j) return nullptr;
+    std::string why;
+    if (!validTree(*j, why)) {
+        Log::warningf("Template {} is malformed: {}", path, why);
+        return nullptr;
+    }
+    auto t = std::make_shared<const Template>(Template{std::string(path), std::move(*j)});
+    cache_[std::string(path)] = t;
+    return t;
+}
+
+bool Resources::exists(std::string_view path) { return loadTemplate(path) != nullptr; }
+
+void Resources::registerText(std::string path, std::string text) {
+    auto name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    texts_[std::move(path)] = std::make_shared<TextAsset>(TextAsset{std::move(name), std::move(text)});
+}
+
+std::shared_ptr<TextAsset> Resources::loadText(std::string_view path) {
+    if (auto it = texts_.find(path); it != texts_.end()) return it->second;
+    if (!isSafePath(path)) return nullptr;
+    std::ifstream in(std::filesystem::path(folder_) / (std::string(path) + ".txt"), std::ios::binary);
+    if (!in) return nullptr;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    registerText(std::string(path), ss.str());
+    return texts_.find(path)->second;
+}
+
+bool Resources::registerAsset(std::string path, nlohmann::json description) {
+    if (!description.is_object() || !description.contains("type") || !description["type"].is_string()) {
+        Log::warningf("Asset {} is malformed", path);
+        return false;
+    }
+    assets_.erase(path);
+    assetDescriptions_[std::move(path)] = std::move(description);
+    return true;
+}
+
+std::shared_ptr<DataAsset> Resources::makeAsset(const nlohmann::json& d, std::string_view name) {
+    if (!d.is_object() || !d.contains("type") || !d["type"].is_string()) {
+        Log::warningf("Asset {} is malformed", name);
+        return nullptr;
+    }
+    const DataAssetType* type = DataAssetTypes::find(d["type"].get_ref<const std::string&>());
+    if (!type) {
+        Log::warningf("Asset {}: unknown type {}", name, d["type"].get<std::string>());
+        return nullptr;
+    }
+    auto asset = type->create();
+    asset->assetName_ = std::string(name);
+    if (auto f = d.find("fields"); f != d.end()) type->fields.read(asset.get(), *f, FieldContext{&engine_, nullptr}, name);
+    return asset;
+}
+
+std::shared_ptr<DataAsset> Resources::loadAsset(std::string_view path) {
+    if (auto it = assets_.find(path); it != assets_.end()) return it->second;
+    std::optional<nlohmann::json> d;
+    if (auto it = assetDescriptions_.find(path); it != assetDescriptions_.end()) d = it->second;
+    else d = readJsonFile(path, ".json");
+    if (!d) return nullptr;
+    auto asset = makeAsset(*d, path);
+    if (asset) assets_[std::string(path)] = asset;
+    return asset;
+}
+
+void FieldCodec<std::shared_ptr<TextAsset>>::read(std::shared_ptr<TextAsset>& v, const nlohmann::json& j, const FieldContext& ctx) {
+    Engine* e = ctx.engine ? ctx.engine : Engine::currentOrNull();
+    v = nullptr;
+    if (!e) return;
+    if (j.is_object() && j.contains("text") && j["text"].is_string())   // inline
+        v = std::make_shared<TextAsset>(TextAsset{j.value("name", std::string()), j["text"].get<std::string>()});
+    else if (j.is_object() && j.contains("asset") && j["asset"].is_string())
+        v = e->resources().loadText(j["asset"].get<std::string>());
+}
+
+nlohmann::json FieldCodec<std::shared_ptr<TextAsset>>::write(const std::shared_ptr<TextAsset>& v, const FieldContext&) {
+    if (!v) return nullptr;
+    return {{"name", v->name}, {"text", v->text}};
+}
+
+} // namespace engine
