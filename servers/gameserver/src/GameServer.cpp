@@ -1,0 +1,857 @@
+#include "gameserver_server/GameServer.h"
+
+#include <algorithm>
+#include <array>
+#include <asio.hpp>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <future>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "BuiltinHandlers.h"
+#include "gswire/Protocol.h"
+
+namespace servers::game {
+
+using asio::ip::tcp;
+using asio::ip::udp;
+using gs::Object;
+using gs::proto::MessageKind;
+
+bool isServerOnlyCode(std::int16_t code) {
+  static constexpr std::int16_t codes[] = {3, 9, 10, 12, 44, 104, 106, 111, 119, 121, 135, 320, 437, 445, 457, 9911};
+  return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
+}
+
+namespace {
+
+constexpr std::int16_t ACTION_MOVE = 1;
+constexpr std::int16_t ACTION_ANNOUNCE_ARRIVAL = 11;
+constexpr std::int16_t ACTION_HEAL = 441;
+constexpr std::int16_t TARGET_ROOM = 1;
+constexpr std::int16_t TARGET_PLAYER = 4;
+constexpr std::int16_t TARGET_NPC_SPAWN = 5;
+constexpr std::int16_t TARGET_NPC_AREA = 6;
+constexpr std::string_view PRELOGIN_PREFIX = "UnAuthed";
+
+Object envelope(MessageKind kind) {
+  Object o;
+  o.putShort(gs::proto::KIND, static_cast<std::int16_t>(kind));
+  return o;
+}
+
+struct Point {
+  float x, y, z;
+};
+
+std::optional<Point> pointOf(const Object& o, std::string_view key) {
+  const auto* v = o.getFloatArray(key);
+  if (!v || v->size() < 3) return std::nullopt;
+  Point p{(*v)[0], (*v)[1], (*v)[2]};
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return std::nullopt;
+  return p;
+}
+
+float distance(const Point& a, const Point& b) {
+  float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+std::size_t characters(std::string_view s) {
+  std::size_t n = 0;
+  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+bool validName(std::string_view name) {
+  if (name.empty() || name.size() > 64) return false;
+  // Braces are kept for server identities such as the administrator.
+  return name.find('{') == std::string_view::npos && name.find('}') == std::string_view::npos;
+}
+
+}  // namespace
+
+struct Room;
+
+struct Session : std::enable_shared_from_this<Session> {
+  explicit Session(asio::io_context& io, const gs::Limits& limits) : sock(io), reader(limits) {}
+  std::int32_t id = 0;
+  tcp::socket sock;
+  gs::FrameReader reader;
+  std::array<std::uint8_t, 16384> buf{};
+  std::deque<gs::Bytes> out;
+  bool writing = false;
+  bool closed = false;
+  std::string name;
+  bool loggedIn = false;
+  bool preLogin = false;
+  std::int64_t udpToken = 0;
+  std::optional<udp::endpoint> udpPeer;
+  std::shared_ptr<Room> room;
+  Object vars;
+  std::optional<Point> point;
+  std::set<std::int32_t> seenUsers, seenItems;
+};
+using SessionPtr = std::shared_ptr<Session>;
+
+struct Item {
+  std::int32_t id;
+  std::int32_t owner;
+  Object vars;
+  std::optional<Point> point;
+};
+
+struct Room {
+  std::int32_t id;
+  std::string name;
+  int capacity;
+  std::vector<SessionPtr> users;
+  std::map<std::int32_t, Item> items;
+};
+
+struct GameServer::Impl {
+  GameServer& self;
+  ServerConfig cfg;
+  asio::io_context io;
+  tcp::acceptor acceptor{io};
+  udp::socket udpSock{io};
+  udp::endpoint udpFrom;
+  std::array<std::uint8_t, gs::MAX_DATAGRAM_BYTES + 1> udpBuf{};
+  std::thread thread;
+  std::unique_ptr<Store> store;
+  std::map<std::int32_t, SessionPtr> sessions;
+  std::map<std::string, std::shared_ptr<Room>, std::less<>> rooms;
+  std::map<std::int16_t, Handler> handlers;
+  std::map<std::int16_t, Script> scripts;
+  std::map<std::int16_t, std::vector<Object>> receivedLog;
+  std::int32_t nextSession = 1, nextRoom = 1, nextItem = 1;
+  std::mt19937_64 rng{std::random_device{}()};
+  bool isRunning = false;
+  std::uint16_t boundPort = 0;
+
+  Impl(GameServer& s, ServerConfig c) : self(s), cfg(std::move(c)) {}
+
+  void log(std::string_view text) {
+    if (cfg.log) {
+      cfg.log(text);
+    } else {
+      std::fprintf(stderr, "gameserver: %.*s\n", static_cast<int>(text.size()), text.data());
+    }
+  }
+
+  template <class F>
+  auto onServerThread(F f) -> decltype(f()) {
+    if (!isRunning || io.get_executor().running_in_this_thread()) return f();
+    std::packaged_task<decltype(f())()> task(std::move(f));
+    auto fut = task.get_future();
+    asio::post(io, [&task] { task(); });
+    return fut.get();
+  }
+
+  // ------------------------------------------------------------ transport
+
+  void accept() {
+    auto s = std::make_shared<Session>(io, cfg.limits);
+    acceptor.async_accept(s->sock, [this, s](const asio::error_code& ec) {
+      if (ec) {
+        if (ec != asio::error::operation_aborted) accept();
+        return;
+      }
+      asio::error_code ignored;
+      s->sock.set_option(tcp::no_delay(true), ignored);
+      s->id = nextSession++;
+      sessions[s->id] = s;
+      read(s);
+      accept();
+    });
+  }
+
+  void read(const SessionPtr& s) {
+    s->sock.async_read_some(asio::buffer(s->buf), [this, s](const asio::error_code& ec, std::size_t n) {
+      if (s->closed) return;
+      if (ec) return close(s, "peer closed");
+      s->reader.append(std::span<const std::uint8_t>(s->buf.data(), n));
+      while (auto r = s->reader.next()) {
+        if (!r->ok()) {
+          log("bad frame from session " + std::to_string(s->id) + ": " + std::string(gs::decodeErrorName(r->error)));
+          return close(s, "bad frame");
+        }
+        onMessage(s, *r->object, false);
+        if (s->closed) return;
+      }
+      read(s);
+    });
+  }
+
+  void send(const SessionPtr& s, const Object& m) {
+    if (s->closed) return;
+    s->out.push_back(gs::encodeFrame(m));
+    if (!s->writing) write(s);
+  }
+
+  void write(const SessionPtr& s) {
+    s->writing = true;
+    asio::async_write(s->sock, asio::buffer(s->out.front()), [this, s](const asio::error_code& ec, std::size_t) {
+      s->writing = false;
+      if (s->closed) return;
+      if (ec) return close(s, "write failed");
+      s->out.pop_front();
+      if (!s->out.empty()) write(s);
+    });
+  }
+
+  void sendDatagram(const SessionPtr& s, const Object& m) {
+    if (!s->udpPeer) return send(s, m);
+    asio::error_code ec;
+    udpSock.send_to(asio::buffer(gs::encodePayload(m)), *s->udpPeer, 0, ec);
+  }
+
+  void close(const SessionPtr& s, std::string_view why) {
+    if (s->closed) return;
+    s->closed = true;
+    if (!s->name.empty()) log("session of " + s->name + " closed: " + std::string(why));
+    leaveRoom(s);
+    asio::error_code ec;
+    s->sock.shutdown(tcp::socket::shutdown_both, ec);
+    s->sock.close(ec);
+    sessions.erase(s->id);
+  }
+
+  void receiveDatagrams() {
+    udpSock.async_receive_from(asio::buffer(udpBuf), udpFrom, [this](const asio::error_code& ec, std::size_t n) {
+      if (ec == asio::error::operation_aborted || !udpSock.is_open()) return;
+      if (!ec) onDatagram(n);
+      receiveDatagrams();
+    });
+  }
+
+  void onDatagram(std::size_t n) {
+    auto r = gs::decodePayload(std::span<const std::uint8_t>(udpBuf.data(), n), cfg.limits);
+    if (!r.ok()) return;  // forged or damaged datagrams are simply dropped
+    auto token = r.object->getLong("ut");
+    auto kind = r.object->getShort(gs::proto::KIND);
+    if (!token || !kind || *token == 0) return;
+    SessionPtr s;
+    for (auto& [id, candidate] : sessions) {
+      if (candidate->loggedIn && candidate->udpToken == *token) s = candidate;
+    }
+    if (!s) return;
+    if (*kind == static_cast<std::int16_t>(MessageKind::UdpInit)) {
+      if (cfg.failUdpInit || s->preLogin) {
+        Object m = envelope(MessageKind::UdpInitError);
+        m.putText("e", "datagrams refused");
+        return send(s, m);
+      }
+      s->udpPeer = udpFrom;
+      sendDatagram(s, envelope(MessageKind::UdpInitOk));
+      return;
+    }
+    // Only the initialised peer of the session speaks for it.
+    if (!s->udpPeer || *s->udpPeer != udpFrom) return;
+    if (*kind != static_cast<std::int16_t>(MessageKind::ExtensionRequest)) return;
+    onMessage(s, *r.object, true);
+  }
+
+  // ------------------------------------------------------------ messages
+
+  void onMessage(const SessionPtr& s, const Object& m, bool viaUdp) {
+    auto kind = m.getShort(gs::proto::KIND);
+    if (!kind) return;
+    switch (static_cast<MessageKind>(*kind)) {
+      case MessageKind::Login: return onLogin(s, m);
+      case MessageKind::Ping: {
+        Object pong = envelope(MessageKind::Pong);
+        pong.putLong("t", m.getLong("t").value_or(0));
+        return send(s, pong);
+      }
+      default: break;
+    }
+    if (!s->loggedIn) return;  // nothing else before a login
+    switch (static_cast<MessageKind>(*kind)) {
+      case MessageKind::ExtensionRequest: return onExtension(s, m, viaUdp);
+      case MessageKind::SetUserVariables: return onSetVariables(s, m);
+      case MessageKind::PrivateMessage: return onPrivate(s, m);
+      case MessageKind::Logout:
+        leaveRoom(s);
+        s->loggedIn = false;
+        s->name.clear();
+        return;
+      default: return;
+    }
+  }
+
+  void loginError(const SessionPtr& s, std::string_view why, std::int16_t code) {
+    log("login refused: " + std::string(why));
+    Object m = envelope(MessageKind::LoginError);
+    m.putText("e", why).putShort("ec", code);
+    send(s, m);
+  }
+
+  void onLogin(const SessionPtr& s, const Object& m) {
+    if (s->loggedIn) return loginError(s, "already logged in", 1);
+    const std::string* name = m.getText("u");
+    const std::string* zone = m.getText("z");
+    const Object* params = m.getObject("p");
+    if (!name || !zone || !validName(*name)) return loginError(s, "bad user name", 2);
+    if (*zone != cfg.zone) return loginError(s, "no such zone", 3);
+    for (auto& [id, other] : sessions) {
+      if (other->loggedIn && other->name == *name) return loginError(s, "user already logged in", 4);
+    }
+    const gs::Bytes* req = params ? params->getBytes("req") : nullptr;
+    bool preLogin = name->starts_with(PRELOGIN_PREFIX);
+    std::optional<gs::Bytes> sessionToken = preLogin ? std::nullopt : store->get("sessionToken", *name);
+    const gs::Bytes& expected = sessionToken ? *sessionToken : cfg.loginToken;
+    if (expected.empty() || !req || *req != expected) return loginError(s, "bad token", 5);
+    s->loggedIn = true;
+    s->preLogin = preLogin;
+    s->name = *name;
+    do {
+      s->udpToken = static_cast<std::int64_t>(rng());
+    } while (s->udpToken == 0);
+    s->udpPeer.reset();
+    s->vars.clear();
+    s->point.reset();
+    Object ok = envelope(MessageKind::LoginOk);
+    ok.putObject("u", userObject(*s)).putLong("ut", s->udpToken).putObject("p", Object{});
+    send(s, ok);
+    log("login " + *name + (preLogin ? " (pre-login)" : ""));
+  }
+
+  Object userObject(const Session& s, bool withVars = true) {
+    Object u;
+    u.putInt("i", s.id).putText("n", s.name);
+    if (withVars) u.putObject("v", s.vars);
+    if (s.point) u.putFloatArray("ap", {s.point->x, s.point->y, s.point->z});
+    return u;
+  }
+
+  Object itemObject(const Item& it) {
+    Object o;
+    o.putInt("i", it.id).putObject("v", it.vars);
+    if (it.point) o.putFloatArray("ap", {it.point->x, it.point->y, it.point->z});
+    return o;
+  }
+
+  void onSetVariables(const SessionPtr& s, const Object& m) {
+    const Object* v = m.getObject("v");
+    if (!v || s->preLogin) return;
+    for (std::size_t i = 0; i < v->size(); ++i) {
+      if (v->valueAt(i).isNull()) {
+        s->vars.remove(v->keyAt(i));
+      } else {
+        s->vars.put(v->keyAt(i), v->valueAt(i));
+      }
+    }
+    Object out = envelope(MessageKind::UserVariables);
+    out.putInt("i", s->id).putObject("v", *v);
+    if (s->room) {
+      for (auto& u : s->room->users) send(u, out);
+    } else {
+      send(s, out);
+    }
+  }
+
+  void onPrivate(const SessionPtr& s, const Object& m) {
+    auto to = m.getInt("to");
+    const std::string* text = m.getText("m");
+    if (!to || !text || s->preLogin) return;
+    auto it = sessions.find(*to);
+    if (it == sessions.end() || !it->second->loggedIn || it->second->preLogin) return;
+    std::string cut = *text;
+    if (characters(cut) > static_cast<std::size_t>(gs::proto::MAX_PRIVATE_TEXT)) {
+      std::size_t chars = 0, i = 0;
+      for (; i < cut.size(); ++i) {
+        if ((static_cast<unsigned char>(cut[i]) & 0xC0) != 0x80 && chars++ == gs::proto::MAX_PRIVATE_TEXT) break;
+      }
+      cut.resize(i);
+    }
+    Object params;
+    if (const Object* p = m.getObject("p")) params = *p;
+    // "from" names the real sender and is the server's to write.
+    params.putText("from", s->name);
+    Object out = envelope(MessageKind::PrivateMessageIn);
+    out.putInt("s", s->id).putText("sn", s->name).putText("m", cut).putObject("p", params);
+    send(it->second, out);
+    if (it->second != s) send(s, out);  // the sender sees its own line echoed
+  }
+
+  void onExtension(const SessionPtr& s, const Object& m, bool viaUdp) {
+    const std::string* cmd = m.getText("c");
+    const Object* p = m.getObject("p");
+    if (!cmd || !p) return;
+    auto roomId = m.getInt("r");
+    if (roomId && (!s->room || s->room->id != *roomId)) return;  // only the room one is in
+    if (*cmd == "test") return;                                  // keep-alive
+    auto code = p->getShort("a");
+    if (!code) return;
+    if (s->preLogin && (roomId || !preLoginAllows(*code))) {
+      log("pre-login request " + std::to_string(*code) + " refused for " + s->name);
+      return;
+    }
+    receivedLog[*code].push_back(*p);
+
+    if ((*code == ACTION_MOVE || *code == ACTION_ANNOUNCE_ARRIVAL) && s->room) {
+      if (auto pt = pointOf(*p, "pos")) {
+        s->point = pt;
+        updateProximity(*s->room);
+      }
+    }
+
+    if (auto sc = scripts.find(*code); sc != scripts.end()) return runScript(s, *code, sc->second);
+    if (auto h = handlers.find(*code); h != handlers.end()) {
+      Request r{self, s->id, s->name, s->room ? s->room->name : std::string(), s->preLogin, viaUdp, *code, *p};
+      auto handler = h->second;  // the handler may replace itself
+      handler(r);
+      return;
+    }
+    if (isServerOnlyCode(*code)) {
+      log("client sent server-only code " + std::to_string(*code) + "; dropped");
+      return;
+    }
+    if (p->getBool("g").value_or(false)) relay(s, *code, *p, viaUdp);
+  }
+
+  static bool preLoginAllows(std::int16_t code) {
+    return (code >= 301 && code <= 312) || code == 321 || code == 322 || code == 323 || code == 205;
+  }
+
+  void relay(const SessionPtr& s, std::int16_t code, const Object& p, bool viaUdp) {
+    if (!s->room) return;
+    if (const std::string* pn = p.getText("playerName"); pn && *pn != s->name && code != ACTION_HEAL) {
+      log("forged playerName from " + s->name + " dropped");
+      return;
+    }
+    Object out = envelope(MessageKind::ExtensionResponse);
+    out.putText("c", gs::proto::ROOM_EXTENSION).putObject("p", p).putText("s", s->name);
+    auto deliver = [&](const SessionPtr& u) { viaUdp ? sendDatagram(u, out) : send(u, out); };
+    switch (p.getShort("t").value_or(0)) {
+      case TARGET_ROOM:
+        for (auto& u : s->room->users) {
+          if (u != s) deliver(u);
+        }
+        return;
+      case TARGET_PLAYER: {
+        const std::string* to = p.getText("to");
+        if (!to) return;
+        for (auto& [id, u] : sessions) {
+          if (u->loggedIn && !u->preLogin && u->name == *to && u != s) deliver(u);
+        }
+        return;
+      }
+      case TARGET_NPC_SPAWN:
+      case TARGET_NPC_AREA: {
+        auto aoi = pointOf(p, "aoi");
+        if (!aoi) return;
+        for (auto& u : s->room->users) {
+          if (u != s && u->point && distance(*u->point, *aoi) <= cfg.proximityRadius) deliver(u);
+        }
+        return;
+      }
+      default: return;
+    }
+  }
+
+  void reply(const SessionPtr& s, std::int16_t code, Object answer) {
+    if (!answer.contains("a")) {
+      Object withCode;
+      withCode.putShort("a", code);
+      for (std::size_t i = 0; i < answer.size(); ++i) withCode.put(answer.keyAt(i), answer.valueAt(i));
+      answer = std::move(withCode);
+    }
+    Object out = envelope(MessageKind::ExtensionResponse);
+    out.putText("c", s->room ? gs::proto::ROOM_EXTENSION : gs::proto::ZONE_EXTENSION).putObject("p", answer);
+    send(s, out);
+  }
+
+  void runScript(const SessionPtr& s, std::int16_t code, const Script& sc) {
+    Object first = sc.answers.empty() ? Object{} : sc.answers.front();
+    switch (sc.mode) {
+      case Script::Mode::NoAnswer: return;
+      case Script::Mode::Answer: return reply(s, code, first);
+      case Script::Mode::Twice:
+        reply(s, code, first);
+        return reply(s, code, first);
+      case Script::Mode::Late: {
+        auto timer = std::make_shared<asio::steady_timer>(io, sc.delay);
+        timer->async_wait([this, s, code, first, timer](const asio::error_code& ec) {
+          if (!ec && !s->closed) reply(s, code, first);
+        });
+        return;
+      }
+      case Script::Mode::Batched: {
+        Object batch;
+        batch.putObjectArray("q", sc.answers);
+        Object out = envelope(MessageKind::ExtensionResponse);
+        out.putText("c", s->room ? gs::proto::ROOM_EXTENSION : gs::proto::ZONE_EXTENSION).putObject("p", batch);
+        return send(s, out);
+      }
+    }
+  }
+
+  // ------------------------------------------------------------ rooms and proximity
+
+  void joinRoom(const SessionPtr& s, const std::string& name) {
+    auto it = rooms.find(name);
+    std::shared_ptr<Room> room;
+    if (it != rooms.end()) {
+      room = it->second;
+    } else {
+      room = std::make_shared<Room>();
+      room->id = nextRoom++;
+      room->name = name;
+      room->capacity = cfg.roomCapacity;
+    }
+    if (s->room == room) return;
+    if (static_cast<int>(room->users.size()) >= room->capacity) {
+      Object full;
+      full.putShort("a", 320).putText("rn", name);
+      reply(s, 320, full);
+      return;
+    }
+    leaveRoom(s);
+    rooms[name] = room;
+    Object enter = envelope(MessageKind::UserEnterRoom);
+    enter.putInt("r", room->id).putObject("u", userObject(*s));
+    for (auto& u : room->users) send(u, enter);
+    room->users.push_back(s);
+    s->room = room;
+    Object r;
+    r.putInt("i", room->id).putText("n", room->name).putInt("c", room->capacity);
+    std::vector<Object> users;
+    for (auto& u : room->users) users.push_back(userObject(*u));
+    r.putObjectArray("u", std::move(users));
+    Object join = envelope(MessageKind::RoomJoin);
+    join.putObject("r", std::move(r));
+    send(s, join);
+    updateProximity(*room);
+  }
+
+  void leaveRoom(const SessionPtr& s) {
+    auto room = s->room;
+    if (!room) return;
+    s->room.reset();
+    std::erase(room->users, s);
+    s->seenUsers.clear();
+    s->seenItems.clear();
+    Object exit = envelope(MessageKind::UserExitRoom);
+    exit.putInt("r", room->id).putInt("i", s->id);
+    if (!s->closed) send(s, exit);
+    for (auto& u : room->users) send(u, exit);
+    // Items of a user who left go with it.
+    std::erase_if(room->items, [&](const auto& kv) { return kv.second.owner == s->id; });
+    updateProximity(*room);
+    if (room->users.empty()) rooms.erase(room->name);
+  }
+
+  void updateProximity(Room& room) {
+    for (auto& u : room.users) {
+      std::set<std::int32_t> nowUsers, nowItems;
+      if (u->point) {
+        for (auto& o : room.users) {
+          if (o != u && o->point && distance(*o->point, *u->point) <= cfg.proximityRadius) nowUsers.insert(o->id);
+        }
+        for (auto& [id, it] : room.items) {
+          if (it.point && distance(*it.point, *u->point) <= cfg.proximityRadius) nowItems.insert(id);
+        }
+      }
+      std::vector<Object> au, ru, ai, ri;
+      for (auto id : nowUsers) {
+        if (!u->seenUsers.count(id)) au.push_back(userObject(*sessions.at(id)));
+      }
+      for (auto id : u->seenUsers) {
+        if (!nowUsers.count(id)) {
+          Object gone;
+          gone.putInt("i", id);
+          auto known = sessions.find(id);
+          gone.putText("n", known != sessions.end() ? known->second->name : std::string());
+          ru.push_back(std::move(gone));
+        }
+      }
+      for (auto id : nowItems) {
+        if (!u->seenItems.count(id)) ai.push_back(itemObject(room.items.at(id)));
+      }
+      for (auto id : u->seenItems) {
+        if (!nowItems.count(id)) {
+          Object gone;
+          gone.putInt("i", id);
+          ri.push_back(std::move(gone));
+        }
+      }
+      u->seenUsers = std::move(nowUsers);
+      u->seenItems = std::move(nowItems);
+      if (au.empty() && ru.empty() && ai.empty() && ri.empty()) continue;
+      Object m = envelope(MessageKind::Proximity);
+      m.putObjectArray("au", std::move(au)).putObjectArray("ru", std::move(ru));
+      m.putObjectArray("ai", std::move(ai)).putObjectArray("ri", std::move(ri));
+      send(u, m);
+    }
+  }
+
+  void itemChanged(Room& room, const Item& it, const Object& changed) {
+    Object m = envelope(MessageKind::ItemVariables);
+    m.putInt("i", it.id).putObject("v", changed);
+    for (auto& u : room.users) {
+      if (u->seenItems.count(it.id)) send(u, m);
+    }
+  }
+
+  SessionPtr byName(std::string_view name) {
+    for (auto& [id, s] : sessions) {
+      if (s->loggedIn && s->name == name) return s;
+    }
+    return nullptr;
+  }
+};
+
+// ---------------------------------------------------------------- Request
+
+void Request::reply(gs::Object answer) const {
+  auto& impl = *server.impl_;
+  auto it = impl.sessions.find(userId);
+  if (it != impl.sessions.end()) impl.reply(it->second, code, std::move(answer));
+}
+
+
+// ---------------------------------------------------------------- GameServer
+
+GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this, std::move(config))) {
+  impl_->store = std::make_unique<Store>(impl_->cfg.databasePath);
+  Impl& d = *impl_;
+  onRequest(320, [&d](const Request& r) {
+    auto s = d.sessions.at(r.userId);
+    const std::string* rn = r.params.getText("rn");
+    if (r.preLogin) return;
+    if (!rn || rn->empty() || rn->size() > 100 || !gs::isValidUtf8(*rn)) {
+      Object m = envelope(MessageKind::RoomJoinError);
+      m.putText("e", "bad room name").putShort("ec", 1);
+      return d.send(s, m);
+    }
+    d.joinRoom(s, *rn);
+  });
+  onRequest(433, [&d](const Request& r) {
+    auto s = d.sessions.at(r.userId);
+    auto pos = pointOf(r.params, "pos");
+    const std::string* prefab = r.params.getText("prefabName");
+    if (!s->room || !pos || !prefab) return r.reply(Object().putShort("a", 433).putBool("good", false));
+    Item it{d.nextItem++, s->id, {}, pos};
+    it.vars.putText("prefabName", *prefab);
+    Object pr;
+    pr.putFloatArray("pos", {pos->x, pos->y, pos->z});
+    if (const auto* rot = r.params.getFloatArray("rot")) pr.putFloatArray("rot", *rot);
+    it.vars.putObject("pr", pr);
+    if (const Object* extra = r.params.getObject("extraVars")) {
+      for (std::size_t i = 0; i < extra->size(); ++i) {
+        if (extra->keyAt(i) != "prefabName") it.vars.put(extra->keyAt(i), extra->valueAt(i));
+      }
+    }
+    std::int32_t id = it.id;
+    s->room->items.emplace(id, std::move(it));
+    r.reply(Object().putShort("a", 433).putInt("id", id));
+    d.updateProximity(*s->room);
+  });
+  onRequest(434, [&d](const Request& r) {
+    auto s = d.sessions.at(r.userId);
+    auto id = r.params.getInt("id");
+    auto pos = pointOf(r.params, "pos");
+    if (!s->room || !id || !pos) return;
+    auto it = s->room->items.find(*id);
+    if (it == s->room->items.end() || it->second.owner != s->id) return;  // only its owner moves an item
+    Object pr;
+    pr.putFloatArray("pos", {pos->x, pos->y, pos->z});
+    if (const auto* rot = r.params.getFloatArray("rot")) pr.putFloatArray("rot", *rot);
+    it->second.vars.putObject("pr", pr);
+    it->second.point = pos;
+    Object changed;
+    changed.putObject("pr", pr);
+    if (const Object* extra = r.params.getObject("extraVars")) {
+      for (std::size_t i = 0; i < extra->size(); ++i) {
+        if (extra->keyAt(i) == "prefabName") continue;
+        it->second.vars.put(extra->keyAt(i), extra->valueAt(i));
+        changed.put(extra->keyAt(i), extra->valueAt(i));
+      }
+    }
+    d.updateProximity(*s->room);
+    d.itemChanged(*s->room, it->second, changed);
+  });
+  onRequest(435, [&d](const Request& r) {
+    auto s = d.sessions.at(r.userId);
+    auto id = r.params.getInt("id");
+    if (!s->room || !id) return;
+    auto it = s->room->items.find(*id);
+    if (it == s->room->items.end() || it->second.owner != s->id) {
+      return r.reply(Object().putShort("a", 435).putInt("id", *id).putBool("good", false));
+    }
+    s->room->items.erase(it);
+    r.reply(Object().putShort("a", 435).putInt("id", *id));
+    d.updateProximity(*s->room);
+  });
+  registerBuiltinHandlers(*this);
+}
+
+GameServer::~GameServer() { stop(); }
+
+bool GameServer::start() {
+  Impl& d = *impl_;
+  if (d.isRunning) return true;
+  if (!d.store->ok()) return false;
+  asio::error_code ec;
+  auto address = asio::ip::make_address(d.cfg.host, ec);
+  if (ec) {
+    d.log("bad host " + d.cfg.host);
+    return false;
+  }
+  // The datagram socket shares the stream port's number; an ephemeral stream port may collide, so retry.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    ec.clear();
+    d.acceptor = tcp::acceptor(d.io);
+    tcp::endpoint ep(address, d.cfg.port);
+    d.acceptor.open(ep.protocol(), ec);
+    if (!ec) d.acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+    if (!ec) d.acceptor.bind(ep, ec);
+    if (!ec) d.acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+      d.log("cannot listen on port " + std::to_string(d.cfg.port) + ": " + ec.message());
+      return false;
+    }
+    d.boundPort = d.acceptor.local_endpoint().port();
+    d.udpSock = udp::socket(d.io);
+    d.udpSock.open(udp::v4(), ec);
+    if (!ec) d.udpSock.bind(udp::endpoint(address, d.boundPort), ec);
+    if (!ec) break;
+    d.acceptor.close();
+    if (d.cfg.port != 0) {
+      d.log("cannot bind datagram port " + std::to_string(d.cfg.port) + ": " + ec.message());
+      return false;
+    }
+  }
+  if (ec) return false;
+  d.accept();
+  d.receiveDatagrams();
+  d.isRunning = true;
+  d.thread = std::thread([&d] {
+    try {
+      d.io.run();
+    } catch (const std::exception& e) {
+      d.log(std::string("server thread stopped: ") + e.what());
+    }
+  });
+  d.log("listening on " + d.cfg.host + ":" + std::to_string(d.boundPort) + " zone " + d.cfg.zone);
+  return true;
+}
+
+void GameServer::stop() {
+  Impl& d = *impl_;
+  if (!d.isRunning) return;
+  asio::post(d.io, [&d] {
+    asio::error_code ec;
+    d.acceptor.close(ec);
+    d.udpSock.close(ec);
+    auto all = d.sessions;
+    for (auto& [id, s] : all) d.close(s, "server stopping");
+    d.io.stop();
+  });
+  if (d.thread.joinable()) d.thread.join();
+  d.isRunning = false;
+  d.io.restart();
+  d.log("stopped");
+}
+
+bool GameServer::running() const { return impl_->isRunning; }
+std::uint16_t GameServer::port() const { return impl_->boundPort; }
+std::uint16_t GameServer::udpPort() const { return impl_->boundPort; }
+const ServerConfig& GameServer::config() const { return impl_->cfg; }
+Store& GameServer::store() { return *impl_->store; }
+
+void GameServer::onRequest(std::int16_t code, Handler handler) {
+  impl_->onServerThread([&] { impl_->handlers[code] = std::move(handler); });
+}
+void GameServer::script(std::int16_t code, Script sc) {
+  impl_->onServerThread([&] { impl_->scripts[code] = std::move(sc); });
+}
+void GameServer::clearScript(std::int16_t code) {
+  impl_->onServerThread([&] { impl_->scripts.erase(code); });
+}
+
+void GameServer::sendAdminMessage(std::string text, std::optional<std::string> toUser) {
+  impl_->onServerThread([&] {
+    Object m = envelope(MessageKind::AdminMessage);
+    m.putText("m", text).putObject("p", Object{});
+    for (auto& [id, s] : impl_->sessions) {
+      if (s->loggedIn && (!toUser || s->name == *toUser)) impl_->send(s, m);
+    }
+  });
+}
+
+void GameServer::pushMessage(std::string userName, gs::Object message) {
+  impl_->onServerThread([&] {
+    if (auto s = impl_->byName(userName)) {
+      std::int16_t code = message.getShort("a").value_or(0);
+      impl_->reply(s, code, std::move(message));
+    }
+  });
+}
+
+void GameServer::sendPublicMessage(std::string roomName, std::string senderName, std::string text) {
+  impl_->onServerThread([&] {
+    auto it = impl_->rooms.find(roomName);
+    if (it == impl_->rooms.end()) return;
+    auto sender = impl_->byName(senderName);
+    Object m = envelope(MessageKind::PublicMessage);
+    m.putInt("s", sender ? sender->id : -1).putText("sn", senderName).putText("m", text).putObject("p", Object{});
+    for (auto& u : it->second->users) impl_->send(u, m);
+  });
+}
+
+void GameServer::dropConnection(std::string userName) {
+  impl_->onServerThread([&] {
+    if (auto s = impl_->byName(userName)) impl_->close(s, "dropped by test hook");
+  });
+}
+
+bool GameServer::sendTo(std::string_view userName, const gs::Object& message, std::string_view sender) {
+  return impl_->onServerThread([&] {
+    auto s = impl_->byName(userName);
+    if (!s) return false;
+    Object out = envelope(MessageKind::ExtensionResponse);
+    out.putText("c", s->room ? gs::proto::ROOM_EXTENSION : gs::proto::ZONE_EXTENSION).putObject("p", message);
+    if (!sender.empty()) out.putText("s", sender);
+    impl_->send(s, out);
+    return true;
+  });
+}
+
+std::vector<std::string> GameServer::usersInRoom(std::string_view roomName) const {
+  return impl_->onServerThread([&] {
+    std::vector<std::string> out;
+    auto it = impl_->rooms.find(roomName);
+    if (it != impl_->rooms.end()) {
+      for (auto& u : it->second->users) out.push_back(u->name);
+    }
+    return out;
+  });
+}
+
+std::vector<gs::Object> GameServer::received(std::int16_t code) const {
+  return impl_->onServerThread([&] {
+    auto it = impl_->receivedLog.find(code);
+    return it == impl_->receivedLog.end() ? std::vector<gs::Object>{} : it->second;
+  });
+}
+
+std::optional<gs::Object> GameServer::userVariables(std::string userName) const {
+  return impl_->onServerThread([&]() -> std::optional<gs::Object> {
+    if (auto s = impl_->byName(userName)) return s->vars;
+    return std::nullopt;
+  });
+}
+
+std::size_t GameServer::sessionCount() const {
+  return impl_->onServerThread([&] { return impl_->sessions.size(); });
+}
+
+}  // namespace servers::game

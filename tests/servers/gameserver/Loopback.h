@@ -1,0 +1,107 @@
+#pragma once
+// Real client and server on 127.0.0.1, ephemeral ports, bounded waits on events.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gameserver/Client.h"
+#include "gameserver_server/GameServer.h"
+
+namespace loopback {
+
+inline const gs::Bytes TOKEN{'t', 'e', 's', 't', '-', 't', 'o', 'k', 'e', 'n', '-', '1', '3'};
+
+inline servers::game::ServerConfig serverConfig() {
+  servers::game::ServerConfig c;
+  c.loginToken = TOKEN;
+  c.proximityRadius = 50;
+  c.log = [](std::string_view) {};
+  return c;
+}
+
+struct Peer {
+  gs::Client client;
+  std::vector<gs::Event> events;
+  std::vector<std::string> logs;
+  // Other peers pumped along with this one, so their sends go out while this one waits.
+  std::vector<Peer*>* world = nullptr;
+
+  explicit Peer(std::uint16_t port, gs::Config cfg = {}) : client(withPort(cfg, port)) {
+    client.setLogger([this](gs::LogLevel, std::string_view t) { logs.emplace_back(t); });
+    for (std::size_t k = 0; k < gs::EVENT_KIND_COUNT; ++k) {
+      client.addEventListener(static_cast<gs::EventKind>(k), [this](const gs::Event& e) { events.push_back(e); });
+    }
+  }
+  static gs::Config withPort(gs::Config c, std::uint16_t port) {
+    c.port = port;
+    c.udpPort = port;
+    return c;
+  }
+
+  // Runs processEvents until pred holds or the time is up.
+  bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::milliseconds(3000)) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      client.processEvents();
+      if (world) {
+        for (Peer* other : *world) {
+          if (other != this) other->client.processEvents();
+        }
+      }
+      if (pred()) return true;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return pred();
+  }
+
+  const gs::Event* last(gs::EventKind kind) const {
+    for (auto it = events.rbegin(); it != events.rend(); ++it) {
+      if (it->kind == kind) return &*it;
+    }
+    return nullptr;
+  }
+  std::size_t count(gs::EventKind kind) const {
+    std::size_t n = 0;
+    for (auto& e : events) n += e.kind == kind;
+    return n;
+  }
+  bool waitFor(gs::EventKind kind, std::size_t n = 1) {
+    return pumpUntil([&] { return count(kind) >= n; });
+  }
+  // Extension responses whose params hold "a" == code.
+  std::vector<gs::Event> answers(std::int16_t code) const {
+    std::vector<gs::Event> out;
+    for (auto& e : events) {
+      if (e.kind == gs::EventKind::ExtensionResponse && e.params && e.params->getShort("a") == code) out.push_back(e);
+    }
+    return out;
+  }
+
+  bool connectAndLogin(const std::string& name, gs::Bytes token = TOKEN) {
+    client.connect();
+    if (!waitFor(gs::EventKind::Connection) || !last(gs::EventKind::Connection)->success) return false;
+    gs::Object params;
+    params.putBytes("req", std::move(token));
+    client.login(name, "", "qor", params);
+    return pumpUntil([&] { return count(gs::EventKind::Login) + count(gs::EventKind::LoginError) > 0; }) &&
+           count(gs::EventKind::Login) == 1;
+  }
+
+  bool join(const std::string& room) {
+    gs::Object p;
+    p.putShort("a", 320).putText("rn", room).putText("ext", "MainExtension").putText("pi", "ZELMMOMainPlugin4").putInt("cp", 0);
+    std::size_t before = count(gs::EventKind::RoomJoin);
+    client.sendExtensionRequest("z", p);
+    return waitFor(gs::EventKind::RoomJoin, before + 1);
+  }
+
+  void toRoom(const gs::Object& p, bool udp = false) { client.sendExtensionRequest("c", p, client.currentRoom(), udp); }
+};
+
+}  // namespace loopback
