@@ -93,6 +93,8 @@ Object* Engine::resolve(ObjectId id) const {
     return s.generation == id.generation ? s.object : nullptr;
 }
 
+size_t Engine::routineCount() const { return scheduler_->count(); }
+
 // ---- hooks
 
 FrameHookId Engine::addFrameHook(FramePhase phase, std::function<void()> hook) {

@@ -1,6 +1,7 @@
 #include "engine/Scene.h"
 
 #include "engine/Engine.h"
+#include "engine/Resources.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -44,7 +45,8 @@ std::vector<std::string> JsonSceneFolder::names() const {
     return out;
 }
 
-bool JsonSceneFolder::build(std::string_view name, Scene& scene, Engine& engine) {
+bool JsonSceneFolder::prepare(std::string_view name) {
+    preparedName_.clear();
     if (!has(name)) return false;
     std::ifstream in(std::filesystem::path(folder_) / (std::string(name) + ".json"), std::ios::binary);
     std::stringstream ss;
@@ -54,7 +56,25 @@ bool JsonSceneFolder::build(std::string_view name, Scene& scene, Engine& engine)
         Log::warningf("Scene {} is not valid JSON", name);
         return false;
     }
-    return buildSceneFromJson(j, scene, engine);
+    if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
+        Log::warningf("Scene {} is malformed: an object with an \"objects\" list expected", name);
+        return false;
+    }
+    std::string why;
+    for (auto& tree : j["objects"])
+        if (!isValidTree(tree, why)) {
+            Log::warningf("Scene {} is malformed: {}", name, why);
+            return false;
+        }
+    prepared_ = std::move(j);
+    preparedName_ = std::string(name);
+    return true;
+}
+
+bool JsonSceneFolder::build(std::string_view name, Scene& scene, Engine& engine) {
+    if (preparedName_ != name && !prepare(name)) return false;
+    preparedName_.clear();
+    return buildSceneFromJson(prepared_, scene, engine);
 }
 
 // ---- SceneManager
@@ -255,7 +275,21 @@ bool SceneManager::buildInto(std::string_view name, Scene& scene) {
     return ok;
 }
 
+bool SceneManager::prepare(std::string_view name) {
+    for (auto& b : builders_)
+        if (b.name == name) return true;
+    for (auto& s : sources_)
+        if (s->has(name)) return s->prepare(name);
+    return false;
+}
+
 void SceneManager::finishLoad(SceneOperation& op) {
+    if (!prepare(op.name_)) {
+        op.failed_ = true;
+        op.progress_ = 1;
+        op.done_ = true;
+        return;
+    }
     if (op.mode_ == LoadSceneMode::Single) {
         while (!scenes_.empty()) {
             destroyScene(*scenes_.back());

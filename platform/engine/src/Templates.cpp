@@ -51,6 +51,8 @@ bool readValue(const nlohmann::json& t, const char* key, V& out) {
 
 } // namespace
 
+bool isValidTree(const nlohmann::json& tree, std::string& why) { return validTree(tree, why); }
+
 GameObject* Engine::build(const nlohmann::json& tree, Transform* parent, std::string_view what) {
     std::string why;
     if (!validTree(tree, why)) {

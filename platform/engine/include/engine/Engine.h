@@ -110,6 +110,7 @@ public:
     SceneManager& scenes() { return *scenes_; }
     Resources& resources() { return *resources_; }
     Scheduler& scheduler() { return *scheduler_; }
+    size_t routineCount() const;   // routines running now
     Tags& tags() { return *tags_; }
     Layers& layers() { return *layers_; }
 

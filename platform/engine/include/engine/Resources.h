@@ -24,6 +24,9 @@ struct Template {
     nlohmann::json tree;
 };
 
+// Checks the shape of an object tree (types of the known keys, depth); false with the reason in `why`.
+bool isValidTree(const nlohmann::json& tree, std::string& why);
+
 // A text asset: content/resources/<path>.txt, or registered.
 struct TextAsset {
     std::string name;

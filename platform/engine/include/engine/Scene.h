@@ -44,6 +44,8 @@ public:
     virtual ~SceneSource() = default;
     virtual bool has(std::string_view name) const = 0;
     virtual std::vector<std::string> names() const = 0;
+    // Checked before anything is unloaded: false leaves the loaded scenes as they are.
+    virtual bool prepare(std::string_view name) { return true; }
     // Fills `scene` (empty, already the target of new objects). False when it cannot.
     virtual bool build(std::string_view name, Scene& scene, Engine& engine) = 0;
 };
@@ -54,10 +56,13 @@ public:
     explicit JsonSceneFolder(std::string folder) : folder_(std::move(folder)) {}
     bool has(std::string_view name) const override;
     std::vector<std::string> names() const override;
+    bool prepare(std::string_view name) override;
     bool build(std::string_view name, Scene& scene, Engine& engine) override;
 
 private:
     std::string folder_;
+    std::string preparedName_;
+    nlohmann::json prepared_;
 };
 
 // Builds a scene from its JSON description ({"objects": [...]}); false, with a warning, when malformed.
@@ -131,6 +136,7 @@ public:
 
 private:
     struct Builder { std::string name; std::function<void(Scene&)> build; };
+    bool prepare(std::string_view name);
     bool buildInto(std::string_view name, Scene& scene);
     void finishLoad(SceneOperation& op);
     void finishUnload(SceneOperation& op);

@@ -78,6 +78,25 @@ public:
         return *this;
     }
 
+    // The fields of a base class B, declared by B::describe.
+    template <class B>
+    Schema& inherit() {
+        static_assert(std::is_base_of_v<B, T>);
+        FieldSet base;
+        Schema<B> s(base);
+        B::describe(s);
+        for (auto& f : base.fields()) {
+            set_->add({f.name,
+                       [r = f.read](void* o, const nlohmann::json& j, const FieldContext& ctx) {
+                           r(static_cast<B*>(static_cast<T*>(o)), j, ctx);
+                       },
+                       [w = f.write](const void* o, const FieldContext& ctx) {
+                           return w(static_cast<const B*>(static_cast<const T*>(o)), ctx);
+                       }});
+        }
+        return *this;
+    }
+
 private:
     FieldSet* set_;
 };

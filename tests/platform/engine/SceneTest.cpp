@@ -1,0 +1,155 @@
+#include "engine/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace engine;
+
+namespace {
+
+struct Marker : Component {
+    static inline int loadedEvents = 0;
+};
+
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine.scenes().registerScene("Town", [](Scene&) { GameObject::create("TownHall"); });
+        engine.scenes().registerScene("Forest", [](Scene&) { GameObject::create("Tree"); });
+        engine.scenes().registerScene("OutDoorBase", [](Scene&) { GameObject::create("Sky"); });
+    }
+    Engine engine;
+};
+
+TEST_F(SceneTest, SingleLoadReplacesScenesButKeepsSurvivors) {
+    ASSERT_TRUE(engine.scenes().loadScene("Town"));
+    GameObject* util = &engine.createObject("ZELUtil");
+    engine.dontDestroyOnLoad(*util);
+    Ref<GameObject> hall(engine.find("TownHall"));
+    ASSERT_TRUE(hall);
+    EXPECT_EQ(hall->scene(), engine.scenes().activeScene());
+    EXPECT_EQ(engine.scenes().activeScene()->name(), "Town");
+
+    engine.scenes().loadScene("Forest");   // outside a frame: at once
+    EXPECT_FALSE(hall);
+    EXPECT_EQ(engine.find("ZELUtil"), util);
+    EXPECT_EQ(util->scene(), &engine.scenes().persistentScene());
+    EXPECT_NE(engine.find("Tree"), nullptr);
+    EXPECT_EQ(engine.scenes().sceneCount(), 1);
+}
+
+TEST_F(SceneTest, AdditiveLoadKeepsTheActiveSceneAndUnloadRemovesOnlyItsObjects) {
+    engine.scenes().loadScene("Town");
+    engine.scenes().loadScene("OutDoorBase", LoadSceneMode::Additive);
+    EXPECT_EQ(engine.scenes().activeScene()->name(), "Town");
+    EXPECT_EQ(engine.scenes().sceneCount(), 2);
+    GameObject* sky = engine.find("Sky");
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(sky->scene()->name(), "OutDoorBase");
+    auto op = engine.scenes().unloadSceneAsync("OutDoorBase");
+    ASSERT_TRUE(op);
+    EXPECT_FALSE(op->isDone());
+    engine.step();
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(engine.find("Sky"), nullptr);
+    EXPECT_NE(engine.find("TownHall"), nullptr);
+    EXPECT_EQ(engine.scenes().unloadSceneAsync("Town"), nullptr);   // never the last one
+}
+
+TEST_F(SceneTest, AsyncLoadReportsProgressAndLowPriorityTakesLonger) {
+    std::vector<std::string> loaded;
+    engine.scenes().addLoadedListener([&](Scene& s, LoadSceneMode) { loaded.push_back(s.name()); });
+    auto fast = engine.scenes().loadSceneAsync("Town", LoadSceneMode::Single);
+    ASSERT_TRUE(fast);
+    EXPECT_TRUE(engine.scenes().isLoading("Town"));
+    EXPECT_FLOAT_EQ(fast->progress(), 0);
+    int frames = 0;
+    float last = 0;
+    while (!fast->isDone() && frames < 100) {
+        engine.step();
+        ++frames;
+        EXPECT_GE(fast->progress(), last);
+        last = fast->progress();
+    }
+    auto slow = engine.scenes().loadSceneAsync("Forest", LoadSceneMode::Additive, true);
+    int slowFrames = 0;
+    while (!slow->isDone() && slowFrames < 100) {
+        engine.step();
+        ++slowFrames;
+    }
+    EXPECT_GT(slowFrames, frames);
+    EXPECT_FLOAT_EQ(slow->progress(), 1);
+    EXPECT_EQ(loaded, (std::vector<std::string>{"Town", "Forest"}));
+    EXPECT_FALSE(engine.scenes().isLoading("Forest"));
+    EXPECT_TRUE(engine.scenes().isLoaded("Forest"));
+}
+
+TEST_F(SceneTest, SyncLoadInsideAFrameHappensAtItsEnd) {
+    struct Loader : Component {
+        bool done = false;
+        void update() override {
+            if (done) return;
+            done = true;
+            engine().scenes().loadScene("Forest");
+            seenTreeInFrame = engine().find("Tree") != nullptr;
+        }
+        bool seenTreeInFrame = true;
+    };
+    engine.scenes().loadScene("Town");
+    GameObject& keeper = engine.createObject("keeper");
+    engine.dontDestroyOnLoad(keeper);
+    auto& l = keeper.addComponent<Loader>();
+    engine.step();
+    EXPECT_FALSE(l.seenTreeInFrame);
+    EXPECT_NE(engine.find("Tree"), nullptr);
+}
+
+TEST_F(SceneTest, UnknownSceneIsRefused) {
+    LogCapture cap;
+    EXPECT_FALSE(engine.scenes().loadScene("Nowhere"));
+    EXPECT_EQ(engine.scenes().loadSceneAsync("Nowhere"), nullptr);
+    EXPECT_FALSE(engine.scenes().canLoad("../etc/passwd"));
+    EXPECT_EQ(cap.count(LogLevel::Error), 2);
+}
+
+TEST_F(SceneTest, JsonSceneFolderBuildsObjects) {
+    auto dir = std::filesystem::temp_directory_path() / ("marrowby_scenes_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "Meadow.json") << R"({"objects": [{"name": "Gate", "tag": "Portal", "children": [{"name": "Sign"}]}]})";
+    std::ofstream(dir / "Broken.json") << R"({"objects": 3})";
+    engine.scenes().addSceneFolder(dir.string());
+    auto names = engine.scenes().registeredNames();
+    EXPECT_EQ(names.front(), "Town");   // code builders first
+    EXPECT_NE(std::find(names.begin(), names.end(), "Meadow"), names.end());
+    engine.scenes().loadScene("Meadow");
+    GameObject* gate = engine.findWithTag("Portal");
+    ASSERT_NE(gate, nullptr);
+    EXPECT_NE(engine.find("Gate/Sign"), nullptr);
+    LogCapture cap;
+    auto op = engine.scenes().loadSceneAsync("Broken");
+    engine.runUntil([&] { return op->isDone(); }, 1);
+    EXPECT_TRUE(op->failed());
+    EXPECT_TRUE(cap.contains(LogLevel::Warning, "Broken"));
+    EXPECT_EQ(engine.findWithTag("Portal"), gate);   // a broken scene changes nothing
+    EXPECT_FALSE(engine.scenes().isLoaded("Broken"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(SceneTest, RoutineAwaitsASceneLoad) {
+    engine.scenes().loadScene("Town");
+    GameObject& keeper = engine.createObject("keeper");
+    engine.dontDestroyOnLoad(keeper);
+    struct Host : Component {};
+    auto& h = keeper.addComponent<Host>();
+    bool after = false;
+    auto r = [](Engine& e, bool& flag) -> Routine {
+        co_await e.scenes().loadSceneAsync("Forest");
+        flag = e.find("Tree") != nullptr;
+    };
+    h.startRoutine(r(engine, after));
+    EXPECT_TRUE(engine.runUntil([&] { return after; }, 1));
+}
+
+} // namespace
