@@ -1,5 +1,6 @@
 #include "core/TextUnits.h"
 #include "core/ZELUtil.h"
+#include "engine/Log.h"
 
 #include <algorithm>
 
@@ -73,7 +74,7 @@ bool ZELUtil::containsBadWords(std::string_view text) {
 
 std::vector<std::string> ZELUtil::splitText(std::string_view text, int length, bool breakAtBlank) {
     if (length < 1) {
-        logSplitLengthError(length);
+        engine::Log::errorf("splitText: length {} is below 1", length);
         return {};
     }
     const std::u32string cps = toCodePoints(text);
@@ -129,7 +130,7 @@ size_t findLineBreak(std::u32string_view text, size_t pos, size_t width) {
 
 std::string ZELUtil::wrapText(std::string_view text, int width, std::string_view languageCode) {
     if (width < 1) {
-        logWrapWidthError(width);
+        engine::Log::errorf("wrapText: width {} is below 1", width);
         return std::string(text);
     }
     std::u32string cps = toCodePoints(text);

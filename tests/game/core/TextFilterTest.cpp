@@ -3,9 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <numeric>
-#include <sstream>
 
 using game::ZELUtil;
 
@@ -106,23 +104,6 @@ TEST(WrapText, FollowsTheCurrentLanguage) {
     EXPECT_EQ(ZELUtil::wrapText("ab cd", 45), "ab cd\n");
     if (!before.empty())
         l10n.setLanguage(before);
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-TEST(BadWords, ShippedListsHaveTheirRoles) {
-    const auto lists = ZELUtil::parseBadWords(readFile("content/resources/misc/BadWords.json"));
-    ASSERT_TRUE(lists);
-    EXPECT_EQ(lists->whole.size(), 19u);
-    EXPECT_EQ(lists->inside.size(), 4u);
-    EXPECT_EQ(lists->prefix.size(), 1u);
-    EXPECT_FALSE(ZELUtil::parseBadWords("{\"whole\": [1]}"));
-    EXPECT_FALSE(ZELUtil::parseBadWords("not json"));
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/Resources.h"
+#include "engine/Schema.h"
+
+#include <memory>
+#include <string>
+
+namespace game {
+
+// The developer configuration built into the game: server switches and content-download switches.
+// Read-only at run time; every value comes from the asset as built.
+class ZELDevConfig : public engine::DataAsset {
+public:
+    bool isTestServer = false;
+    bool isAmazonVersion = false;
+    bool isOverrideServerIp = false;
+    std::string overrideServerIp;
+    bool dontLoadSectorsBundle = false;
+    bool dontLoadBuildingBundles = false;
+    bool useTestJsonFile = false;
+    std::shared_ptr<engine::TextAsset> testJsonConfig;
+
+    static void describe(engine::Schema<ZELDevConfig>& s) {
+        s.field("isTestServer", &ZELDevConfig::isTestServer)
+            .field("isAmazonVersion", &ZELDevConfig::isAmazonVersion)
+            .field("isOverrideServerIp", &ZELDevConfig::isOverrideServerIp)
+            .field("overrideServerIp", &ZELDevConfig::overrideServerIp)
+            .field("dontLoadSectorsBundle", &ZELDevConfig::dontLoadSectorsBundle)
+            .field("dontLoadBuildingBundles", &ZELDevConfig::dontLoadBuildingBundles)
+            .field("useTestJsonFile", &ZELDevConfig::useTestJsonFile)
+            .field("testJsonConfig", &ZELDevConfig::testJsonConfig);
+    }
+};
+
+} // namespace game

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/ZELObject.h"
+
+#include <string>
+
+namespace game {
+
+// The local player's fighter, on the object "Player" under "CharacterRoot".
+class PlayerAttackComponent : public ZELObject {
+public:
+    std::string nickName;
+
+    template <class S>
+    static void describe(S& s) {
+        s.field("nickName", &PlayerAttackComponent::nickName);
+    }
+};
+
+} // namespace game

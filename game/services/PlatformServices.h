@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace game {
+
+// The one service class in front of the phone platform.
+class PlatformServices {
+public:
+    // The phone platform's analytics service and full-screen adverts; the platform layer plugs in here.
+    struct Backend {
+        std::function<void(std::string_view eventName)> logAnalyticsEvent;
+        std::function<void()> showFullScreenAd;
+    };
+    static void setBackend(Backend backend);
+
+    // Blanks removed and "." turned into "_"; the analytics event of that name.
+    static void logEvent(std::string_view name);
+    static std::string eventName(std::string_view name);
+
+    // The analytics service is ready with the phone's install ids.
+    static void onInstallIds(std::string_view ids);
+    static void showFullScreenAd();
+    // Records the time at most once a minute on builds that show adverts; nothing on the Amazon build.
+    static void tickMinuteGate(bool flag);
+
+private:
+    static Backend& backend();
+};
+
+} // namespace game
