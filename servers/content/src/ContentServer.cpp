@@ -1,0 +1,312 @@
+#include "contentserver/ContentServer.h"
+
+#include <fmt/format.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace servers::content {
+
+namespace fs = std::filesystem;
+
+std::string_view toString(Host host) {
+    switch (host) {
+    case Host::Primary: return "primary";
+    case Host::Secondary: return "secondary";
+    case Host::Fallback: return "fallback";
+    case Host::Static: return "static";
+    }
+    return "primary";
+}
+
+fs::path defaultRemoteRoot() {
+#ifdef MARROWBY_REMOTE_DIR
+    return fs::path(MARROWBY_REMOTE_DIR);
+#else
+    return fs::path("content/remote");
+#endif
+}
+
+namespace {
+
+struct HostState {
+    Host host = Host::Primary;
+    int port = 0;
+    bool tls = false;
+    bool stopping = false;
+    std::unique_ptr<httplib::Server> server;
+    std::thread thread;
+    HostFaults faults;
+    int total = 0;
+    std::map<std::string, int, std::less<>> perPath;
+};
+
+std::string contentType(const fs::path& file) {
+    const std::string ext = file.extension().string();
+    if (ext == ".json") return "application/json";
+    if (ext == ".txt") return "text/plain; charset=utf-8";
+    if (ext == ".png") return "image/png";
+    return "application/octet-stream";
+}
+
+bool isTemplated(const fs::path& file) {
+    const std::string ext = file.extension().string();
+    return ext == ".json" || ext == ".txt";
+}
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+}
+
+} // namespace
+
+struct ContentServer::State {
+    ContentServerOptions options;
+    fs::path root;
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    bool started = false;
+    HostState hosts[4];
+
+    HostState& of(Host h) { return hosts[static_cast<int>(h)]; }
+    const HostState& of(Host h) const { return hosts[static_cast<int>(h)]; }
+
+    std::string baseUrl(Host h) const {
+        const HostState& s = of(h);
+        return fmt::format("{}://{}:{}", s.tls ? "https" : "http", options.bindAddress, s.port);
+    }
+
+    // Resolves a request path inside the root; none for anything that would leave it.
+    std::optional<fs::path> resolve(const std::string& path) const {
+        if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos ||
+            path.find('\\') != std::string::npos) {
+            return std::nullopt;
+        }
+        const fs::path rel = fs::path(path.substr(1)).lexically_normal();
+        for (const auto& part : rel) {
+            if (part == "..") return std::nullopt;
+        }
+        std::error_code ec;
+        const fs::path full = fs::weakly_canonical(root / rel, ec);
+        if (ec) return std::nullopt;
+        auto [r, f] = std::mismatch(root.begin(), root.end(), full.begin(), full.end());
+        if (r != root.end() || !fs::is_regular_file(full, ec)) return std::nullopt;
+        return full;
+    }
+
+    void handle(Host h, const httplib::Request& req, httplib::Response& res) {
+        HostFaults faults;
+        bool fail = false;
+        std::string address;
+        std::string urls[4];
+        {
+            std::unique_lock lock(mutex);
+            HostState& s = of(h);
+            ++s.total;
+            ++s.perPath[req.path];
+            faults = s.faults;
+            if (s.faults.failFirst > 0) {
+                --s.faults.failFirst;
+                fail = true;
+            }
+            if (faults.delayMs > 0) {
+                wake.wait_for(lock, std::chrono::milliseconds(faults.delayMs),
+                              [&] { return stopping || s.stopping; });
+            }
+            address = options.serverAddress;
+            for (Host each : ALL_HOSTS) urls[static_cast<int>(each)] = baseUrl(each);
+        }
+        if (fail) {
+            res.status = faults.failStatus;
+            res.set_content("injected failure", "text/plain");
+            return;
+        }
+
+        std::string body;
+        std::string type = "text/plain; charset=utf-8";
+        if (h == Host::Static) {
+            if (req.path != options.addressPath) {
+                res.status = 404;
+                return;
+            }
+            body = address;
+        } else {
+            auto file = resolve(req.path);
+            if (!file) {
+                res.status = 404;
+                res.set_content("not found", "text/plain");
+                return;
+            }
+            std::ifstream in(*file, std::ios::binary);
+            body.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (in.bad()) {
+                res.status = 500;
+                return;
+            }
+            type = contentType(*file);
+            if (isTemplated(*file)) {
+                for (Host each : ALL_HOSTS) {
+                    replaceAll(body, fmt::format("{{{{{}}}}}", toString(each)), urls[static_cast<int>(each)]);
+                }
+            }
+        }
+
+        if (faults.truncate && body.size() > 1) {
+            auto shared = std::make_shared<std::string>(std::move(body));
+            res.set_content_provider(shared->size(), type,
+                                     [shared](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                         if (offset != 0) return false;   // cut the answer off half way
+                                         sink.write(shared->data(), shared->size() / 2);
+                                         return true;
+                                     });
+            return;
+        }
+        res.set_content(body, type);
+    }
+
+    bool startHost(Host h, std::string* error) {
+        HostState& s = of(h);
+        std::unique_ptr<httplib::Server> server;
+        if (s.tls) {
+            const auto& tls = *options.tls;
+            server = std::make_unique<httplib::SSLServer>(tls.certFile.string().c_str(), tls.keyFile.string().c_str());
+        } else {
+            server = std::make_unique<httplib::Server>();
+        }
+        if (!server->is_valid()) {
+            if (error) *error = fmt::format("{} host: cannot set up TLS", toString(h));
+            return false;
+        }
+        server->Get(R"(.*)", [this, h](const httplib::Request& req, httplib::Response& res) { handle(h, req, res); });
+        server->set_keep_alive_timeout(1);
+        server->set_read_timeout(5);
+        server->set_write_timeout(5);
+        int port = s.port;
+        if (port == 0) {
+            port = server->bind_to_any_port(options.bindAddress);
+        } else if (!server->bind_to_port(options.bindAddress, port)) {
+            port = -1;
+        }
+        if (port <= 0) {
+            if (error) *error = fmt::format("{} host: cannot bind {}:{}", toString(h), options.bindAddress, s.port);
+            return false;
+        }
+        {
+            std::lock_guard lock(mutex);
+            s.port = port;
+            s.stopping = false;
+        }
+        httplib::Server* raw = server.get();
+        s.server = std::move(server);
+        s.thread = std::thread([raw] { raw->listen_after_bind(); });
+        return true;
+    }
+
+    void stopHost(Host h) {
+        HostState& s = of(h);
+        if (!s.server) return;
+        {
+            std::lock_guard lock(mutex);
+            s.stopping = true;
+        }
+        wake.notify_all();
+        s.server->stop();
+        if (s.thread.joinable()) s.thread.join();
+        s.server.reset();
+    }
+};
+
+ContentServer::ContentServer(ContentServerOptions options) : state_(std::make_unique<State>()) {
+    state_->options = std::move(options);
+    std::error_code ec;
+    state_->root = fs::weakly_canonical(state_->options.root, ec);
+    for (Host h : ALL_HOSTS) {
+        HostState& s = state_->of(h);
+        s.host = h;
+        s.port = state_->options.ports[static_cast<int>(h)];
+        s.tls = state_->options.tls && (h == Host::Static || state_->options.contentOverTls);
+    }
+}
+
+ContentServer::~ContentServer() { stop(); }
+
+bool ContentServer::start(std::string* error) {
+    if (state_->started) return true;
+    state_->stopping = false;
+    for (Host h : ALL_HOSTS) {
+        if (h == Host::Static && !state_->options.tls) continue;   // the address file is only served over HTTPS
+        if (!state_->startHost(h, error)) {
+            stop();
+            return false;
+        }
+    }
+    state_->started = true;
+    return true;
+}
+
+void ContentServer::stop() {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
+    }
+    state_->wake.notify_all();
+    for (Host h : ALL_HOSTS) state_->stopHost(h);
+    state_->started = false;
+}
+
+bool ContentServer::isRunning(Host host) const { return state_->of(host).server != nullptr; }
+
+int ContentServer::port(Host host) const {
+    std::lock_guard lock(state_->mutex);
+    return state_->of(host).port;
+}
+
+std::string ContentServer::baseUrl(Host host) const {
+    std::lock_guard lock(state_->mutex);
+    return state_->baseUrl(host);
+}
+
+void ContentServer::setFaults(Host host, const HostFaults& faults) {
+    HostState& s = state_->of(host);
+    {
+        std::lock_guard lock(state_->mutex);
+        s.faults = faults;
+    }
+    if (!state_->started) return;
+    if (faults.refuse && s.server) {
+        state_->stopHost(host);
+    } else if (!faults.refuse && !s.server && (host != Host::Static || state_->options.tls)) {
+        state_->startHost(host, nullptr);
+    }
+}
+
+void ContentServer::clearFaults() {
+    for (Host h : ALL_HOSTS) setFaults(h, HostFaults{});
+}
+
+void ContentServer::setServerAddress(std::string address) {
+    std::lock_guard lock(state_->mutex);
+    state_->options.serverAddress = std::move(address);
+}
+
+int ContentServer::requestCount(Host host) const {
+    std::lock_guard lock(state_->mutex);
+    return state_->of(host).total;
+}
+
+int ContentServer::requestCount(Host host, std::string_view path) const {
+    std::lock_guard lock(state_->mutex);
+    const auto& m = state_->of(host).perPath;
+    auto it = m.find(path);
+    return it == m.end() ? 0 : it->second;
+}
+
+} // namespace servers::content
