@@ -186,6 +186,7 @@ struct ContentServer::State {
             return false;
         }
         server->Get(R"(.*)", [this, h](const httplib::Request& req, httplib::Response& res) { handle(h, req, res); });
+        server->new_task_queue = [] { return new httplib::ThreadPool(8); };
         server->set_keep_alive_timeout(1);
         server->set_read_timeout(5);
         server->set_write_timeout(5);
@@ -207,6 +208,8 @@ struct ContentServer::State {
         httplib::Server* raw = server.get();
         s.server = std::move(server);
         s.thread = std::thread([raw] { raw->listen_after_bind(); });
+        // stop() only takes effect once the accept loop runs, so a start returns when it does.
+        for (int i = 0; i < 2000 && !raw->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return true;
     }
 

@@ -198,6 +198,7 @@ void BundleCache::serveFromDisk(BundleRequest& r, const Entry& entry) {
         return;
     }
     r.bundle_ = AssetBundle::create(std::move(*archive), r.version_, queue_);
+    r.bundle_->crc_ = entry.crc;   // the stored copy may be repacked; report the served file's checksum
     r.fromCache_ = true;
     r.result_ = WebResult::Success;
 }

@@ -65,7 +65,6 @@ struct WebCallbacks {
         }
         r.body_.insert(r.body_.end(), reinterpret_cast<std::uint8_t*>(data),
                        reinterpret_cast<std::uint8_t*>(data) + n);
-        r.received_ = r.body_.size();
         return n;
     }
     static std::size_t header(char* data, std::size_t size, std::size_t count, void* user) {
@@ -84,8 +83,9 @@ struct WebCallbacks {
     }
     static int progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
         auto& r = *static_cast<WebRequest*>(user);
+        // Bytes on the wire, before any content decoding, so both sides of the fraction agree.
         if (dltotal > 0) r.expected_ = static_cast<std::uint64_t>(dltotal);
-        (void)dlnow;
+        if (dlnow > 0) r.received_ = static_cast<std::uint64_t>(dlnow);
         return 0;
     }
 };
@@ -194,7 +194,6 @@ void WebClient::complete(WebRequest& r, int code) {
             return;
         }
     }
-    r.received_ = r.body_.size();
     r.finish(WebResult::Success, {});
 }
 

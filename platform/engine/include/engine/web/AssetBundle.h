@@ -77,6 +77,7 @@ public:
 
     const std::string& name() const { return name_; }
     std::uint32_t version() const { return version_; }
+    // The checksum of the bundle file as it was served.
     std::uint32_t crc() const { return crc_; }
     bool isLoaded() const { return archive_.has_value(); }
     const std::vector<std::string>& dependencies() const { return dependencies_; }
@@ -103,6 +104,7 @@ public:
     void removeUnloadListener(int id);
 
 private:
+    friend class BundleCache;
     std::string name_;
     std::uint32_t version_ = 0;
     std::uint32_t crc_ = 0;

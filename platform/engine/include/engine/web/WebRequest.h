@@ -57,6 +57,7 @@ public:
     std::vector<std::uint8_t> takeBytes() { return std::move(body_); }
     // Texture requests only: the decoded picture once done.
     const std::optional<TextureData>& texture() const { return texture_; }
+    // As sent by the server (before content decoding); expected is 0 while the length is unknown.
     std::uint64_t downloadedBytes() const { return received_; }
     std::uint64_t expectedBytes() const { return expected_; }
 

@@ -1,0 +1,231 @@
+#include "contentserver/ContentServer.h"
+#include "contentserver/TestCertificates.h"
+#include "engine/web/BundleArchive.h"
+#include "engine/web/Png.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <random>
+
+using namespace servers::content;
+using ::testing::HasSubstr;
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        std::random_device rd;
+        path_ = fs::temp_directory_path() / ("marrowby-cs-" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+void writeFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+httplib::Client client(const ContentServer& server, Host host) {
+    httplib::Client c(server.baseUrl(host));
+    c.set_connection_timeout(1);
+    c.set_read_timeout(2);
+    return c;
+}
+
+class ContentServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        writeFile(dir_.path() / "secret.txt", "outside the root");
+        writeFile(root() / "config.json", R"({"newsURL": "{{primary}}/news.txt", "fb": "{{fallback}}"})");
+        writeFile(root() / "bundle/blob", "{{primary}} stays as it is");
+        writeFile(root() / "testbundle/blob", "test service copy");
+        ContentServerOptions options;
+        options.root = root();
+        server_ = std::make_unique<ContentServer>(options);
+        std::string error;
+        ASSERT_TRUE(server_->start(&error)) << error;
+    }
+    fs::path root() const { return dir_.path() / "root"; }
+
+    TempDir dir_;
+    std::unique_ptr<ContentServer> server_;
+};
+
+TEST_F(ContentServerTest, EveryContentHostServesTheSameFolder) {
+    std::set<int> ports;
+    for (Host h : {Host::Primary, Host::Secondary, Host::Fallback}) {
+        ports.insert(server_->port(h));
+        auto c = client(*server_, h);
+        auto blob = c.Get("/bundle/blob");
+        ASSERT_TRUE(blob) << toString(h);
+        EXPECT_EQ(blob->status, 200);
+        EXPECT_EQ(blob->body, "{{primary}} stays as it is");   // bundles go out byte for byte
+        EXPECT_EQ(c.Get("/testbundle/blob")->body, "test service copy");
+
+        auto config = c.Get("/config.json");
+        ASSERT_TRUE(config);
+        auto doc = nlohmann::json::parse(config->body);
+        EXPECT_EQ(doc["newsURL"], server_->baseUrl(Host::Primary) + "/news.txt");
+        EXPECT_EQ(doc["fb"], server_->baseUrl(Host::Fallback));
+        EXPECT_EQ(server_->requestCount(h), 3);
+    }
+    EXPECT_EQ(ports.size(), 3u);
+    EXPECT_FALSE(server_->isRunning(Host::Static));   // no certificate given: no address host
+}
+
+TEST_F(ContentServerTest, NothingOutsideTheFolderIsServed) {
+    auto c = client(*server_, Host::Primary);
+    for (const char* path : {"/../secret.txt", "/%2e%2e/secret.txt", "/bundle/../../secret.txt", "/bundle",
+                             "/missing", "/bundle/..%2f..%2fsecret.txt", "/bundle\\..\\..\\secret.txt"}) {
+        auto r = c.Get(path);
+        if (r) {
+            EXPECT_EQ(r->status, 404) << path;
+            EXPECT_THAT(r->body, ::testing::Not(HasSubstr("outside the root"))) << path;
+        }
+    }
+}
+
+TEST_F(ContentServerTest, FailsTheFirstRequestsThenServes) {
+    server_->setFaults(Host::Secondary, HostFaults{.failFirst = 2, .failStatus = 500});
+    auto c = client(*server_, Host::Secondary);
+    EXPECT_EQ(c.Get("/bundle/blob")->status, 500);
+    EXPECT_EQ(c.Get("/bundle/blob")->status, 500);
+    EXPECT_EQ(c.Get("/bundle/blob")->status, 200);
+    EXPECT_EQ(server_->requestCount(Host::Secondary, "/bundle/blob"), 3);
+    EXPECT_EQ(client(*server_, Host::Primary).Get("/bundle/blob")->status, 200);   // other hosts unaffected
+}
+
+TEST_F(ContentServerTest, RefusedHostComesBackOnItsPort) {
+    const int port = server_->port(Host::Fallback);
+    server_->setFaults(Host::Fallback, HostFaults{.refuse = true});
+    EXPECT_FALSE(server_->isRunning(Host::Fallback));
+    auto refused = client(*server_, Host::Fallback).Get("/bundle/blob");
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.error(), httplib::Error::Connection);
+
+    server_->setFaults(Host::Fallback, HostFaults{});
+    EXPECT_EQ(server_->port(Host::Fallback), port);
+    auto back = client(*server_, Host::Fallback).Get("/bundle/blob");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->status, 200);
+}
+
+TEST_F(ContentServerTest, TruncatedAnswerIsCutShort) {
+    writeFile(root() / "bundle/big", std::string(4096, 'x'));
+    server_->setFaults(Host::Primary, HostFaults{.truncate = true});
+    auto r = client(*server_, Host::Primary).Get("/bundle/big");
+    EXPECT_TRUE(!r || r->body.size() < 4096);
+}
+
+TEST(ContentServerTlsTest, AddressFileOverHttpsWithATestCertificate) {
+    TempDir dir;
+    std::string error;
+    auto certs = makeTestCertificates(dir.path() / "tls", &error);
+    ASSERT_TRUE(certs) << error;
+    ContentServerOptions options;
+    options.root = dir.path();
+    options.tls = TlsFiles{certs->certFile, certs->keyFile};
+    options.serverAddress = "127.0.0.1";
+    ContentServer server(options);
+    ASSERT_TRUE(server.start(&error)) << error;
+    ASSERT_THAT(server.baseUrl(Host::Static), ::testing::StartsWith("https://127.0.0.1:"));
+    EXPECT_THAT(server.baseUrl(Host::Primary), ::testing::StartsWith("http://"));
+
+    httplib::SSLClient tls("127.0.0.1", server.port(Host::Static));
+    tls.set_ca_cert_path(certs->caFile.string().c_str());
+    tls.enable_server_certificate_verification(true);
+    tls.set_connection_timeout(2);
+    auto r = tls.Get("/serveraddress.txt");
+    ASSERT_TRUE(r) << httplib::to_string(r.error());
+    EXPECT_EQ(r->body, "127.0.0.1");
+    server.setServerAddress("localhost");
+    EXPECT_EQ(tls.Get("/serveraddress.txt")->body, "localhost");
+    EXPECT_EQ(tls.Get("/other.txt")->status, 404);
+
+    // A client that does not trust the test authority is turned away by its own check.
+    httplib::SSLClient stranger("127.0.0.1", server.port(Host::Static));
+    stranger.enable_server_certificate_verification(true);
+    stranger.set_connection_timeout(2);
+    EXPECT_FALSE(stranger.Get("/serveraddress.txt"));
+
+    // Plain HTTP is not answered on the address port.
+    httplib::Client plain("127.0.0.1", server.port(Host::Static));
+    plain.set_connection_timeout(1);
+    plain.set_read_timeout(1);
+    auto p = plain.Get("/serveraddress.txt");
+    EXPECT_TRUE(!p || p->body != "localhost");
+}
+
+// The sample content the build prepares: a configuration document whose bundle checksums match the
+// bundles beside it, and a news text in the record format.
+TEST(SampleRemoteContentTest, ConfigurationNewsAndBundlesFitTogether) {
+    const fs::path root = defaultRemoteRoot();
+    auto doc = nlohmann::json::parse(readFile(root / "config.json"), nullptr, false);
+    ASSERT_TRUE(doc.is_object());
+    for (const char* key : {"url", "newsURL", "chunkSize", "mainHallDims", "isServerDown", "rateLogin", "AppOpen1",
+                            "AppOpen2", "nativeAd", "nmz", "InBrain", "showDeathAdChance", "stunTime", "maxLevelCap",
+                            "maxLevelGap", "eqLvlPrTier", "maxDefCap", "rageGainTimeCap", "nrDmgMult",
+                            "concAttackersTimer", "concAttackers", "npcWarmupCount", "npcWarmupList",
+                            "showDeathEarnChance", "rateTut", "rateLvlUp", "fullOutfitBreakMult", "tierUpResetLevel",
+                            "scrapeUpscaleMult", "mainBundleDomain", "fallbackBundleDomain",
+                            "countryWithForcedFallbackDomain", "android", "ios", "editor"}) {
+        EXPECT_TRUE(doc.contains(key)) << key;
+    }
+    for (const char* platform : {"android", "ios", "editor"}) {
+        for (const char* bundle : {"txtbundle", "subbundle", "mainbundle"}) {
+            const auto& entry = doc[platform][bundle];
+            ASSERT_TRUE(entry.is_object()) << platform << " " << bundle;
+            std::string address = entry["default"];
+            EXPECT_EQ(address.rfind("/bundle/", 0), 0u) << address;
+            address = address.substr(0, address.find(','));
+            for (const char* folder : {"bundle", "testbundle"}) {
+                std::string why;
+                auto archive = engine::BundleArchive::readFile(root / folder / bundle, &why);
+                ASSERT_TRUE(archive) << why;
+                EXPECT_EQ(archive->name(), bundle);
+                EXPECT_EQ(entry["defaultCRC"].get<std::uint32_t>(), archive->crc()) << platform << " " << bundle;
+            }
+        }
+    }
+
+    const std::string news = readFile(root / "news.txt");
+    ASSERT_THAT(news, HasSubstr(":::"));
+    int pictures = 0;
+    for (std::size_t at = 0; at <= news.size();) {
+        const auto end = news.find(":::", at);
+        const std::string record = news.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        EXPECT_TRUE(record.rfind("TXT::", 0) == 0 || record.rfind("IMG::", 0) == 0) << record;
+        if (record.rfind("IMG::", 0) == 0) {
+            const std::string prefix = "IMG::{{primary}}/";
+            ASSERT_EQ(record.rfind(prefix, 0), 0u) << record;
+            const std::string file = record.substr(prefix.size(), record.find("::", prefix.size()) - prefix.size());
+            const std::string png = readFile(root / file);
+            EXPECT_TRUE(engine::decodePng({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()})) << file;
+            ++pictures;
+        }
+        if (end == std::string::npos) break;
+        at = end + 3;
+    }
+    EXPECT_EQ(pictures, 1);
+}
+
+} // namespace
