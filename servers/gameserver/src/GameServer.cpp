@@ -404,7 +404,7 @@ struct GameServer::Impl {
 
     if (auto sc = scripts.find(*code); sc != scripts.end()) return runScript(s, *code, sc->second);
     if (auto h = handlers.find(*code); h != handlers.end()) {
-      Request r{self, s->id, s->name, s->room ? s->room->name : std::string(), s->preLogin, viaUdp, *code, *p};
+      Request r{self, s->id, s->name, s->room ? s->room->name : std::string(), s->preLogin, viaUdp, *code, *p, *cmd};
       auto handler = h->second;  // the handler may replace itself
       handler(r);
       return;

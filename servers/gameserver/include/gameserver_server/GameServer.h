@@ -48,6 +48,7 @@ struct Request {
   bool viaUdp;
   std::int16_t code;
   const gs::Object& params;
+  std::string command;   // the extension: "c" to the room, "z" to the zone
 
   // Answers the requester (an extension response whose params are the answer). "a" is added when missing.
   void reply(gs::Object answer) const;
