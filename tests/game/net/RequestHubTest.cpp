@@ -92,6 +92,27 @@ TEST_F(RequestHubTest, SendWithoutClientFails) {
     NetworkCore::isLoggedIn = false;
 }
 
+TEST_F(RequestHubTest, MalformedResponsesChangeNothing) {
+    constexpr std::int16_t code = NetworkCore::ACTION_GET_CLAN;
+    int calls = 0, unsolicited = 0;
+    ASSERT_TRUE(hub->sendRequest(request(code), 0, [&](bool, const gs::Object*) { ++calls; }));
+    hub->setMessageHandler(code, [&](const gs::Object&) { ++unsolicited; });
+
+    gs::Event notABatch;
+    notABatch.params.emplace().putShort("a", code).putText("q", "not a batch");
+    hub->onExtensionResponse(notABatch);
+    EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "batch \"q\" is not an object array"));
+
+    gs::Event noCode;
+    noCode.params.emplace().putInt("a", code);  // the code must be a short
+    hub->onExtensionResponse(noCode);
+    hub->onExtensionResponse(gs::Event{});      // no params at all
+
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(unsolicited, 0);
+    EXPECT_TRUE(hub->hasPendingRequest(code));
+}
+
 TEST(NetworkCoreText, BytesToStringDecodesUtf8AndReplacesWhatIsNot) {
     struct Case {
         std::vector<std::uint8_t> bytes;
