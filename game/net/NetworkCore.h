@@ -63,7 +63,8 @@ public:
     bool sendRequest(const gs::Object& params, int ignored, ResponseCallback callback);
 
     // To the current room ("c", as a datagram when asked and datagrams are on) or, outside a room, to the
-    // zone ("z", never a datagram). True when the message was handed to the client.
+    // zone ("z", never a datagram). True when the message was handed to the client. send(params) is the
+    // overridable one that sendRequest uses; a subclass overriding it adds `using NetworkCore::send;`.
     virtual bool send(const gs::Object& params);
     bool send(const gs::Object& params, bool useUdp);
 
