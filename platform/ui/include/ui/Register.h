@@ -1,0 +1,9 @@
+#pragma once
+
+namespace ui {
+
+// Registers every widget class under its name ("UILabel", "Button", ...) for templates and scene files.
+// Safe to call more than once.
+void registerComponentTypes();
+
+} // namespace ui
