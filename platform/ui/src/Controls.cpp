@@ -405,4 +405,7 @@ void ScrollRect::describe(engine::Schema<ScrollRect>& s) {
         .field("verticalScrollbar", &ScrollRect::verticalScrollbar).field("onValueChanged", &ScrollRect::onValueChanged_);
 }
 
+
+void Selectable::describe(engine::Schema<Selectable>& s) { selectableFields(s); }
+
 } // namespace ui

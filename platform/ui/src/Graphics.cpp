@@ -157,4 +157,10 @@ void RawImage::describe(engine::Schema<RawImage>& s) {
     s.field("texture", &RawImage::texture).field("uvRect", &RawImage::uvRect);
 }
 
+
+void Graphic::describe(engine::Schema<Graphic>& s) { graphicFields(s); }
+void Text::describe(engine::Schema<Text>& s) { textFields(s); }
+void Shadow::describe(engine::Schema<Shadow>& s) { shadowFields(s); }
+void Outline::describe(engine::Schema<Outline>& s) { shadowFields(s); }
+
 } // namespace ui

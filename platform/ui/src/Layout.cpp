@@ -189,4 +189,8 @@ void LayoutRebuilder::forceRebuildLayoutImmediate(RectTransform& root) {
     }
 }
 
+
+void HorizontalLayoutGroup::describe(engine::Schema<HorizontalLayoutGroup>& s) { linearFields(s); }
+void VerticalLayoutGroup::describe(engine::Schema<VerticalLayoutGroup>& s) { linearFields(s); }
+
 } // namespace ui

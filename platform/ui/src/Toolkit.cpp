@@ -188,4 +188,9 @@ void UICollider::describe(engine::Schema<UICollider>& s) {
     s.field("size", &UICollider::size).field("center", &UICollider::center);
 }
 
+
+void UIWidget::describe(engine::Schema<UIWidget>& s) { widgetFields(s); }
+void UISprite::describe(engine::Schema<UISprite>& s) { spriteFields(s); }
+void UISlicedSprite::describe(engine::Schema<UISlicedSprite>& s) { spriteFields(s); }
+
 } // namespace ui

@@ -16,7 +16,7 @@ namespace {
 
 using engine::GameObject;
 
-std::string quoted(std::string_view s) {
+std::string q(std::string_view s) {
     std::string out = "\"";
     for (char c : s) {
         if (c == '\n') out += "\\n";
@@ -40,26 +40,26 @@ std::vector<std::string> describeObject(GameObject& o) {
         lines.push_back(fmt::format("button {} -> {}", name, m->functionName));
     if (auto* in = o.getComponent<UIInput>(); in && in->enabled()) {
         std::string v = in->isPassword ? std::string(in->value().size(), '*') : in->value();
-        lines.push_back(fmt::format("input {}: {}{}", name, quoted(v), in->interactable ? "" : " [disabled]"));
+        lines.push_back(fmt::format("input {}: {}{}", name, q(v), in->interactable ? "" : " [disabled]"));
     }
     if (auto* t = o.getComponent<UIToggle>(); t && t->enabled())
         lines.push_back(fmt::format("toggle {}: {}", name, t->value() ? "on" : "off"));
     if (auto* p = o.getComponent<UIPopupList>(); p && p->enabled())
-        lines.push_back(fmt::format("popup {}: {} ({} items){}", name, quoted(p->value()), p->items.size(), p->isOpen() ? " [open]" : ""));
-    if (auto* l = o.getComponent<UILabel>(); l && l->isVisible()) lines.push_back(fmt::format("label {}: {}", name, quoted(l->text())));
+        lines.push_back(fmt::format("popup {}: {} ({} items){}", name, q(p->value()), p->items.size(), p->isOpen() ? " [open]" : ""));
+    if (auto* l = o.getComponent<UILabel>(); l && l->isVisible()) lines.push_back(fmt::format("label {}: {}", name, q(l->text())));
     if (auto* b = o.getComponent<Button>(); b && b->enabled())
         lines.push_back(fmt::format("button {}{}", name, b->isInteractable() ? "" : " [disabled]"));
     if (auto* f = o.getComponent<InputField>(); f && f->enabled())
-        lines.push_back(fmt::format("input {}: {}{}", name, quoted(f->displayText()), f->isInteractable() ? "" : " [disabled]"));
+        lines.push_back(fmt::format("input {}: {}{}", name, q(f->displayText()), f->isInteractable() ? "" : " [disabled]"));
     if (auto* t = o.getComponent<Toggle>(); t && t->enabled()) lines.push_back(fmt::format("toggle {}: {}", name, t->isOn() ? "on" : "off"));
     if (auto* d = o.getComponent<Dropdown>(); d && d->enabled())
-        lines.push_back(fmt::format("dropdown {}: {} ({} items)", name, quoted(d->selectedText()), d->options().size()));
+        lines.push_back(fmt::format("dropdown {}: {} ({} items)", name, q(d->selectedText()), d->options().size()));
     if (auto* s = o.getComponent<Slider>(); s && s->enabled()) lines.push_back(fmt::format("slider {}: {}", name, s->value()));
     if (auto* s = o.getComponent<Scrollbar>(); s && s->enabled()) lines.push_back(fmt::format("scrollbar {}: {}", name, s->value()));
     if (auto* t = o.getComponent<Text>(); t && graphicShows(*t) && !o.getComponent<InputField>()) {
         // An input's own text line is already in the input's line.
         bool inInput = o.transform().parent() && o.transform().parent()->gameObject().getComponent<InputField>();
-        if (!inInput) lines.push_back(fmt::format("text {}: {}", name, quoted(t->text())));
+        if (!inInput) lines.push_back(fmt::format("text {}: {}", name, q(t->text())));
     }
     return lines;
 }

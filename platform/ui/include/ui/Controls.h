@@ -28,7 +28,7 @@ public:
     void onHover(const PointerEvent& e, bool entered) override;
     void onPress(const PointerEvent& e, bool down) override;
 
-    static void describe(engine::Schema<Selectable>& s) { selectableFields(s); }
+    static void describe(engine::Schema<Selectable>& s);
 
 protected:
     template <class T>

@@ -47,7 +47,7 @@ public:
     float finalAlpha() const;
 
     void awake() override;
-    static void describe(engine::Schema<Graphic>& s) { graphicFields(s); }
+    static void describe(engine::Schema<Graphic>& s);
 
 protected:
     template <class T>
@@ -110,7 +110,7 @@ public:
     // A generator populated for the current rectangle (what the engine caches for drawing).
     TextGenerator cachedTextGenerator() const;
 
-    static void describe(engine::Schema<Text>& s) { textFields(s); }
+    static void describe(engine::Schema<Text>& s);
 
 protected:
     template <class T>
@@ -156,7 +156,7 @@ public:
     Color effectColor{0, 0, 0, 0.5f};
     Vec2 effectDistance{1, -1};
     bool useGraphicAlpha = true;
-    static void describe(engine::Schema<Shadow>& s) { shadowFields(s); }
+    static void describe(engine::Schema<Shadow>& s);
 
 protected:
     template <class T>
@@ -169,7 +169,7 @@ protected:
 // Shadows on four sides: an outline.
 class Outline : public Shadow {
 public:
-    static void describe(engine::Schema<Outline>& s) { shadowFields(s); }
+    static void describe(engine::Schema<Outline>& s);
 };
 
 } // namespace ui

@@ -62,13 +62,13 @@ protected:
 class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
 public:
     Axis mainAxis() const override { return Axis::Horizontal; }
-    static void describe(engine::Schema<HorizontalLayoutGroup>& s) { linearFields(s); }
+    static void describe(engine::Schema<HorizontalLayoutGroup>& s);
 };
 
 class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
 public:
     Axis mainAxis() const override { return Axis::Vertical; }
-    static void describe(engine::Schema<VerticalLayoutGroup>& s) { linearFields(s); }
+    static void describe(engine::Schema<VerticalLayoutGroup>& s);
 };
 
 class GridLayoutGroup : public LayoutGroup {

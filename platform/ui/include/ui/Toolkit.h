@@ -80,7 +80,7 @@ public:
     // Active, enabled, not faded out and not clipped away by its panel.
     bool isVisible() const;
 
-    static void describe(engine::Schema<UIWidget>& s) { widgetFields(s); }
+    static void describe(engine::Schema<UIWidget>& s);
 
 protected:
     template <class T>
@@ -133,7 +133,7 @@ public:
     void setWidth(float w);
     void setHeight(float h);
 
-    static void describe(engine::Schema<UISprite>& s) { spriteFields(s); }
+    static void describe(engine::Schema<UISprite>& s);
 
 protected:
     template <class T>
@@ -146,7 +146,7 @@ protected:
 class UISlicedSprite : public UISprite {
 public:
     UISlicedSprite() { type = SpriteType::Sliced; }
-    static void describe(engine::Schema<UISlicedSprite>& s) { spriteFields(s); }
+    static void describe(engine::Schema<UISlicedSprite>& s);
 };
 
 enum class Clipping { None, AlphaClip, SoftClip };
