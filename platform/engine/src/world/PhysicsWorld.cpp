@@ -1,0 +1,463 @@
+#include "engine/world/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) {
+    return (static_cast<std::uint64_t>(std::min(a, b)) << 32) | std::max(a, b);
+}
+
+void translateBounds(Bounds& b, glm::vec3 d) {
+    b.min += d;
+    b.max += d;
+}
+
+glm::vec3 freezeLinear(glm::vec3 v, int c) {
+    if (c & FREEZE_POSITION_X) v.x = 0.0f;
+    if (c & FREEZE_POSITION_Y) v.y = 0.0f;
+    if (c & FREEZE_POSITION_Z) v.z = 0.0f;
+    return v;
+}
+
+glm::vec3 freezeAngular(glm::vec3 w, int c) {
+    if (c & FREEZE_ROTATION_X) w.x = 0.0f;
+    if (c & FREEZE_ROTATION_Y) w.y = 0.0f;
+    if (c & FREEZE_ROTATION_Z) w.z = 0.0f;
+    return w;
+}
+
+} // namespace
+
+ColliderId PhysicsWorld::addCollider(const WorldShape& shape, const ColliderConfig& config) {
+    std::uint32_t index;
+    if (!freeColliders_.empty()) {
+        index = freeColliders_.back();
+        freeColliders_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(colliders_.size());
+        colliders_.emplace_back();
+    }
+    ColliderSlot& s = colliders_[index];
+    s.shape = shape;
+    s.box = shape.bounds();
+    s.config = config;
+    s.body = {};
+    s.generation += 1;
+    s.used = true;
+    sweep_.push_back(index);
+    ++liveColliders_;
+    return {index, s.generation};
+}
+
+void PhysicsWorld::removeCollider(ColliderId id) {
+    if (!alive(id)) return;
+    ColliderSlot& s = colliders_[id.index];
+    if (alive(s.body)) {
+        auto& list = bodies_[s.body.index].colliders;
+        list.erase(std::remove(list.begin(), list.end(), id), list.end());
+    }
+    s.used = false;
+    s.config.user = nullptr;
+    freeColliders_.push_back(id.index);
+    sweep_.erase(std::find(sweep_.begin(), sweep_.end(), id.index));
+    --liveColliders_;
+}
+
+bool PhysicsWorld::alive(ColliderId id) const {
+    return id.valid() && id.index < colliders_.size() && colliders_[id.index].used &&
+           colliders_[id.index].generation == id.generation;
+}
+
+ColliderConfig& PhysicsWorld::config(ColliderId id) {
+    assert(alive(id));
+    return colliders_[id.index].config;
+}
+
+const ColliderConfig& PhysicsWorld::config(ColliderId id) const {
+    assert(alive(id));
+    return colliders_[id.index].config;
+}
+
+void PhysicsWorld::setShape(ColliderId id, const WorldShape& shape) {
+    assert(alive(id));
+    colliders_[id.index].shape = shape;
+    colliders_[id.index].box = shape.bounds();
+}
+
+const WorldShape& PhysicsWorld::shape(ColliderId id) const {
+    assert(alive(id));
+    return colliders_[id.index].shape;
+}
+
+Bounds PhysicsWorld::bounds(ColliderId id) const {
+    assert(alive(id));
+    return colliders_[id.index].box;
+}
+
+void PhysicsWorld::setBody(ColliderId id, BodyId body) {
+    assert(alive(id));
+    ColliderSlot& s = colliders_[id.index];
+    if (s.body == body) return;
+    if (alive(s.body)) {
+        auto& list = bodies_[s.body.index].colliders;
+        list.erase(std::remove(list.begin(), list.end(), id), list.end());
+    }
+    s.body = alive(body) ? body : BodyId{};
+    if (alive(body)) bodies_[body.index].colliders.push_back(id);
+}
+
+BodyId PhysicsWorld::bodyOf(ColliderId id) const {
+    if (!alive(id) || !alive(colliders_[id.index].body)) return {};
+    return colliders_[id.index].body;
+}
+
+BodyId PhysicsWorld::addBody(const BodyState& state) {
+    std::uint32_t index;
+    if (!freeBodies_.empty()) {
+        index = freeBodies_.back();
+        freeBodies_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(bodies_.size());
+        bodies_.emplace_back();
+    }
+    BodySlot& b = bodies_[index];
+    b.state = state;
+    b.colliders.clear();
+    b.generation += 1;
+    b.used = true;
+    return {index, b.generation};
+}
+
+void PhysicsWorld::removeBody(BodyId id) {
+    if (!alive(id)) return;
+    BodySlot& b = bodies_[id.index];
+    for (ColliderId c : b.colliders)
+        if (alive(c)) colliders_[c.index].body = {};
+    b.colliders.clear();
+    b.used = false;
+    freeBodies_.push_back(id.index);
+}
+
+bool PhysicsWorld::alive(BodyId id) const {
+    return id.valid() && id.index < bodies_.size() && bodies_[id.index].used &&
+           bodies_[id.index].generation == id.generation;
+}
+
+BodyState& PhysicsWorld::body(BodyId id) {
+    assert(alive(id));
+    return bodies_[id.index].state;
+}
+
+const BodyState& PhysicsWorld::body(BodyId id) const {
+    assert(alive(id));
+    return bodies_[id.index].state;
+}
+
+void PhysicsWorld::addForce(BodyId id, glm::vec3 force, ForceMode mode) {
+    if (!alive(id)) return;
+    BodyState& s = bodies_[id.index].state;
+    if (s.isKinematic) return;
+    float mass = s.mass > 0.0f ? s.mass : 1.0f;
+    switch (mode) {
+    case ForceMode::Force: s.pendingForce += force; break;
+    case ForceMode::Acceleration: s.pendingForce += force * mass; break;
+    case ForceMode::Impulse: s.velocity += freezeLinear(force / mass, s.constraints); break;
+    case ForceMode::VelocityChange: s.velocity += freezeLinear(force, s.constraints); break;
+    }
+}
+
+void PhysicsWorld::addTorque(BodyId id, glm::vec3 torque, ForceMode mode) {
+    if (!alive(id)) return;
+    BodyState& s = bodies_[id.index].state;
+    if (s.isKinematic) return;
+    // Unit inertia per unit mass: the stand-in has no inertia tensors.
+    float mass = s.mass > 0.0f ? s.mass : 1.0f;
+    switch (mode) {
+    case ForceMode::Force: s.pendingTorque += torque; break;
+    case ForceMode::Acceleration: s.pendingTorque += torque * mass; break;
+    case ForceMode::Impulse: s.angularVelocity += freezeAngular(torque / mass, s.constraints); break;
+    case ForceMode::VelocityChange: s.angularVelocity += freezeAngular(torque, s.constraints); break;
+    }
+}
+
+glm::vec3 PhysicsWorld::pointVelocity(BodyId id, glm::vec3 worldPoint) const {
+    if (!alive(id)) return glm::vec3(0.0f);
+    const BodyState& s = bodies_[id.index].state;
+    glm::vec3 com = s.position + s.rotation * s.centerOfMass;
+    return s.velocity + glm::cross(s.angularVelocity, worldPoint - com);
+}
+
+bool PhysicsWorld::hitsTriggers(QueryTriggers t) const {
+    return t == QueryTriggers::Collide || (t == QueryTriggers::UseGlobal && queriesHitTriggers);
+}
+
+bool PhysicsWorld::moving(const ColliderSlot& s) const { return s.config.controller || alive(s.body); }
+
+glm::vec3 PhysicsWorld::velocityOf(const ColliderSlot& s) const {
+    return alive(s.body) ? bodies_[s.body.index].state.velocity : glm::vec3(0.0f);
+}
+
+void PhysicsWorld::translateBody(BodySlot& b, glm::vec3 d) {
+    b.state.position += d;
+    for (ColliderId c : b.colliders) {
+        colliders_[c.index].shape.translate(d);
+        translateBounds(colliders_[c.index].box, d);
+    }
+}
+
+void PhysicsWorld::integrate(float dt) {
+    for (BodySlot& b : bodies_) {
+        if (!b.used) continue;
+        BodyState& s = b.state;
+        if (s.isKinematic) {
+            s.pendingForce = s.pendingTorque = glm::vec3(0.0f);
+            continue;
+        }
+        float mass = s.mass > 0.0f ? s.mass : 1.0f;
+        glm::vec3 acc = s.pendingForce / mass + (s.useGravity ? gravity : glm::vec3(0.0f));
+        s.velocity += acc * dt;
+        s.velocity *= std::clamp(1.0f - s.drag * dt, 0.0f, 1.0f);
+        s.velocity = freezeLinear(s.velocity, s.constraints);
+        s.angularVelocity += s.pendingTorque / mass * dt;
+        s.angularVelocity *= std::clamp(1.0f - s.angularDrag * dt, 0.0f, 1.0f);
+        s.angularVelocity = freezeAngular(s.angularVelocity, s.constraints);
+        s.pendingForce = s.pendingTorque = glm::vec3(0.0f);
+        translateBody(b, s.velocity * dt);
+        float angle = glm::length(s.angularVelocity) * dt;
+        if (angle > 0.0f) s.rotation = glm::normalize(glm::angleAxis(angle, glm::normalize(s.angularVelocity)) * s.rotation);
+    }
+}
+
+void PhysicsWorld::resolveBodies() {
+    for (int iteration = 0; iteration < 2; ++iteration) {
+        for (std::uint32_t bi = 0; bi < bodies_.size(); ++bi) {
+            BodySlot& b = bodies_[bi];
+            if (!b.used || b.state.isKinematic) continue;
+            for (std::size_t ci = 0; ci < b.colliders.size(); ++ci) {
+                ColliderSlot& mine = colliders_[b.colliders[ci].index];
+                if (!solid(mine)) continue;
+                for (std::uint32_t oi = 0; oi < colliders_.size(); ++oi) {
+                    ColliderSlot& other = colliders_[oi];
+                    if (!solid(other) || other.body == mine.body) continue;
+                    if (mine.config.group != 0 && mine.config.group == other.config.group) continue;
+                    if (!mine.box.intersects(other.box)) continue;
+                    auto c = shapeContact(mine.shape, other.shape, 0.0f);
+                    if (!c || c->depth <= 0.0f) continue;
+                    BodySlot* ob = alive(other.body) && !bodies_[other.body.index].state.isKinematic
+                                       ? &bodies_[other.body.index]
+                                       : nullptr;
+                    float share = 1.0f;
+                    if (ob) {
+                        float im = 1.0f / std::max(b.state.mass, 1e-4f), io = 1.0f / std::max(ob->state.mass, 1e-4f);
+                        share = im / (im + io);
+                    }
+                    glm::vec3 n = c->normal;
+                    translateBody(b, freezeLinear(n * c->depth * share, b.state.constraints));
+                    if (ob) translateBody(*ob, freezeLinear(-n * c->depth * (1.0f - share), ob->state.constraints));
+                    glm::vec3 rel = b.state.velocity - (ob ? ob->state.velocity : glm::vec3(0.0f));
+                    float into = glm::dot(rel, n);
+                    if (into < 0.0f) {
+                        b.state.velocity -= freezeLinear(n * into * share, b.state.constraints);
+                        if (ob) ob->state.velocity += freezeLinear(n * into * (1.0f - share), ob->state.constraints);
+                    }
+                }
+            }
+        }
+    }
+}
+
+bool PhysicsWorld::pairAlive(const Pair& p) const {
+    return alive(p.a) && alive(p.b) && colliders_[p.a.index].config.enabled && colliders_[p.b.index].config.enabled;
+}
+
+void PhysicsWorld::findPairs() {
+    // Sort and sweep on x; the order changes little from step to step, so insertion sort is near linear.
+    auto less = [this](std::uint32_t l, std::uint32_t r) {
+        float a = colliders_[l].box.min.x, b = colliders_[r].box.min.x;
+        return a < b || (a == b && l < r);
+    };
+    for (std::size_t i = 1; i < sweep_.size(); ++i) {
+        std::uint32_t v = sweep_[i];
+        std::size_t j = i;
+        while (j > 0 && less(v, sweep_[j - 1])) {
+            sweep_[j] = sweep_[j - 1];
+            --j;
+        }
+        sweep_[j] = v;
+    }
+    current_.clear();
+    for (std::size_t i = 0; i < sweep_.size(); ++i) {
+        const ColliderSlot& a = colliders_[sweep_[i]];
+        if (!a.config.enabled) continue;
+        for (std::size_t j = i + 1; j < sweep_.size(); ++j) {
+            const ColliderSlot& b = colliders_[sweep_[j]];
+            if (b.box.min.x > a.box.max.x) break;
+            if (!b.config.enabled) continue;
+            if (a.config.group != 0 && a.config.group == b.config.group) continue;
+            if (alive(a.body) && a.body == b.body) continue;
+            bool trigger = a.config.trigger || b.config.trigger;
+            if (!trigger && !moving(a) && !moving(b)) continue;
+            if (!a.box.intersects(b.box)) {
+                if (trigger) continue;
+                Bounds grown = a.box;
+                grown.expand(contactSkin * 2.0f);
+                if (!grown.intersects(b.box)) continue;
+            }
+            std::uint32_t ia = sweep_[i], ib = sweep_[j];
+            if (ia > ib) std::swap(ia, ib);
+            const ColliderSlot& lo = colliders_[ia];
+            const ColliderSlot& hi = colliders_[ib];
+            auto c = shapeContact(lo.shape, hi.shape, trigger ? 0.0f : contactSkin);
+            if (!c) continue;
+            current_.push_back({pairKey(ia, ib), {ia, lo.generation}, {ib, hi.generation}, trigger, *c});
+        }
+    }
+    std::sort(current_.begin(), current_.end(), [](const Pair& l, const Pair& r) { return l.key < r.key; });
+
+    events_.clear();
+    auto emit = [this](ContactKind kind, const Pair& p) {
+        ContactEvent e{kind, p.a, p.b, p.contact, glm::vec3(0.0f)};
+        if (alive(p.a) && alive(p.b)) e.relativeVelocity = velocityOf(colliders_[p.a.index]) - velocityOf(colliders_[p.b.index]);
+        events_.push_back(e);
+    };
+    auto exitOf = [&](const Pair& p) {
+        // A collider that went away or was switched off leaves silently.
+        if (pairAlive(p)) emit(p.trigger ? ContactKind::TriggerExit : ContactKind::CollisionExit, p);
+    };
+    auto enterOf = [&](const Pair& p) { emit(p.trigger ? ContactKind::TriggerEnter : ContactKind::CollisionEnter, p); };
+    std::size_t i = 0, j = 0;
+    while (i < previous_.size() || j < current_.size()) {
+        if (j == current_.size() || (i < previous_.size() && previous_[i].key < current_[j].key)) {
+            exitOf(previous_[i++]);
+        } else if (i == previous_.size() || current_[j].key < previous_[i].key) {
+            enterOf(current_[j++]);
+        } else {
+            const Pair& was = previous_[i++];
+            const Pair& now = current_[j++];
+            if (was.a == now.a && was.b == now.b && was.trigger == now.trigger) {
+                emit(now.trigger ? ContactKind::TriggerStay : ContactKind::CollisionStay, now);
+            } else {
+                exitOf(was);
+                enterOf(now);
+            }
+        }
+    }
+    std::swap(previous_, current_);
+}
+
+void PhysicsWorld::step(float dt) {
+    integrate(dt);
+    resolveBodies();
+    findPairs();
+}
+
+std::optional<QueryHit> PhysicsWorld::raycast(const Ray& ray, float maxDistance, std::uint32_t mask,
+                                              QueryTriggers triggers) const {
+    std::optional<QueryHit> best;
+    bool withTriggers = hitsTriggers(triggers);
+    for (std::uint32_t i = 0; i < colliders_.size(); ++i) {
+        const ColliderSlot& s = colliders_[i];
+        if (!s.used || !s.config.enabled || !(layerBit(s.config.layer) & mask)) continue;
+        if (s.config.trigger && !withTriggers) continue;
+        auto boxT = s.box.intersectRay(ray);
+        if (!boxT || *boxT > maxDistance || (best && *boxT > best->distance)) continue;
+        auto h = raycastShape(s.shape, ray, maxDistance);
+        if (h && (!best || h->distance < best->distance))
+            best = QueryHit{{i, s.generation}, h->point, h->normal, h->distance};
+    }
+    return best;
+}
+
+std::vector<QueryHit> PhysicsWorld::raycastAll(const Ray& ray, float maxDistance, std::uint32_t mask,
+                                               QueryTriggers triggers) const {
+    std::vector<QueryHit> hits;
+    bool withTriggers = hitsTriggers(triggers);
+    for (std::uint32_t i = 0; i < colliders_.size(); ++i) {
+        const ColliderSlot& s = colliders_[i];
+        if (!s.used || !s.config.enabled || !(layerBit(s.config.layer) & mask)) continue;
+        if (s.config.trigger && !withTriggers) continue;
+        auto boxT = s.box.intersectRay(ray);
+        if (!boxT || *boxT > maxDistance) continue;
+        if (auto h = raycastShape(s.shape, ray, maxDistance))
+            hits.push_back({{i, s.generation}, h->point, h->normal, h->distance});
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const QueryHit& l, const QueryHit& r) { return l.distance < r.distance; });
+    return hits;
+}
+
+std::optional<QueryHit> PhysicsWorld::linecast(glm::vec3 from, glm::vec3 to, std::uint32_t mask,
+                                               QueryTriggers triggers) const {
+    glm::vec3 d = to - from;
+    float len = glm::length(d);
+    if (len <= 0.0f) return std::nullopt;
+    return raycast(Ray{from, d / len}, len, mask, triggers);
+}
+
+std::vector<ColliderId> PhysicsWorld::overlapSphere(glm::vec3 center, float radius, std::uint32_t mask,
+                                                    QueryTriggers triggers) const {
+    std::vector<ColliderId> found;
+    bool withTriggers = hitsTriggers(triggers);
+    WorldShape probe = WorldShape::sphere(center, radius);
+    Bounds box = probe.bounds();
+    for (std::uint32_t i = 0; i < colliders_.size(); ++i) {
+        const ColliderSlot& s = colliders_[i];
+        if (!s.used || !s.config.enabled || !(layerBit(s.config.layer) & mask)) continue;
+        if (s.config.trigger && !withTriggers) continue;
+        if (!s.box.intersects(box)) continue;
+        if (shapeContact(probe, s.shape, 0.0f)) found.push_back({i, s.generation});
+    }
+    return found;
+}
+
+CharacterMoveResult PhysicsWorld::moveCharacter(ColliderId capsule, glm::vec3 delta) {
+    CharacterMoveResult result;
+    if (!alive(capsule)) return result;
+    ColliderSlot& me = colliders_[capsule.index];
+    glm::vec3 start = me.shape.center;
+    me.shape.translate(delta);
+    me.box = me.shape.bounds();
+    auto classify = [&result](glm::vec3 n) {
+        if (n.y > 0.7f) result.grounded = true;
+        else if (n.y < -0.7f) result.above = true;
+        else result.sides = true;
+    };
+    for (int iteration = 0; iteration < 4; ++iteration) {
+        bool pushed = false;
+        for (std::uint32_t oi = 0; oi < colliders_.size(); ++oi) {
+            if (oi == capsule.index) continue;
+            const ColliderSlot& other = colliders_[oi];
+            if (!solid(other)) continue;
+            if (me.config.group != 0 && me.config.group == other.config.group) continue;
+            if (!me.box.intersects(other.box)) continue;
+            auto c = shapeContact(me.shape, other.shape, 0.0f);
+            if (!c || c->depth <= 1e-5f) continue;
+            me.shape.translate(c->normal * c->depth);
+            me.box = me.shape.bounds();
+            classify(c->normal);
+            pushed = true;
+        }
+        if (!pushed) break;
+    }
+    // Resting on the ground without sinking into it still counts as grounded.
+    if (!result.grounded && delta.y <= 0.0f) {
+        Bounds probe = me.box;
+        probe.min.y -= contactSkin * 2.0f;
+        for (std::uint32_t oi = 0; oi < colliders_.size() && !result.grounded; ++oi) {
+            if (oi == capsule.index) continue;
+            const ColliderSlot& other = colliders_[oi];
+            if (!solid(other) || (me.config.group != 0 && me.config.group == other.config.group)) continue;
+            if (!probe.intersects(other.box)) continue;
+            auto c = shapeContact(me.shape, other.shape, contactSkin * 2.0f);
+            if (c && c->normal.y > 0.7f) result.grounded = true;
+        }
+    }
+    result.displacement = me.shape.center - start;
+    return result;
+}
+
+} // namespace engine
