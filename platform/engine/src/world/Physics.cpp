@@ -1,0 +1,543 @@
+#include "engine/world/Physics.h"
+
+#include "WorldSystems.h"
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+glm::vec3 scaleOf(const glm::mat4& m) {
+    return {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};
+}
+
+WorldShape capsuleShape(const Transform& t, glm::vec3 center, float radius, float height, int direction) {
+    glm::mat4 m = t.localToWorldMatrix();
+    glm::vec3 s = scaleOf(m);
+    int dir = std::clamp(direction, 0, 2);
+    float r = radius * std::max(s[(dir + 1) % 3], s[(dir + 2) % 3]);
+    float half = std::max(0.0f, height * s[dir] * 0.5f - r);
+    glm::vec3 c = glm::vec3(m * glm::vec4(center, 1.0f));
+    glm::vec3 axis = glm::vec3(m[dir]);
+    float len = glm::length(axis);
+    axis = len > 0.0f ? axis / len : glm::vec3(0, 1, 0);
+    return WorldShape::capsule(c - axis * half, c + axis * half, r);
+}
+
+WorldSystems* worldOf(const Component& c) { return WorldSystems::find(&c.engine()); }
+
+WorldSystems* currentWorld(bool sync) {
+    Engine* e = Engine::currentOrNull();
+    WorldSystems* w = e ? WorldSystems::find(e) : nullptr;
+    if (w && sync && w->autoSyncTransforms) w->syncTransforms();
+    return w;
+}
+
+RaycastHit toHit(const WorldSystems& w, const QueryHit& q) {
+    RaycastHit h;
+    h.point = q.point;
+    h.normal = q.normal;
+    h.distance = q.distance;
+    h.collider = static_cast<Collider*>(w.physics.config(q.collider).user);
+    h.rigidbody = h.collider ? h.collider->attachedRigidbody() : nullptr;
+    return h;
+}
+
+} // namespace
+
+// ---- Collider
+
+Collider::~Collider() { unregister(); }
+
+void Collider::onEnable() {
+    WorldSystems& w = WorldSystems::of(engine());
+    body_ = getComponentInParent<Rigidbody>();
+    if (body_ && !body_->isActiveAndEnabled()) body_ = nullptr;
+    if (!id_.valid()) {
+        ColliderConfig cfg;
+        cfg.user = this;
+        id_ = w.physics.addCollider(worldShape(), cfg);
+    }
+    w.colliders.add(this);
+    syncToWorld();
+}
+
+void Collider::onDisable() { unregister(); }
+
+void Collider::onDestroy() { unregister(); }
+
+void Collider::unregister() {
+    if (WorldSystems* w = WorldSystems::find(&engine())) {
+        w->physics.removeCollider(id_);
+        w->colliders.remove(this);
+    } else {
+        WorldSystems::release(this);
+    }
+    id_ = {};
+}
+
+void Collider::syncToWorld() {
+    WorldSystems* w = worldOf(*this);
+    if (!w || !w->physics.alive(id_)) return;
+    w->physics.setShape(id_, worldShape());
+    ColliderConfig& cfg = w->physics.config(id_);
+    cfg.trigger = isTrigger;
+    cfg.layer = gameObject().layer();
+    cfg.controller = isController();
+    cfg.enabled = true;
+    cfg.group = gameObject().id().index + 1;
+    BodyId body = body_ ? body_->physicsId() : BodyId{};
+    if (w->physics.bodyOf(id_) != body) w->physics.setBody(id_, body);
+}
+
+Bounds Collider::bounds() const {
+    if (WorldSystems* w = worldOf(*this); w && w->physics.alive(id_)) return w->physics.bounds(id_);
+    return worldShape().bounds();
+}
+
+glm::vec3 Collider::closestPoint(glm::vec3 point) const { return worldShape().closestPoint(point); }
+
+Rigidbody* Collider::attachedRigidbody() const { return body_; }
+
+WorldShape SphereCollider::worldShape() const {
+    glm::mat4 m = transform().localToWorldMatrix();
+    glm::vec3 s = scaleOf(m);
+    return WorldShape::sphere(glm::vec3(m * glm::vec4(center, 1.0f)), radius * std::max({s.x, s.y, s.z}));
+}
+
+void SphereCollider::describe(Schema<SphereCollider>& s) {
+    s.field("isTrigger", &SphereCollider::isTrigger).field("center", &SphereCollider::center).field("radius", &SphereCollider::radius);
+}
+
+WorldShape BoxCollider::worldShape() const {
+    glm::mat4 m = transform().localToWorldMatrix();
+    return WorldShape::box(glm::vec3(m * glm::vec4(center, 1.0f)), transform().rotation(), size * 0.5f * scaleOf(m));
+}
+
+void BoxCollider::describe(Schema<BoxCollider>& s) {
+    s.field("isTrigger", &BoxCollider::isTrigger).field("center", &BoxCollider::center).field("size", &BoxCollider::size);
+}
+
+WorldShape CapsuleCollider::worldShape() const { return capsuleShape(transform(), center, radius, height, direction); }
+
+void CapsuleCollider::describe(Schema<CapsuleCollider>& s) {
+    s.field("isTrigger", &CapsuleCollider::isTrigger)
+        .field("center", &CapsuleCollider::center)
+        .field("radius", &CapsuleCollider::radius)
+        .field("height", &CapsuleCollider::height)
+        .field("direction", &CapsuleCollider::direction);
+}
+
+WorldShape TerrainCollider::worldShape() const {
+    glm::vec3 p = transform().position();
+    float top = p.y;
+    if (auto* t = getComponent<Terrain>()) top += t->surfaceHeight;
+    glm::vec3 half{size.x * 0.5f, 0.5f, size.z * 0.5f};
+    return WorldShape::box({p.x + half.x, top - 0.5f, p.z + half.z}, glm::quat(1, 0, 0, 0), half);
+}
+
+void TerrainCollider::describe(Schema<TerrainCollider>& s) { s.field("size", &TerrainCollider::size); }
+
+// ---- CharacterController
+
+WorldShape CharacterController::worldShape() const { return capsuleShape(transform(), center, radius, height, 1); }
+
+CollisionFlags CharacterController::move(glm::vec3 delta) {
+    float dt = engine().deltaTime();
+    WorldSystems* w = worldOf(*this);
+    glm::vec3 displacement = delta;
+    int flags = COLLIDED_NONE;
+    if (w && w->physics.alive(id_)) {
+        if (w->autoSyncTransforms) w->syncTransforms();
+        else syncToWorld();
+        CharacterMoveResult r = w->physics.moveCharacter(id_, delta);
+        displacement = r.displacement;
+        grounded_ = r.grounded;
+        if (r.sides) flags |= COLLIDED_SIDES;
+        if (r.above) flags |= COLLIDED_ABOVE;
+        if (r.grounded) flags |= COLLIDED_BELOW;
+    } else {
+        grounded_ = false;
+    }
+    transform().setPosition(transform().position() + displacement);
+    velocity_ = dt > 0.0f ? displacement / dt : glm::vec3(0.0f);
+    flags_ = static_cast<CollisionFlags>(flags);
+    return flags_;
+}
+
+bool CharacterController::simpleMove(glm::vec3 speed) {
+    float dt = engine().deltaTime();
+    glm::vec3 g = Physics::gravity();
+    fallSpeed_ = grounded_ ? 0.0f : fallSpeed_ + g.y * dt;
+    move(glm::vec3(speed.x, 0.0f, speed.z) * dt + glm::vec3(0.0f, fallSpeed_ * dt, 0.0f));
+    return grounded_;
+}
+
+void CharacterController::describe(Schema<CharacterController>& s) {
+    s.field("center", &CharacterController::center)
+        .field("radius", &CharacterController::radius)
+        .field("height", &CharacterController::height)
+        .field("slopeLimit", &CharacterController::slopeLimit)
+        .field("stepOffset", &CharacterController::stepOffset);
+}
+
+// ---- Rigidbody
+
+Rigidbody::~Rigidbody() {
+    if (WorldSystems* w = WorldSystems::find(&engine())) {
+        w->physics.removeBody(id_);
+        w->bodies.remove(this);
+    } else {
+        WorldSystems::release(this);
+    }
+}
+
+BodyState* Rigidbody::live() const {
+    WorldSystems* w = worldOf(*this);
+    return w && w->physics.alive(id_) ? &w->physics.body(id_) : nullptr;
+}
+
+void Rigidbody::pushSettings() {
+    if (BodyState* s = live()) {
+        s->isKinematic = isKinematic_;
+        s->useGravity = useGravity_;
+        s->mass = mass_;
+        s->drag = drag_;
+        s->angularDrag = angularDrag_;
+        s->constraints = constraints_;
+        s->centerOfMass = centerOfMass_;
+    }
+}
+
+void Rigidbody::awake() {}
+
+void Rigidbody::onEnable() {
+    WorldSystems& w = WorldSystems::of(engine());
+    if (!w.physics.alive(id_)) {
+        BodyState s;
+        s.position = transform().position();
+        s.rotation = transform().rotation();
+        s.velocity = velocity_;
+        s.angularVelocity = angularVelocity_;
+        id_ = w.physics.addBody(s);
+    }
+    pushSettings();
+    w.bodies.add(this);
+    attachColliders();
+}
+
+void Rigidbody::onDisable() {
+    if (BodyState* s = live()) {
+        velocity_ = s->velocity;
+        angularVelocity_ = s->angularVelocity;
+    }
+    detachColliders();
+    if (WorldSystems* w = worldOf(*this)) {
+        w->physics.removeBody(id_);
+        w->bodies.remove(this);
+    }
+    id_ = {};
+}
+
+void Rigidbody::onDestroy() { onDisable(); }
+
+void Rigidbody::attachColliders() {
+    for (Collider* c : gameObject().getComponentsInChildren<Collider>(true))
+        if (c->getComponentInParent<Rigidbody>() == this) {
+            c->body_ = this;
+            c->syncToWorld();
+        }
+}
+
+void Rigidbody::detachColliders() {
+    WorldSystems* w = worldOf(*this);
+    if (!w) return;
+    for (Collider* c : w->colliders.items())
+        if (c->body_ == this) {
+            c->body_ = nullptr;
+            if (w->physics.alive(c->physicsId())) w->physics.setBody(c->physicsId(), {});
+        }
+}
+
+void Rigidbody::syncFromTransform() {
+    if (BodyState* s = live()) {
+        s->position = transform().position();
+        s->rotation = transform().rotation();
+    }
+}
+
+void Rigidbody::writeToTransform() {
+    BodyState* s = live();
+    if (!s || s->isKinematic) return;
+    transform().setPosition(s->position);
+    transform().setRotation(s->rotation);
+}
+
+glm::vec3 Rigidbody::velocity() const {
+    BodyState* s = live();
+    return s ? s->velocity : velocity_;
+}
+void Rigidbody::setVelocity(glm::vec3 v) {
+    if (BodyState* s = live()) s->velocity = v;
+    velocity_ = v;
+}
+glm::vec3 Rigidbody::angularVelocity() const {
+    BodyState* s = live();
+    return s ? s->angularVelocity : angularVelocity_;
+}
+void Rigidbody::setAngularVelocity(glm::vec3 w) {
+    if (BodyState* s = live()) s->angularVelocity = w;
+    angularVelocity_ = w;
+}
+void Rigidbody::setKinematic(bool on) {
+    isKinematic_ = on;
+    pushSettings();
+}
+void Rigidbody::setUseGravity(bool on) {
+    useGravity_ = on;
+    pushSettings();
+}
+void Rigidbody::setMass(float m) {
+    mass_ = m > 0.0f ? m : 1e-4f;
+    pushSettings();
+}
+void Rigidbody::setDrag(float d) {
+    drag_ = std::max(0.0f, d);
+    pushSettings();
+}
+void Rigidbody::setAngularDrag(float d) {
+    angularDrag_ = std::max(0.0f, d);
+    pushSettings();
+}
+void Rigidbody::setConstraints(int mask) {
+    constraints_ = mask;
+    pushSettings();
+}
+void Rigidbody::setCenterOfMass(glm::vec3 c) {
+    centerOfMass_ = c;
+    pushSettings();
+}
+
+glm::vec3 Rigidbody::position() const {
+    BodyState* s = live();
+    return s ? s->position : transform().position();
+}
+
+glm::vec3 Rigidbody::worldCenterOfMass() const { return transform().position() + transform().rotation() * centerOfMass_; }
+
+void Rigidbody::addForce(glm::vec3 force, ForceMode mode) {
+    if (WorldSystems* w = worldOf(*this)) w->physics.addForce(id_, force, mode);
+}
+
+void Rigidbody::addRelativeForce(glm::vec3 force, ForceMode mode) { addForce(transform().rotation() * force, mode); }
+
+void Rigidbody::addTorque(glm::vec3 torque, ForceMode mode) {
+    if (WorldSystems* w = worldOf(*this)) w->physics.addTorque(id_, torque, mode);
+}
+
+void Rigidbody::addRelativeTorque(glm::vec3 torque, ForceMode mode) { addTorque(transform().rotation() * torque, mode); }
+
+void Rigidbody::addForceAtPosition(glm::vec3 force, glm::vec3 worldPoint, ForceMode mode) {
+    addForce(force, mode);
+    addTorque(glm::cross(worldPoint - worldCenterOfMass(), force), mode);
+}
+
+glm::vec3 Rigidbody::getPointVelocity(glm::vec3 worldPoint) const {
+    WorldSystems* w = worldOf(*this);
+    return w && w->physics.alive(id_) ? w->physics.pointVelocity(id_, worldPoint) : velocity_;
+}
+
+void Rigidbody::movePosition(glm::vec3 p) {
+    transform().setPosition(p);
+    if (BodyState* s = live()) s->position = p;
+}
+
+void Rigidbody::moveRotation(glm::quat r) {
+    transform().setRotation(r);
+    if (BodyState* s = live()) s->rotation = r;
+}
+
+void Rigidbody::describe(Schema<Rigidbody>& s) {
+    s.field("isKinematic", &Rigidbody::isKinematic_)
+        .field("useGravity", &Rigidbody::useGravity_)
+        .field("mass", &Rigidbody::mass_)
+        .field("drag", &Rigidbody::drag_)
+        .field("angularDrag", &Rigidbody::angularDrag_)
+        .field("constraints", &Rigidbody::constraints_)
+        .field("centerOfMass", &Rigidbody::centerOfMass_);
+}
+
+// ---- WheelCollider
+
+Rigidbody* WheelCollider::attachedRigidbody() const { return getComponentInParent<Rigidbody>(); }
+
+std::optional<WheelCollider::WheelHit> WheelCollider::getGroundHit() const {
+    glm::vec3 origin = glm::vec3(transform().localToWorldMatrix() * glm::vec4(center, 1.0f));
+    glm::vec3 down = -transform().up();
+    Rigidbody* mine = attachedRigidbody();
+    for (const RaycastHit& h : Physics::raycastAll(origin, down, suspensionDistance + radius, -1, QueryTriggers::Ignore)) {
+        if (mine && h.rigidbody == mine) continue;
+        WheelHit hit;
+        hit.point = h.point;
+        hit.normal = h.normal;
+        hit.collider = h.collider;
+        hit.force = mass * -Physics::gravity().y;
+        return hit;
+    }
+    return std::nullopt;
+}
+
+void WheelCollider::getWorldPose(glm::vec3& position, glm::quat& rotation) const {
+    glm::vec3 origin = glm::vec3(transform().localToWorldMatrix() * glm::vec4(center, 1.0f));
+    glm::vec3 up = transform().up();
+    float travel = suspensionDistance;
+    if (auto hit = getGroundHit()) travel = std::clamp(glm::dot(origin - hit->point, up) - radius, 0.0f, suspensionDistance);
+    position = origin - up * travel;
+    rotation = transform().rotation() * glm::angleAxis(glm::radians(steerAngle), glm::vec3(0, 1, 0)) *
+               glm::angleAxis(glm::radians(spin_), glm::vec3(1, 0, 0));
+}
+
+void WheelCollider::fixedUpdate() {
+    float dt = engine().fixedDeltaTime();
+    Rigidbody* rb = attachedRigidbody();
+    glm::vec3 fwd = transform().rotation() * glm::angleAxis(glm::radians(steerAngle), glm::vec3(0, 1, 0)) * glm::vec3(0, 0, 1);
+    float speed = rb ? glm::dot(rb->velocity(), fwd) : 0.0f;
+    float r = std::max(radius, 1e-3f);
+    rpm_ = brakeTorque > 0.0f ? 0.0f : speed / (2.0f * 3.14159265f * r) * 60.0f;
+    spin_ = std::fmod(spin_ + rpm_ * 6.0f * dt, 360.0f);
+}
+
+void WheelCollider::describe(Schema<WheelCollider>& s) {
+    s.field("center", &WheelCollider::center)
+        .field("radius", &WheelCollider::radius)
+        .field("suspensionDistance", &WheelCollider::suspensionDistance)
+        .field("mass", &WheelCollider::mass);
+}
+
+// ---- Rigidbody2D
+
+void Rigidbody2D::fixedUpdate() {
+    if (isKinematic) return;
+    float dt = engine().fixedDeltaTime();
+    velocity.y += Physics::gravity().y * gravityScale * dt;
+    transform().setPosition(transform().position() + glm::vec3(velocity * dt, 0.0f));
+    if (angularVelocity != 0.0f)
+        transform().setRotation(glm::angleAxis(glm::radians(angularVelocity * dt), glm::vec3(0, 0, 1)) * transform().rotation());
+}
+
+void Rigidbody2D::describe(Schema<Rigidbody2D>& s) {
+    s.field("isKinematic", &Rigidbody2D::isKinematic).field("gravityScale", &Rigidbody2D::gravityScale);
+}
+
+// ---- hits and queries
+
+GameObject* RaycastHit::gameObject() const { return collider ? &collider->gameObject() : nullptr; }
+Transform* RaycastHit::transform() const { return collider ? &collider->transform() : nullptr; }
+
+std::optional<RaycastHit> Physics::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, int layerMask,
+                                           QueryTriggers triggers) {
+    WorldSystems* w = currentWorld(true);
+    float len = glm::length(direction);
+    if (!w || len <= 0.0f) return std::nullopt;
+    auto q = w->physics.raycast(Ray{origin, direction / len}, maxDistance, static_cast<std::uint32_t>(layerMask), triggers);
+    if (!q) return std::nullopt;
+    return toHit(*w, *q);
+}
+
+std::vector<RaycastHit> Physics::raycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance, int layerMask,
+                                            QueryTriggers triggers) {
+    std::vector<RaycastHit> out;
+    WorldSystems* w = currentWorld(true);
+    float len = glm::length(direction);
+    if (!w || len <= 0.0f) return out;
+    for (const QueryHit& q :
+         w->physics.raycastAll(Ray{origin, direction / len}, maxDistance, static_cast<std::uint32_t>(layerMask), triggers))
+        out.push_back(toHit(*w, q));
+    return out;
+}
+
+std::optional<RaycastHit> Physics::linecast(glm::vec3 from, glm::vec3 to, int layerMask, QueryTriggers triggers) {
+    WorldSystems* w = currentWorld(true);
+    if (!w) return std::nullopt;
+    auto q = w->physics.linecast(from, to, static_cast<std::uint32_t>(layerMask), triggers);
+    if (!q) return std::nullopt;
+    return toHit(*w, *q);
+}
+
+std::vector<Collider*> Physics::overlapSphere(glm::vec3 center, float radius, int layerMask, QueryTriggers triggers) {
+    std::vector<Collider*> out;
+    WorldSystems* w = currentWorld(true);
+    if (!w) return out;
+    for (ColliderId id : w->physics.overlapSphere(center, radius, static_cast<std::uint32_t>(layerMask), triggers))
+        out.push_back(static_cast<Collider*>(w->physics.config(id).user));
+    return out;
+}
+
+namespace {
+// Settings apply to every engine's world; kept here so a world made later starts with them.
+struct PhysicsSettings {
+    glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+    bool queriesHitTriggers = true;
+    bool autoSync = true;
+};
+PhysicsSettings& settings() {
+    static PhysicsSettings s;
+    return s;
+}
+WorldSystems* settingsTarget() {
+    Engine* e = Engine::currentOrNull();
+    return e ? &WorldSystems::of(*e) : nullptr;
+}
+} // namespace
+
+glm::vec3 Physics::gravity() {
+    WorldSystems* w = currentWorld(false);
+    return w ? w->physics.gravity : settings().gravity;
+}
+void Physics::setGravity(glm::vec3 g) {
+    if (WorldSystems* w = settingsTarget()) w->physics.gravity = g;
+}
+bool Physics::queriesHitTriggers() {
+    WorldSystems* w = currentWorld(false);
+    return w ? w->physics.queriesHitTriggers : settings().queriesHitTriggers;
+}
+void Physics::setQueriesHitTriggers(bool on) {
+    if (WorldSystems* w = settingsTarget()) w->physics.queriesHitTriggers = on;
+}
+void Physics::syncTransforms() {
+    if (WorldSystems* w = currentWorld(false)) w->syncTransforms();
+}
+bool Physics::autoSyncTransforms() {
+    WorldSystems* w = currentWorld(false);
+    return w ? w->autoSyncTransforms : settings().autoSync;
+}
+void Physics::setAutoSyncTransforms(bool on) {
+    if (WorldSystems* w = settingsTarget()) w->autoSyncTransforms = on;
+}
+
+// ---- Terrain
+
+glm::vec3 Terrain::getPosition() const { return transform().position(); }
+
+float Terrain::getInterpolatedHeight(float, float) const { return surfaceHeight; }
+
+float Terrain::getSteepness(float, float) const { return 0.0f; }
+
+glm::vec3 Terrain::getInterpolatedNormal(float, float) const { return {0.0f, 1.0f, 0.0f}; }
+
+float Terrain::sampleHeight(glm::vec3) const { return surfaceHeight; }
+
+Terrain* Terrain::activeTerrain() {
+    Engine* e = Engine::currentOrNull();
+    return e ? e->findObjectOfType<Terrain>() : nullptr;
+}
+
+void Terrain::describe(Schema<Terrain>& s) { s.field("size", &Terrain::size).field("surfaceHeight", &Terrain::surfaceHeight); }
+
+} // namespace engine

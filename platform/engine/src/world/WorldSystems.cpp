@@ -1,0 +1,160 @@
+#include "WorldSystems.h"
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/world/Animator.h"
+#include "engine/world/Physics.h"
+#include "engine/world/Timeline.h"
+
+#include <map>
+#include <memory>
+
+namespace engine {
+
+namespace {
+
+std::map<const Engine*, std::unique_ptr<WorldSystems>>& worlds() {
+    static std::map<const Engine*, std::unique_ptr<WorldSystems>> w;
+    return w;
+}
+
+// Owned by the engine's frame hooks: when the engine drops its hooks, its world goes with them.
+struct Sentinel {
+    const Engine* engine;
+    ~Sentinel() { worlds().erase(engine); }
+};
+
+template <class T>
+void deliver(GameObject& target, const std::function<void(Component&)>& call) {
+    if (!target.activeInHierarchy()) return;
+    std::vector<Component*> list;
+    list.reserve(target.components().size());
+    for (const auto& c : target.components()) list.push_back(c.get());
+    for (Component* c : list)
+        if (!c->isDestroying()) call(*c);
+}
+
+} // namespace
+
+WorldSystems::WorldSystems(Engine& e) : engine(e) {}
+
+WorldSystems& WorldSystems::of(Engine& engine) {
+    auto& all = worlds();
+    auto it = all.find(&engine);
+    if (it != all.end()) return *it->second;
+    registerWorldTypes();
+    auto& w = *all.emplace(&engine, std::make_unique<WorldSystems>(engine)).first->second;
+    auto sentinel = std::make_shared<Sentinel>(Sentinel{&engine});
+    WorldSystems* self = &w;
+    engine.addFrameHook(FramePhase::FixedStep, [self, sentinel] { self->fixedStep(); });
+    engine.addFrameHook(FramePhase::Update, [self, sentinel] { self->frameUpdate(); });
+    return w;
+}
+
+WorldSystems* WorldSystems::find(const Engine* engine) {
+    auto& all = worlds();
+    auto it = all.find(engine);
+    return it == all.end() ? nullptr : it->second.get();
+}
+
+void WorldSystems::release(const void* component) {
+    for (auto& [engine, w] : worlds()) {
+        for (Collider* c : w->colliders.items())
+            if (c == component) {
+                w->colliders.remove(c);
+                break;
+            }
+        for (Rigidbody* b : w->bodies.items())
+            if (b == component) {
+                w->bodies.remove(b);
+                break;
+            }
+        for (Animator* a : w->animators.items())
+            if (a == component) {
+                w->animators.remove(a);
+                break;
+            }
+        for (PlayableDirector* d : w->directors.items())
+            if (d == component) {
+                w->directors.remove(d);
+                break;
+            }
+    }
+}
+
+void WorldSystems::syncTransforms() {
+    for (Collider* c : colliders.items()) c->syncToWorld();
+}
+
+void WorldSystems::fixedStep() {
+    for (Rigidbody* b : bodies.items()) b->syncFromTransform();
+    syncTransforms();
+    physics.step(engine.fixedDeltaTime());
+    for (Rigidbody* b : bodies.items()) b->writeToTransform();
+    const auto& events = physics.events();
+    for (std::size_t i = 0; i < events.size(); ++i) dispatch(events[i]);
+}
+
+void WorldSystems::frameUpdate() {
+    float dt = engine.deltaTime();
+    const auto& list = animators.items();
+    for (std::size_t i = 0; i < list.size(); ++i) list[i]->advance(dt);
+    const auto& dirs = directors.items();
+    for (std::size_t i = 0; i < dirs.size(); ++i) dirs[i]->advance(dt);
+}
+
+void WorldSystems::dispatch(const ContactEvent& e) {
+    if (!physics.alive(e.a) || !physics.alive(e.b)) return;
+    auto* a = static_cast<Collider*>(physics.config(e.a).user);
+    auto* b = static_cast<Collider*>(physics.config(e.b).user);
+    if (!a || !b) return;
+    auto targets = [](Collider* c) {
+        std::vector<GameObject*> out{&c->gameObject()};
+        if (Rigidbody* rb = c->attachedRigidbody(); rb && &rb->gameObject() != out.front()) out.push_back(&rb->gameObject());
+        return out;
+    };
+    switch (e.kind) {
+    case ContactKind::TriggerEnter:
+    case ContactKind::TriggerStay:
+    case ContactKind::TriggerExit: {
+        auto send = [&](Collider* self, Collider* other) {
+            for (GameObject* go : targets(self)) {
+                deliver<Component>(*go, [&](Component& c) {
+                    if (!physics.alive(e.a) || !physics.alive(e.b)) return;
+                    if (e.kind == ContactKind::TriggerEnter) c.onTriggerEnter(*other);
+                    else if (e.kind == ContactKind::TriggerStay) c.onTriggerStay(*other);
+                    else c.onTriggerExit(*other);
+                });
+            }
+        };
+        send(a, b);
+        send(b, a);
+        break;
+    }
+    case ContactKind::CollisionEnter:
+    case ContactKind::CollisionExit: {
+        auto send = [&](Collider* self, Collider* other, float sign) {
+            Collision col;
+            col.collider = other;
+            col.gameObject = &other->gameObject();
+            col.transform = &other->transform();
+            col.rigidbody = other->attachedRigidbody();
+            col.relativeVelocity = e.relativeVelocity * sign;
+            col.contacts.push_back({e.contact.point, e.contact.normal * sign, self, other});
+            for (GameObject* go : targets(self)) {
+                deliver<Component>(*go, [&](Component& c) {
+                    if (!physics.alive(e.a) || !physics.alive(e.b)) return;
+                    if (e.kind == ContactKind::CollisionEnter) c.onCollisionEnter(col);
+                    else c.onCollisionExit(col);
+                });
+            }
+        };
+        send(a, b, 1.0f);
+        send(b, a, -1.0f);
+        break;
+    }
+    case ContactKind::CollisionStay: break; // no hook reads it
+    }
+}
+
+} // namespace engine
