@@ -57,8 +57,7 @@ Collider::~Collider() { unregister(); }
 
 void Collider::onEnable() {
     WorldSystems& w = WorldSystems::of(engine());
-    body_ = getComponentInParent<Rigidbody>();
-    if (body_ && !body_->isActiveAndEnabled()) body_ = nullptr;
+    refreshBody();
     if (!id_.valid()) {
         ColliderConfig cfg;
         cfg.user = this;
@@ -82,9 +81,24 @@ void Collider::unregister() {
     id_ = {};
 }
 
+bool Collider::bodyStale() const {
+    WorldSystems* w = worldOf(*this);
+    return transform().parent() != parentSeen_ || &transform().root() != rootSeen_ || (w && w->bodyEpoch != bodyEpochSeen_);
+}
+
+void Collider::refreshBody() const {
+    WorldSystems* w = worldOf(*this);
+    parentSeen_ = transform().parent();
+    rootSeen_ = &transform().root();
+    bodyEpochSeen_ = w ? w->bodyEpoch : 0;
+    body_ = getComponentInParent<Rigidbody>();
+    if (body_ && !body_->isActiveAndEnabled()) body_ = nullptr;
+}
+
 void Collider::syncToWorld() {
     WorldSystems* w = worldOf(*this);
     if (!w || !w->physics.alive(id_)) return;
+    if (bodyStale()) refreshBody();
     w->physics.setShape(id_, worldShape());
     ColliderConfig& cfg = w->physics.config(id_);
     cfg.trigger = isTrigger;
@@ -103,7 +117,10 @@ Bounds Collider::bounds() const {
 
 glm::vec3 Collider::closestPoint(glm::vec3 point) const { return worldShape().closestPoint(point); }
 
-Rigidbody* Collider::attachedRigidbody() const { return body_; }
+Rigidbody* Collider::attachedRigidbody() const {
+    if (bodyStale()) refreshBody();
+    return body_;
+}
 
 WorldShape SphereCollider::worldShape() const {
     glm::mat4 m = transform().localToWorldMatrix();
@@ -229,7 +246,7 @@ void Rigidbody::onEnable() {
     }
     pushSettings();
     w.bodies.add(this);
-    attachColliders();
+    ++w.bodyEpoch;
 }
 
 void Rigidbody::onDisable() {
@@ -237,33 +254,15 @@ void Rigidbody::onDisable() {
         velocity_ = s->velocity;
         angularVelocity_ = s->angularVelocity;
     }
-    detachColliders();
     if (WorldSystems* w = worldOf(*this)) {
         w->physics.removeBody(id_);
         w->bodies.remove(this);
+        ++w->bodyEpoch;
     }
     id_ = {};
 }
 
 void Rigidbody::onDestroy() { onDisable(); }
-
-void Rigidbody::attachColliders() {
-    for (Collider* c : gameObject().getComponentsInChildren<Collider>(true))
-        if (c->getComponentInParent<Rigidbody>() == this) {
-            c->body_ = this;
-            c->syncToWorld();
-        }
-}
-
-void Rigidbody::detachColliders() {
-    WorldSystems* w = worldOf(*this);
-    if (!w) return;
-    for (Collider* c : w->colliders.items())
-        if (c->body_ == this) {
-            c->body_ = nullptr;
-            if (w->physics.alive(c->physicsId())) w->physics.setBody(c->physicsId(), {});
-        }
-}
 
 void Rigidbody::syncFromTransform() {
     if (BodyState* s = live()) {

@@ -20,8 +20,11 @@ std::map<const Engine*, std::unique_ptr<WorldSystems>>& worlds() {
 
 // Owned by the engine's frame hooks: when the engine drops its hooks, its world goes with them.
 struct Sentinel {
-    const Engine* engine;
+    explicit Sentinel(const Engine* e) : engine(e) {}
+    Sentinel(const Sentinel&) = delete;
+    Sentinel& operator=(const Sentinel&) = delete;
     ~Sentinel() { worlds().erase(engine); }
+    const Engine* engine;
 };
 
 template <class T>
@@ -44,7 +47,7 @@ WorldSystems& WorldSystems::of(Engine& engine) {
     if (it != all.end()) return *it->second;
     registerWorldTypes();
     auto& w = *all.emplace(&engine, std::make_unique<WorldSystems>(engine)).first->second;
-    auto sentinel = std::make_shared<Sentinel>(Sentinel{&engine});
+    auto sentinel = std::make_shared<Sentinel>(&engine);
     WorldSystems* self = &w;
     engine.addFrameHook(FramePhase::FixedStep, [self, sentinel] { self->fixedStep(); });
     engine.addFrameHook(FramePhase::Update, [self, sentinel] { self->frameUpdate(); });

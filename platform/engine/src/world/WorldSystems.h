@@ -51,6 +51,7 @@ public:
     ComponentList<Animator> animators;
     ComponentList<PlayableDirector> directors;
     bool autoSyncTransforms = true;
+    std::uint64_t bodyEpoch = 0; // bumped when a body comes or goes, so colliders look for theirs again
 
     // Colliders and bodies read their transforms into the physics world.
     void syncTransforms();

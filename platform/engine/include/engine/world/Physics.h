@@ -41,12 +41,18 @@ public:
 
 protected:
     virtual bool isController() const { return false; }
+    ColliderId id_;
 
 private:
     friend class Rigidbody;
     void unregister();
-    ColliderId id_;
-    Rigidbody* body_ = nullptr;
+    void refreshBody() const;
+    bool bodyStale() const;
+    mutable Rigidbody* body_ = nullptr;
+    // Where the object hung when the body was last looked up; a move in the tree looks again.
+    mutable const Transform* parentSeen_ = nullptr;
+    mutable const Transform* rootSeen_ = nullptr;
+    mutable std::uint64_t bodyEpochSeen_ = 0;
 };
 
 class SphereCollider : public Collider {
@@ -160,8 +166,6 @@ public:
 private:
     BodyState* live() const; // the world's state while the body is in one
     void pushSettings();
-    void attachColliders();
-    void detachColliders();
     BodyId id_;
     bool isKinematic_ = false;
     bool useGravity_ = true;

@@ -1,0 +1,153 @@
+#include "engine/Engine.h"
+#include "engine/world/Physics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+struct ContactLog : Component {
+    std::vector<std::string> lines;
+    void onTriggerEnter(Collider& other) override { lines.push_back("enter " + other.gameObject().name()); }
+    void onTriggerExit(Collider& other) override { lines.push_back("exit " + other.gameObject().name()); }
+    void onCollisionEnter(const Collision& c) override { lines.push_back("hit " + c.gameObject->name()); }
+    int stays = 0;
+    void onTriggerStay(Collider&) override { ++stays; }
+};
+
+GameObject& sphere(Engine& e, const char* name, glm::vec3 at, float radius, bool trigger = false) {
+    GameObject& go = e.createObject(name);
+    go.transform().setPosition(at);
+    auto& c = go.addComponent<SphereCollider>();
+    c.radius = radius;
+    c.isTrigger = trigger;
+    return go;
+}
+
+} // namespace
+
+TEST(PhysicsComponents, TriggerReportsEnterAndExitOncePerContactToBothSides) {
+    Engine e;
+    e.setFixedDeltaTime(0.02);
+    GameObject& zone = sphere(e, "zone", {0, 0, 0}, 1.0f, true);
+    auto& zoneLog = zone.addComponent<ContactLog>();
+    GameObject& walker = sphere(e, "walker", {-5, 0, 0}, 0.5f);
+    auto& walkerLog = walker.addComponent<ContactLog>();
+    for (int i = 0; i < 100; ++i) {
+        walker.transform().setPosition({-5.0f + i * 0.1f, 0, 0});
+        e.step(0.02);
+    }
+    EXPECT_EQ(zoneLog.lines, (std::vector<std::string>{"enter walker", "exit walker"}));
+    EXPECT_EQ(walkerLog.lines, (std::vector<std::string>{"enter zone", "exit zone"}));
+    EXPECT_GT(zoneLog.stays, 10);
+}
+
+TEST(PhysicsComponents, DisabledOrDestroyedColliderSendsNoExit) {
+    Engine e;
+    GameObject& zone = sphere(e, "zone", {0, 0, 0}, 2.0f, true);
+    auto& log = zone.addComponent<ContactLog>();
+    GameObject& a = sphere(e, "a", {0.5f, 0, 0}, 0.5f);
+    GameObject& b = sphere(e, "b", {-0.5f, 0, 0}, 0.5f);
+    e.step(0.02);
+    a.getComponent<SphereCollider>()->setEnabled(false);
+    e.destroy(&b);
+    e.runFor(0.2, 0.02);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"enter a", "enter b"}));
+    a.getComponent<SphereCollider>()->setEnabled(true);
+    e.step(0.02);
+    EXPECT_EQ(log.lines.back(), "enter a");
+}
+
+TEST(PhysicsComponents, FallingBodyHitsGroundOnceAndComesToRest) {
+    Engine e;
+    GameObject& ground = e.createObject("ground");
+    ground.addComponent<BoxCollider>().size = {20, 1, 20};
+    ground.transform().setPosition({0, -0.5f, 0});
+    GameObject& crate = e.createObject("crate");
+    crate.transform().setPosition({0, 4, 0});
+    crate.addComponent<BoxCollider>();
+    auto& body = crate.addComponent<Rigidbody>();
+    auto& log = crate.addComponent<ContactLog>();
+    e.runFor(3.0, 0.02);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"hit ground"});
+    EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(body.velocity().y, 0.0f, 0.3f);
+    body.setKinematic(true);
+    body.addForce({0, 500, 0}, ForceMode::Impulse);
+    e.runFor(0.5, 0.02);
+    EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.05f);
+}
+
+TEST(PhysicsComponents, RaycastReportsNearestHitWithItsObjectAndFiltersLayers) {
+    Engine e;
+    GameObject& wall = e.createObject("wall");
+    wall.transform().setPosition({0, 0, 10});
+    wall.addComponent<BoxCollider>().size = {4, 4, 1};
+    GameObject& post = e.createObject("post");
+    post.setLayer(11);
+    post.transform().setPosition({0, 0, 5});
+    post.addComponent<CapsuleCollider>();
+    auto hit = Physics::raycast({0, 0, 0}, {0, 0, 1}, 100.0f, -1);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->gameObject(), &post);
+    EXPECT_NEAR(hit->distance, 4.5f, 1e-4f);
+    auto masked = Physics::raycast({0, 0, 0}, {0, 0, 1}, 100.0f, 1 << 0);
+    ASSERT_TRUE(masked);
+    EXPECT_EQ(masked->gameObject(), &wall);
+    EXPECT_NEAR(masked->point.z, 9.5f, 1e-4f);
+    // Moved since the last step: queries see the new place.
+    post.transform().setPosition({0, 0, 2});
+    EXPECT_NEAR(Physics::raycast({0, 0, 0}, {0, 0, 1})->distance, 1.5f, 1e-4f);
+    auto all = Physics::raycastAll({0, 0, 0}, {0, 0, 1}, 100.0f, -1);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].gameObject(), &post);
+    EXPECT_EQ(all[1].gameObject(), &wall);
+}
+
+TEST(PhysicsComponents, CharacterControllerGroundsAfterLandingAndReportsVelocity) {
+    Engine e;
+    GameObject& ground = e.createObject("ground");
+    ground.transform().setPosition({0, -0.5f, 0});
+    ground.addComponent<BoxCollider>().size = {100, 1, 100};
+    GameObject& hero = e.createObject("hero");
+    hero.transform().setPosition({0, 6, 0});
+    auto& cc = hero.addComponent<CharacterController>();
+    float vy = 0.0f;
+    bool everAirborne = false;
+    for (int i = 0; i < 90; ++i) {
+        vy = cc.isGrounded() ? -1.0f : vy - 70.0f / 60.0f;
+        cc.move(glm::vec3(0, vy, 0) / 60.0f);
+        everAirborne |= !cc.isGrounded();
+        e.step(1.0 / 60.0);
+    }
+    EXPECT_TRUE(everAirborne);
+    EXPECT_TRUE(cc.isGrounded());
+    EXPECT_NEAR(hero.transform().position().y, 1.0f, 1e-3f);
+    e.step(1.0 / 60.0);
+    cc.move({0.1f, -0.01f, 0});
+    EXPECT_TRUE(cc.isGrounded());
+    EXPECT_NEAR(cc.velocity().x, 6.0f, 1e-3f);
+}
+
+TEST(PhysicsComponents, ChildCollidersMoveWithTheirBodyAndReachItsObject) {
+    Engine e;
+    GameObject& pad = sphere(e, "pad", {0, 0, 0}, 1.0f, true);
+    GameObject& car = e.createObject("car");
+    car.transform().setPosition({-4, 0, 0});
+    auto& body = car.addComponent<Rigidbody>();
+    body.setUseGravity(false);
+    body.setVelocity({5, 0, 0});
+    auto& carLog = car.addComponent<ContactLog>();
+    GameObject& bumper = sphere(e, "bumper", {0, 0, 0}, 0.5f);
+    bumper.transform().setParent(&car.transform(), false);
+    bumper.transform().setLocalPosition({1, 0, 0});
+    EXPECT_EQ(bumper.getComponent<SphereCollider>()->attachedRigidbody(), &body);
+    e.runFor(0.5, 0.02);
+    EXPECT_EQ(carLog.lines, std::vector<std::string>{"enter pad"});
+    EXPECT_NEAR(car.transform().position().x, -1.5f, 0.15f);
+    (void)pad;
+}
