@@ -323,7 +323,7 @@ void Animator::advance(float dt) {
         if (layers_[li].inTransition) {
             advanceSlot(li, layers_[li].next, dt);
             layers_[li].elapsed += dt * speed;
-            if (layers_[li].elapsed >= layers_[li].duration) finishTransition(li);
+            if (layers_[li].elapsed >= layers_[li].duration - 1e-5f) finishTransition(li);
         }
         if (li >= layerCount()) break;
         if (!layers_[li].inTransition) {
