@@ -241,3 +241,22 @@ TEST(AnimatorController, MalformedDescriptionsAreRefusedWithAReason) {
     EXPECT_FALSE(AnimatorController::load("../secrets", error));
     EXPECT_NE(error.find("not a controller name"), std::string::npos);
 }
+
+TEST(AnimatorController, ShippedFighterControllerLoadsAndFalls) {
+    std::string error;
+    auto fighter = AnimatorController::load("Fighter", error);
+    ASSERT_TRUE(fighter) << error;
+    EXPECT_EQ(fighter, AnimatorController::load("Fighter", error)); // cached
+    Engine engine;
+    auto& anim = engine.createObject("npc").addComponent<Animator>();
+    anim.setController(fighter);
+    EXPECT_EQ(anim.layerCount(), 3);
+    EXPECT_TRUE(anim.getBool("COMBO_OVER"));
+    anim.setBool("falling", true);
+    engine.runFor(0.5, 0.05);
+    EXPECT_TRUE(anim.getCurrentAnimatorStateInfo(0).isName("Fall1"));
+    EXPECT_TRUE(anim.getCurrentAnimatorStateInfo(0).isTag("Jumping"));
+    anim.setBool("falling", false);
+    engine.runFor(1.0, 0.05);
+    EXPECT_TRUE(anim.getCurrentAnimatorStateInfo(0).isName("Idle"));
+}

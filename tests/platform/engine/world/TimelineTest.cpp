@@ -1,0 +1,155 @@
+#include "engine/Engine.h"
+#include "engine/world/Timeline.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+using nlohmann::json;
+
+namespace {
+
+struct TintData : PlayableBehaviour {
+    std::string tint;
+};
+
+struct TintClip : PlayableAsset {
+    std::string tint;
+    bool blends = false;
+    void load(const json& f) override {
+        tint = f.value("tint", "");
+        blends = f.value("blends", false);
+    }
+    ClipCaps clipCaps() const override { return blends ? CLIP_CAPS_BLENDING : CLIP_CAPS_NONE; }
+    Playable& createPlayable(PlayableGraph& graph, GameObject&) override {
+        auto b = std::make_shared<TintData>();
+        b->tint = tint;
+        return graph.create(b);
+    }
+};
+
+struct Frame {
+    std::vector<float> weights;
+    std::vector<std::string> tints;
+    Object* bound = nullptr;
+};
+
+struct RecordingMixer : PlayableBehaviour {
+    std::vector<Frame>* frames;
+    explicit RecordingMixer(std::vector<Frame>* f) : frames(f) {}
+    void processFrame(Playable& p, const FrameData&, Object* bound) override {
+        Frame f;
+        for (int i = 0; i < p.getInputCount(); ++i) {
+            f.weights.push_back(p.getInputWeight(i));
+            f.tints.push_back(p.getInputBehaviour<TintData>(i)->tint);
+        }
+        f.bound = bound;
+        frames->push_back(f);
+    }
+};
+
+std::vector<Frame>* recorded = nullptr;
+
+struct TintTrack : TrackAsset {
+    Playable& createTrackMixer(PlayableGraph& graph, GameObject&, int inputCount) override {
+        return graph.create(std::make_shared<RecordingMixer>(recorded), inputCount);
+    }
+};
+
+class TimelineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        recorded = &frames;
+        TimelineTypes::addTrack<TintTrack>("TintTrack");
+        TimelineTypes::addClip<TintClip>("TintClip");
+    }
+    void TearDown() override { recorded = nullptr; }
+    std::shared_ptr<TimelineAsset> parse(const char* text) {
+        std::string error;
+        auto t = TimelineAsset::fromJson(json::parse(text), error);
+        EXPECT_TRUE(t) << error;
+        return t;
+    }
+    std::vector<Frame> frames;
+    Engine engine;
+};
+
+} // namespace
+
+TEST_F(TimelineTest, OverlappingBlendingClipsCrossTheirWeights) {
+    auto tl = parse(R"({"tracks": [{"type": "TintTrack", "name": "music", "clips": [
+        {"type": "TintClip", "start": 0, "duration": 4, "fields": {"tint": "a", "blends": true}},
+        {"type": "TintClip", "start": 3, "duration": 4, "easeOut": 1, "fields": {"tint": "b", "blends": true}}]}]})");
+    const TrackAsset& track = *tl->tracks[0];
+    struct Case {
+        double t;
+        float a, b;
+    } cases[] = {{0.0, 1, 0}, {2.0, 1, 0}, {3.0, 1, 0}, {3.25, 0.75f, 0.25f}, {3.5, 0.5f, 0.5f}, {3.9, 0.1f, 0.9f},
+                 {4.0, 0, 1}, {5.5, 0, 1}, {6.5, 0, 0.5f}, {7.0, 0, 0}};
+    for (const auto& c : cases) {
+        auto w = track.weightsAt(c.t);
+        EXPECT_NEAR(w[0], c.a, 1e-4f) << c.t;
+        EXPECT_NEAR(w[1], c.b, 1e-4f) << c.t;
+    }
+}
+
+TEST_F(TimelineTest, ClipsThatCannotBlendWeighOneInsideTheirWindow) {
+    auto tl = parse(R"({"tracks": [{"type": "TintTrack", "clips": [
+        {"type": "TintClip", "start": 1, "duration": 1, "easeIn": 0.5, "fields": {"tint": "x"}},
+        {"type": "TintClip", "start": 1.5, "duration": 1, "fields": {"tint": "y"}}]}]})");
+    const TrackAsset& track = *tl->tracks[0];
+    EXPECT_EQ(track.weightsAt(0.99), (std::vector<float>{0, 0}));
+    EXPECT_EQ(track.weightsAt(1.0), (std::vector<float>{1, 0}));
+    EXPECT_EQ(track.weightsAt(1.75), (std::vector<float>{1, 1}));
+    EXPECT_EQ(track.weightsAt(2.0), (std::vector<float>{0, 1}));
+}
+
+TEST_F(TimelineTest, DirectorFeedsTheMixerEveryFrameWithItsBindingAndFreshClipCopies) {
+    auto tl = parse(R"({"duration": 1, "tracks": [{"type": "TintTrack", "name": "fader", "clips": [
+        {"type": "TintClip", "start": 0.25, "duration": 0.5, "fields": {"tint": "red"}}]}]})");
+    GameObject& stage = engine.createObject("stage");
+    GameObject& sprite = engine.createObject("sprite");
+    auto& director = stage.addComponent<PlayableDirector>();
+    director.playOnAwake = false;
+    director.playableAsset = tl;
+    director.setGenericBinding(tl->tracks[0].get(), &sprite);
+    director.play();
+    engine.runFor(1.5, 0.1);
+    ASSERT_GE(frames.size(), 10u);
+    EXPECT_EQ(frames[0].bound, &sprite);
+    EXPECT_EQ(frames[0].tints[0], "red");
+    EXPECT_EQ(frames[0].weights[0], 0.0f); // t = 0.1
+    EXPECT_EQ(frames[2].weights[0], 1.0f); // t = 0.3
+    EXPECT_EQ(frames[7].weights[0], 0.0f); // t = 0.8
+    // Held at the end: evaluations go on at time 1.
+    EXPECT_DOUBLE_EQ(director.time(), 1.0);
+    std::size_t before = frames.size();
+    engine.destroy(&sprite); // gone at the end of this frame
+    engine.step(0.1);
+    engine.step(0.1);
+    EXPECT_EQ(frames.size(), before + 2);
+    EXPECT_EQ(frames.back().bound, nullptr);
+    director.setEnabled(false);
+    engine.step(0.1);
+    EXPECT_EQ(frames.size(), before + 2);
+    ASSERT_EQ(director.outputs().size(), 1u);
+    EXPECT_EQ(director.outputs()[0].track, tl->tracks[0].get());
+}
+
+TEST_F(TimelineTest, UnknownKindsAndBadNumbersAreRefused) {
+    for (const char* text : {R"({"tracks": [{"type": "NoSuchTrack"}]})",
+                             R"({"tracks": [{"type": "TintTrack", "clips": [{"type": "NoSuchClip"}]}]})",
+                             R"({"tracks": [{"type": "TintTrack", "clips": [{"type": "TintClip", "start": -1}]}]})",
+                             R"({"tracks": 3})"}) {
+        std::string error;
+        EXPECT_FALSE(TimelineAsset::fromJson(json::parse(text), error)) << text;
+        EXPECT_FALSE(error.empty());
+    }
+    std::string error;
+    auto anim = TimelineAsset::fromJson(json::parse(R"({"tracks": [{"type": "AnimationTrack", "clips": [{"start": 0, "duration": 1}]}]})"), error);
+    ASSERT_TRUE(anim) << error;
+    EXPECT_TRUE(anim->tracks[0]->isAnimationTrack());
+    EXPECT_TRUE(std::static_pointer_cast<AnimationTrack>(anim->tracks[0])->inClipMode());
+}
