@@ -1,8 +1,11 @@
 #include "engine/web/BundleCache.h"
 
+#include "engine/Log.h"
+
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <set>
@@ -244,7 +247,8 @@ void BundleCache::finishDownload(BundleRequest& r) {
         r.error_ = fmt::format("CRC mismatch: expected {}, got {}", r.crc_, archive->crc());
         return;
     }
-    store(r, *archive);   // a bundle that cannot be stored is still handed out
+    if (!store(r, *archive) && db_) Log::warningf("Bundle {} could not be stored in the cache", r.name_);
+    // A bundle that cannot be stored is still handed out.
     r.bundle_ = AssetBundle::create(std::move(*archive), r.version_, queue_);
     r.result_ = WebResult::Success;
 }
@@ -264,11 +268,15 @@ void BundleCache::poll() {
         }
         if (r->download_->isDone()) finishDownload(*r);
     }
-    std::erase_if(pending_, [](const std::shared_ptr<BundleRequest>& r) {
-        if (!r->isDone()) return false;
+    auto finished = std::partition(pending_.begin(), pending_.end(),
+                                   [](const std::shared_ptr<BundleRequest>& r) { return !r->isDone(); });
+    std::vector<std::shared_ptr<BundleRequest>> done(std::make_move_iterator(finished),
+                                                     std::make_move_iterator(pending_.end()));
+    pending_.erase(finished, pending_.end());
+    for (auto& r : done) {
         r->download_.reset();
-        return true;
-    });
+        if (r->bundle_ && loaded_) loaded_(r->bundle_);
+    }
 }
 
 } // namespace engine

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,6 +74,11 @@ public:
     bool clearCache(std::string_view name);
     bool clearAll();
 
+    // Told of every bundle a request hands out, from disk or downloaded.
+    void setLoadedListener(std::function<void(const std::shared_ptr<AssetBundle>&)> listener) {
+        loaded_ = std::move(listener);
+    }
+
     // Moves requests along and runs asynchronous asset loads; once a frame.
     void poll();
     const std::shared_ptr<BundleWorkQueue>& workQueue() const { return queue_; }
@@ -96,6 +102,7 @@ private:
     bool compression_ = true;
     std::shared_ptr<BundleWorkQueue> queue_ = std::make_shared<BundleWorkQueue>();
     std::vector<std::shared_ptr<BundleRequest>> pending_;
+    std::function<void(const std::shared_ptr<AssetBundle>&)> loaded_;
 };
 
 } // namespace engine
