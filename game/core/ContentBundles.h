@@ -45,3 +45,27 @@ private:
 };
 
 } // namespace game
+
+namespace engine {
+class AssetBundle;
+}
+
+namespace game {
+
+// The templates of a loaded engine bundle, for the loaded-bundle table.
+class BundleTemplates : public LoadedBundle {
+public:
+    explicit BundleTemplates(std::shared_ptr<engine::AssetBundle> bundle) : bundle_(std::move(bundle)) {}
+
+    bool contains(std::string_view name) const override;
+    // None (with a warning for damaged data) unless the bundle holds a well-formed template of the name.
+    std::shared_ptr<const engine::Template> loadAsset(std::string_view name) override;
+    std::shared_ptr<BundleAssetLoad> loadAssetAsync(std::string_view name) override;
+
+    const std::shared_ptr<engine::AssetBundle>& bundle() const { return bundle_; }
+
+private:
+    std::shared_ptr<engine::AssetBundle> bundle_;
+};
+
+} // namespace game
