@@ -1,5 +1,6 @@
 #include "gswire/Codec.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -28,6 +29,13 @@ std::string_view decodeErrorName(DecodeError e) {
 bool isValidUtf8(std::string_view text) {
   auto p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
+  // Most protocol text is ASCII: skip it eight bytes at a time.
+  while (end - p >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    if (w & 0x8080808080808080ULL) break;
+    p += 8;
+  }
   while (p < end) {
     unsigned c = *p;
     if (c < 0x80) {
@@ -66,25 +74,33 @@ bool isValidUtf8(std::string_view text) {
 
 namespace {
 
+// Writes into out past its current size; the vector is sized once per growth and trimmed at the end.
 class Writer {
  public:
-  explicit Writer(Bytes& out) : out_(out) {}
+  explicit Writer(Bytes& out) : out_(out), pos_(out.size()) { out_.resize(std::max(out_.capacity(), pos_ + 128)); }
+  ~Writer() { out_.resize(pos_); }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
 
-  void u8(std::uint8_t v) { out_.push_back(v); }
+  std::uint8_t* grow(std::size_t n) {
+    if (out_.size() - pos_ < n) out_.resize(std::max(out_.size() * 2, pos_ + n + 64));
+    std::uint8_t* p = out_.data() + pos_;
+    pos_ += n;
+    return p;
+  }
+  void u8(std::uint8_t v) { *grow(1) = v; }
   template <class T>
   void be(T v) {
     using U = std::make_unsigned_t<T>;
     auto u = static_cast<U>(v);
-    std::uint8_t buf[sizeof(T)];
-    for (std::size_t i = 0; i < sizeof(T); ++i) buf[i] = static_cast<std::uint8_t>(u >> (8 * (sizeof(T) - 1 - i)));
-    out_.insert(out_.end(), buf, buf + sizeof(T));
+    std::uint8_t* p = grow(sizeof(T));
+    for (std::size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * (sizeof(T) - 1 - i)));
   }
   void f32(float v) { be(std::bit_cast<std::uint32_t>(v)); }
   void f64(double v) { be(std::bit_cast<std::uint64_t>(v)); }
   void count(std::size_t n) { be(static_cast<std::int32_t>(n)); }
   void raw(const void* p, std::size_t n) {
-    auto b = static_cast<const std::uint8_t*>(p);
-    out_.insert(out_.end(), b, b + n);
+    if (n) std::memcpy(grow(n), p, n);
   }
   void text(std::string_view s) {
     count(s.size());
@@ -151,6 +167,7 @@ class Writer {
 
  private:
   Bytes& out_;
+  std::size_t pos_;
 };
 
 }  // namespace
@@ -159,7 +176,7 @@ void encodePayload(const Object& message, Bytes& out) {
   Writer w(out);
   w.u8(WIRE_VERSION);
   w.object(message);
-}
+}  // the writer trims out to what was written
 
 Bytes encodePayload(const Object& message) {
   Bytes out;
@@ -188,11 +205,9 @@ Bytes encodeFrame(const Object& message) {
 
 // ---------------------------------------------------------------- decoding
 
-namespace {
-
-class Reader {
+class Decoder {
  public:
-  Reader(std::span<const std::uint8_t> in, const Limits& limits) : p_(in.data()), end_(in.data() + in.size()),
+  Decoder(std::span<const std::uint8_t> in, const Limits& limits) : p_(in.data()), end_(in.data() + in.size()),
                                                                    begin_(in.data()), limits_(limits) {}
 
   DecodeError error = DecodeError::None;
@@ -253,12 +268,24 @@ class Reader {
     return true;
   }
 
-  bool text(std::string& s) {
+  bool textView(std::string_view& s) {
     std::size_t n;
     if (!count(n, 1, limits_.maxTextBytes, DecodeError::TextTooLong)) return false;
-    s.assign(reinterpret_cast<const char*>(p_), n);
-    p_ += n;
+    s = std::string_view(reinterpret_cast<const char*>(p_), n);
     if (!isValidUtf8(s)) return fail(DecodeError::BadUtf8);
+    p_ += n;
+    return true;
+  }
+  bool text(Value& out) {
+    std::string_view s;
+    if (!textView(s)) return false;
+    out.emplace<std::string>(s);
+    return true;
+  }
+  bool text(std::string& out) {
+    std::string_view s;
+    if (!textView(s)) return false;
+    out.assign(s);
     return true;
   }
 
@@ -268,9 +295,7 @@ class Reader {
     if (!count(n, elemBytes, limits_.maxElements)) return false;
     out.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-      T e{};
-      if (!readOne(e)) return false;
-      out[i] = e;
+      if (!readOne(out[i])) return false;
     }
     return true;
   }
@@ -288,9 +313,7 @@ class Reader {
       p_ += kn;
       if (!isValidUtf8(key)) return fail(DecodeError::BadUtf8);
       if (o.contains(key)) return fail(DecodeError::DuplicateKey);
-      Value v;
-      if (!value(v, depth)) return false;
-      o.put(key, std::move(v));
+      if (!value(o.appendNew(key), depth)) return false;
     }
     return true;
   }
@@ -300,91 +323,67 @@ class Reader {
     if (!u8(tag)) return false;
     if (tag >= TYPE_COUNT) return fail(DecodeError::BadTypeTag);
     switch (static_cast<Type>(tag)) {
-      case Type::Null: out = Value(); return true;
-      case Type::Bool: { bool b; if (!boolean(b)) return false; out = Value(b); return true; }
-      case Type::Byte: { std::uint8_t b; if (!u8(b)) return false; out = Value(static_cast<std::int8_t>(b)); return true; }
-      case Type::Short: { std::int16_t x; if (!be(x)) return false; out = Value(x); return true; }
-      case Type::Int: { std::int32_t x; if (!be(x)) return false; out = Value(x); return true; }
-      case Type::Long: { std::int64_t x; if (!be(x)) return false; out = Value(x); return true; }
-      case Type::Float: { float x; if (!f32(x)) return false; out = Value(x); return true; }
-      case Type::Double: { double x; if (!f64(x)) return false; out = Value(x); return true; }
-      case Type::Text: { std::string s; if (!text(s)) return false; out = Value(std::move(s)); return true; }
+      case Type::Null: return true;
+      case Type::Bool: return boolean(out.emplace<bool>());
+      case Type::Byte: {
+        std::uint8_t b;
+        if (!u8(b)) return false;
+        out.emplace<std::int8_t>(static_cast<std::int8_t>(b));
+        return true;
+      }
+      case Type::Short: return be(out.emplace<std::int16_t>());
+      case Type::Int: return be(out.emplace<std::int32_t>());
+      case Type::Long: return be(out.emplace<std::int64_t>());
+      case Type::Float: return f32(out.emplace<float>());
+      case Type::Double: return f64(out.emplace<double>());
+      case Type::Text: return text(out);
       case Type::ByteArray: {
         std::size_t n;
         if (!count(n, 1, limits_.maxTextBytes, DecodeError::TextTooLong)) return false;
-        Bytes b(p_, p_ + n);
+        out.emplace<Bytes>(p_, p_ + n);
         p_ += n;
-        out = Value(std::move(b));
         return true;
       }
       case Type::BoolArray: {
-        std::vector<bool> v;
         std::size_t n;
         if (!count(n, 1, limits_.maxElements)) return false;
+        auto& v = out.emplace<std::vector<bool>>();
         v.reserve(n);
         for (std::size_t i = 0; i < n; ++i) {
           bool b;
           if (!boolean(b)) return false;
           v.push_back(b);
         }
-        out = Value(std::move(v));
         return true;
       }
-      case Type::ShortArray: {
-        std::vector<std::int16_t> v;
-        if (!fixedArray(v, 2, [&](std::int16_t& e) { return be(e); })) return false;
-        out = Value(std::move(v));
-        return true;
-      }
-      case Type::IntArray: {
-        std::vector<std::int32_t> v;
-        if (!fixedArray(v, 4, [&](std::int32_t& e) { return be(e); })) return false;
-        out = Value(std::move(v));
-        return true;
-      }
-      case Type::LongArray: {
-        std::vector<std::int64_t> v;
-        if (!fixedArray(v, 8, [&](std::int64_t& e) { return be(e); })) return false;
-        out = Value(std::move(v));
-        return true;
-      }
-      case Type::FloatArray: {
-        std::vector<float> v;
-        if (!fixedArray(v, 4, [&](float& e) { return f32(e); })) return false;
-        out = Value(std::move(v));
-        return true;
-      }
-      case Type::DoubleArray: {
-        std::vector<double> v;
-        if (!fixedArray(v, 8, [&](double& e) { return f64(e); })) return false;
-        out = Value(std::move(v));
-        return true;
-      }
+      case Type::ShortArray:
+        return fixedArray(out.emplace<std::vector<std::int16_t>>(), 2, [&](std::int16_t& e) { return be(e); });
+      case Type::IntArray:
+        return fixedArray(out.emplace<std::vector<std::int32_t>>(), 4, [&](std::int32_t& e) { return be(e); });
+      case Type::LongArray:
+        return fixedArray(out.emplace<std::vector<std::int64_t>>(), 8, [&](std::int64_t& e) { return be(e); });
+      case Type::FloatArray:
+        return fixedArray(out.emplace<std::vector<float>>(), 4, [&](float& e) { return f32(e); });
+      case Type::DoubleArray:
+        return fixedArray(out.emplace<std::vector<double>>(), 8, [&](double& e) { return f64(e); });
       case Type::TextArray: {
         std::size_t n;
         if (!count(n, 4, limits_.maxElements)) return false;
-        std::vector<std::string> v(n);
+        auto& v = out.emplace<std::vector<std::string>>(n);
         for (auto& s : v) {
           if (!text(s)) return false;
         }
-        out = Value(std::move(v));
         return true;
       }
-      case Type::Object: {
-        Object o;
-        if (!object(o, depth + 1)) return false;
-        out = Value(std::move(o));
-        return true;
-      }
+      case Type::Object: return object(out.emplace<Object>(), depth + 1);
       case Type::ObjectArray: {
         std::size_t n;
         if (!count(n, 4, limits_.maxElements)) return false;
         if (depth + 1 > limits_.maxDepth) return fail(DecodeError::TooDeep);
-        std::vector<Object> v(n);
+        auto& v = out.emplace<std::vector<Object>>(n);
         for (auto& o : v) {
           if (!object(o, depth + 1)) return false;
         }
-        out = Value(std::move(v));
         return true;
       }
     }
@@ -398,8 +397,6 @@ class Reader {
   const Limits& limits_;
 };
 
-}  // namespace
-
 DecodeResult decodePayload(std::span<const std::uint8_t> payload, const Limits& limits) {
   DecodeResult r;
   if (payload.empty()) {
@@ -410,7 +407,7 @@ DecodeResult decodePayload(std::span<const std::uint8_t> payload, const Limits& 
     r.error = DecodeError::FrameTooLarge;
     return r;
   }
-  Reader in(payload, limits);
+  Decoder in(payload, limits);
   std::uint8_t version = 0;
   in.u8(version);
   if (version != WIRE_VERSION) {
@@ -418,11 +415,11 @@ DecodeResult decodePayload(std::span<const std::uint8_t> payload, const Limits& 
     r.offset = 0;
     return r;
   }
-  Object o;
+  Object& o = r.object.emplace();
   if (in.object(o, 1) && !in.atEnd()) in.fail(DecodeError::TrailingBytes);
   r.offset = in.offset();
   r.error = in.error;
-  if (r.ok()) r.object = std::move(o);
+  if (!r.ok()) r.object.reset();
   return r;
 }
 

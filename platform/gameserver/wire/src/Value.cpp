@@ -16,8 +16,16 @@ std::string_view typeName(Type type) {
 }
 
 std::ptrdiff_t Object::find(std::string_view key) const {
-  for (std::size_t i = 0; i < keys_.size(); ++i) {
-    if (keys_[i] == key) return static_cast<std::ptrdiff_t>(i);
+  // Keys are short: a plain byte loop beats a library call here.
+  const std::size_t n = key.size();
+  const char* kd = key.data();
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const std::string& k = entries_[i].key;
+    if (k.size() != n) continue;
+    const char* d = k.data();
+    std::size_t j = 0;
+    while (j < n && d[j] == kd[j]) ++j;
+    if (j == n) return static_cast<std::ptrdiff_t>(i);
   }
   return -1;
 }
@@ -25,12 +33,26 @@ std::ptrdiff_t Object::find(std::string_view key) const {
 Object& Object::put(std::string_view key, Value value) {
   auto i = find(key);
   if (i >= 0) {
-    values_[static_cast<std::size_t>(i)] = std::move(value);
+    entries_[static_cast<std::size_t>(i)].value = std::move(value);
   } else {
-    keys_.emplace_back(key);
-    values_.push_back(std::move(value));
+    append(key, std::move(value));
   }
   return *this;
+}
+
+void Object::append(std::string_view key, Value&& value) {
+  entries_.emplace_back(key, std::move(value));
+}
+
+Value& Object::appendNew(std::string_view key) {
+  return entries_.emplace_back(key).value;
+}
+
+std::vector<std::string> Object::keys() const {
+  std::vector<std::string> out;
+  out.reserve(entries_.size());
+  for (const auto& e : entries_) out.push_back(e.key);
+  return out;
 }
 
 Object& Object::putNull(std::string_view key) { return put(key, Value()); }
@@ -77,11 +99,11 @@ std::optional<Type> Object::typeOf(std::string_view key) const {
 }
 const Value* Object::get(std::string_view key) const {
   auto i = find(key);
-  return i < 0 ? nullptr : &values_[static_cast<std::size_t>(i)];
+  return i < 0 ? nullptr : &entries_[static_cast<std::size_t>(i)].value;
 }
 Value* Object::get(std::string_view key) {
   auto i = find(key);
-  return i < 0 ? nullptr : &values_[static_cast<std::size_t>(i)];
+  return i < 0 ? nullptr : &entries_[static_cast<std::size_t>(i)].value;
 }
 
 template <class T>
@@ -142,21 +164,12 @@ const std::vector<Object>* Object::getObjectArray(std::string_view key) const {
 bool Object::remove(std::string_view key) {
   auto i = find(key);
   if (i < 0) return false;
-  keys_.erase(keys_.begin() + i);
-  values_.erase(values_.begin() + i);
+  entries_.erase(entries_.begin() + i);
   return true;
 }
-void Object::clear() {
-  keys_.clear();
-  values_.clear();
-}
-const Value& Object::valueAt(std::size_t i) const { return values_[i]; }
-Value& Object::valueAt(std::size_t i) { return values_[i]; }
-void Object::reserve(std::size_t n) {
-  keys_.reserve(n);
-  values_.reserve(n);
-}
-bool Object::operator==(const Object& other) const { return keys_ == other.keys_ && values_ == other.values_; }
+void Object::clear() { entries_.clear(); }
+void Object::reserve(std::size_t n) { entries_.reserve(n); }
+bool Object::operator==(const Object& other) const { return entries_ == other.entries_; }
 
 namespace {
 

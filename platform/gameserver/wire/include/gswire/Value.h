@@ -40,6 +40,7 @@ std::string_view typeName(Type type);
 
 using Bytes = std::vector<std::uint8_t>;
 class Value;
+struct Entry;
 
 // An ordered map of text keys to typed values. Insertion order is kept (several messages fix their key
 // order); putting an existing key replaces its value in place.
@@ -99,10 +100,10 @@ class Object {
 
   bool remove(std::string_view key);
   void clear();
-  std::size_t size() const { return keys_.size(); }
-  bool empty() const { return keys_.empty(); }
-  const std::vector<std::string>& keys() const { return keys_; }
-  const std::string& keyAt(std::size_t i) const { return keys_[i]; }
+  std::size_t size() const;
+  bool empty() const;
+  std::vector<std::string> keys() const;
+  const std::string& keyAt(std::size_t i) const;
   const Value& valueAt(std::size_t i) const;
   Value& valueAt(std::size_t i);
   void reserve(std::size_t n);
@@ -113,12 +114,15 @@ class Object {
   bool operator==(const Object& other) const;
 
  private:
+  friend class Decoder;
   std::ptrdiff_t find(std::string_view key) const;
   template <class T>
   const T* getAs(std::string_view key) const;
+  // For the decoder, which has checked that the key is new.
+  void append(std::string_view key, Value&& value);
+  Value& appendNew(std::string_view key);
 
-  std::vector<std::string> keys_;
-  std::vector<Value> values_;
+  std::vector<Entry> entries_;
 };
 
 class Value {
@@ -142,6 +146,10 @@ class Value {
   template <class T>
   T* as() { return std::get_if<T>(&storage_); }
   const Storage& storage() const { return storage_; }
+  template <class T, class... Args>
+  T& emplace(Args&&... args) {
+    return storage_.template emplace<T>(std::forward<Args>(args)...);
+  }
 
   // Readable form; see Object::dump.
   std::string dump() const;
@@ -151,6 +159,21 @@ class Value {
  private:
   Storage storage_;
 };
+
+struct Entry {
+  Entry() = default;
+  Entry(std::string_view k, Value v) : key(k), value(std::move(v)) {}
+  explicit Entry(std::string_view k) : key(k) {}
+  std::string key;
+  Value value;
+  bool operator==(const Entry& other) const = default;
+};
+
+inline std::size_t Object::size() const { return entries_.size(); }
+inline bool Object::empty() const { return entries_.empty(); }
+inline const std::string& Object::keyAt(std::size_t i) const { return entries_[i].key; }
+inline const Value& Object::valueAt(std::size_t i) const { return entries_[i].value; }
+inline Value& Object::valueAt(std::size_t i) { return entries_[i].value; }
 
 static_assert(std::variant_size_v<Value::Storage> == TYPE_COUNT, "one alternative per wire type");
 
