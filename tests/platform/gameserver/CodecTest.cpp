@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "gswire/Codec.h"
@@ -201,4 +203,28 @@ TEST(WireFrames, OversizedOrEmptyLengthFailsTheStream) {
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->error, DecodeError::Truncated);
   EXPECT_TRUE(reader.failed());
+}
+
+// Fuzzer seeds decode; anything the fuzzer once found (regressions/) is rejected or decoded, never crashes.
+TEST(WireFuzzInputs, SeedsAndFindingsDecodeSafely) {
+  namespace fs = std::filesystem;
+  fs::path base = fs::path(MARROWBY_SOURCE_DIR) / "platform/gameserver/fuzz";
+  std::size_t seeds = 0;
+  for (const char* dir : {"corpus", "regressions"}) {
+    for (const auto& f : fs::directory_iterator(base / dir)) {
+      if (!f.is_regular_file() || f.path().filename().string().starts_with(".")) continue;
+      std::ifstream in(f.path(), std::ios::binary);
+      Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      DecodeResult r = decodePayload(bytes);
+      FrameReader stream;
+      stream.append(bytes);
+      while (stream.next()) {
+      }
+      if (std::string_view(dir) == "corpus" && !f.path().filename().string().starts_with("stream")) {
+        EXPECT_TRUE(r.ok()) << f.path();
+        ++seeds;
+      }
+    }
+  }
+  EXPECT_GE(seeds, 5u);
 }

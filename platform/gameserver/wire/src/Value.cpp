@@ -15,6 +15,13 @@ std::string_view typeName(Type type) {
   return i < TYPE_COUNT ? names[i] : "?";
 }
 
+Object::Object() = default;
+Object::~Object() = default;
+Object::Object(const Object&) = default;
+Object::Object(Object&&) noexcept = default;
+Object& Object::operator=(const Object&) = default;
+Object& Object::operator=(Object&&) noexcept = default;
+
 std::ptrdiff_t Object::find(std::string_view key) const {
   // Keys are short: a plain byte loop beats a library call here.
   const std::size_t n = key.size();

@@ -46,7 +46,13 @@ struct Entry;
 // order); putting an existing key replaces its value in place.
 class Object {
  public:
-  Object() = default;
+  // Out of line: Entry is incomplete here.
+  Object();
+  ~Object();
+  Object(const Object&);
+  Object(Object&&) noexcept;
+  Object& operator=(const Object&);
+  Object& operator=(Object&&) noexcept;
 
   // Writers; each returns *this so messages can be built in one expression.
   Object& put(std::string_view key, Value value);
