@@ -124,9 +124,10 @@ ZELUtil* ZELUtil::getInstance() {
         return nullptr;
     go->setName(OBJECT_NAME);
     ZELUtil* util = go->getComponent<ZELUtil>();
-    if (util && !util->isDestroying())
+    // A copy that found another instance alive has already asked for its own destruction.
+    if (util && !util->isDestroying() && !go->isDestroying())
         instance = util;
-    return util;
+    return instance.get();
 }
 
 std::string ZELUtil::getPlatformTag() const {
