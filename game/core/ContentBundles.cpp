@@ -2,8 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/web/AssetBundle.h"
-
-#include <nlohmann/json.hpp>
+#include "engine/web/WebServices.h"
 
 namespace game {
 
@@ -41,13 +40,11 @@ std::shared_ptr<const engine::Template> templateOf(const engine::AssetBundle& bu
                                                   const std::shared_ptr<const engine::BundleAsset>& asset) {
     if (!asset || asset->kind() != engine::BundleAssetKind::Template)
         return nullptr;
-    auto tree = nlohmann::json::parse(asset->text(), nullptr, false);
     std::string why;
-    if (tree.is_discarded() || !engine::isValidTree(tree, why)) {
-        engine::Log::warningf("bundle {}: template {} is malformed {}", bundle.name(), asset->name(), why);
-        return nullptr;
-    }
-    return std::make_shared<engine::Template>(engine::Template{bundle.name() + "/" + asset->name(), std::move(tree)});
+    auto tmpl = engine::templateFromAsset(*asset, &why);
+    if (!tmpl)
+        engine::Log::warningf("bundle {}: {}", bundle.name(), why);
+    return tmpl;
 }
 
 class BundleTemplateLoad : public BundleAssetLoad {
