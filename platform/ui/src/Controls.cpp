@@ -212,8 +212,12 @@ void Slider::setValue(float v) {
 void Slider::onDrag(const PointerEvent& e) {
     if (!isInteractable()) return;
     auto* rt = gameObject().getComponent<RectTransform>();
-    if (!rt || rt->screenRect().width <= 0) return;
-    setValue(value_ + e.delta.x / rt->screenRect().width * (maxValue - minValue));
+    if (!rt) return;
+    // The handle follows the finger along the track.
+    Rect r = rt->screenRect();
+    if (r.width <= 0) return;
+    float t = std::clamp((e.position.x - r.x) / r.width, 0.0f, 1.0f);
+    setValue(minValue + t * (maxValue - minValue));
 }
 
 void Slider::describe(engine::Schema<Slider>& s) {
