@@ -53,6 +53,7 @@ Engine::~Engine() {
         if (o) destroyImmediate(o.get());
     scenes_.reset();
     scheduler_.reset();
+    if (prefs_) prefs_->close();
     current_ = before == this ? previous_ : before;
 }
 
@@ -91,6 +92,23 @@ Object* Engine::resolve(ObjectId id) const {
     if (id.generation == 0 || id.index >= slots_.size()) return nullptr;
     const Slot& s = slots_[id.index];
     return s.generation == id.generation ? s.object : nullptr;
+}
+
+Prefs& Engine::prefs() {
+    if (!prefs_) {
+        prefs_ = std::make_unique<Prefs>();
+        std::string path = device_.dataPath.empty() ? std::string() : device_.dataPath + "/prefs.sqlite";
+        prefs_->open(path);
+    }
+    return *prefs_;
+}
+
+std::shared_ptr<AsyncOperation> Engine::unloadUnusedAssets() {
+    struct Done : AsyncOperation {
+        bool isDone() const override { return true; }
+    };
+    resources_->unloadUnused();
+    return std::make_shared<Done>();
 }
 
 size_t Engine::routineCount() const { return scheduler_->count(); }

@@ -40,13 +40,24 @@ void Routine::promise_type::unhandled_exception() noexcept {
     }
 }
 
-bool Routine::Parker::await_ready() const noexcept {
-    return kind == WaitKind::Operation && (!operation || operation->isDone());
-}
-
 void Routine::Parker::await_suspend(Handle h) {
     auto& p = h.promise();
-    p.scheduler->park(p.slot, *this);
+    p.scheduler->park(p.slot, p.generation, kind, seconds);
+}
+
+void Routine::PredicateParker::await_suspend(Handle h) {
+    auto& p = h.promise();
+    p.scheduler->parkUntil(p.slot, std::move(predicate));
+}
+
+void Routine::OperationParker::await_suspend(Handle h) {
+    auto& p = h.promise();
+    p.scheduler->parkOperation(p.slot, std::move(operation));
+}
+
+void Routine::RoutineParker::await_suspend(Handle h) {
+    auto& p = h.promise();
+    p.scheduler->parkRoutine(p.slot, routine);
 }
 
 // ---- Scheduler
@@ -65,6 +76,7 @@ RoutineHandle Scheduler::start(Component& owner, Routine routine) {
     } else {
         index = uint32_t(slots_.size());
         slots_.emplace_back();
+        extras_.emplace_back();
     }
     Slot& s = slots_[index];
     s.handle = routine.release();
@@ -73,7 +85,9 @@ RoutineHandle Scheduler::start(Component& owner, Routine routine) {
     s.wait = WaitKind::None;
     s.cancelled = false;
     s.handle.promise().scheduler = this;
+    s.handle.promise().lists = &lists_;
     s.handle.promise().slot = index;
+    s.handle.promise().generation = s.generation;
     owner.routines_.push_back(index);
     ++live_;
     RoutineHandle h{index, s.generation};
@@ -94,9 +108,9 @@ bool Scheduler::running(RoutineHandle h) const {
 void Scheduler::resume(RoutineHandle h) {
     Slot* s = resolve(h);
     if (!s) return;
+    if (s->wait == WaitKind::Until) extras_[h.index].predicate = nullptr;
+    else if (s->wait == WaitKind::Operation) extras_[h.index].operation.reset();
     s->wait = WaitKind::None;
-    s->predicate = nullptr;
-    s->operation.reset();
     s->running = true;
     Routine::Handle handle = s->handle;
     handle.resume();
@@ -105,37 +119,49 @@ void Scheduler::resume(RoutineHandle h) {
     if (s->cancelled || handle.done()) finish(h.index);
 }
 
-void Scheduler::park(uint32_t index, Routine::Parker& p) {
-    Slot& s = slots_[index];
-    RoutineHandle h{index, s.generation};
-    s.wait = p.kind;
-    s.parkedFrame = engine_.frameCount();
-    switch (p.kind) {
-    case WaitKind::NextFrame: nextFrame_.push_back(h); break;
-    case WaitKind::EndOfFrame: endOfFrame_.push_back(h); break;
-    case WaitKind::FixedStep: fixed_.push_back(h); break;
-    case WaitKind::Seconds:
-        seconds_.push_back({engine_.timeAsDouble() + std::max(0.0, p.seconds), h});
-        std::push_heap(seconds_.begin(), seconds_.end(), later<Timed, Timed>);
-        break;
-    case WaitKind::RealSeconds:
-        realSeconds_.push_back({engine_.unscaledTime_ + std::max(0.0, p.seconds), h});
-        std::push_heap(realSeconds_.begin(), realSeconds_.end(), later<Timed, Timed>);
-        break;
-    case WaitKind::Until:
-        s.predicate = std::move(p.predicate);
-        polled_.push_back(h);
-        break;
-    case WaitKind::Operation:
-        s.operation = std::move(p.operation);
-        polled_.push_back(h);
-        break;
-    case WaitKind::Routine:
-        s.joined = p.routine;
-        polled_.push_back(h);
-        break;
-    case WaitKind::None: break;
+void Scheduler::park(uint32_t index, uint32_t generation, WaitKind kind, double seconds) {
+    RoutineHandle h{index, generation};
+    // The frame lists need nothing from the slot: an entry is checked by its generation when resumed.
+    switch (kind) {
+    case WaitKind::NextFrame: nextFrame_.push_back(h); return;
+    case WaitKind::EndOfFrame: endOfFrame_.push_back(h); return;
+    case WaitKind::FixedStep: fixed_.push_back(h); return;
+    default: break;
     }
+    Slot& s = slots_[index];
+    s.wait = kind;
+    s.parkedFrame = uint32_t(engine_.frameCount());
+    if (kind == WaitKind::Seconds) {
+        seconds_.push_back({engine_.timeAsDouble() + std::max(0.0, seconds), h});
+        std::push_heap(seconds_.begin(), seconds_.end(), later<Timed, Timed>);
+    } else if (kind == WaitKind::RealSeconds) {
+        realSeconds_.push_back({engine_.unscaledTime_ + std::max(0.0, seconds), h});
+        std::push_heap(realSeconds_.begin(), realSeconds_.end(), later<Timed, Timed>);
+    }
+}
+
+void Scheduler::parkUntil(uint32_t index, std::function<bool()> predicate) {
+    Slot& s = slots_[index];
+    s.wait = WaitKind::Until;
+    s.parkedFrame = uint32_t(engine_.frameCount());
+    extras_[index].predicate = std::move(predicate);
+    polled_.push_back({index, s.generation});
+}
+
+void Scheduler::parkOperation(uint32_t index, std::shared_ptr<AsyncOperation> op) {
+    Slot& s = slots_[index];
+    s.wait = WaitKind::Operation;
+    s.parkedFrame = uint32_t(engine_.frameCount());
+    extras_[index].operation = std::move(op);
+    polled_.push_back({index, s.generation});
+}
+
+void Scheduler::parkRoutine(uint32_t index, RoutineHandle routine) {
+    Slot& s = slots_[index];
+    s.wait = WaitKind::Routine;
+    s.parkedFrame = uint32_t(engine_.frameCount());
+    extras_[index].joined = routine;
+    polled_.push_back({index, s.generation});
 }
 
 void Scheduler::finish(uint32_t index) {
@@ -147,9 +173,8 @@ void Scheduler::finish(uint32_t index) {
     s.owner = nullptr;
     s.generation = 0;
     s.wait = WaitKind::None;
-    s.predicate = nullptr;
-    s.operation.reset();
     s.running = false;
+    extras_[index] = {};
     s.cancelled = false;
     free_.push_back(index);
     --live_;
@@ -171,18 +196,26 @@ void Scheduler::stopAll(Component& owner) {
     for (uint32_t i : indices) stop({i, slots_[i].generation});
 }
 
-void Scheduler::resumeList(std::vector<RoutineHandle>& list, WaitKind kind) {
+void Scheduler::resumeList(std::vector<RoutineHandle>& list) {
     if (list.empty()) return;
     scratch_.swap(list);   // waits entered now go to the fresh list
+    // The hot path of the frame: one slot look-up and one resume per routine.
     for (RoutineHandle h : scratch_) {
-        Slot* s = resolve(h);
-        if (s && s->wait == kind) resume(h);
+        if (h.index >= slots_.size()) continue;
+        Slot& before = slots_[h.index];
+        if (before.generation != h.generation || before.running) continue;
+        before.running = true;
+        Routine::Handle handle = before.handle;
+        handle.resume();
+        Slot& after = slots_[h.index];   // the table may have grown inside the routine
+        after.running = false;
+        if (after.cancelled || handle.done()) finish(h.index);
     }
     scratch_.clear();
 }
 
 void Scheduler::resumeTimed(std::vector<Timed>& heap, double now, WaitKind kind) {
-    uint64_t frame = engine_.frameCount();
+    uint32_t frame = uint32_t(engine_.frameCount());
     std::vector<Timed> again;
     while (!heap.empty() && heap.front().wake <= now) {
         std::pop_heap(heap.begin(), heap.end(), later<Timed, Timed>);
@@ -203,11 +236,11 @@ void Scheduler::resumeTimed(std::vector<Timed>& heap, double now, WaitKind kind)
 }
 
 void Scheduler::resumeFrame() {
-    resumeList(nextFrame_, WaitKind::NextFrame);
+    resumeList(nextFrame_);
     resumeTimed(seconds_, engine_.timeAsDouble(), WaitKind::Seconds);
     resumeTimed(realSeconds_, engine_.unscaledTime_, WaitKind::RealSeconds);
     if (!polled_.empty()) {
-        uint64_t frame = engine_.frameCount();
+        uint32_t frame = uint32_t(engine_.frameCount());
         std::vector<RoutineHandle> list;
         list.swap(polled_);
         for (RoutineHandle h : list) {
@@ -217,14 +250,25 @@ void Scheduler::resumeFrame() {
             if (s->parkedFrame < frame) {
                 try {
                     switch (s->wait) {
-                    case WaitKind::Until: ready = !s->predicate || s->predicate(); break;
-                    case WaitKind::Operation: ready = !s->operation || s->operation->isDone(); break;
-                    case WaitKind::Routine: ready = !running(s->joined); break;
+                    case WaitKind::Until: {
+                        // Moved out while it runs: it may start routines (and so grow the tables).
+                        auto p = std::move(extras_[h.index].predicate);
+                        ready = !p || p();
+                        if (!resolve(h)) continue;   // stopped by its own predicate
+                        if (!ready) extras_[h.index].predicate = std::move(p);
+                        break;
+                    }
+                    case WaitKind::Operation: {
+                        auto op = extras_[h.index].operation;
+                        ready = !op || op->isDone();
+                        break;
+                    }
+                    case WaitKind::Routine: ready = !running(extras_[h.index].joined); break;
                     default: continue;
                     }
                 } catch (const std::exception& e) {
                     Log::errorf("Routine wait failed: {}", e.what());
-                    finish(h.index);
+                    if (resolve(h)) finish(h.index);
                     continue;
                 }
             }
@@ -234,7 +278,7 @@ void Scheduler::resumeFrame() {
     }
 }
 
-void Scheduler::resumeFixedStep() { resumeList(fixed_, WaitKind::FixedStep); }
-void Scheduler::resumeEndOfFrame() { resumeList(endOfFrame_, WaitKind::EndOfFrame); }
+void Scheduler::resumeFixedStep() { resumeList(fixed_); }
+void Scheduler::resumeEndOfFrame() { resumeList(endOfFrame_); }
 
 } // namespace engine

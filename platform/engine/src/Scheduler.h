@@ -29,18 +29,24 @@ public:
     void resumeFixedStep();
     void resumeEndOfFrame();
 
-    void park(uint32_t slot, Routine::Parker& p);
+    void park(uint32_t slot, uint32_t generation, WaitKind kind, double seconds);
+    void parkUntil(uint32_t slot, std::function<bool()> predicate);
+    void parkOperation(uint32_t slot, std::shared_ptr<AsyncOperation> op);
+    void parkRoutine(uint32_t slot, RoutineHandle routine);
 
 private:
+    // Hot part, touched on every resume; kept small.
     struct Slot {
         Routine::Handle handle{};
-        uint32_t generation = 0;
         Component* owner = nullptr;
+        uint32_t generation = 0;
+        uint32_t parkedFrame = 0;
         WaitKind wait = WaitKind::None;
         bool running = false;
         bool cancelled = false;
-        uint64_t parkedFrame = 0;
-        double wake = 0;
+    };
+    // Cold part, for the polled waits.
+    struct Extra {
         std::function<bool()> predicate;
         std::shared_ptr<AsyncOperation> operation;
         RoutineHandle joined;
@@ -53,14 +59,19 @@ private:
     Slot* resolve(RoutineHandle h);
     void resume(RoutineHandle h);
     void finish(uint32_t index);
-    void resumeList(std::vector<RoutineHandle>& list, WaitKind kind);
+    void resumeList(std::vector<RoutineHandle>& list);
     void resumeTimed(std::vector<Timed>& heap, double now, WaitKind kind);
 
     Engine& engine_;
     std::vector<Slot> slots_;
+    std::vector<Extra> extras_;
     std::vector<uint32_t> free_;
     size_t live_ = 0;
-    std::vector<RoutineHandle> nextFrame_, endOfFrame_, fixed_, polled_, scratch_;
+    detail::FrameLists lists_;
+    std::vector<RoutineHandle>& nextFrame_ = lists_.nextFrame;
+    std::vector<RoutineHandle>& endOfFrame_ = lists_.endOfFrame;
+    std::vector<RoutineHandle>& fixed_ = lists_.fixed;
+    std::vector<RoutineHandle> polled_, scratch_;
     std::vector<Timed> seconds_, realSeconds_;
 };
 

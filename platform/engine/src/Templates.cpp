@@ -176,6 +176,11 @@ bool Resources::isSafePath(std::string_view path) {
     return true;
 }
 
+void Resources::unloadUnused() {
+    std::erase_if(cache_, [](auto& p) { return p.second.use_count() == 1; });
+    std::erase_if(assets_, [](auto& p) { return p.second.use_count() == 1; });
+}
+
 bool Resources::registerTemplate(std::string path, nlohmann::json tree) {
     std::string why;
     if (!validTree(tree, why)) {

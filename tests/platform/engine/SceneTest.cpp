@@ -9,10 +9,6 @@ using namespace engine;
 
 namespace {
 
-struct Marker : Component {
-    static inline int loadedEvents = 0;
-};
-
 class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override {

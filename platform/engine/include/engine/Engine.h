@@ -1,6 +1,9 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Device.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
@@ -113,6 +116,14 @@ public:
     size_t routineCount() const;   // routines running now
     Tags& tags() { return *tags_; }
     Layers& layers() { return *layers_; }
+    Device& device() { return device_; }
+    Random& random() { return random_; }
+    // Stored preferences, opened on first use at <device().dataPath>/prefs.sqlite (in memory when the
+    // data path is empty). Saved at the engine's end.
+    Prefs& prefs();
+    // Drops cached templates and assets nothing else holds; done at once.
+    std::shared_ptr<AsyncOperation> unloadUnusedAssets();
+    void collectGarbage() {}
 
     // Application events.
     void quit();                      // asks the app to stop; sends onApplicationQuit at once
@@ -179,6 +190,9 @@ private:
     std::unique_ptr<Resources> resources_;
     std::unique_ptr<Tags> tags_;
     std::unique_ptr<Layers> layers_;
+    Device device_;
+    Random random_;
+    std::unique_ptr<Prefs> prefs_;
 
     double time_ = 0, delta_ = 0, unscaledTime_ = 0, unscaledDelta_ = 0;
     double fixedTime_ = 0, fixedDelta_ = 0.02, fixedAccumulator_ = 0;

@@ -67,6 +67,8 @@ public:
     std::shared_ptr<DataAsset> makeAsset(const nlohmann::json& description, std::string_view name);
 
     static bool isSafePath(std::string_view path);
+    // Forgets cached file templates, texts and assets that nobody holds any more.
+    void unloadUnused();
 
 private:
     std::optional<nlohmann::json> readJsonFile(std::string_view path, std::string_view ext);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace engine {
 
@@ -40,6 +41,13 @@ inline WaitUntil waitWhile(std::function<bool()> predicate) {
     return {[p = std::move(predicate)] { return !p(); }};
 }
 
+namespace detail {
+// The scheduler's per-frame lists, reachable from a routine without a call into the scheduler.
+struct FrameLists {
+    std::vector<RoutineHandle> nextFrame, endOfFrame, fixed;
+};
+} // namespace detail
+
 enum class WaitKind : uint8_t { None, NextFrame, Seconds, RealSeconds, EndOfFrame, FixedStep, Until, Operation, Routine };
 
 // A deferred routine: a C++20 coroutine returning Routine. It does nothing until started on a component
@@ -51,21 +59,47 @@ public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
+    // Awaiters; the light one for the plain waits keeps the per-frame resume cheap.
     struct Parker {
         WaitKind kind;
         double seconds = 0;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(Handle h);
+        void await_resume() const noexcept {}
+    };
+    struct FrameParker {
+        std::vector<RoutineHandle> detail::FrameLists::*list;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(Handle h) {
+            auto& p = h.promise();
+            (p.lists->*list).push_back(RoutineHandle{p.slot, p.generation});
+        }
+        void await_resume() const noexcept {}
+    };
+    struct PredicateParker {
         std::function<bool()> predicate;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(Handle h);
+        void await_resume() const noexcept {}
+    };
+    struct OperationParker {
         std::shared_ptr<AsyncOperation> operation;
+        bool await_ready() const noexcept { return !operation || operation->isDone(); }
+        void await_suspend(Handle h);
+        void await_resume() const noexcept {}
+    };
+    struct RoutineParker {
         RoutineHandle routine;
-
-        bool await_ready() const noexcept;
+        bool await_ready() const noexcept { return false; }
         void await_suspend(Handle h);
         void await_resume() const noexcept {}
     };
 
     struct promise_type {
         Scheduler* scheduler = nullptr;
+        detail::FrameLists* lists = nullptr;
         uint32_t slot = 0;
+        uint32_t generation = 0;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -73,18 +107,18 @@ public:
         void return_void() noexcept {}
         void unhandled_exception() noexcept;
 
-        Parker await_transform(WaitSeconds w) { return {WaitKind::Seconds, w.seconds, {}, {}, {}}; }
-        Parker await_transform(WaitRealSeconds w) { return {WaitKind::RealSeconds, w.seconds, {}, {}, {}}; }
-        Parker await_transform(WaitNextFrame) { return {WaitKind::NextFrame, 0, {}, {}, {}}; }
-        Parker await_transform(WaitEndOfFrame) { return {WaitKind::EndOfFrame, 0, {}, {}, {}}; }
-        Parker await_transform(WaitNextFixedStep) { return {WaitKind::FixedStep, 0, {}, {}, {}}; }
-        Parker await_transform(WaitUntil w) { return {WaitKind::Until, 0, std::move(w.predicate), {}, {}}; }
-        Parker await_transform(WaitRoutine w) { return {WaitKind::Routine, 0, {}, {}, w.routine}; }
-        Parker await_transform(RoutineHandle h) { return {WaitKind::Routine, 0, {}, {}, h}; }
+        Parker await_transform(WaitSeconds w) noexcept { return {WaitKind::Seconds, w.seconds}; }
+        Parker await_transform(WaitRealSeconds w) noexcept { return {WaitKind::RealSeconds, w.seconds}; }
+        FrameParker await_transform(WaitNextFrame) noexcept { return {&detail::FrameLists::nextFrame}; }
+        FrameParker await_transform(WaitEndOfFrame) noexcept { return {&detail::FrameLists::endOfFrame}; }
+        FrameParker await_transform(WaitNextFixedStep) noexcept { return {&detail::FrameLists::fixed}; }
+        PredicateParker await_transform(WaitUntil w) { return {std::move(w.predicate)}; }
+        RoutineParker await_transform(WaitRoutine w) noexcept { return {w.routine}; }
+        RoutineParker await_transform(RoutineHandle h) noexcept { return {h}; }
         template <class T>
             requires std::derived_from<T, AsyncOperation>
-        Parker await_transform(std::shared_ptr<T> op) {
-            return {WaitKind::Operation, 0, {}, std::shared_ptr<AsyncOperation>(std::move(op)), {}};
+        OperationParker await_transform(std::shared_ptr<T> op) {
+            return {std::shared_ptr<AsyncOperation>(std::move(op))};
         }
     };
 

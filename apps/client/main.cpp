@@ -1,0 +1,110 @@
+// The client program (headless): boots the engine, loads the first registered scene and runs frames in
+// real time until asked to stop.
+#include "engine/Engine.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "Startup.h"
+
+namespace {
+
+struct Options {
+    double seconds = -1;     // run time; negative = until quit
+    long frames = -1;
+    double fixedDt = 0;      // > 0: every frame advances by this much, as fast as it can run
+    std::string logFile;
+    std::string dataPath;
+    bool ok = true;
+};
+
+void usage() {
+    std::fprintf(stderr, "usage: marrowby [--seconds N] [--frames N] [--fixed-dt S] [--log FILE] [--data DIR]\n");
+}
+
+Options parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        char* end = nullptr;
+        if (a == "--seconds" && (v = value())) o.seconds = std::strtod(v, &end);
+        else if (a == "--frames" && (v = value())) o.frames = std::strtol(v, &end, 10);
+        else if (a == "--fixed-dt" && (v = value())) o.fixedDt = std::strtod(v, &end);
+        else if (a == "--log" && (v = value())) o.logFile = v;
+        else if (a == "--data" && (v = value())) o.dataPath = v;
+        else if (a == "--help" || a == "-h") o.ok = false;
+        else {
+            std::fprintf(stderr, "unknown or incomplete option: %s\n", a.c_str());
+            o.ok = false;
+        }
+        if (end && *end) {
+            std::fprintf(stderr, "not a number: %s\n", v);
+            o.ok = false;
+        }
+        end = nullptr;
+    }
+    if (o.fixedDt < 0 || o.fixedDt > 1) o.ok = false;
+    return o;
+}
+
+std::string defaultDataPath() {
+    if (const char* d = std::getenv("MARROWBY_DATA_DIR"); d && *d) return d;
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/marrowby";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/marrowby";
+    return "";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options opt = parse(argc, argv);
+    if (!opt.ok) {
+        usage();
+        return 2;
+    }
+    if (!opt.logFile.empty() && !engine::Log::setFile(opt.logFile)) {
+        std::fprintf(stderr, "cannot open log file %s\n", opt.logFile.c_str());
+        return 2;
+    }
+
+    engine::Engine eng;
+    eng.device().dataPath = opt.dataPath.empty() ? defaultDataPath() : opt.dataPath;
+    eng.scenes().addSceneFolder("content/scenes");
+    eng.resources().setFolder("content/resources");
+
+    client::startup(eng);
+
+    auto names = eng.scenes().registeredNames();
+    if (!names.empty()) eng.scenes().loadScene(names.front());
+    engine::Log::infof("Marrowby client started ({} scene(s) registered)", names.size());
+
+    using clock = std::chrono::steady_clock;
+    const auto frameTime = std::chrono::microseconds(16667);
+    auto start = clock::now();
+    auto last = start;
+    long frames = 0;
+    while (!eng.quitRequested()) {
+        if (opt.frames >= 0 && frames >= opt.frames) break;
+        double elapsed = opt.fixedDt > 0 ? eng.realtimeSinceStartup()
+                                         : std::chrono::duration<double>(clock::now() - start).count();
+        if (opt.seconds >= 0 && elapsed >= opt.seconds) break;
+        if (opt.fixedDt > 0) {
+            eng.step(opt.fixedDt);
+        } else {
+            auto now = clock::now();
+            eng.step(std::chrono::duration<double>(now - last).count());
+            last = now;
+            std::this_thread::sleep_until(now + frameTime);
+        }
+        ++frames;
+    }
+    eng.quit();
+    eng.prefs().save();
+    engine::Log::infof("Marrowby client stopped after {} frames", frames);
+    return 0;
+}
