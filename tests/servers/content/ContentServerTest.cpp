@@ -1,6 +1,8 @@
 #include "contentserver/ContentServer.h"
 #include "contentserver/TestCertificates.h"
+#include "engine/web/AssetBundle.h"
 #include "engine/web/BundleArchive.h"
+#include "engine/web/WebServices.h"
 #include "engine/web/Png.h"
 
 #include <gmock/gmock.h>
@@ -167,6 +169,19 @@ TEST(ContentServerTlsTest, AddressFileOverHttpsWithATestCertificate) {
     stranger.set_connection_timeout(2);
     EXPECT_FALSE(stranger.Get("/serveraddress.txt"));
 
+    // With content over TLS the content hosts speak HTTPS under the same authority.
+    writeFile(dir.path() / "config.json", R"({"newsURL": "{{primary}}/news.txt"})");
+    options.contentOverTls = true;
+    ContentServer secure(options);
+    ASSERT_TRUE(secure.start(&error)) << error;
+    ASSERT_THAT(secure.baseUrl(Host::Secondary), ::testing::StartsWith("https://"));
+    httplib::SSLClient content("127.0.0.1", secure.port(Host::Secondary));
+    content.set_ca_cert_path(certs->caFile.string().c_str());
+    content.enable_server_certificate_verification(true);
+    auto config = content.Get("/config.json");
+    ASSERT_TRUE(config) << httplib::to_string(config.error());
+    EXPECT_EQ(nlohmann::json::parse(config->body)["newsURL"], secure.baseUrl(Host::Primary) + "/news.txt");
+
     // Plain HTTP is not answered on the address port.
     httplib::Client plain("127.0.0.1", server.port(Host::Static));
     plain.set_connection_timeout(1);
@@ -203,6 +218,14 @@ TEST(SampleRemoteContentTest, ConfigurationNewsAndBundlesFitTogether) {
                 ASSERT_TRUE(archive) << why;
                 EXPECT_EQ(archive->name(), bundle);
                 EXPECT_EQ(entry["defaultCRC"].get<std::uint32_t>(), archive->crc()) << platform << " " << bundle;
+                // Every template is an object tree the engine accepts.
+                auto loaded = engine::AssetBundle::create(std::move(*archive), 1, nullptr);
+                for (const auto& name : loaded->assetNames(engine::BundleAssetKind::Template)) {
+                    auto asset = loaded->loadAsset(name);
+                    ASSERT_TRUE(asset) << name;
+                    EXPECT_TRUE(engine::templateFromAsset(*asset, &why)) << why;
+                }
+                EXPECT_FALSE(loaded->assetNames().empty()) << bundle;
             }
         }
     }
