@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <random>
 
 using namespace engine;
 using namespace webtest;
@@ -275,6 +276,50 @@ TEST_F(LoadedBundleTest, UnloadWithTakenObjectsEmptiesThem) {
     EXPECT_TRUE(crate->released());
     EXPECT_TRUE(crate->text().empty());
     EXPECT_TRUE(scene->released());
+}
+
+} // namespace
+
+namespace {
+
+// Damage that slips past the checksum (the trailer recomputed) must still be caught by the checks behind it.
+TEST(BundleArchiveTest, MutatedManifestsAreRejectedOrReadSafely) {
+    BundleWriter w("mutant");
+    w.add({"a", BundleAssetKind::Text, "texts/a.txt", bytesOf(std::string(300, 'a'))});
+    w.add({"b", BundleAssetKind::Template, "templates/b.json", bytesOf(R"({"name":"b"})")});
+    w.add({"c", BundleAssetKind::Texture, "textures/c.png", encodePng(tinyTexture())});
+    const auto good = w.write(true);
+    std::mt19937 rng(20261230);
+    int rejected = 0, accepted = 0;
+    for (int i = 0; i < 3000; ++i) {
+        auto file = good;
+        const int edits = 1 + static_cast<int>(rng() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const std::size_t at = rng() % (file.size() - 4);
+            file[at] = static_cast<std::uint8_t>(rng());
+        }
+        const std::uint32_t crc = crc32(std::span(file.data(), file.size() - 4));
+        for (int b = 0; b < 4; ++b) file[file.size() - 4 + b] = static_cast<std::uint8_t>(crc >> (8 * b));
+        std::string error;
+        auto archive = BundleArchive::parse(file, &error);
+        if (!archive) {
+            EXPECT_THAT(error, HasSubstr("Malformed bundle"));
+            ++rejected;
+            continue;
+        }
+        ++accepted;
+        for (const auto& info : archive->assets()) {
+            std::string why;
+            auto data = archive->read(info, &why);
+            if (data) {
+                EXPECT_EQ(data->size(), info.size);
+            } else {
+                EXPECT_FALSE(why.empty());
+            }
+        }
+    }
+    EXPECT_GT(rejected, 0);
+    EXPECT_GT(accepted, 0);
 }
 
 } // namespace
