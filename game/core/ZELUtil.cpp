@@ -2,6 +2,7 @@
 
 #include "core/ResourceNamed.h"
 #include "engine/Engine.h"
+#include "ui/AbstractUI.h"
 #include "engine/Log.h"
 #include "l10n/Localization.h"
 #include "player/CharacterRoot.h"
@@ -55,12 +56,15 @@ void ZELUtil::registerTypes() {
         engine::ComponentTypes::add<PlayerAttackComponent>("PlayerAttackComponent");
         engine::DataAssetTypes::add<ZELDevConfig>("ZELDevConfig");
         engine::DataAssetTypes::add<BadWordLists>("BadWordLists");
+        registerUiTypes();
         return true;
     }();
     (void)once;
 }
 
 void ZELUtil::resetRun() {
+    resetUiRun();
+    cachedLeftJoystick.reset();
     instance.reset();
     instanceCount = 0;
     cachedPlayer.reset();

@@ -7,6 +7,8 @@
 #include "engine/Ref.h"
 #include "engine/Resources.h"
 #include "engine/Routine.h"
+#include "ui/PopupHandle.h"
+#include "ui/Color.h"
 
 #include <any>
 #include <functional>
@@ -21,6 +23,8 @@
 namespace game {
 
 class PlayerAttackComponent;
+class AbstractUI;
+class ZELText;
 
 struct BadWordLists : engine::DataAsset {
     std::vector<std::string> whole;  // matched as whole words
@@ -91,6 +95,70 @@ public:
     // After `delay` seconds of scaled game time (0: next frame).
     void invokeLater(std::function<void()> onClick, float delay);
 
+    // ---- screens, popups and the popup retries
+    using Callback = std::function<void()>;
+    using MessageShowFn = std::function<PopupRef(const std::vector<std::string>& txts, Callback onComplete, bool block,
+                                                 bool pause, std::optional<std::string> placeHolder)>;
+    using ConfirmationShowFn =
+        std::function<PopupRef(const std::vector<std::string>& txts, Callback onYes, Callback onNo)>;
+    static constexpr float POPUP_RETRY_SECONDS = 0.1f;
+
+    AbstractUI* getCurrentActiveUI() const;
+    void setCurrentActiveUI(AbstractUI* screen);
+    // True when the current screen's class is exactly `type`; with no type, true when no screen is current.
+    static bool isScreenOpen(const std::type_info* type);
+    template <class T>
+    static bool isScreenOpen() { return isScreenOpen(&typeid(T)); }
+    // No screen, or only the interaction menu.
+    static bool isNoScreenOpen();
+
+    PopupRef showMessage(const std::vector<std::string>& txts, Callback onComplete, bool block, bool pause,
+                         std::optional<std::string> placeHolder);
+    PopupRef showMessage(const std::string& txt, Callback onComplete, bool block, bool pause);
+    PopupRef showMessage(const std::string& txt, bool block);
+    PopupRef showNewMessage(const std::vector<std::string>& txts, Callback onComplete, bool block, bool pause,
+                            std::optional<std::string> placeHolder);
+    PopupRef showNewMessage(const std::string& txt, Callback onComplete, bool block, bool pause);
+    PopupRef showNewMessage(const std::string& txt, bool block);
+    PopupRef showConfirmation(const std::vector<std::string>& txts, Callback onYes, Callback onNo);
+    PopupRef showConfirmation(const std::string& txt, Callback onYes, Callback onNo);
+    static void showTagsRequiredMessage();
+    void queueMessage(MessageShowFn show, PopupRef handle, std::vector<std::string> txts, Callback onComplete,
+                      bool block, bool pause, std::optional<std::string> placeHolder);
+    void queueConfirmationMessage(ConfirmationShowFn show, PopupRef handle, std::vector<std::string> txts,
+                                  Callback onYes, Callback onNo);
+
+    // ---- player and object switches the screens use
+    static void setPlayerControlsEnabled(bool on);
+    static void showPlayerMenuButtons(bool on);
+    static void showPlayerAttackButtons(bool on);
+    static void setRotateSensorActive(bool on);
+    static void stopPlayerRunning();
+    static void setActive(engine::GameObject* object, bool on);
+
+    // ---- message log: floating lines over the game and the history the log screen shows
+    static constexpr std::size_t HUD_HISTORY_CAP = 8000;   // UTF-16 code units over all lines
+    static constexpr const char* HUD_TEMP_LABEL = "HudTempLabel";
+    void logGameMessage(std::string_view text, std::optional<std::string_view> argument = std::nullopt);
+    void logServerMessage(std::string_view text, std::optional<std::string_view> argument = std::nullopt);
+    // The game's own talking characters: the text is a localisation key.
+    void logCharacterSpeech(std::string_view speaker, std::string_view text,
+                            std::optional<std::string_view> argument = std::nullopt);
+    // Lines another player wrote: shown as written, never looked up as keys, their markup neutralised.
+    void logSpeech(std::string_view speaker, std::string_view text,
+                   std::optional<std::string_view> argument = std::nullopt);
+    void logChat(std::string_view sender, std::string_view text,
+                 std::optional<std::string_view> argument = std::nullopt);
+    void logPlayerMessage(std::string_view sender, std::string_view text, std::optional<std::string_view> argument,
+                          bool isPublic);
+    // The converted (and, unless literal, translated) line cut at its line feeds; the width has no effect.
+    std::vector<std::string> splitHudLines(std::string_view text, float widthFraction, bool literal = false);
+    // A player's text with its markup brackets replaced by look-alikes that no parser reads as markup.
+    static std::string neutralizeMarkup(std::string_view text);
+    static std::size_t utf16Length(std::string_view utf8);
+    engine::Ref<AbstractUI> currentActiveUI;
+    engine::Ref<ZELText> hudTempLabel;
+
     // ---- in-memory value form
     static std::string getFillerChar();
     static std::string padValue(std::string_view text);
@@ -146,6 +214,12 @@ public:
     static void registerTypes();
 
 private:
+    void displayHudText(std::string_view sender, std::string_view colourTag, std::string_view text,
+                        std::optional<std::string_view> argument, bool literal, float seconds);
+    void showHudText(const std::string& text, const ui::Color& colour, float seconds);
+    static engine::GameObject* leftJoystick();
+    static engine::Ref<engine::GameObject> cachedLeftJoystick;
+
     static engine::Routine loadAsyncRoutine(std::string name,
                                             std::function<void(engine::GameObject*, const ArgList&)> callback,
                                             ArgList args);

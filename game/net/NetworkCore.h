@@ -42,6 +42,8 @@ public:
     // Process-wide state, shared by the hub and the pre-login hub.
     static inline bool isLoggedIn = false;  // the world hub is in a room
     static inline bool disableUDP = false;  // datagrams off for the rest of the run
+    static inline bool isConnecting = false;   // a connection attempt is running
+    static inline bool isNetworkMode = false;  // the game is played through the game server
 
     // Services owned elsewhere that the hub reaches; the app points them at their owners at start-up.
     // Unset, game messages go to the engine log and networking counts as switched on.

@@ -10,6 +10,9 @@ namespace game {
 class PlayerAttackComponent : public ZELObject {
 public:
     std::string nickName;
+    // Fighter state that screens read and write (the fighter base will carry them).
+    bool isDead = false;
+    bool isRun = false;
 
     template <class S>
     static void describe(S& s) {

@@ -1,0 +1,45 @@
+#include "quests/Tutorial.h"
+#include "social/MessageLogUI.h"
+#include "ui/AbstractUI.h"
+#include "ui/ConfirmationUI.h"
+#include "ui/HudFloatingText.h"
+#include "ui/MessageUI.h"
+#include "ui/SmallComponents.h"
+#include "ui/ZELText.h"
+#include "world/InteractionUI.h"
+
+#include "core/ZELUtil.h"
+
+#include <engine/Schema.h>
+#include <ui/Register.h>
+
+namespace game {
+
+void registerUiTypes() {
+    static const bool once = [] {
+        ui::registerComponentTypes();
+        engine::ComponentTypes::add<AbstractUI>("AbstractUI");
+        engine::ComponentTypes::add<MessageUI>("MessageUI");
+        engine::ComponentTypes::add<MessageUI_New>("MessageUI_New");
+        engine::ComponentTypes::add<ConfirmationUI>("ConfirmationUI");
+        engine::ComponentTypes::add<InteractionUI>("InteractionUI");
+        engine::ComponentTypes::add<MessageLogUI>("MessageLogUI");
+        engine::ComponentTypes::add<ZELText>("ZELText");
+        engine::ComponentTypes::add<TextStriker>("TextStriker");
+        engine::ComponentTypes::add<HudFloatingText>("HudFloatingText");
+        engine::ComponentTypes::add<MenuCanvasScript>("MenuCanvasScript");
+        engine::ComponentTypes::add<UITranslate>("UITranslate");
+        engine::ComponentTypes::add<Tutorial>("Tutorial");
+        return true;
+    }();
+    (void)once;
+}
+
+void resetUiRun() {
+    MessageUI::pendingOkCallback = nullptr;
+    MessageUI_New::pendingOkCallback = nullptr;
+    MenuCanvasScript::instance.reset();
+    Tutorial::current.reset();
+}
+
+} // namespace game
