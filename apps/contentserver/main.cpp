@@ -21,7 +21,7 @@ int usage() {
     std::fputs("usage: marrowby-contentserver [--demo] [--root DIR] [--bind ADDR]\n"
                "         [--port-primary N] [--port-secondary N] [--port-fallback N] [--port-static N]\n"
                "         [--cert FILE --key FILE] [--tls-content] [--server-address TEXT]\n"
-               "         [--fail HOST:N] [--refuse HOST] [--slow HOST:MS] [--truncate HOST]\n"
+               "         [--fail HOST:N] [--refuse HOST] [--slow HOST:MS] [--trickle HOST:MS] [--truncate HOST]\n"
                "         [--port-file FILE]\n"
                "HOST is primary, secondary, fallback or static. --demo serves the built sample content on free\n"
                "ports with a certificate made at start (its CA is named in the port file).\n",
@@ -110,6 +110,10 @@ int main(int argc, char** argv) {
             std::string ms;
             Host h = hostValue(value(), &ms);
             faultFor(h).delayMs = std::atoi(ms.c_str());
+        } else if (arg == "--trickle") {
+            std::string ms;
+            Host h = hostValue(value(), &ms);
+            faultFor(h).trickleMs = std::atoi(ms.c_str());
         } else if (arg == "--truncate") {
             faultFor(hostValue(value(), nullptr)).truncate = true;
         } else {

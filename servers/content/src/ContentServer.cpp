@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -167,6 +168,25 @@ struct ContentServer::State {
                                          sink.write(shared->data(), shared->size() / 2);
                                          return true;
                                      });
+            return;
+        }
+        if (faults.trickleMs > 0 && !body.empty()) {
+            auto shared = std::make_shared<std::string>(std::move(body));
+            const std::size_t piece = std::max<std::size_t>(1, (shared->size() + 9) / 10);
+            res.set_content_provider(
+                shared->size(), type,
+                [this, h, shared, piece, pause = faults.trickleMs](std::size_t offset, std::size_t,
+                                                                   httplib::DataSink& sink) {
+                    if (offset > 0) {
+                        std::unique_lock lock(mutex);
+                        if (wake.wait_for(lock, std::chrono::milliseconds(pause),
+                                          [&] { return stopping || of(h).stopping; })) {
+                            return false;
+                        }
+                    }
+                    sink.write(shared->data() + offset, std::min(piece, shared->size() - offset));
+                    return true;
+                });
             return;
         }
         res.set_content(body, type);

@@ -79,21 +79,31 @@ float BundleRequest::progress() const {
 BundleCache::BundleCache(WebClient& web, fs::path folder) : web_(web), folder_(std::move(folder)) {
     std::error_code ec;
     fs::create_directories(folder_, ec);
-    sqlite3* db = nullptr;
-    if (sqlite3_open((folder_ / "index.sqlite3").string().c_str(), &db) != SQLITE_OK) {
-        sqlite3_close(db);
-        return;
+    const fs::path index = folder_ / "index.sqlite3";
+    auto open = [&]() -> sqlite3* {
+        sqlite3* db = nullptr;
+        const char* schema =
+            "PRAGMA synchronous=FULL;"
+            "CREATE TABLE IF NOT EXISTS bundles(name TEXT NOT NULL, version INTEGER NOT NULL,"
+            " crc INTEGER NOT NULL, file TEXT NOT NULL, PRIMARY KEY(name, version));";
+        if (sqlite3_open(index.string().c_str(), &db) != SQLITE_OK ||
+            sqlite3_exec(db, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return nullptr;
+        }
+        return db;
+    };
+    sqlite3* db = open();
+    if (!db) {
+        // A damaged index is only a cache: start it afresh rather than do without one.
+        Log::warningf("Bundle cache index in {} is damaged; starting an empty cache", folder_.string());
+        fs::remove(index, ec);
+        fs::remove(fs::path(index).concat("-journal"), ec);
+        db = open();
     }
-    const char* schema =
-        "PRAGMA synchronous=FULL;"
-        "CREATE TABLE IF NOT EXISTS bundles(name TEXT NOT NULL, version INTEGER NOT NULL,"
-        " crc INTEGER NOT NULL, file TEXT NOT NULL, PRIMARY KEY(name, version));";
-    if (sqlite3_exec(db, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return;
-    }
+    if (!db) return;
     db_ = db;
-    removeOrphans();
+    removeOrphans();   // files of a lost index go with it
 }
 
 BundleCache::~BundleCache() {

@@ -20,6 +20,7 @@ struct HostFaults {
     bool refuse = false;      // stop listening: connections are refused
     int delayMs = 0;          // wait this long before answering
     bool truncate = false;    // announce the whole length, send half, close
+    int trickleMs = 0;        // send the body in ten pieces this far apart
 };
 
 struct TlsFiles {

@@ -1,5 +1,6 @@
 #include "WebTestSupport.h"
 
+#include "engine/Log.h"
 #include "engine/web/BundleArchive.h"
 
 #include <gmock/gmock.h>
@@ -178,6 +179,24 @@ TEST_F(BundleCacheTest, EitherCompressionSettingServesTheSameAssetsFromDisk) {
         EXPECT_EQ(cached->bundle()->loadAsset("greeting")->text(), "first build");
         EXPECT_EQ(cached->bundle()->loadAsset("Crate")->text(), R"({"hp":3})");
     }
+}
+
+TEST_F(BundleCacheTest, DamagedIndexStartsAnEmptyCache) {
+    ASSERT_TRUE(load(url("subbundle"), 1, crcOf(v1_))->succeeded());
+    cache_.reset();
+    writeFile(cacheDir() / "index.sqlite3", std::string(4096, '\x5a'));
+    LogCapture log;
+    cache_ = std::make_unique<BundleCache>(web_, cacheDir());
+    ASSERT_TRUE(cache_->isReady());
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "is damaged"));
+    EXPECT_FALSE(cache_->contains("subbundle", 1));
+    auto r = load(url("subbundle"), 1, crcOf(v1_));
+    ASSERT_TRUE(r->succeeded()) << r->error();
+    EXPECT_FALSE(r->fromCache());
+    EXPECT_TRUE(cache_->contains("subbundle", 1));
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(cacheDir())) files += e.path().extension() == ".mrbd";
+    EXPECT_EQ(files, 1);   // the copy the lost index knew of was removed
 }
 
 TEST_F(BundleCacheTest, DamagedCacheFileIsFetchedAgain) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace engine;
 using servers::content::ContentServer;
 using servers::content::ContentServerOptions;
@@ -124,6 +126,25 @@ TEST_F(WebRequestTest, ErrorStatusIsAnHttpErrorWithTheStatusLine) {
     EXPECT_EQ(failed->responseCode(), 503);
     auto again = fetch(web, server_->baseUrl(Host::Primary) + "/hello.txt");
     EXPECT_TRUE(again->succeeded()) << again->error();
+}
+
+TEST_F(WebRequestTest, ProgressRisesWhileTheBodyArrives) {
+    std::string big(20000, 'x');
+    writeFile(root_ / "big.bin", big);
+    server_->setFaults(Host::Secondary, HostFaults{.trickleMs = 20});
+    WebClient web;
+    auto r = web.get(server_->baseUrl(Host::Secondary) + "/big.bin");
+    std::vector<float> seen;
+    ASSERT_TRUE(pumpUntil(web, nullptr, [&] {
+        seen.push_back(r->progress());
+        return r->isDone();
+    }));
+    ASSERT_TRUE(r->succeeded()) << r->error();
+    EXPECT_EQ(r->bytes().size(), big.size());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    const auto partial = std::count_if(seen.begin(), seen.end(), [](float p) { return p > 0.01f && p < 0.99f; });
+    EXPECT_GE(partial, 3);
+    EXPECT_EQ(seen.back(), 1.0f);
 }
 
 TEST_F(WebRequestTest, RefusedHostIsANetworkErrorAndTheOtherHostServes) {
