@@ -147,10 +147,19 @@ void Canvas::syncRoot() {
     rt->sizeDelta_ = screen / scaleFactor_;
 }
 
+namespace {
+void applyTree(engine::GameObject& o) {
+    if (auto* rt = o.getComponent<RectTransform>()) rt->sync();
+    for (auto* c : o.transform().children()) applyTree(c->gameObject());
+}
+} // namespace
+
 void Canvas::lateUpdate() {
     if (!isRootCanvas()) return;
     syncRoot();
     if (auto* rt = gameObject().getComponent<RectTransform>()) LayoutRebuilder::forceRebuildLayoutImmediate(*rt);
+    // Positions follow parents whose size changed since they were set.
+    applyTree(gameObject());
 }
 
 void Canvas::forceUpdateCanvases(engine::Engine& engine) {

@@ -53,8 +53,7 @@ Vec2 objectToScreen(const GameObject& o, const UIRoot& root, Vec2 local) {
 
 std::optional<Rect> toolkitBox(const GameObject& o) {
     const UIRoot* root = UIRoot::of(o);
-    if (!root) return std::nullopt;
-    if (auto* col = o.getComponent<UICollider>(); col && col->enabled() && col->size.x > 0 && col->size.y > 0) {
+    if (auto* col = o.getComponent<UICollider>(); root && col && col->enabled() && col->size.x > 0 && col->size.y > 0) {
         Rect local{col->center.x - col->size.x / 2, col->center.y - col->size.y / 2, col->size.x, col->size.y};
         std::vector<Vec2> pts;
         for (auto c : local.corners()) pts.push_back(objectToScreen(o, *root, c));
@@ -306,6 +305,8 @@ void EventSystem::pointerUp(engine::Engine& engine, Vec2 screen, int pointerId) 
     currentTouch_ = saved;
     t.down = false;
     t.event.dragging = false;
+    // A lifted finger hovers over nothing.
+    updateHover(engine, t, std::nullopt);
 }
 
 void EventSystem::typeText(std::string_view text) {

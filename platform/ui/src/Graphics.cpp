@@ -152,6 +152,10 @@ void Image::describe(engine::Schema<Image>& s) {
         .field("fillCenter", &Image::fillCenter).field("preserveAspect", &Image::preserveAspect);
 }
 
+void ScreenImage::describe(engine::Schema<ScreenImage>& s) {
+    s.field("pixelInset", &ScreenImage::pixelInset).field("color", &ScreenImage::color).field("texture", &ScreenImage::texture);
+}
+
 void RawImage::describe(engine::Schema<RawImage>& s) {
     graphicFields(s);
     s.field("texture", &RawImage::texture).field("uvRect", &RawImage::uvRect);

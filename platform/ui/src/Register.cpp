@@ -34,6 +34,7 @@ void registerComponentTypes() {
         ComponentTypes::add<Text>("Text");
         ComponentTypes::add<Image>("Image");
         ComponentTypes::add<RawImage>("RawImage");
+        ComponentTypes::add<ScreenImage>("ScreenImage");
         ComponentTypes::add<Shadow>("Shadow");
         ComponentTypes::add<Outline>("Outline");
         ComponentTypes::add<Button>("Button");

@@ -74,6 +74,17 @@ void SimInput::dragAt(Vec2 from, Vec2 delta, int steps) {
     es.pointerUp(engine_, from + delta);
 }
 
+bool SimInput::hover(std::string_view nameOrPath) {
+    engine::GameObject* o = find(nameOrPath);
+    if (!o || !o->activeInHierarchy()) return false;
+    auto point = screenPointOf(*o);
+    if (!point) return false;
+    EventSystem::current().pointerMove(engine_, *point);
+    return reached(*o, *point);
+}
+
+void SimInput::moveAway() { EventSystem::current().pointerMove(engine_, {-100000, -100000}); }
+
 void SimInput::pressEscape() { pressKey(engine_, Key::Escape); }
 
 } // namespace ui

@@ -79,7 +79,21 @@ std::array<Vec2, 4> UIWidget::rootCorners() const {
 
 std::optional<Rect> UIWidget::screenRect() const {
     const UIRoot* root = UIRoot::of(gameObject());
-    if (!root) return std::nullopt;
+    if (!root) {
+        // A widget in the world: through its camera's projection, when it has one.
+        const UICamera* cam = UICamera::of(gameObject());
+        if (!cam || !cam->worldToScreen) return std::nullopt;
+        std::optional<Rect> out;
+        Vec2 lo{0}, hi{0};
+        for (auto c : localRect().corners()) {
+            auto p = cam->worldToScreen(gameObject().transform().transformPoint(glm::vec3(c, 0)));
+            if (!p) return std::nullopt;
+            lo = out ? glm::min(lo, *p) : *p;
+            hi = out ? glm::max(hi, *p) : *p;
+            out = Rect::fromMinMax(lo, hi);
+        }
+        return out;
+    }
     auto c = rootCorners();
     Vec2 lo = root->toScreen(c[0]), hi = lo;
     for (auto p : c) {

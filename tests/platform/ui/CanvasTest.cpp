@@ -390,3 +390,24 @@ TEST_F(CanvasTest, DumpListsCanvasWidgetsWithState) {
     EXPECT_EQ(dump.find("hidden tip"), std::string::npos) << dump;
     EXPECT_EQ(dump.find("menu text"), std::string::npos) << dump;
 }
+
+TEST_F(CanvasTest, HoverEntersAndLeavesAndATapEndsIt) {
+    GameObject& c = canvas("Canvas");
+    Button& b = button(c, "GrowButton", {0, 0}, {100, 40});
+    EXPECT_TRUE(input.hover("GrowButton"));
+    EXPECT_TRUE(b.isHovered());
+    input.moveAway();
+    EXPECT_FALSE(b.isHovered());
+    input.click("GrowButton");
+    EXPECT_FALSE(b.isHovered());   // the finger is gone
+    EXPECT_FALSE(b.isPressed());
+}
+
+TEST_F(CanvasTest, ScreenImageHitTest) {
+    auto& img = engine.createObject("LeftJoystick").addComponent<ScreenImage>();
+    img.pixelInset = {160, 90, 128, 128};
+    EXPECT_TRUE(img.hitTest({200, 100}));
+    EXPECT_FALSE(img.hitTest({288, 100}));   // upper edges excluded
+    img.setEnabled(false);
+    EXPECT_FALSE(img.hitTest({200, 100}));
+}

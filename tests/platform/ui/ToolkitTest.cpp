@@ -398,3 +398,24 @@ TEST_F(ToolkitTest, ScreenFromATemplateBindsItsButtonToAMessage) {
     EXPECT_TRUE(input.click("OKButton"));
     EXPECT_EQ(ui->getComponent<Handler>()->oks, 1);
 }
+
+TEST_F(ToolkitTest, WorldWidgetsAreTouchedThroughTheirCameraProjection) {
+    // A name tag in the world, seen by a camera that maps world x, y straight to pixels from (100, 100).
+    GameObject& cam = engine.createObject("PlayerCamera");
+    auto& uicam = cam.addComponent<UICamera>();
+    GameObject& tag = engine.createObject("InfoButton", &cam.transform());
+    tag.transform().setLocalPosition({50, 20, 10});
+    tag.addComponent<UIWidget>().setSize({40, 20});
+    int clicks = 0;
+    tag.addComponent<UIButton>().onClickEvent().addListener([&] { ++clicks; });
+    EXPECT_FALSE(input.click("InfoButton"));   // no projection yet: out of reach
+    uicam.worldToScreen = [](const glm::vec3& p) -> std::optional<Vec2> {
+        if (p.z <= 0) return std::nullopt;
+        return Vec2(100 + p.x, 100 + p.y);
+    };
+    EXPECT_TRUE(input.click("InfoButton"));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(*screenPointOf(tag), Vec2(150, 120));
+    tag.transform().setLocalPosition({50, 20, -5});   // behind the camera
+    EXPECT_FALSE(input.click("InfoButton"));
+}

@@ -150,6 +150,18 @@ public:
     static void describe(engine::Schema<RawImage>& s);
 };
 
+// A texture drawn straight in screen pixels (no canvas): its rectangle, tint and a hit test.
+class ScreenImage : public engine::Component {
+public:
+    Rect pixelInset{0, 0, 64, 64};
+    Color color{0.5f, 0.5f, 0.5f, 0.5f};
+    std::string texture;
+
+    // Whether a screen point lies on the image; never while it is disabled or hidden.
+    bool hitTest(Vec2 screen) const { return isActiveAndEnabled() && pixelInset.contains(screen); }
+    static void describe(engine::Schema<ScreenImage>& s);
+};
+
 // A drop shadow of the graphic on the same object, shifted by `effectDistance`.
 class Shadow : public engine::Component {
 public:

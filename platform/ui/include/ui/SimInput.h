@@ -36,6 +36,10 @@ public:
     bool drag(std::string_view nameOrPath, Vec2 delta, int steps = 4);
     void dragAt(Vec2 from, Vec2 delta, int steps = 4);
 
+    // Moves the finger (not pressed) over the object, or off every object: hover enter and exit.
+    bool hover(std::string_view nameOrPath);
+    void moveAway();
+
     // The back key.
     void pressEscape();
 

@@ -9,6 +9,7 @@
 #include <engine/Component.h>
 #include <engine/Schema.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,9 @@ class UICamera : public engine::Component {
 public:
     // Cameras with a higher depth are asked first.
     int depth = 0;
+    // For widgets in the world (outside a toolkit root): world point to screen pixels, none when behind
+    // the camera. The world's camera fills it in; without it such widgets cannot be touched.
+    std::function<std::optional<Vec2>(const glm::vec3&)> worldToScreen;
 
     // The camera that serves an object: the nearest one on it or its parents.
     static UICamera* of(const engine::GameObject& object);
