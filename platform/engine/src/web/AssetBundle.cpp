@@ -7,6 +7,11 @@ namespace engine {
 BundleAsset::BundleAsset(std::string name, BundleAssetKind kind, std::string path, std::vector<std::uint8_t> data)
     : name_(std::move(name)), kind_(kind), path_(std::move(path)), data_(std::move(data)) {}
 
+const std::shared_ptr<BundleWorkQueue>& BundleWorkQueue::shared() {
+    static const std::shared_ptr<BundleWorkQueue> queue = std::make_shared<BundleWorkQueue>();
+    return queue;
+}
+
 void BundleWorkQueue::run() {
     auto batch = std::move(pending_);
     pending_.clear();
@@ -19,7 +24,7 @@ AssetBundle::AssetBundle(BundleArchive archive, std::uint32_t version, std::shar
       crc_(archive.crc()),
       dependencies_(archive.dependencies()),
       archive_(std::move(archive)),
-      queue_(queue ? std::move(queue) : std::make_shared<BundleWorkQueue>()) {}
+      queue_(queue ? std::move(queue) : BundleWorkQueue::shared()) {}
 
 std::shared_ptr<AssetBundle> AssetBundle::create(BundleArchive archive, std::uint32_t version,
                                                  std::shared_ptr<BundleWorkQueue> queue) {

@@ -265,6 +265,7 @@ void BundleCache::finishDownload(BundleRequest& r) {
 
 void BundleCache::poll() {
     queue_->run();
+    BundleWorkQueue::shared()->run();
     for (auto& r : pending_) {
         if (r->isDone()) continue;
         if (!r->download_) {

@@ -138,4 +138,14 @@ TEST_F(WebServicesTest, BundleTemplatesInstantiateAndRegisterUntilUnload) {
     EXPECT_NE(engine_.instantiate(*tmpl), nullptr);
 }
 
+TEST_F(WebServicesTest, AsyncLoadsOfABundleMadeInMemoryFinishOnTheFrame) {
+    auto bundle = AssetBundle::create(*BundleArchive::parse(bundle_), 1, nullptr);
+    auto slot = bundle->loadAssetAsync("Crate");
+    EXPECT_FALSE(slot->isDone());
+    engine_.step();
+    ASSERT_TRUE(slot->isDone());
+    ASSERT_TRUE(slot->asset());
+    EXPECT_EQ(slot->asset()->name(), "Crate");
+}
+
 } // namespace

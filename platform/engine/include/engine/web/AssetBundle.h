@@ -42,6 +42,9 @@ private:
 // Work that finishes on a later frame (asynchronous asset loads). The bundle cache runs it from poll().
 class BundleWorkQueue {
 public:
+    // The queue of bundles made without one of their own; every bundle cache runs it too.
+    static const std::shared_ptr<BundleWorkQueue>& shared();
+
     void post(std::function<void()> work) { pending_.push_back(std::move(work)); }
     // Runs what was posted before this call; work posted meanwhile waits for the next run.
     void run();
@@ -71,6 +74,7 @@ class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
 public:
     using UnloadListener = std::function<void(AssetBundle& bundle, bool withTakenObjects)>;
 
+    // Without a queue, asynchronous loads go to the shared queue.
     AssetBundle(BundleArchive archive, std::uint32_t version, std::shared_ptr<BundleWorkQueue> queue);
     static std::shared_ptr<AssetBundle> create(BundleArchive archive, std::uint32_t version,
                                                std::shared_ptr<BundleWorkQueue> queue);
