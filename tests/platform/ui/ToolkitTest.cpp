@@ -1,4 +1,5 @@
 #include "ui/EventSystem.h"
+#include "ui/InputScript.h"
 #include "ui/Register.h"
 #include "ui/Screen.h"
 #include "ui/SimInput.h"
@@ -418,4 +419,42 @@ TEST_F(ToolkitTest, WorldWidgetsAreTouchedThroughTheirCameraProjection) {
     EXPECT_EQ(*screenPointOf(tag), Vec2(150, 120));
     tag.transform().setLocalPosition({50, 20, -5});   // behind the camera
     EXPECT_FALSE(input.click("InfoButton"));
+}
+
+TEST_F(ToolkitTest, InputScriptParsesStrictlyAndPlaysOverFrames) {
+    auto script = parseInputScript(
+        "# sign in\n"
+        "type UserNameInput \"Rook \\\"the\\\" Wood\"\n"
+        "wait 0.5\n"
+        "click OKButton\n"
+        "drag Map 10 -5 2\n"
+        "dump\n"
+        "bogus thing\n"
+        "drag Map ten 5\n"
+        "type \"unclosed\n"
+        "wait -1\n");
+    EXPECT_EQ(script.commands.size(), 5u);
+    ASSERT_EQ(script.errors.size(), 4u);
+    EXPECT_EQ(script.errors[0].rfind("line 7:", 0), 0u);
+    EXPECT_EQ(script.commands[0].text, "Rook \"the\" Wood");
+    EXPECT_EQ(script.commands[3].vector, Vec2(10, -5));
+    EXPECT_EQ(script.commands[3].steps, 2);
+
+    GameObject& a = screen("ScreenA");
+    int clicks = 0;
+    button(panelOf(a), "OKButton", {0, 0}, {120, 40}).onClickEvent().addListener([&] { ++clicks; });
+    auto& in = box(panelOf(a), "UserNameInput", {0, 100}, {200, 40}).addComponent<UIInput>();
+    auto& player = engine.createObject("InputScript").addComponent<InputScriptPlayer>();
+    std::vector<std::string> out;
+    player.output = [&](const std::string& l) { out.push_back(l); };
+    player.play(script);
+    engine.step(0.1);
+    EXPECT_EQ(in.value(), "Rook \"the\" Wood");
+    engine.runFor(0.3, 0.1);
+    EXPECT_EQ(clicks, 0);   // still waiting
+    engine.runUntil([&] { return player.finished(); }, 2, 0.1);
+    EXPECT_EQ(clicks, 1);
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(out[2], "drag Map (not reached)");
+    EXPECT_NE(out[3].find("button OKButton"), std::string::npos);
 }

@@ -17,6 +17,7 @@ namespace ui {
 class SimInput {
 public:
     explicit SimInput(engine::Engine& engine) : engine_(engine) {}
+    engine::Engine& engine() const { return engine_; }
 
     // An active object by name ("OKButton") or by path from an active root ("MessageUI/Camera/Anchor").
     engine::GameObject* find(std::string_view nameOrPath) const;

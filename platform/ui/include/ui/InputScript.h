@@ -1,0 +1,65 @@
+#pragma once
+
+// A script of player actions for the client and the demo, one command a line:
+//   click <object>            tap an object by name or path
+//   type <object> <text>      tap an input and type (text may be "quoted")
+//   submit                    Return in the selected input
+//   drag <object> <dx> <dy> [steps]
+//   tap <x> <y>               a screen point in pixels
+//   hover <object>
+//   escape                    the back key
+//   dump                      log what the screen shows
+//   wait <seconds>            let the game run
+// Blank lines and lines starting with "#" are skipped.
+
+#include "ui/Geometry.h"
+
+#include <engine/Component.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+
+class SimInput;
+
+struct InputCommand {
+    enum class Kind { Click, Type, Submit, Drag, Tap, Hover, Escape, Dump, Wait };
+    Kind kind = Kind::Dump;
+    std::string target;
+    std::string text;
+    Vec2 vector{0, 0};
+    int steps = 4;
+    double seconds = 0;
+    int line = 0;
+};
+
+struct InputScript {
+    std::vector<InputCommand> commands;
+    std::vector<std::string> errors;   // "line 3: ..." for each line that was not understood
+};
+
+InputScript parseInputScript(std::string_view text);
+
+// Runs one command at once ("wait" does nothing here). Returns the line to log.
+std::string runInputCommand(SimInput& input, const InputCommand& command);
+
+// Plays a script over the frames: one command a frame, waits in game-independent real time.
+class InputScriptPlayer : public engine::Component {
+public:
+    // Receives each result line; the engine's log by default.
+    std::function<void(const std::string&)> output;
+
+    void play(InputScript script);
+    bool finished() const { return next_ >= script_.commands.size(); }
+    void update() override;
+
+private:
+    InputScript script_;
+    std::size_t next_ = 0;
+    double resumeAt_ = 0;
+};
+
+} // namespace ui

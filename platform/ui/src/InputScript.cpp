@@ -1,0 +1,154 @@
+#include "ui/InputScript.h"
+
+#include "ui/EventSystem.h"
+#include "ui/SimInput.h"
+#include "ui/UiDump.h"
+
+#include <engine/Engine.h>
+
+#include <charconv>
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+// Splits at blanks; "double quoted" parts keep their blanks, \" and \\ escape inside them.
+bool tokenize(std::string_view line, std::vector<std::string>& out, std::string& error) {
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i >= line.size()) break;
+        std::string token;
+        if (line[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char c = line[i++];
+                if (c == '\\' && i < line.size()) token += line[i++];
+                else if (c == '"') {
+                    closed = true;
+                    break;
+                } else token += c;
+            }
+            if (!closed) {
+                error = "unclosed quote";
+                return false;
+            }
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t') token += line[i++];
+        }
+        out.push_back(std::move(token));
+    }
+    return true;
+}
+
+bool number(const std::string& s, double& out) {
+    const char* end = s.data() + s.size();
+    auto r = std::from_chars(s.data(), end, out);
+    return r.ec == std::errc() && r.ptr == end && std::isfinite(out);
+}
+
+} // namespace
+
+InputScript parseInputScript(std::string_view text) {
+    InputScript script;
+    int lineNo = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        std::vector<std::string> t;
+        std::string error;
+        auto fail = [&](const std::string& why) { script.errors.push_back("line " + std::to_string(lineNo) + ": " + why); };
+        if (!tokenize(line, t, error)) {
+            fail(error);
+            continue;
+        }
+        if (t.empty() || t[0].starts_with("#")) continue;
+        InputCommand c;
+        c.line = lineNo;
+        const std::string& verb = t[0];
+        double a = 0, b = 0, n = 0;
+        if (verb == "click" && t.size() == 2) {
+            c.kind = InputCommand::Kind::Click;
+            c.target = t[1];
+        } else if (verb == "hover" && t.size() == 2) {
+            c.kind = InputCommand::Kind::Hover;
+            c.target = t[1];
+        } else if (verb == "type" && t.size() == 3) {
+            c.kind = InputCommand::Kind::Type;
+            c.target = t[1];
+            c.text = t[2];
+        } else if (verb == "submit" && t.size() == 1) {
+            c.kind = InputCommand::Kind::Submit;
+        } else if (verb == "drag" && (t.size() == 4 || t.size() == 5) && number(t[2], a) && number(t[3], b) &&
+                   (t.size() == 4 || (number(t[4], n) && n >= 1 && n <= 1000))) {
+            c.kind = InputCommand::Kind::Drag;
+            c.target = t[1];
+            c.vector = {static_cast<float>(a), static_cast<float>(b)};
+            if (t.size() == 5) c.steps = static_cast<int>(n);
+        } else if (verb == "tap" && t.size() == 3 && number(t[1], a) && number(t[2], b)) {
+            c.kind = InputCommand::Kind::Tap;
+            c.vector = {static_cast<float>(a), static_cast<float>(b)};
+        } else if (verb == "escape" && t.size() == 1) {
+            c.kind = InputCommand::Kind::Escape;
+        } else if (verb == "dump" && t.size() == 1) {
+            c.kind = InputCommand::Kind::Dump;
+        } else if (verb == "wait" && t.size() == 2 && number(t[1], a) && a >= 0 && a <= 3600) {
+            c.kind = InputCommand::Kind::Wait;
+            c.seconds = a;
+        } else {
+            fail("cannot read \"" + std::string(line) + "\"");
+            continue;
+        }
+        script.commands.push_back(std::move(c));
+    }
+    return script;
+}
+
+std::string runInputCommand(SimInput& input, const InputCommand& c) {
+    auto result = [&](bool ok, const std::string& what) { return what + (ok ? "" : " (not reached)"); };
+    switch (c.kind) {
+    case InputCommand::Kind::Click: return result(input.click(c.target), "click " + c.target);
+    case InputCommand::Kind::Hover: return result(input.hover(c.target), "hover " + c.target);
+    case InputCommand::Kind::Type: return result(input.type(c.target, c.text), "type " + c.target);
+    case InputCommand::Kind::Submit:
+        EventSystem::current().submit();
+        return "submit";
+    case InputCommand::Kind::Drag:
+        return result(input.drag(c.target, c.vector, c.steps), "drag " + c.target);
+    case InputCommand::Kind::Tap: return result(input.tap(c.vector), "tap");
+    case InputCommand::Kind::Escape:
+        input.pressEscape();
+        return "escape";
+    case InputCommand::Kind::Dump: return "screen:\n" + dumpUi(input.engine());
+    case InputCommand::Kind::Wait: return "wait";
+    }
+    return {};
+}
+
+void InputScriptPlayer::play(InputScript script) {
+    script_ = std::move(script);
+    next_ = 0;
+    resumeAt_ = 0;
+}
+
+void InputScriptPlayer::update() {
+    if (finished() || engine().realtimeSinceStartup() < resumeAt_) return;
+    const InputCommand& c = script_.commands[next_++];
+    if (c.kind == InputCommand::Kind::Wait) {
+        resumeAt_ = engine().realtimeSinceStartup() + c.seconds;
+        return;
+    }
+    SimInput input(engine());
+    std::string line = runInputCommand(input, c);
+    if (output) output(line);
+    else engine::Log::info("input: " + line);
+}
+
+} // namespace ui
