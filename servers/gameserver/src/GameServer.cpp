@@ -129,6 +129,12 @@ struct GameServer::Impl {
   std::map<std::int16_t, Handler> handlers;
   std::map<std::int16_t, Script> scripts;
   std::map<std::int16_t, std::vector<Object>> receivedLog;
+  struct Recent {
+    gs::Bytes params;
+    std::chrono::steady_clock::time_point at;
+    std::optional<Object> answer;
+  };
+  std::map<std::pair<std::int32_t, std::int16_t>, Recent> recent;
   std::int32_t nextSession = 1, nextRoom = 1, nextItem = 1;
   std::mt19937_64 rng{std::random_device{}()};
   bool isRunning = false;
@@ -220,6 +226,7 @@ struct GameServer::Impl {
     s->sock.shutdown(tcp::socket::shutdown_both, ec);
     s->sock.close(ec);
     sessions.erase(s->id);
+    std::erase_if(recent, [&](const auto& kv) { return kv.first.first == s->id; });
   }
 
   void receiveDatagrams() {
@@ -394,6 +401,19 @@ struct GameServer::Impl {
       return;
     }
     receivedLog[*code].push_back(*p);
+    if (isResendGuarded(*code)) {
+      // A client resends after its ten-second time-out; the same request again is answered as before
+      // rather than done twice.
+      auto now = std::chrono::steady_clock::now();
+      gs::Bytes bytes = gs::encodePayload(*p);
+      auto& last = recent[{s->id, *code}];
+      if (last.params == bytes && now - last.at < cfg.resendWindow) {
+        log("resend of " + std::to_string(*code) + " from " + s->name + " answered from the first");
+        if (last.answer) reply(s, *code, *last.answer);
+        return;
+      }
+      last = Recent{std::move(bytes), now, std::nullopt};
+    }
 
     if ((*code == ACTION_MOVE || *code == ACTION_ANNOUNCE_ARRIVAL) && s->room) {
       if (auto pt = pointOf(*p, "pos")) {
@@ -414,6 +434,11 @@ struct GameServer::Impl {
       return;
     }
     if (p->getBool("g").value_or(false)) relay(s, *code, *p, viaUdp);
+  }
+
+  static bool isResendGuarded(std::int16_t code) {
+    return (code >= 71 && code <= 76) || (code >= 97 && code <= 99) || code == 101 || (code >= 137 && code <= 140) ||
+           code == 429;
   }
 
   static bool preLoginAllows(std::int16_t code) {
@@ -457,6 +482,7 @@ struct GameServer::Impl {
   }
 
   void reply(const SessionPtr& s, std::int16_t code, Object answer) {
+    if (auto it = recent.find({s->id, code}); it != recent.end() && !it->second.answer) it->second.answer = answer;
     if (!answer.contains("a")) {
       Object withCode;
       withCode.putShort("a", code);
@@ -766,6 +792,10 @@ std::uint16_t GameServer::port() const { return impl_->boundPort; }
 std::uint16_t GameServer::udpPort() const { return impl_->boundPort; }
 const ServerConfig& GameServer::config() const { return impl_->cfg; }
 Store& GameServer::store() { return *impl_->store; }
+
+bool GameServer::setAccountPassword(std::string_view account, std::string_view password) {
+  return impl_->onServerThread([&] { return servers::game::setAccountPassword(*impl_->store, account, password); });
+}
 
 void GameServer::onRequest(std::int16_t code, Handler handler) {
   impl_->onServerThread([&] { impl_->handlers[code] = std::move(handler); });

@@ -28,7 +28,10 @@ struct ServerConfig {
   // The token every login must present under "req" until the user got a session token. Empty: world and
   // pre-login logins are all refused.
   gs::Bytes loginToken;
-  bool failUdpInit = false;  // test switch: answer every datagram initialisation with a failure
+  bool failUdpInit = false;
+  // Requests that must not run twice (purchases, trades...) repeated with the same fields within this
+  // window get the first answer again.
+  std::chrono::milliseconds resendWindow{15000};  // test switch: answer every datagram initialisation with a failure
   gs::Limits limits;
   std::function<void(std::string_view)> log;  // default: stderr
 };
@@ -89,6 +92,9 @@ class GameServer {
   void pushMessage(std::string userName, gs::Object message);
   void sendPublicMessage(std::string roomName, std::string senderName, std::string text);
   void dropConnection(std::string userName);
+
+  // Account password for the state load, kept as a libsodium hash. Tests and account handlers.
+  bool setAccountPassword(std::string_view account, std::string_view password);
 
   // Called from handlers (server thread).
   bool sendTo(std::string_view userName, const gs::Object& message, std::string_view sender = {});
