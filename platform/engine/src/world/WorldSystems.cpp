@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/world/Animator.h"
+#include "engine/world/Camera.h"
 #include "engine/world/Physics.h"
 #include "engine/world/Timeline.h"
 
@@ -51,6 +52,7 @@ WorldSystems& WorldSystems::of(Engine& engine) {
     WorldSystems* self = &w;
     engine.addFrameHook(FramePhase::FixedStep, [self, sentinel] { self->fixedStep(); });
     engine.addFrameHook(FramePhase::Update, [self, sentinel] { self->frameUpdate(); });
+    engine.addFrameHook(FramePhase::LateUpdate, [self, sentinel] { self->render(); });
     return w;
 }
 
@@ -82,6 +84,11 @@ void WorldSystems::release(const void* component) {
                 w->directors.remove(d);
                 break;
             }
+        for (Camera* c : w->cameras.items())
+            if (c == component) {
+                w->cameras.remove(c);
+                break;
+            }
     }
 }
 
@@ -104,6 +111,12 @@ void WorldSystems::frameUpdate() {
     for (std::size_t i = 0; i < list.size(); ++i) list[i]->advance(dt);
     const auto& dirs = directors.items();
     for (std::size_t i = 0; i < dirs.size(); ++i) dirs[i]->advance(dt);
+}
+
+void WorldSystems::render() {
+    const auto& list = cameras.items();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i]->isActiveAndEnabled()) list[i]->render();
 }
 
 void WorldSystems::dispatch(const ContactEvent& e) {

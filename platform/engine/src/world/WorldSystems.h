@@ -12,6 +12,7 @@ class Animator;
 class Collider;
 class Rigidbody;
 class PlayableDirector;
+class Camera;
 
 // Components registered in insertion order; removal keeps the order, so every step is deterministic.
 template <class T>
@@ -50,6 +51,7 @@ public:
     ComponentList<Rigidbody> bodies;
     ComponentList<Animator> animators;
     ComponentList<PlayableDirector> directors;
+    ComponentList<Camera> cameras;
     bool autoSyncTransforms = true;
     std::uint64_t bodyEpoch = 0; // bumped when a body comes or goes, so colliders look for theirs again
 
@@ -57,6 +59,7 @@ public:
     void syncTransforms();
     void fixedStep();
     void frameUpdate();
+    void render();
 
 private:
     void dispatch(const ContactEvent& e);

@@ -2,6 +2,10 @@
 
 #include "engine/Schema.h"
 #include "engine/world/Animator.h"
+#include "engine/world/Camera.h"
+#include "engine/world/LegacyAnimation.h"
+#include "engine/world/Media.h"
+#include "engine/world/Navigation.h"
 #include "engine/world/Physics.h"
 #include "engine/world/Timeline.h"
 
@@ -22,6 +26,19 @@ void registerWorldTypes() {
     ComponentTypes::add<Terrain>("Terrain");
     ComponentTypes::add<Animator>("Animator");
     ComponentTypes::add<PlayableDirector>("PlayableDirector");
+    ComponentTypes::add<Camera>("Camera");
+    ComponentTypes::add<ImageEffect>("ImageEffect");
+    ComponentTypes::add<Animation>("Animation");
+    ComponentTypes::add<AudioSource>("AudioSource");
+    ComponentTypes::add<ParticleSystem>("ParticleSystem");
+    ComponentTypes::add<ParticleSystemRenderer>("ParticleSystemRenderer");
+    ComponentTypes::add<MeshFilter>("MeshFilter");
+    ComponentTypes::add<MeshRenderer>("MeshRenderer");
+    ComponentTypes::add<SkinnedMeshRenderer>("SkinnedMeshRenderer");
+    ComponentTypes::add<LODGroup>("LODGroup");
+    ComponentTypes::add<Projector>("Projector");
+    ComponentTypes::add<Cloth>("Cloth");
+    ComponentTypes::add<NavMeshAgent>("NavMeshAgent");
 }
 
 } // namespace engine

@@ -1,0 +1,170 @@
+#include "engine/world/Camera.h"
+
+#include "WorldSystems.h"
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/world/Media.h"
+#include "engine/world/Quality.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+std::vector<std::shared_ptr<RenderTexture>>& lent() {
+    static std::vector<std::shared_ptr<RenderTexture>> v;
+    return v;
+}
+std::vector<Graphics::Blit>& blitLog() {
+    static std::vector<Graphics::Blit> v;
+    return v;
+}
+} // namespace
+
+std::shared_ptr<RenderTexture> RenderTexture::getTemporary(int width, int height, int depth, std::string format) {
+    auto t = std::make_shared<RenderTexture>();
+    t->width = std::max(1, width);
+    t->height = std::max(1, height);
+    t->depth = depth;
+    t->format = std::move(format);
+    lent().push_back(t);
+    return t;
+}
+
+void RenderTexture::releaseTemporary(const std::shared_ptr<RenderTexture>& texture) {
+    auto& v = lent();
+    auto it = std::find(v.begin(), v.end(), texture);
+    if (it != v.end()) v.erase(it);
+}
+
+int RenderTexture::temporaryCount() { return static_cast<int>(lent().size()); }
+
+void Graphics::blit(const std::shared_ptr<RenderTexture>& source, const std::shared_ptr<RenderTexture>& destination,
+                    const Material* material, int pass) {
+    std::string shader = material && material->shader ? material->shader->name : std::string();
+    auto& log = blitLog();
+    if (log.size() > 4096) log.erase(log.begin(), log.begin() + 2048); // a recording, not a leak
+    log.push_back({source, destination, shader, pass});
+}
+
+const std::vector<Graphics::Blit>& Graphics::blits() { return blitLog(); }
+void Graphics::clearLog() { blitLog().clear(); }
+
+void ImageEffect::onRenderImage(const std::shared_ptr<RenderTexture>& source, const std::shared_ptr<RenderTexture>& destination) {
+    Graphics::blit(source, destination);
+}
+
+int Camera::pixelWidth() const { return std::max(1, static_cast<int>(std::lround(Screen::width() * rectWidth))); }
+int Camera::pixelHeight() const { return std::max(1, static_cast<int>(std::lround(Screen::height() * rectHeight))); }
+float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight()); }
+
+glm::vec3 Camera::worldToViewportPoint(glm::vec3 world) const {
+    glm::vec3 local = glm::inverse(transform().rotation()) * (world - transform().position());
+    float halfH = orthographic ? orthographicSize : std::tan(glm::radians(fieldOfView) * 0.5f) * local.z;
+    float halfW = halfH * aspect();
+    if (std::fabs(halfH) < 1e-12f) return {0.5f, 0.5f, local.z};
+    return {0.5f + 0.5f * local.x / halfW, 0.5f + 0.5f * local.y / halfH, local.z};
+}
+
+glm::vec3 Camera::worldToScreenPoint(glm::vec3 world) const {
+    glm::vec3 v = worldToViewportPoint(world);
+    float sx = Screen::width() * rectX, sy = Screen::height() * rectY;
+    return {sx + v.x * pixelWidth(), sy + v.y * pixelHeight(), v.z};
+}
+
+glm::vec3 Camera::viewportToWorldPoint(glm::vec3 viewport) const {
+    float z = viewport.z;
+    float halfH = orthographic ? orthographicSize : std::tan(glm::radians(fieldOfView) * 0.5f) * z;
+    float halfW = halfH * aspect();
+    glm::vec3 local{(viewport.x - 0.5f) * 2.0f * halfW, (viewport.y - 0.5f) * 2.0f * halfH, z};
+    return transform().position() + transform().rotation() * local;
+}
+
+glm::vec3 Camera::screenToWorldPoint(glm::vec3 screen) const {
+    float sx = Screen::width() * rectX, sy = Screen::height() * rectY;
+    return viewportToWorldPoint({(screen.x - sx) / pixelWidth(), (screen.y - sy) / pixelHeight(), screen.z});
+}
+
+Ray Camera::viewportPointToRay(glm::vec3 viewport) const {
+    glm::quat rot = transform().rotation();
+    if (orthographic) {
+        glm::vec3 origin = viewportToWorldPoint({viewport.x, viewport.y, nearClipPlane});
+        return {origin, rot * glm::vec3(0, 0, 1)};
+    }
+    float t = std::tan(glm::radians(fieldOfView) * 0.5f);
+    glm::vec3 dir{(viewport.x - 0.5f) * 2.0f * t * aspect(), (viewport.y - 0.5f) * 2.0f * t, 1.0f};
+    dir = glm::normalize(rot * dir);
+    // From the near plane, as the engine's rays start.
+    glm::vec3 origin = transform().position() + dir * (nearClipPlane / glm::dot(dir, rot * glm::vec3(0, 0, 1)));
+    return {origin, dir};
+}
+
+Ray Camera::screenPointToRay(glm::vec3 screen) const {
+    float sx = Screen::width() * rectX, sy = Screen::height() * rectY;
+    return viewportPointToRay({(screen.x - sx) / pixelWidth(), (screen.y - sy) / pixelHeight(), 0.0f});
+}
+
+bool Camera::canSee(glm::vec3 world, int layer) const {
+    if (!isActiveAndEnabled() || !(cullingMask & (layer >= 0 && layer < 32 ? (1 << layer) : 0))) return false;
+    glm::vec3 v = worldToViewportPoint(world);
+    float far = farClipPlane;
+    if (layer >= 0 && layer < 32 && layerCullDistances[layer] > 0.0f) far = std::min(far, layerCullDistances[layer]);
+    return v.z >= nearClipPlane && v.z <= far && v.x >= 0.0f && v.x <= 1.0f && v.y >= 0.0f && v.y <= 1.0f;
+}
+
+Camera* Camera::main() {
+    Engine* e = Engine::currentOrNull();
+    WorldSystems* w = e ? WorldSystems::find(e) : nullptr;
+    if (!w) return nullptr;
+    for (Camera* c : w->cameras.items())
+        if (c->isActiveAndEnabled() && c->compareTag("MainCamera")) return c;
+    return nullptr;
+}
+
+std::vector<Camera*> Camera::allCameras() {
+    Engine* e = Engine::currentOrNull();
+    WorldSystems* w = e ? WorldSystems::find(e) : nullptr;
+    std::vector<Camera*> out;
+    if (w)
+        for (Camera* c : w->cameras.items())
+            if (c->isActiveAndEnabled()) out.push_back(c);
+    return out;
+}
+
+void Camera::render() {
+    ++renders_;
+    std::vector<ImageEffect*> effects;
+    for (const auto& c : gameObject().components())
+        if (auto* fx = dynamic_cast<ImageEffect*>(c.get()); fx && fx->isActiveAndEnabled()) effects.push_back(fx);
+    if (effects.empty()) return;
+    auto source = RenderTexture::getTemporary(pixelWidth(), pixelHeight(), 24);
+    for (ImageEffect* fx : effects) {
+        auto destination = RenderTexture::getTemporary(pixelWidth(), pixelHeight(), 24);
+        fx->onRenderImage(source, destination);
+        RenderTexture::releaseTemporary(source);
+        source = destination;
+    }
+    RenderTexture::releaseTemporary(source);
+}
+
+void Camera::onEnable() { WorldSystems::of(engine()).cameras.add(this); }
+
+void Camera::onDisable() {
+    if (WorldSystems* w = WorldSystems::find(&engine())) w->cameras.remove(this);
+}
+
+Camera::~Camera() { WorldSystems::release(this); }
+
+void Camera::describe(Schema<Camera>& s) {
+    s.field("fieldOfView", &Camera::fieldOfView)
+        .field("nearClipPlane", &Camera::nearClipPlane)
+        .field("farClipPlane", &Camera::farClipPlane)
+        .field("orthographic", &Camera::orthographic)
+        .field("orthographicSize", &Camera::orthographicSize)
+        .field("cullingMask", &Camera::cullingMask)
+        .field("depth", &Camera::depth);
+}
+
+} // namespace engine
