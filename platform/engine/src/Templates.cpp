@@ -145,7 +145,12 @@ nlohmann::json Engine::serialize(const GameObject& root) const {
 
 GameObject* Engine::instantiate(const GameObject& original, Transform* parent) {
     nlohmann::json tree = serialize(original);
-    if (!parent) parent = original.transform_.parent_;
+    if (!parent) {
+        const Transform& t = original.transform_;
+        tree["position"] = t.position();
+        tree["rotation"] = t.rotation();
+        tree["scale"] = t.lossyScale();
+    }
     GameObject* copy = build(tree, parent, original.name_);
     if (copy) copy->name_ = original.name_ + "(Clone)";
     return copy;

@@ -105,6 +105,17 @@ TEST_F(TemplateTest, CopyOfALiveObjectKeepsSerialisedFieldsOnly) {
     ASSERT_TRUE(c->target);
     EXPECT_TRUE(c->target->transform().isChildOf(copy->transform()));   // points into the copy
     EXPECT_EQ(copy->transform().position(), chest->transform().position());
+
+    // Under a parent: root copies keep the world pose, parented copies the local pose.
+    GameObject& shelf = engine.createObject("shelf");
+    shelf.transform().setPosition({0, 10, 0});
+    chest->transform().setParent(&shelf.transform());
+    GameObject* atRoot = engine.instantiate(*chest);
+    EXPECT_EQ(atRoot->transform().parent(), nullptr);
+    EXPECT_NEAR(atRoot->transform().position().y, 2.0f, 1e-4f);
+    GameObject* under = engine.instantiate(*chest, &shelf.transform());
+    EXPECT_EQ(under->transform().parent(), &shelf.transform());
+    EXPECT_NEAR(under->transform().position().y, 2.0f, 1e-4f);
     // The round trip is stable.
     EXPECT_EQ(engine.serialize(*copy)["components"], engine.serialize(*chest)["components"]);
 }

@@ -101,7 +101,8 @@ public:
     // ---- templates
     GameObject* instantiate(const Template& tmpl, Transform* parent = nullptr);
     GameObject* instantiate(std::string_view templatePath, Transform* parent = nullptr);
-    // A copy of a live object tree through its serialised fields; under the original's parent unless given.
+    // A copy of a live object tree through its serialised fields, named "<name>(Clone)". Without a parent it
+    // is a root at the original's world pose; under a parent it keeps the original's local pose.
     GameObject* instantiate(const GameObject& original, Transform* parent = nullptr);
     GameObject* instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation);
     // The object tree of a live object as a template (serialised fields only).
