@@ -74,6 +74,11 @@ TEST_F(CanvasTest, RectTransformAnchorsOffsetsAndWorldCorners) {
     child.setPivot({0, 0});
     EXPECT_EQ(child.worldCorners()[0], glm::vec3(655, 15, 0));
     EXPECT_EQ(child.screenRect(), (Rect{655, 15, 40, 20}));
+    // The root follows the device's screen.
+    engine.device().setResolution(1920, 1080, true);
+    Canvas::forceUpdateCanvases(engine);
+    EXPECT_EQ(root.rect().size(), Vec2(1920, 1080));
+    EXPECT_EQ(r.worldCorners()[2], glm::vec3(1910, 1070, 0));
 }
 
 TEST_F(CanvasTest, CanvasScalerMatchesWidthOrHeight) {

@@ -42,8 +42,9 @@ public:
         auto calls = calls_;
         for (const auto& c : calls) {
             if (auto* go = c.target.get()) {
-                if constexpr (sizeof...(Args) == 0) go->sendMessage(c.message);
-                else go->sendMessage(c.message, std::any(first(args...)));
+                // A call no component answers is a template fault: the engine logs it.
+                if constexpr (sizeof...(Args) == 0) go->sendMessage(c.message, {}, true);
+                else go->sendMessage(c.message, std::any(first(args...)), true);
             }
         }
         auto copy = listeners_;

@@ -4,9 +4,9 @@
 
 namespace ui {
 
-// The screen the UI maps to, in pixels.
+// The screen the UI maps to, in pixels: the running engine's device screen.
 Vec2 screenSize();
-// Tests and the app set it when the display changes.
+// Sets the device screen (and resolution) of the running engine.
 void setScreenSize(Vec2 pixels);
 
 } // namespace ui
