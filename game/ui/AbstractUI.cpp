@@ -15,7 +15,9 @@ namespace game {
 
 void AbstractUI::setInputable(bool value) {
     isInputable_ = value;
-    ZELUtil* util = ZELUtil::getInstance();
+    // Only a live service runs the step: a screen disabled while the engine shuts down must not bring a
+    // new service into being.
+    ZELUtil* util = ZELUtil::instance.get();
     if (!util) return;
     util->invokeLater([self = engine::Ref<AbstractUI>(this), value] {
         if (!exists(self)) return;
