@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <random>
@@ -74,6 +75,44 @@ bool setAccountPassword(Store& store, std::string_view account, std::string_view
 void registerBuiltinHandlers(GameServer& server) {
   if (sodium_init() < 0 && server.config().log) server.config().log("libsodium failed to start");
 
+  // Plain answers of the main road; features that need more register their own handlers over these.
+  struct Default {
+    std::int16_t code;
+    gs::Object answer;
+  };
+  const Default defaults[] = {
+      {312, gs::Object().putBool("status", false)},
+      {301, gs::Object().putBool("isNameUsed", false)},
+      {303, gs::Object()},
+      {321, gs::Object().putInt("adminLevel", 0).putInt("questsPassedApproval", 0)},
+      {74, gs::Object()},
+      {448, gs::Object()},
+      {9998, gs::Object()},
+      {9999, gs::Object().putObjectArray("actions", {})},
+  };
+  for (const Default& d : defaults) {
+    server.onRequest(d.code, [answer = d.answer](const Request& r) { r.reply(answer); });
+  }
+
+  // Queued action messages: "i" = [type, id], "ib" = body, "ic" = extra instruction.
+  server.onRequest(28, [&server](const Request& r) {
+    gs::Object a;
+    a.putShort("a", 28);
+    int i = 0;
+    std::string scope = "actionMessage." + r.userName;
+    for (const std::string& id : server.store().keys(scope)) {
+      auto stored = server.store().get(scope, id);
+      if (!stored) continue;
+      auto m = gs::decodePayload(*stored);
+      if (!m.ok()) continue;
+      std::string k = std::to_string(i++);
+      a.putTextArray(k, {std::to_string(m.object->getInt("type").value_or(0)), std::to_string(std::atoll(id.c_str()))});
+      a.putBytes(k + "b", m.object->getBytes("body") ? *m.object->getBytes("body") : gs::Bytes{});
+      if (const std::string* c = m.object->getText("c")) a.putText(k + "c", *c);
+    }
+    r.reply(std::move(a));
+  });
+
   // Settings reply: client version, policy, apk version, quest giver levels, last login time and the
   // "|"-separated settings text of at least twenty fields.
   server.onRequest(305, [](const Request& r) {
@@ -109,7 +148,7 @@ void registerBuiltinHandlers(GameServer& server) {
     server.store().put("state", r.userName, whole);
     // Handled queued action messages go with the save that confirms them.
     if (const auto* handled = r.params.getLongArray("amd")) {
-      for (auto id : *handled) server.store().erase("actionMessage." + r.userName, std::to_string(id));
+      for (auto id : *handled) server.store().erase("actionMessage." + r.userName, actionMessageKey(id));
     }
     answer(true);
   });

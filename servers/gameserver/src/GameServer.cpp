@@ -793,6 +793,21 @@ std::uint16_t GameServer::udpPort() const { return impl_->boundPort; }
 const ServerConfig& GameServer::config() const { return impl_->cfg; }
 Store& GameServer::store() { return *impl_->store; }
 
+std::int64_t GameServer::queueActionMessage(std::string userName, std::int32_t type, std::string body,
+                                           std::string extra) {
+  return impl_->onServerThread([&] {
+    std::string scope = "actionMessage." + userName;
+    std::int64_t id = 1;
+    for (const std::string& k : impl_->store->keys(scope)) id = std::max<std::int64_t>(id, std::atoll(k.c_str()) + 1);
+    Object m;
+    m.putInt("type", type).putBytes("body", gs::Bytes(body.begin(), body.end()));
+    if (!extra.empty()) m.putText("c", extra);
+    impl_->store->put(scope, actionMessageKey(id), gs::encodePayload(m));
+    if (auto s = impl_->byName(userName)) impl_->reply(s, 44, Object().putShort("a", 44).putText("msg", "waiting"));
+    return id;
+  });
+}
+
 bool GameServer::setAccountPassword(std::string_view account, std::string_view password) {
   return impl_->onServerThread([&] { return servers::game::setAccountPassword(*impl_->store, account, password); });
 }

@@ -171,3 +171,24 @@ TEST_F(GameServerState, StoreKeepsValuesInAFile) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(GameServerState, QueuedActionMessagesGoWithTheSaveThatConfirmsThem) {
+  Peer p(server->port());
+  ASSERT_TRUE(p.connectAndLogin("fay"));
+  auto first = server->queueActionMessage("fay", 3, "inbox", "");
+  auto second = server->queueActionMessage("fay", 7, "item|x|a zelpipedelimzel b", "earnVC|5");
+  ASSERT_TRUE(p.pumpUntil([&] { return p.answers(44).size() == 2; }));  // "waiting" notices
+  Object a = ask(p, Object().putShort("a", 28).putBool("b", true));
+  ASSERT_TRUE(a.getTextArray("0") && a.getTextArray("1"));
+  EXPECT_EQ(*a.getTextArray("0"), (std::vector<std::string>{"3", std::to_string(first)}));
+  EXPECT_EQ(*a.getTextArray("1"), (std::vector<std::string>{"7", std::to_string(second)}));
+  EXPECT_EQ(*a.getText("1c"), "earnVC|5");
+  EXPECT_FALSE(a.contains("2"));
+  ASSERT_TRUE(save(p, u"state", 10, {first}));
+  Object after = ask(p, Object().putShort("a", 28).putBool("b", true));
+  ASSERT_TRUE(after.getTextArray("0"));
+  EXPECT_EQ((*after.getTextArray("0"))[1], std::to_string(second));
+  EXPECT_FALSE(after.contains("1"));
+}
+}  // namespace

@@ -93,6 +93,10 @@ class GameServer {
   void sendPublicMessage(std::string roomName, std::string senderName, std::string text);
   void dropConnection(std::string userName);
 
+  // Queues an action message for a player (answered by code 28, removed by the save that lists its id);
+  // a player online gets the "waiting" notice 44. Returns the message id.
+  std::int64_t queueActionMessage(std::string userName, std::int32_t type, std::string body, std::string extra = {});
+
   // Account password for the state load, kept as a libsodium hash. Tests and account handlers.
   bool setAccountPassword(std::string_view account, std::string_view password);
 
