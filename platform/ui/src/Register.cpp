@@ -22,6 +22,7 @@ void registerComponentTypes() {
         ComponentTypes::add<UIInput>("UIInput");
         ComponentTypes::add<UIToggle>("UIToggle");
         ComponentTypes::add<UIPopupList>("UIPopupList");
+        ComponentTypes::add<UIScrollBar>("UIScrollBar");
         ComponentTypes::add<UIDraggableCamera>("UIDraggableCamera");
         ComponentTypes::add<UIDragCamera>("UIDragCamera");
         ComponentTypes::add<UIGrid>("UIGrid");

@@ -193,6 +193,33 @@ void UIPopupList::describe(engine::Schema<UIPopupList>& s) {
         .field("onChange", &UIPopupList::onChange_);
 }
 
+// ---- UIScrollBar
+
+void UIScrollBar::setValue(float v) {
+    v = std::clamp(v, 0.0f, 1.0f);
+    if (v == value_) return;
+    value_ = v;
+    onChange_.invoke(v);
+}
+
+void UIScrollBar::onDrag(const PointerEvent& e) {
+    if (!enabled()) return;
+    UIWidget* track = background.get();
+    if (!track) return;
+    auto r = track->screenRect();
+    if (!r) return;
+    // A vertical bar runs from the top (0) down; a horizontal one from the left.
+    bool vertical = r->height >= r->width;
+    float length = (vertical ? r->height : r->width) * (1 - barSize);
+    if (length <= 0) return;
+    setValue(value_ + (vertical ? -e.delta.y : e.delta.x) / length);
+}
+
+void UIScrollBar::describe(engine::Schema<UIScrollBar>& s) {
+    s.field("barSize", &UIScrollBar::barSize).field("background", &UIScrollBar::background)
+        .field("value", &UIScrollBar::value_).field("onChange", &UIScrollBar::onChange_);
+}
+
 // ---- UIDraggableCamera / UIDragCamera
 
 void UIDraggableCamera::drag(Vec2 pixels) {

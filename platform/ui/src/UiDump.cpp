@@ -46,6 +46,7 @@ std::vector<std::string> describeObject(GameObject& o) {
         lines.push_back(fmt::format("toggle {}: {}", name, t->value() ? "on" : "off"));
     if (auto* p = o.getComponent<UIPopupList>(); p && p->enabled())
         lines.push_back(fmt::format("popup {}: {} ({} items){}", name, q(p->value()), p->items.size(), p->isOpen() ? " [open]" : ""));
+    if (auto* sb = o.getComponent<UIScrollBar>(); sb && sb->enabled()) lines.push_back(fmt::format("scrollbar {}: {}", name, sb->value()));
     if (auto* l = o.getComponent<UILabel>(); l && l->isVisible()) lines.push_back(fmt::format("label {}: {}", name, q(l->text())));
     if (auto* b = o.getComponent<Button>(); b && b->enabled())
         lines.push_back(fmt::format("button {}{}", name, b->isInteractable() ? "" : " [disabled]"));

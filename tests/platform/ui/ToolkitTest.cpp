@@ -305,6 +305,23 @@ TEST_F(ToolkitTest, DragDeliversPixelDeltasAndIsNoClick) {
     EXPECT_EQ(d.presses, 3);
 }
 
+TEST_F(ToolkitTest, ScrollBarValueFromCodeAndDrags) {
+    GameObject& a = screen("ScreenA");
+    GameObject& barObject = box(panelOf(a), "Scroll Bar", {0, 0}, {20, 447});
+    auto& bar = barObject.addComponent<UIScrollBar>();
+    bar.background = engine::Ref<UIWidget>(barObject.getComponentInChildren<UISlicedSprite>());
+    bar.barSize = 0.5f;
+    std::vector<float> seen;
+    bar.onChange().addListener([&](float v) { seen.push_back(v); });
+    // The track spans the screen height (720 pixels); half of it is the thumb: 360 pixels of travel.
+    input.drag("Scroll Bar", {0, -180}, 3);
+    EXPECT_NEAR(bar.value(), 0.5f, 1e-4);
+    bar.setValue(-3);
+    EXPECT_FLOAT_EQ(bar.value(), 0);
+    EXPECT_FALSE(seen.empty());
+    EXPECT_FLOAT_EQ(seen.back(), 0);
+}
+
 TEST_F(ToolkitTest, DraggableCameraFollowsRowDrags) {
     GameObject& a = screen("ScreenA");
     GameObject& scrollCam = engine.createObject("StoreScrollCamera", &a.transform());

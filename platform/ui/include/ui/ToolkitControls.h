@@ -140,6 +140,23 @@ private:
     Event<const std::string&> onChange_;
 };
 
+// A scroll bar of the toolkit: a value 0..1 (0 is the start) and the size of its thumb.
+class UIScrollBar : public engine::Component, public DragHandler {
+public:
+    float barSize = 0.2f;
+    engine::Ref<UIWidget> background;   // the track; drags move the value along it
+
+    float value() const { return value_; }
+    void setValue(float v);
+    Event<float>& onChange() { return onChange_; }
+    void onDrag(const PointerEvent& e) override;
+    static void describe(engine::Schema<UIScrollBar>& s);
+
+private:
+    float value_ = 0;
+    Event<float> onChange_;
+};
+
 // Moves its object (the list's camera) by drags, in virtual units, kept inside the bounds of `rootForBounds`.
 class UIDraggableCamera : public engine::Component {
 public:
