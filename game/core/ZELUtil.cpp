@@ -65,6 +65,7 @@ void ZELUtil::registerTypes() {
 void ZELUtil::resetRun() {
     resetUiRun();
     cachedLeftJoystick.reset();
+    PlatformServices::resetRun();
     instance.reset();
     instanceCount = 0;
     cachedPlayer.reset();

@@ -3,6 +3,7 @@
 #include "core/ZELUtil.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "net/NetworkCore.h"
 
 #include <optional>
 
@@ -47,15 +48,21 @@ void PlatformServices::showFullScreenAd() {
 
 void PlatformServices::tickMinuteGate(bool flag) {
     const auto config = ZELUtil::getDevConfig();
-    if (!flag || (config && config->isAmazonVersion))
+    if ((config && config->isAmazonVersion) || !flag || !NetworkCore::isLoggedIn || isAdFree())
         return;
-    engine::Engine* e = engine::Engine::currentOrNull();
-    if (!e)
-        return;
-    const double now = e->realtimeSinceStartup();
+    const double now = engine::Engine::current().realtimeSinceStartup();
     if (lastMinuteGate && now - *lastMinuteGate < 60)
         return;
     lastMinuteGate = now;
 }
+
+double PlatformServices::lastMinuteGateTime() { return lastMinuteGate.value_or(-1.0); }
+
+bool PlatformServices::isAdFree() {
+    engine::Engine* e = engine::Engine::currentOrNull();
+    return e && e->prefs().getString("nn") == "24";
+}
+
+void PlatformServices::resetRun() { lastMinuteGate.reset(); }
 
 } // namespace game

@@ -23,8 +23,14 @@ public:
     // The analytics service is ready with the phone's install ids.
     static void onInstallIds(std::string_view ids);
     static void showFullScreenAd();
-    // Records the time at most once a minute on builds that show adverts; nothing on the Amazon build.
+    // Records the time at most once a minute while signed in on builds that show adverts; nothing on the
+    // Amazon build or for an ad-free account.
     static void tickMinuteGate(bool flag);
+    // Real time of the last recorded minute-gate tick; negative before the first.
+    static double lastMinuteGateTime();
+    // The state load marks an ad-free account with the stored preference "nn" = "24".
+    static bool isAdFree();
+    static void resetRun();
 
 private:
     static Backend& backend();

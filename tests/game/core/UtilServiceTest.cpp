@@ -3,6 +3,7 @@
 #include "core/ResourceNamed.h"
 #include "core/ZELObject.h"
 #include "player/PlayerAttackComponent.h"
+#include "net/NetworkCore.h"
 #include "services/PlatformServices.h"
 
 #include <string>
@@ -76,8 +77,11 @@ TEST_F(Instance, AmazonBuildTagAndPlatformMessages) {
     ASSERT_NE(util, nullptr);
     EXPECT_EQ(util->getPlatformTag(), "amz");
     engine::GameObject* go = eng.find("ZELUtil");
+    game::NetworkCore::isLoggedIn = true;
     EXPECT_TRUE(go->sendMessage("onNoAmazonAd", {}, true));
+    game::NetworkCore::isLoggedIn = false;
     EXPECT_EQ(adverts, 0);
+    EXPECT_LT(game::PlatformServices::lastMinuteGateTime(), 0); // the gate does nothing on this build
     EXPECT_TRUE(go->sendMessage("firebaseDone", std::string(""), true));
     EXPECT_TRUE(events.empty());
     EXPECT_TRUE(go->sendMessage("firebaseDone", std::string("id1,id2"), true));
@@ -92,6 +96,32 @@ TEST_F(Instance, OtherStoreShowsAnAdvertWhenItsOwnHasNone) {
     EXPECT_TRUE(eng.find("ZELUtil")->sendMessage("onNoAmazonAd", {}, true));
     EXPECT_EQ(adverts, 1);
     game::PlatformServices::setBackend({});
+}
+
+TEST_F(Instance, MinuteGateOnlyForSignedInAdvertBuilds) {
+    using game::PlatformServices;
+    game::NetworkCore::isLoggedIn = true;
+    PlatformServices::tickMinuteGate(false);
+    EXPECT_LT(PlatformServices::lastMinuteGateTime(), 0);
+    PlatformServices::tickMinuteGate(true);
+    const double first = PlatformServices::lastMinuteGateTime();
+    EXPECT_GE(first, 0);
+    eng.runFor(30, 0.25);
+    PlatformServices::tickMinuteGate(true);
+    EXPECT_EQ(PlatformServices::lastMinuteGateTime(), first);
+    eng.runFor(31, 0.25);
+    PlatformServices::tickMinuteGate(true);
+    EXPECT_GT(PlatformServices::lastMinuteGateTime(), first);
+
+    PlatformServices::resetRun();
+    eng.prefs().setString("nn", "24");
+    EXPECT_TRUE(PlatformServices::isAdFree());
+    PlatformServices::tickMinuteGate(true);
+    EXPECT_LT(PlatformServices::lastMinuteGateTime(), 0);
+    eng.prefs().deleteKey("nn");
+    game::NetworkCore::isLoggedIn = false;
+    PlatformServices::tickMinuteGate(true);
+    EXPECT_LT(PlatformServices::lastMinuteGateTime(), 0);
 }
 
 using Player = UtilTest;
