@@ -33,6 +33,8 @@ namespace {
 constexpr std::int16_t ACTION_MOVE = 1;
 constexpr std::int16_t ACTION_ANNOUNCE_ARRIVAL = 11;
 constexpr std::int16_t ACTION_HEAL = 441;
+constexpr std::int16_t ACTION_ANNOUNCE_AI_DIE = 118;
+constexpr std::int16_t ACTION_REQ_AI = 121;
 constexpr std::int16_t TARGET_ROOM = 1;
 constexpr std::int16_t TARGET_PLAYER = 4;
 constexpr std::int16_t TARGET_NPC_SPAWN = 5;
@@ -112,6 +114,7 @@ struct Room {
   int capacity;
   std::vector<SessionPtr> users;
   std::map<std::int32_t, Item> items;
+  std::map<std::int32_t, std::int32_t> npcControllers;  // NPC id -> session id
 };
 
 struct GameServer::Impl {
@@ -433,7 +436,15 @@ struct GameServer::Impl {
       log("client sent server-only code " + std::to_string(*code) + "; dropped");
       return;
     }
-    if (p->getBool("g").value_or(false)) relay(s, *code, *p, viaUdp);
+    if (p->getBool("g").value_or(false)) {
+      // The controller's death notice frees the NPC id.
+      if (*code == ACTION_ANNOUNCE_AI_DIE && s->room) {
+        auto id = p->getInt("id");
+        auto it = id ? s->room->npcControllers.find(*id) : s->room->npcControllers.end();
+        if (it != s->room->npcControllers.end() && it->second == s->id) s->room->npcControllers.erase(it);
+      }
+      relay(s, *code, *p, viaUdp);
+    }
   }
 
   static bool isResendGuarded(std::int16_t code) {
@@ -568,8 +579,9 @@ struct GameServer::Impl {
     exit.putInt("r", room->id).putInt("i", s->id);
     if (!s->closed) send(s, exit);
     for (auto& u : room->users) send(u, exit);
-    // Items of a user who left go with it.
+    // Items of a user who left go with it; its NPCs are free for the next request.
     std::erase_if(room->items, [&](const auto& kv) { return kv.second.owner == s->id; });
+    std::erase_if(room->npcControllers, [&](const auto& kv) { return kv.second == s->id; });
     updateProximity(*room);
     if (room->users.empty()) rooms.erase(room->name);
   }
@@ -658,6 +670,24 @@ GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this
       return d.send(s, m);
     }
     d.joinRoom(s, *rn);
+  });
+  // One controller per NPC id and room: the first to ask gets it, with the NPC's fields echoed.
+  onRequest(ACTION_REQ_AI, [&d](const Request& r) {
+    auto s = d.sessions.at(r.userId);
+    auto id = r.params.getInt("id");
+    if (!s->room || !id) return;
+    auto [it, fresh] = s->room->npcControllers.try_emplace(*id, s->id);
+    Object a;
+    a.putShort("a", ACTION_REQ_AI).putInt("id", *id);
+    if (!fresh && it->second != s->id) {
+      a.putBool("good", false);
+      return r.reply(std::move(a));
+    }
+    a.putBool("good", true);
+    for (std::string_view k : {"objN", "pos", "lvl", "isQuestDrop"}) {
+      if (const gs::Value* v = r.params.get(k)) a.put(k, *v);
+    }
+    r.reply(std::move(a));
   });
   onRequest(433, [&d](const Request& r) {
     auto s = d.sessions.at(r.userId);

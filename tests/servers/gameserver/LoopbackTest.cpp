@@ -432,3 +432,28 @@ TEST_F(GameServerLoopback, MalformedClientFrameClosesOnlyThatSession) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(GameServerLoopback, OneControllerPerNpcUntilItDiesOrLeaves) {
+  auto alice = peer("alice");
+  auto bob = peer("bob");
+  Object req;
+  req.putShort("a", 121).putInt("id", 5).putInt("lvl", 3).putText("objN", "Rat").putFloatArray("pos", {1, 2, 3});
+  req.putBool("isQuestDrop", false);
+  alice->toRoom(req);
+  ASSERT_TRUE(alice->pumpUntil([&] { return !alice->answers(121).empty(); }));
+  bob->toRoom(req);
+  ASSERT_TRUE(bob->pumpUntil([&] { return !bob->answers(121).empty(); }));
+  auto granted = *alice->answers(121)[0].params;
+  EXPECT_EQ(granted.getBool("good"), true);
+  EXPECT_EQ(*granted.getText("objN"), "Rat");
+  EXPECT_EQ(granted.getInt("lvl"), 3);
+  EXPECT_EQ(bob->answers(121)[0].params->getBool("good"), false);
+  // Alice leaves: the NPC goes to the next one who asks.
+  alice->client.disconnect();
+  ASSERT_TRUE(bob->waitFor(EventKind::UserExitRoom));
+  bob->toRoom(req);
+  ASSERT_TRUE(bob->pumpUntil([&] { return bob->answers(121).size() == 2; }));
+  EXPECT_EQ(bob->answers(121)[1].params->getBool("good"), true);
+}
+}  // namespace
