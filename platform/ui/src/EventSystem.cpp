@@ -111,6 +111,22 @@ void collectToolkit(GameObject& o, const UICamera& camera, Vec2 point, int& orde
     for (auto* child : o.transform().children()) collectToolkit(child->gameObject(), camera, point, order, best, bestDepth);
 }
 
+// Widgets in the world: everything outside toolkit roots, canvases and camera trees.
+void collectWorld(GameObject& o, const UICamera& camera, Vec2 point, int& order, GameObject*& best, int& bestDepth) {
+    if (!o.activeInHierarchy() || o.getComponent<UIRoot>() || o.getComponent<Canvas>() || o.getComponent<UICamera>()) return;
+    ++order;
+    if (hasToolkitHandler(o) || o.getComponent<UICollider>()) {
+        if (auto box = toolkitBox(o); box && box->contains(point)) {
+            int depth = toolkitDepth(o);
+            if (!best || depth >= bestDepth) {
+                best = &o;
+                bestDepth = depth;
+            }
+        }
+    }
+    for (auto* child : o.transform().children()) collectWorld(child->gameObject(), camera, point, order, best, bestDepth);
+}
+
 void collectCanvas(GameObject& o, const Canvas& canvas, Vec2 point, GameObject*& best) {
     if (!o.activeInHierarchy()) return;
     if (auto* nested = o.getComponent<Canvas>(); nested && nested != &canvas && nested->overrideSorting) return;
@@ -178,10 +194,18 @@ std::vector<Hit> EventSystem::raycastAll(engine::Engine& engine, Vec2 screen) co
         if (cam->enabled()) cameras.push_back(cam);
     std::reverse(cameras.begin(), cameras.end());
     std::stable_sort(cameras.begin(), cameras.end(), [](UICamera* a, UICamera* b) { return a->depth > b->depth; });
+    UICamera* world = UICamera::worldCamera(engine);
     for (auto* cam : cameras) {
         GameObject* best = nullptr;
         int order = 0, depth = 0;
         collectToolkit(cam->gameObject(), *cam, screen, order, best, depth);
+        // The world camera also serves the widgets placed in the world.
+        if (cam == world) {
+            std::vector<GameObject*> roots = engine.scenes().persistentScene().rootObjects();
+            for (int i = 0; i < engine.scenes().sceneCount(); ++i)
+                for (auto* r : engine.scenes().sceneAt(i)->rootObjects()) roots.push_back(r);
+            for (auto* r : roots) collectWorld(*r, *cam, screen, order, best, depth);
+        }
         if (best) hits.push_back({best, false});
     }
     return hits;

@@ -5,6 +5,7 @@
 #include "ui/Screen.h"
 #include "ui/TextMetrics.h"
 
+#include <engine/Engine.h>
 #include <engine/GameObject.h>
 #include <engine/Transform.h>
 
@@ -27,7 +28,18 @@ void UIRoot::describe(engine::Schema<UIRoot>& s) { s.field("manualHeight", &UIRo
 
 // ---- UICamera
 
-UICamera* UICamera::of(const engine::GameObject& object) { return object.getComponentInParent<UICamera>(true); }
+UICamera* UICamera::of(const engine::GameObject& object) {
+    if (auto* cam = object.getComponentInParent<UICamera>(true)) return cam;
+    if (UIRoot::of(object)) return nullptr;
+    return worldCamera(object.engine());
+}
+
+UICamera* UICamera::worldCamera(engine::Engine& engine) {
+    UICamera* best = nullptr;
+    for (auto* cam : engine.findObjectsOfType<UICamera>())
+        if (cam->enabled() && cam->worldToScreen && (!best || cam->depth > best->depth)) best = cam;
+    return best;
+}
 
 void UICamera::describe(engine::Schema<UICamera>& s) { s.field("depth", &UICamera::depth); }
 

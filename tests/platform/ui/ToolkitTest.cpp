@@ -436,6 +436,18 @@ TEST_F(ToolkitTest, WorldWidgetsAreTouchedThroughTheirCameraProjection) {
     EXPECT_EQ(*screenPointOf(tag), Vec2(150, 120));
     tag.transform().setLocalPosition({50, 20, -5});   // behind the camera
     EXPECT_FALSE(input.click("InfoButton"));
+
+    // A tag on a character, under no camera: the world camera serves it.
+    GameObject& rook = engine.createObject("Rook");
+    GameObject& info = engine.createObject("RookInfo", &rook.transform());
+    info.transform().setLocalPosition({300, 200, 40});
+    info.addComponent<UIWidget>().setSize({40, 20});
+    int rookClicks = 0;
+    info.addComponent<UIButton>().onClickEvent().addListener([&] { ++rookClicks; });
+    EXPECT_TRUE(input.click("RookInfo"));
+    EXPECT_EQ(rookClicks, 1);
+    uicam.setEnabled(false);
+    EXPECT_FALSE(input.click("RookInfo"));
 }
 
 TEST_F(ToolkitTest, InputScriptParsesStrictlyAndPlaysOverFrames) {

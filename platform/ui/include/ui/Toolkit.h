@@ -45,8 +45,11 @@ public:
     // the camera. The world's camera fills it in; without it such widgets cannot be touched.
     std::function<std::optional<Vec2>(const glm::vec3&)> worldToScreen;
 
-    // The camera that serves an object: the nearest one on it or its parents.
+    // The camera that serves an object: the nearest one on it or its parents; for an object in the world
+    // (under no camera and no root), the world camera.
     static UICamera* of(const engine::GameObject& object);
+    // The enabled camera with a projection and the highest depth: it serves the widgets in the world.
+    static UICamera* worldCamera(engine::Engine& engine);
     static void describe(engine::Schema<UICamera>& s);
 };
 
