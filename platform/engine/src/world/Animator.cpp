@@ -10,6 +10,9 @@
 
 namespace engine {
 
+// Linking any world class makes the world's component types known to templates.
+static const bool registeredTypes = (registerWorldTypes(), true);
+
 namespace {
 std::map<std::string, StateBehaviourRegistry::Factory, std::less<>>& factories() {
     static std::map<std::string, StateBehaviourRegistry::Factory, std::less<>> f;
@@ -29,6 +32,19 @@ Animator::Animator() = default;
 Animator::~Animator() {
     dropBehaviours();
     WorldSystems::release(this);
+}
+
+void Animator::awake() {
+    if (controller_ || controllerName_.empty()) return;
+    std::string error;
+    if (auto c = AnimatorController::load(controllerName_, error)) setController(c);
+    else Log::warningf("Animator on {}: {}", gameObject().name(), error);
+}
+
+void Animator::describe(Schema<Animator>& s) {
+    s.field("controller", &Animator::controllerName_)
+        .field("keepAnimatorStateOnDisable", &Animator::keepAnimatorStateOnDisable)
+        .field("speed", &Animator::speed);
 }
 
 void Animator::onEnable() {

@@ -12,6 +12,9 @@
 
 namespace engine {
 
+// Linking any world class makes the world's component types known to templates.
+static const bool registeredTypes = (registerWorldTypes(), true);
+
 namespace {
 std::vector<std::shared_ptr<RenderTexture>>& lent() {
     static std::vector<std::shared_ptr<RenderTexture>> v;

@@ -1,5 +1,7 @@
 #include "engine/world/LegacyAnimation.h"
 
+#include "WorldSystems.h"
+
 #include "engine/Engine.h"
 #include "engine/Log.h"
 
@@ -7,6 +9,9 @@
 #include <cmath>
 
 namespace engine {
+
+// Linking any world class makes the world's component types known to templates.
+static const bool registeredTypes = (registerWorldTypes(), true);
 
 void to_json(nlohmann::json& j, const LegacyClip& c) { j = {{"name", c.name}, {"length", c.length}, {"loop", c.loop}}; }
 

@@ -1,5 +1,7 @@
 #include "engine/world/Media.h"
 
+#include "WorldSystems.h"
+
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
@@ -11,6 +13,9 @@
 #include <set>
 
 namespace engine {
+
+// Linking any world class makes the world's component types known to templates.
+static const bool registeredTypes = (registerWorldTypes(), true);
 
 // ---- audio
 
@@ -384,6 +389,18 @@ void SkinnedMeshRenderer::setSharedMesh(std::shared_ptr<Mesh> mesh) {
 
 std::vector<Transform*> SkinnedMeshRenderer::bones() const {
     std::vector<Transform*> out;
+    if (boneObjects.empty() && !boneNames.empty()) {
+        GameObject* root = rootBone.get();
+        GameObject& top = root ? *root : transform().root().gameObject();
+        for (const auto& name : boneNames) {
+            Transform* found = nullptr;
+            top.forEachInTree([&](GameObject& g) {
+                if (!found && g.name() == name) found = &g.transform();
+            });
+            if (found) out.push_back(found);
+        }
+        return out;
+    }
     for (const auto& b : boneObjects)
         if (GameObject* go = b.get()) out.push_back(&go->transform());
     return out;
@@ -394,6 +411,7 @@ void SkinnedMeshRenderer::describe(Schema<SkinnedMeshRenderer>& s) {
         .field("color", &SkinnedMeshRenderer::color_)
         .field("texture", &SkinnedMeshRenderer::texture_)
         .field("shader", &SkinnedMeshRenderer::shaderName_)
+        .field("boneNames", &SkinnedMeshRenderer::boneNames)
         .field("rootBone", &SkinnedMeshRenderer::rootBone);
 }
 

@@ -1,5 +1,7 @@
 #include "engine/world/Navigation.h"
 
+#include "WorldSystems.h"
+
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
@@ -9,6 +11,9 @@
 #include <cmath>
 
 namespace engine {
+
+// Linking any world class makes the world's component types known to templates.
+static const bool registeredTypes = (registerWorldTypes(), true);
 
 namespace {
 std::vector<Bounds>& areas() {

@@ -11,6 +11,9 @@
 
 namespace engine {
 
+// Linking any world class makes the world's component types known to templates.
+static const bool registeredTypes = (registerWorldTypes(), true);
+
 namespace {
 
 glm::vec3 scaleOf(const glm::mat4& m) {

@@ -11,6 +11,9 @@
 
 namespace engine {
 
+// Linking any world class makes the world's component types known to templates.
+static const bool registeredTypes = (registerWorldTypes(), true);
+
 using nlohmann::json;
 
 float Playable::getInputWeight(int input) const {
@@ -168,12 +171,32 @@ std::shared_ptr<TimelineAsset> TimelineAsset::fromJson(const json& doc, std::str
     return nullptr;
 }
 
+namespace {
+std::map<std::string, std::shared_ptr<TimelineAsset>, std::less<>>& namedTimelines() {
+    static std::map<std::string, std::shared_ptr<TimelineAsset>, std::less<>> m;
+    return m;
+}
+} // namespace
+
+void TimelineAsset::registerAsset(std::string name, std::shared_ptr<TimelineAsset> asset) {
+    namedTimelines()[std::move(name)] = std::move(asset);
+}
+
+std::shared_ptr<TimelineAsset> TimelineAsset::find(std::string_view name) {
+    auto it = namedTimelines().find(name);
+    return it == namedTimelines().end() ? nullptr : it->second;
+}
+
 // ---- director
 
 PlayableDirector::~PlayableDirector() { WorldSystems::release(this); }
 
 void PlayableDirector::start() {
     started_ = true;
+    if (!playableAsset && !timelineName_.empty()) {
+        playableAsset = TimelineAsset::find(timelineName_);
+        if (!playableAsset) Log::warningf("director on {}: no timeline {}", gameObject().name(), timelineName_);
+    }
     resolveBindingNames();
     if (playOnAwake && playableAsset && !graph_) play();
 }
@@ -316,7 +339,9 @@ void PlayableDirector::runFrame(float dt, bool playing) {
 }
 
 void PlayableDirector::describe(Schema<PlayableDirector>& s) {
-    s.field("playOnAwake", &PlayableDirector::playOnAwake).field("bindingNames", &PlayableDirector::bindingNames);
+    s.field("timeline", &PlayableDirector::timelineName_)
+        .field("playOnAwake", &PlayableDirector::playOnAwake)
+        .field("bindingNames", &PlayableDirector::bindingNames);
 }
 
 } // namespace engine

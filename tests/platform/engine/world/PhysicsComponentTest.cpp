@@ -151,3 +151,31 @@ TEST(PhysicsComponents, ChildCollidersMoveWithTheirBodyAndReachItsObject) {
     EXPECT_NEAR(car.transform().position().x, -1.5f, 0.15f);
     (void)pad;
 }
+
+TEST(PhysicsComponents, SameScenarioGivesTheSameContactsAndPlaces) {
+    auto run = [] {
+        Engine e;
+        GameObject& ground = e.createObject("ground");
+        ground.transform().setPosition({0, -0.5f, 0});
+        ground.addComponent<BoxCollider>().size = {40, 1, 40};
+        std::vector<std::string> lines;
+        std::vector<glm::vec3> places;
+        std::vector<ContactLog*> logs;
+        for (int i = 0; i < 12; ++i) {
+            GameObject& ball = sphere(e, ("ball" + std::to_string(i)).c_str(), {i * 0.7f, 2.0f + i * 0.3f, (i % 3) * 0.6f}, 0.5f);
+            ball.addComponent<Rigidbody>().setVelocity({(i % 2) ? 1.0f : -1.0f, 0, 0});
+            logs.push_back(&ball.addComponent<ContactLog>());
+        }
+        e.runFor(2.0, 0.02);
+        for (auto* l : logs) {
+            lines.insert(lines.end(), l->lines.begin(), l->lines.end());
+            places.push_back(l->transform().position());
+        }
+        return std::make_pair(lines, places);
+    };
+    auto first = run();
+    auto second = run();
+    EXPECT_FALSE(first.first.empty());
+    EXPECT_EQ(first.first, second.first);
+    EXPECT_EQ(first.second, second.second);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Schema.h"
 #include "engine/world/AnimatorController.h"
 
 #include <functional>
@@ -153,11 +154,15 @@ public:
     // Back to the controller's defaults: parameters, default states, fresh behaviour instances.
     void rebind();
 
+    void awake() override;
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
+    // Templates name the controller: "controller": "Fighter" loads content/animators/Fighter.json.
+    static void describe(Schema<Animator>& s);
 
 private:
+    std::string controllerName_;
     struct ParamValue {
         float f = 0.0f;
         int i = 0;

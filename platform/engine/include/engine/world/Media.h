@@ -236,6 +236,8 @@ public:
     void setSharedMesh(std::shared_ptr<Mesh> mesh);
     // Bones are scene objects; the list holds handles, so a destroyed bone reads as missing.
     std::vector<Ref<GameObject>> boneObjects;
+    // Templates name the bones instead; they are found under the root bone (or this object's root).
+    std::vector<std::string> boneNames;
     std::vector<Transform*> bones() const; // the live ones, in order
     Ref<GameObject> rootBone;
     static void describe(Schema<SkinnedMeshRenderer>& s);

@@ -131,6 +131,9 @@ public:
     double effectiveDuration() const;
     // Strict parse; nullptr and a reason when malformed or naming unknown track or clip kinds.
     static std::shared_ptr<TimelineAsset> fromJson(const nlohmann::json& doc, std::string& error);
+    // Timelines by name, for directors whose templates name theirs.
+    static void registerAsset(std::string name, std::shared_ptr<TimelineAsset> asset);
+    static std::shared_ptr<TimelineAsset> find(std::string_view name);
 };
 
 // Track and clip kinds by the names timeline descriptions use.
@@ -206,6 +209,7 @@ private:
     void runFrame(float dt, bool playing);
     void resolveBindingNames();
 
+    std::string timelineName_; // serialised; resolved through the registry at start
     std::unique_ptr<PlayableGraph> graph_;
     std::vector<TrackRuntime> runtime_;
     std::map<const TrackAsset*, Ref<Object>> bindings_;
