@@ -240,8 +240,5 @@ void CanvasGroup::describe(engine::Schema<CanvasGroup>& s) {
         .field("blocksRaycasts", &CanvasGroup::blocksRaycasts).field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
 }
 
-void GraphicRaycaster::describe(engine::Schema<GraphicRaycaster>& s) {
-    s.field("ignoreReversedGraphics", &GraphicRaycaster::ignoreReversedGraphics);
-}
 
 } // namespace ui

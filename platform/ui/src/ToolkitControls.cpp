@@ -249,8 +249,7 @@ void UIDraggableCamera::drag(Vec2 pixels) {
 }
 
 void UIDraggableCamera::describe(engine::Schema<UIDraggableCamera>& s) {
-    s.field("rootForBounds", &UIDraggableCamera::rootForBounds).field("scale", &UIDraggableCamera::scale)
-        .field("momentumAmount", &UIDraggableCamera::momentumAmount);
+    s.field("rootForBounds", &UIDraggableCamera::rootForBounds).field("scale", &UIDraggableCamera::scale);
 }
 
 void UIDragCamera::onDrag(const PointerEvent& e) {

@@ -126,10 +126,6 @@ public:
 };
 
 // Lets its canvas take touches; switched off, the canvas's widgets get none.
-class GraphicRaycaster : public engine::Component {
-public:
-    bool ignoreReversedGraphics = true;
-    static void describe(engine::Schema<GraphicRaycaster>& s);
-};
+class GraphicRaycaster : public engine::Component {};
 
 } // namespace ui

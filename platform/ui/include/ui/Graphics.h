@@ -35,7 +35,8 @@ struct Material {
     std::shared_ptr<Material> copy() const { return std::make_shared<Material>(*this); }
 };
 
-// Base of what a canvas draws; `raycastTarget` makes it take touches.
+// Base of what a canvas draws; `raycastTarget` makes it take touches. It adds a RectTransform to its object
+// when the object has none.
 class Graphic : public engine::Component {
 public:
     Color color = Color::white();

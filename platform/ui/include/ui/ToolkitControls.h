@@ -21,8 +21,6 @@ class UILabel;
 class UIButton : public engine::Component, public ClickHandler, public HoverHandler, public PressHandler {
 public:
     bool isEnabled = true;       // a disabled button ignores taps
-    Color hoverColor{0.88f, 0.88f, 0.88f, 1};
-    Color pressedColor{0.72f, 0.72f, 0.72f, 1};
 
     Event<>& onClickEvent() { return onClick_; }
     void onClick(const PointerEvent& e) override;
@@ -162,7 +160,6 @@ class UIDraggableCamera : public engine::Component {
 public:
     engine::Ref<engine::GameObject> rootForBounds;
     Vec2 scale{0, 1};          // which axes move
-    float momentumAmount = 0;
 
     // A drag of `pixels`; the content seems to follow the finger, so the camera moves the other way.
     void drag(Vec2 pixels);
