@@ -20,6 +20,11 @@
 #include <typeinfo>
 #include <vector>
 
+namespace engine {
+struct AudioClip;
+class AudioSource;
+} // namespace engine
+
 namespace game {
 
 class PlayerAttackComponent;
@@ -135,6 +140,10 @@ public:
     static void setRotateSensorActive(bool on);
     static void stopPlayerRunning();
     static void setActive(engine::GameObject* object, bool on);
+    // Plays the clip once on the source (default: the service's own); nothing while sound effects are off
+    // or without clip or source. Pitch 1 when ignoring the time scale or at time scale 1, else twice it.
+    static void playSound(std::shared_ptr<const engine::AudioClip> clip, bool ignoreTimeScale,
+                          engine::AudioSource* source = nullptr);
 
     // ---- message log: floating lines over the game and the history the log screen shows
     static constexpr std::size_t HUD_HISTORY_CAP = 8000;   // UTF-16 code units over all lines

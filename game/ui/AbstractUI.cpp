@@ -9,6 +9,8 @@
 #include <engine/Engine.h>
 #include <engine/GameObject.h>
 #include <engine/Log.h>
+#include <engine/world/Camera.h>
+#include <engine/world/Media.h>
 #include <ui/Toolkit.h>
 
 namespace game {
@@ -35,7 +37,7 @@ void AbstractUI::awake() {
     }
     playOpenSound();
     if (util) util->setCurrentActiveUI(this);
-    // Occlusion culling of cameras under the screen: the engine stand-in has no culling to switch off.
+    for (engine::Camera* cam : componentsUnder<engine::Camera>(gameObject())) cam->useOcclusionCulling = false;
 }
 
 void AbstractUI::setPreviousUI(AbstractUI* prev) {
@@ -118,8 +120,14 @@ void AbstractUI::toggle3dObjects(AbstractUI* screen, bool enable) {
     (void)enable;
 }
 
-void AbstractUI::playOpenSound() {}
-void AbstractUI::playCloseSound() {}
+// Screens sound at pitch 1 whatever the game's time scale.
+void AbstractUI::playOpenSound() {
+    if (!openSound.empty()) ZELUtil::playSound(engine::AudioClip::named(openSound), true);
+}
+
+void AbstractUI::playCloseSound() {
+    if (!closeSound.empty()) ZELUtil::playSound(engine::AudioClip::named(closeSound), true);
+}
 
 void AbstractUI::backToInteractionUI() {
     ZELUtil* util = ZELUtil::getInstance();

@@ -18,7 +18,7 @@ namespace game {
 class AbstractUI : public ZELObject {
 public:
     // ---- set per screen in its template; an opener may change them right after creating the screen
-    std::string openSound;    // clip names; no audio stand-in plays them yet
+    std::string openSound;    // clip names
     std::string closeSound;
     bool actionButtonsForceOff = false;
     bool controlsEnabled = false;

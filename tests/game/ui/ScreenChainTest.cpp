@@ -4,6 +4,8 @@
 #include "world/InteractionUI.h"
 
 #include <engine/GameObject.h>
+#include <engine/world/Camera.h>
+#include <engine/world/Media.h>
 
 #include <vector>
 
@@ -208,6 +210,32 @@ TEST_F(ScreenChain, LaterInputWriteInAFrameWins) {
     a->setInputable(false);
     frames();
     EXPECT_FALSE(cameraOf(a)->enabled());
+}
+
+TEST_F(ScreenChain, ScreensSoundAtPitchOneAndSwitchOffOcclusionCulling) {
+    auto& source = util->gameObject().addComponent<engine::AudioSource>();
+    eng.setTimeScale(0.5);
+    // Built in code: the screen's object wakes with its camera already under it.
+    engine::GameObject& root = eng.createObject("Sounding");
+    root.setActive(false);
+    auto& camera = eng.createObject("Camera", &root.transform()).addComponent<engine::Camera>();
+    auto& s = root.addComponent<AbstractUI>();
+    s.openSound = "open";
+    s.closeSound = "close";
+    root.setActive(true);
+    EXPECT_FALSE(camera.useOcclusionCulling);
+    ASSERT_EQ(source.oneShots().size(), 1u);
+    EXPECT_EQ(source.oneShots().back().clip->name, "open");
+    EXPECT_EQ(source.pitch, 1.0f);
+
+    s.closeAndReOpenPreviousUI();
+    frames();
+    EXPECT_EQ(source.oneShotCount(), 2);
+    EXPECT_EQ(source.oneShots().back().clip->name, "close");
+
+    game::ZELUtil::soundFXOff = true;
+    openScreen("Quiet", "AbstractUI", {{"openSound", "open"}});
+    EXPECT_EQ(source.oneShotCount(), 2);
 }
 
 } // namespace
