@@ -31,10 +31,19 @@ bool ZELUtil::isNoScreenOpen() {
 
 namespace {
 
+// The open box of that kind, or a new one. A box closed earlier in this frame is still found by name until
+// the frame ends; texts given to it would go with it, so a new box takes them.
+template <class Box>
+Box* findOrCreateBox() {
+    Box* box = ZELUtil::findOrCreate<Box>();
+    if (box && (box->closed || box->destroyed)) box = ZELUtil::instantiate<Box>();
+    return box;
+}
+
 template <class Box>
 PopupRef openMessageBox(const std::vector<std::string>& txts, ZELUtil::Callback onComplete, bool block, bool pause,
                         std::optional<std::string> placeHolder) {
-    Box* box = ZELUtil::findOrCreate<Box>();
+    Box* box = findOrCreateBox<Box>();
     if (!box) return {};
     box->addMessages(txts, std::move(onComplete), pause, std::move(placeHolder));
     box->setBlocking(block);
@@ -89,7 +98,7 @@ PopupRef ZELUtil::showNewMessage(const std::string& txt, bool block) {
 
 PopupRef ZELUtil::showConfirmation(const std::vector<std::string>& txts, Callback onYes, Callback onNo) {
     if (!isScreenOpen<MessageUI>() && !isScreenOpen<ConfirmationUI>() && inputable) {
-        ConfirmationUI* box = findOrCreate<ConfirmationUI>();
+        ConfirmationUI* box = findOrCreateBox<ConfirmationUI>();
         if (!box) return {};
         box->show(txts, std::move(onYes), std::move(onNo));
         return PopupRef::box(box);

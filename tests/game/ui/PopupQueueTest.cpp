@@ -157,4 +157,25 @@ TEST_F(PopupQueue, HandleOfAClosedBoxReadsAsGone) {
     EXPECT_EQ(h.getTitle(), std::nullopt);
 }
 
+TEST_F(PopupQueue, MessageShownRightAfterABoxWasTakenDownIsNotLost) {
+    game::NetworkCore::isNetworkMode = true;
+    ZELUtil::getPlayer();
+    auto* waiting = dynamic_cast<MessageUI*>(util->showMessage("keyA", false).setWaiting(true).boxComponent());
+    ASSERT_NE(waiting, nullptr);
+    frames();
+    // The answer arrives: the opener takes the waiting box down and tells the result in the same frame.
+    waiting->setWaiting(false);
+    waiting->close();
+    int done = 0;
+    game::PopupRef h = util->showMessage({"keyB"}, [&] { ++done; }, false, false, std::nullopt);
+    ASSERT_FALSE(h.isInterim());
+    EXPECT_NE(h.boxComponent(), waiting);
+    frames();
+    MessageUI* box = openBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->messageLabel->text(), "Text B");
+    pressOk();
+    EXPECT_EQ(done, 1);
+}
+
 } // namespace
