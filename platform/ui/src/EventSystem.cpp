@@ -171,9 +171,8 @@ EventSystem& EventSystem::current() {
     return instance;
 }
 
-std::vector<Hit> EventSystem::raycastAll(engine::Engine& engine, Vec2 screen) const {
-    std::vector<Hit> hits;
-    // Canvases: those with their own sorting and a raycaster, highest order first.
+std::optional<Hit> EventSystem::raycastCanvas(engine::Engine& engine, Vec2 screen) const {
+    // Canvases with their own sorting and a raycaster, highest order first; the first with a hit wins.
     std::vector<Canvas*> canvases;
     for (auto* c : engine.findObjectsOfType<Canvas>()) {
         if (!c->enabled() || !(c->isRootCanvas() || c->overrideSorting)) continue;
@@ -187,8 +186,13 @@ std::vector<Hit> EventSystem::raycastAll(engine::Engine& engine, Vec2 screen) co
     for (auto* c : canvases) {
         GameObject* best = nullptr;
         collectCanvas(c->gameObject(), *c, screen, best);
-        if (best) hits.push_back({best, true});
+        if (best) return Hit{best, true};
     }
+    return std::nullopt;
+}
+
+std::optional<Hit> EventSystem::raycastToolkit(engine::Engine& engine, Vec2 screen) const {
+    // Event cameras, highest depth first; the first with a hit wins.
     std::vector<UICamera*> cameras;
     for (auto* cam : engine.findObjectsOfType<UICamera>())
         if (cam->enabled()) cameras.push_back(cam);
@@ -206,15 +210,14 @@ std::vector<Hit> EventSystem::raycastAll(engine::Engine& engine, Vec2 screen) co
                 for (auto* r : engine.scenes().sceneAt(i)->rootObjects()) roots.push_back(r);
             for (auto* r : roots) collectWorld(*r, *cam, screen, order, best, depth);
         }
-        if (best) hits.push_back({best, false});
+        if (best) return Hit{best, false};
     }
-    return hits;
+    return std::nullopt;
 }
 
 std::optional<Hit> EventSystem::raycast(engine::Engine& engine, Vec2 screen) const {
-    auto hits = raycastAll(engine, screen);
-    if (hits.empty()) return std::nullopt;
-    return hits.front();
+    if (auto hit = raycastCanvas(engine, screen)) return hit;
+    return raycastToolkit(engine, screen);
 }
 
 EventSystem::Touch* EventSystem::findTouch(int id) {
@@ -249,33 +252,46 @@ void EventSystem::setSelected(GameObject* object) {
     dispatch<TextInputHandler>(object, [](TextInputHandler& h) { h.onSelect(true); });
 }
 
-void EventSystem::updateHover(engine::Engine&, Touch& t, const std::optional<Hit>& hit) {
-    GameObject* now = receiverFor<HoverHandler>(hit);
-    GameObject* before = t.event.hovered.get();
-    if (now == before) return;
-    t.event.hovered = engine::Ref<GameObject>(now);
-    CurrentScope scope(current_, &t.event);
-    dispatch<HoverHandler>(before, [&](HoverHandler& h) { h.onHover(t.event, false); });
-    dispatch<HoverHandler>(now, [&](HoverHandler& h) { h.onHover(t.event, true); });
+std::optional<Hit> EventSystem::raycastLayer(engine::Engine& engine, Vec2 screen, int layer) const {
+    return layer == CANVAS ? raycastCanvas(engine, screen) : raycastToolkit(engine, screen);
+}
+
+void EventSystem::updateHover(engine::Engine& engine, Touch& t, bool lifted) {
+    for (int layer = 0; layer < LAYERS; ++layer) {
+        GameObject* now = lifted ? nullptr : receiverFor<HoverHandler>(raycastLayer(engine, t.event.position, layer));
+        GameObject* before = t.hovered[layer].get();
+        if (now == before) continue;
+        t.hovered[layer] = engine::Ref<GameObject>(now);
+        t.event.hovered = engine::Ref<GameObject>(now);
+        CurrentScope scope(current_, &t.event);
+        dispatch<HoverHandler>(before, [&](HoverHandler& h) { h.onHover(t.event, false); });
+        dispatch<HoverHandler>(now, [&](HoverHandler& h) { h.onHover(t.event, true); });
+    }
 }
 
 void EventSystem::pointerDown(engine::Engine& engine, Vec2 screen, int pointerId) {
     Touch& t = touch(pointerId);
     t.down = true;
     t.noClick = false;
-    t.dragTarget.reset();
     t.event.position = t.event.pressPosition = t.lastDragPosition = screen;
     t.event.delta = {0, 0};
     t.event.dragging = false;
-    t.pressHit = raycast(engine, screen);
-    t.event.pressed = engine::Ref<GameObject>(t.pressHit ? t.pressHit->object : nullptr);
-    updateHover(engine, t, t.pressHit);
-    setSelected(receiverFor<TextInputHandler>(t.pressHit));
+    for (int layer = 0; layer < LAYERS; ++layer) {
+        t.dragTarget[layer].reset();
+        t.pressHit[layer] = raycastLayer(engine, screen, layer);
+    }
+    const auto& top = t.pressHit[CANVAS] ? t.pressHit[CANVAS] : t.pressHit[TOOLKIT];
+    t.event.pressed = engine::Ref<GameObject>(top ? top->object : nullptr);
+    updateHover(engine, t, false);
+    GameObject* input = receiverFor<TextInputHandler>(t.pressHit[CANVAS]);
+    if (!input) input = receiverFor<TextInputHandler>(t.pressHit[TOOLKIT]);
+    setSelected(input);
     Touch* saved = currentTouch_;
     currentTouch_ = &t;
     {
         CurrentScope scope(current_, &t.event);
-        dispatch<PressHandler>(receiverFor<PressHandler>(t.pressHit), [&](PressHandler& h) { h.onPress(t.event, true); });
+        for (int layer = 0; layer < LAYERS; ++layer)
+            dispatch<PressHandler>(receiverFor<PressHandler>(t.pressHit[layer]), [&](PressHandler& h) { h.onPress(t.event, true); });
     }
     currentTouch_ = saved;
 }
@@ -284,7 +300,7 @@ void EventSystem::pointerMove(engine::Engine& engine, Vec2 screen, int pointerId
     Touch& t = touch(pointerId);
     t.event.delta = screen - t.event.position;
     t.event.position = screen;
-    updateHover(engine, t, raycast(engine, screen));
+    updateHover(engine, t, false);
     if (!t.down) return;
     Touch* saved = currentTouch_;
     currentTouch_ = &t;
@@ -293,14 +309,17 @@ void EventSystem::pointerMove(engine::Engine& engine, Vec2 screen, int pointerId
         t.event.dragging = true;
         // A dragged press no longer counts as a click.
         t.noClick = true;
-        GameObject* target = receiverFor<DragHandler>(t.pressHit);
-        t.dragTarget = engine::Ref<GameObject>(target);
-        dispatch<DragHandler>(target, [&](DragHandler& h) { h.onDragStart(t.event); });
+        for (int layer = 0; layer < LAYERS; ++layer) {
+            GameObject* target = receiverFor<DragHandler>(t.pressHit[layer]);
+            t.dragTarget[layer] = engine::Ref<GameObject>(target);
+            dispatch<DragHandler>(target, [&](DragHandler& h) { h.onDragStart(t.event); });
+        }
     }
     if (t.event.dragging) {
         t.event.delta = screen - t.lastDragPosition;
         t.lastDragPosition = screen;
-        dispatch<DragHandler>(t.dragTarget.get(), [&](DragHandler& h) { h.onDrag(t.event); });
+        for (int layer = 0; layer < LAYERS; ++layer)
+            dispatch<DragHandler>(t.dragTarget[layer].get(), [&](DragHandler& h) { h.onDrag(t.event); });
     }
     currentTouch_ = saved;
 }
@@ -316,13 +335,15 @@ void EventSystem::pointerUp(engine::Engine& engine, Vec2 screen, int pointerId) 
     currentTouch_ = &t;
     {
         CurrentScope scope(current_, &t.event);
-        dispatch<PressHandler>(receiverFor<PressHandler>(t.pressHit), [&](PressHandler& h) { h.onPress(t.event, false); });
-        if (t.event.dragging) dispatch<DragHandler>(t.dragTarget.get(), [&](DragHandler& h) { h.onDragEnd(t.event); });
-        if (!t.noClick) {
-            GameObject* pressedOn = receiverFor<ClickHandler>(t.pressHit);
-            GameObject* releasedOn = receiverFor<ClickHandler>(raycast(engine, screen));
-            // Only a release over what was pressed is a click; the press target must still be there.
-            if (pressedOn && pressedOn == releasedOn && t.event.pressed)
+        for (int layer = 0; layer < LAYERS; ++layer) {
+            dispatch<PressHandler>(receiverFor<PressHandler>(t.pressHit[layer]), [&](PressHandler& h) { h.onPress(t.event, false); });
+            if (t.event.dragging)
+                dispatch<DragHandler>(t.dragTarget[layer].get(), [&](DragHandler& h) { h.onDragEnd(t.event); });
+        }
+        for (int layer = 0; layer < LAYERS && !t.noClick; ++layer) {
+            GameObject* pressedOn = receiverFor<ClickHandler>(t.pressHit[layer]);
+            // Only a release over what was pressed is a click.
+            if (pressedOn && pressedOn == receiverFor<ClickHandler>(raycastLayer(engine, screen, layer)))
                 dispatch<ClickHandler>(pressedOn, [&](ClickHandler& h) { h.onClick(t.event); });
         }
     }
@@ -330,7 +351,7 @@ void EventSystem::pointerUp(engine::Engine& engine, Vec2 screen, int pointerId) 
     t.down = false;
     t.event.dragging = false;
     // A lifted finger hovers over nothing.
-    updateHover(engine, t, std::nullopt);
+    updateHover(engine, t, true);
 }
 
 void EventSystem::typeText(std::string_view text) {
@@ -350,6 +371,10 @@ void EventSystem::reset() {
     selected_.reset();
     current_ = nullptr;
     currentTouch_ = nullptr;
+}
+
+std::optional<Hit> EventSystem::raycastFor(engine::Engine& engine, const engine::GameObject& object, Vec2 screen) const {
+    return underCanvas(object) ? raycastCanvas(engine, screen) : raycastToolkit(engine, screen);
 }
 
 std::optional<Rect> screenBoxOf(const engine::GameObject& object) {

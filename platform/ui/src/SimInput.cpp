@@ -10,7 +10,7 @@ namespace ui {
 engine::GameObject* SimInput::find(std::string_view nameOrPath) const { return engine_.find(nameOrPath); }
 
 bool SimInput::reached(const engine::GameObject& target, Vec2 point) const {
-    auto hit = EventSystem::current().raycast(engine_, point);
+    auto hit = EventSystem::current().raycastFor(engine_, target, point);
     if (!hit || !hit->object) return false;
     const auto& hitT = hit->object->transform();
     const auto& targetT = target.transform();

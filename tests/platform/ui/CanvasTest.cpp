@@ -5,6 +5,8 @@
 #include "ui/Layout.h"
 #include "ui/Screen.h"
 #include "ui/SimInput.h"
+#include "ui/Toolkit.h"
+#include "ui/ToolkitControls.h"
 #include "ui/UiDump.h"
 
 #include <engine/Engine.h>
@@ -415,4 +417,32 @@ TEST_F(CanvasTest, ScreenImageHitTest) {
     EXPECT_FALSE(img.hitTest({288, 100}));   // upper edges excluded
     img.setEnabled(false);
     EXPECT_FALSE(img.hitTest({200, 100}));
+}
+
+TEST_F(CanvasTest, CanvasAndToolkitEachTakeTheTouch) {
+    // A toolkit box over a canvas screen: as on the device both systems see the tap, so a canvas screen
+    // under a toolkit popup relies on its own input gate.
+    GameObject& c = canvas("InventoryCanvas");
+    Button& cell = button(c, "Cell", {0, 0}, {200, 200});
+    int cellClicks = 0;
+    cell.onClick().addListener([&] { ++cellClicks; });
+    GameObject& root = engine.createObject("MessageUI");
+    root.addComponent<UIRoot>();
+    GameObject& cam = engine.createObject("Camera", &root.transform());
+    cam.addComponent<UICamera>();
+    GameObject& ok = engine.createObject("OKButton", &cam.transform());
+    ok.transform().setLocalScale({100, 40, 1});
+    ok.addComponent<UISprite>();
+    int okClicks = 0;
+    ok.addComponent<UIButton>().onClickEvent().addListener([&] { ++okClicks; });
+    EXPECT_TRUE(input.click("OKButton"));
+    EXPECT_EQ(okClicks, 1);
+    EXPECT_EQ(cellClicks, 1);
+    // Each system keeps its own cover: an overlay canvas on top stops the cell, not the toolkit button.
+    RectTransform& cover = rect(canvas("Overlay", 3), "Cover", {0, 0}, {1280, 720});
+    cover.gameObject().addComponent<Image>();
+    EXPECT_FALSE(input.click("Cell"));
+    EXPECT_TRUE(input.click("OKButton"));
+    EXPECT_EQ(cellClicks, 1);
+    EXPECT_EQ(okClicks, 3);
 }
