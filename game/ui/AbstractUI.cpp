@@ -1,6 +1,7 @@
 #include "ui/AbstractUI.h"
 
 #include "core/ZELUtil.h"
+#include "items/VorlikItem.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
 #include "ui/SmallComponents.h"
@@ -114,10 +115,12 @@ void AbstractUI::closeWithChildren() {
 }
 
 void AbstractUI::toggle3dObjects(AbstractUI* screen, bool enable) {
-    // The item previews (items with mesh renderers) under a screen are switched here once the item model
-    // and the renderer stand-ins exist; no screen holds one yet.
-    (void)screen;
-    (void)enable;
+    if (!screen) return;
+    for (VorlikItem* item : componentsUnder<VorlikItem>(screen->gameObject())) {
+        for (engine::MeshRenderer* r : componentsUnder<engine::MeshRenderer>(item->gameObject())) r->setEnabled(enable);
+        for (engine::SkinnedMeshRenderer* r : componentsUnder<engine::SkinnedMeshRenderer>(item->gameObject()))
+            r->setEnabled(enable);
+    }
 }
 
 // Screens sound at pitch 1 whatever the game's time scale.

@@ -1,5 +1,6 @@
 #include "ScreenFixture.h"
 
+#include "items/VorlikItem.h"
 #include "player/PlayerAttackComponent.h"
 #include "world/InteractionUI.h"
 
@@ -236,6 +237,29 @@ TEST_F(ScreenChain, ScreensSoundAtPitchOneAndSwitchOffOcclusionCulling) {
     game::ZELUtil::soundFXOff = true;
     openScreen("Quiet", "AbstractUI", {{"openSound", "open"}});
     EXPECT_EQ(source.oneShotCount(), 2);
+}
+
+TEST_F(ScreenChain, ItemPreviewsOfACoveredScreenGoDarkOneFrameLater) {
+    AbstractUI* store = openScreen("Store", "AbstractUI", {{"hidePreviousUI", false}});
+    engine::GameObject& preview = eng.createObject("Sword", &store->gameObject().transform());
+    preview.addComponent<game::VorlikItem>();
+    auto& mesh = eng.createObject("Blade", &preview.transform()).addComponent<engine::MeshRenderer>();
+    auto& skin = preview.addComponent<engine::SkinnedMeshRenderer>();
+    frames();
+    AbstractUI* box = openScreen("Box", "AbstractUI", {{"hidePreviousUI", false}});
+    EXPECT_TRUE(mesh.enabled());
+    frames();
+    EXPECT_FALSE(mesh.enabled());
+    EXPECT_FALSE(skin.enabled());
+    EXPECT_TRUE(store->gameObject().activeSelf());
+    box->closeAndReOpenPreviousUI();
+    EXPECT_TRUE(mesh.enabled());
+    EXPECT_TRUE(skin.enabled());
+
+    // A cover that leaves 3D previews alone.
+    openScreen("Overlay", "AbstractUI", {{"hidePreviousUI", false}, {"isDisablePrevious3DObjects", false}});
+    frames();
+    EXPECT_TRUE(mesh.enabled());
 }
 
 } // namespace
