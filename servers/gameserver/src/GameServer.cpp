@@ -40,6 +40,7 @@ constexpr std::int16_t TARGET_PLAYER = 4;
 constexpr std::int16_t TARGET_NPC_SPAWN = 5;
 constexpr std::int16_t TARGET_NPC_AREA = 6;
 constexpr std::string_view PRELOGIN_PREFIX = "UnAuthed";
+constexpr std::size_t MAX_QUEUED_BYTES = 16u << 20;
 
 Object envelope(MessageKind kind) {
   Object o;
@@ -87,6 +88,7 @@ struct Session : std::enable_shared_from_this<Session> {
   gs::FrameReader reader;
   std::array<std::uint8_t, 16384> buf{};
   std::deque<gs::Bytes> out;
+  std::size_t queuedBytes = 0;
   bool writing = false;
   bool closed = false;
   std::string name;
@@ -200,6 +202,9 @@ struct GameServer::Impl {
   void send(const SessionPtr& s, const Object& m) {
     if (s->closed) return;
     s->out.push_back(gs::encodeFrame(m));
+    s->queuedBytes += s->out.back().size();
+    // A client that stops reading must not make the server hold its traffic without end.
+    if (s->queuedBytes > MAX_QUEUED_BYTES) return close(s, "not reading");
     if (!s->writing) write(s);
   }
 
@@ -209,6 +214,7 @@ struct GameServer::Impl {
       s->writing = false;
       if (s->closed) return;
       if (ec) return close(s, "write failed");
+      s->queuedBytes -= s->out.front().size();
       s->out.pop_front();
       if (!s->out.empty()) write(s);
     });

@@ -457,3 +457,18 @@ TEST_F(GameServerLoopback, OneControllerPerNpcUntilItDiesOrLeaves) {
   EXPECT_EQ(bob->answers(121)[1].params->getBool("good"), true);
 }
 }  // namespace
+
+namespace {
+TEST_F(GameServerLoopback, ChangingRoomsForgetsTheOldRoomsUsers) {
+  auto alice = peer("alice", "Town");
+  auto bob = peer("bob", "Town");
+  ASSERT_TRUE(alice->client.userManager().userByName("bob"));
+  ASSERT_TRUE(alice->join("Hall"));
+  EXPECT_EQ(alice->client.currentRoom()->name(), "Hall");
+  EXPECT_FALSE(alice->client.userManager().userByName("bob"));
+  EXPECT_EQ(alice->client.joinedRooms().size(), 1u);
+  ASSERT_TRUE(bob->waitFor(EventKind::UserExitRoom));
+  EXPECT_FALSE(bob->client.currentRoom()->userByName("alice"));
+  EXPECT_EQ(server->usersInRoom("Town"), std::vector<std::string>{"bob"});
+}
+}  // namespace

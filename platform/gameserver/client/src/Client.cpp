@@ -378,6 +378,8 @@ void Client::handle(const Object& m, bool viaUdp) {
       const Object* r = m.getObject("r");
       if (!r || !r->getInt("i") || !r->getText("n")) return malformed("room");
       auto room = std::make_shared<Room>(*r->getInt("i"), *r->getText("n"), r->getInt("c").value_or(0));
+      // One room a user: the users of an earlier room are no longer known.
+      users_.clear();
       if (const auto* list = r->getObjectArray("u")) {
         for (const Object& u : *list) {
           if (UserPtr user = userFrom(u, true)) room->addUser(user);
