@@ -2,6 +2,7 @@
 
 #include "core/ZELObject.h"
 
+#include <optional>
 #include <string>
 
 namespace game {
@@ -13,6 +14,8 @@ public:
     // Fighter state that screens read and write (the fighter base will carry them).
     bool isDead = false;
     bool isRun = false;
+    // The player's country code from the server's settings reply; none before it came.
+    static inline std::optional<std::string> country;
 
     template <class S>
     static void describe(S& s) {
