@@ -5,10 +5,9 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/web/WebServices.h"
-#include "l10n/Localization.h"
 #include "ui/Graphics.h"
 #include "ui/Register.h"
-#include "ui/RichTextTools.h"
+#include "ui/ZELText.h"
 
 #include <charconv>
 #include <vector>
@@ -21,6 +20,7 @@ std::function<void()> NewsFeed::onClosed;
 
 void registerRemoteContentTypes() {
     static const bool once = [] {
+        ZELUtil::registerTypes();
         ui::registerComponentTypes();
         engine::ComponentTypes::add<AssetLoaderUI>("AssetLoaderUI");
         engine::ComponentTypes::add<NewsFeed>("NewsFeed");
@@ -43,10 +43,6 @@ std::vector<std::string_view> split(std::string_view text, std::string_view sepa
         parts.push_back(text.substr(from, at - from));
         from = at + separator.size();
     }
-}
-
-std::string translate(const std::string& key) {
-    return l10n::Localization::shared().lookup(key).value_or(key);
 }
 
 engine::Routine loadPicture(std::string address, engine::Ref<ui::Image> image) {
@@ -107,13 +103,13 @@ void NewsFeed::InitData(std::string_view text, engine::GameObject& parent) {
 
 void NewsFeed::CreateTextualData(std::string_view record, engine::GameObject& parent) {
     engine::GameObject* row = engine().instantiate(TEXT_ROW_PATH, &parent.transform());
-    ui::Text* label = row ? row->getComponentInChildren<ui::Text>(true) : nullptr;
+    ZELText* label = row ? row->getComponentInChildren<ZELText>(true) : nullptr;
     if (!label) {
         engine::Log::warningf("{} is missing its text", TEXT_ROW_PATH);
         return;
     }
     const std::string_view shown = record.find("::") != std::string_view::npos ? split(record, "::")[1] : record;
-    label->setText(translate(RichTextTools::toRichText(shown)));
+    label->setText(std::string(shown));
 }
 
 void NewsFeed::CreateGraphicalData(std::string_view record, engine::GameObject& parent) {

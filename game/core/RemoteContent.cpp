@@ -10,6 +10,7 @@
 #include "l10n/Localization.h"
 #include "player/PlayerAttackComponent.h"
 #include "services/PlatformServices.h"
+#include "ui/MessageUI.h"
 
 #include <fmt/format.h>
 
@@ -309,7 +310,13 @@ void RemoteContent::showQuitMessage(const std::string& text, bool reuse) {
         quitMessageHook(text, reuse);
         return;
     }
-    engine::Log::error(text);
+    MessageUI* box = reuse ? ZELUtil::findOrCreate<MessageUI>() : ZELUtil::instantiate<MessageUI>();
+    if (!box) {
+        engine::Log::error(text);
+        return;
+    }
+    box->addMessage(text, [] { engine::Engine::current().quit(); }, false);
+    box->setBlocking(true);
 }
 
 // ---- bundles

@@ -107,7 +107,7 @@ public:
     // The blocking message of a final failure: its OK quits the application. `reuse` takes an open message
     // box instead of making a new one.
     static void showQuitMessage(const std::string& text, bool reuse);
-    // Tests (and a build without message boxes) may look at the message instead.
+    // Tests may take the message instead of a message box.
     static std::function<void(const std::string& text, bool reuse)> quitMessageHook;
 
     // Forgets everything held for the run (tests).

@@ -259,10 +259,10 @@ TEST_F(BundleTest, SampleContentLoadsEndToEnd) {
     startServer(servers::content::defaultRemoteRoot());
     EXPECT_THAT(load("subbundle"), ElementsAre(true));
     EXPECT_THAT(loadedOrder(), ElementsAre("txtbundle", "subbundle"));
-    EXPECT_NE(game::ZELUtil::loadResource("RemoteBanner"), nullptr);
+    EXPECT_NE(game::ZELUtil::loadResource("CellarDoor"), nullptr);
     EXPECT_THAT(load("mainbundle"), ElementsAre(true));
     EXPECT_TRUE(RemoteContent::isMainBundleLoaded());
-    EXPECT_NE(game::ZELUtil::loadResource("RemoteSign"), nullptr);
+    EXPECT_NE(game::ZELUtil::loadResource("NoticeBoard"), nullptr);
     EXPECT_EQ(RemoteContent::getConfigInt("chunkSize"), 40);
 }
 

@@ -1,6 +1,7 @@
 #include "RemoteFixture.h"
 
 #include "player/PlayerAttackComponent.h"
+#include "ui/MessageUI.h"
 
 using game::RemoteContent;
 
@@ -144,6 +145,27 @@ TEST_F(ConfigTest, DeveloperConfigurationChoosesTheTestServiceOrALocalDocument) 
     EXPECT_EQ(RemoteContent::getConfigString("which"), "local");
     EXPECT_EQ(server->requestCount(Host::Primary, "/config.json"), 0);
     EXPECT_EQ(server->requestCount(Host::Primary, "/testconfig.json"), 1);
+}
+
+} // namespace
+} // namespace remotetest
+
+namespace remotetest {
+namespace {
+
+TEST_F(ConfigTest, BadDocumentMessageIsABlockingBoxWhoseOkQuits) {
+    game::RemoteContent::quitMessageHook = nullptr;
+    EXPECT_FALSE(game::RemoteContent::parseConfig("[]"));
+    eng.step();
+    auto* box = eng.findObjectOfType<game::MessageUI>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->blockingBackground);
+    EXPECT_TRUE(box->blockingBackground->enabled());
+    EXPECT_FALSE(eng.quitRequested());
+    eng.runFor(1.5);   // the box takes OK only after its grace second
+    box->clickedOK();
+    eng.runFor(0.2);
+    EXPECT_TRUE(eng.quitRequested());
 }
 
 } // namespace

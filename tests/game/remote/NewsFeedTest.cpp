@@ -3,6 +3,7 @@
 #include "engine/web/Png.h"
 #include "ui/Canvas.h"
 #include "ui/Graphics.h"
+#include "l10n/Localization.h"
 
 using game::NewsFeed;
 
@@ -130,6 +131,22 @@ TEST_F(NewsFeedTest, SampleNewsFromTheContentServerShowsItsRows) {
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(rowText(r[0]), "Welcome to Marrowby! The north gate is open again.");
     ASSERT_TRUE(pump([&] { return rowImage(r[1])->sprite != nullptr; }));
+}
+
+} // namespace
+} // namespace remotetest
+
+namespace remotetest {
+namespace {
+
+TEST_F(NewsFeedTest, TextRowsAreTranslatedWithTheirColourCodesApplied) {
+    NewsFeed::show("TXT::[ff0000]Sale[-] today:::TXT::newsGreeting");
+    l10n::Localization::shared().addEntries(l10n::Localization::shared().language(), {{"newsGreeting", "Hello!"}});
+    eng.step();
+    const auto r = rows();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(rowText(r[0]), "<color=#ff0000>Sale</color> today");
+    EXPECT_EQ(rowText(r[1]), "Hello!");
 }
 
 } // namespace
