@@ -101,4 +101,15 @@ void BM_FighterFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FighterFrame)->Unit(benchmark::kMicrosecond);
 
+// One ray into the crowd, as a fighter's fall check or a tap does; queries read every moved transform first.
+void BM_RaycastIntoCrowd(benchmark::State& state) {
+    Crowd crowd(true, false);
+    float x = 0.0f;
+    for (auto _ : state) {
+        x = std::fmod(x + 0.37f, 100.0f);
+        benchmark::DoNotOptimize(Physics::raycast({x, 50.0f, 40.0f}, {0, -1, 0}, 100.0f, -1));
+    }
+}
+BENCHMARK(BM_RaycastIntoCrowd)->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -65,6 +65,7 @@ void Collider::onEnable() {
         ColliderConfig cfg;
         cfg.user = this;
         id_ = w.physics.addCollider(worldShape(), cfg);
+        shapeValid_ = false;
     }
     w.colliders.add(this);
     syncToWorld();
@@ -84,8 +85,7 @@ void Collider::unregister() {
     id_ = {};
 }
 
-bool Collider::bodyStale() const {
-    WorldSystems* w = worldOf(*this);
+bool Collider::bodyStale(const WorldSystems* w) const {
     return transform().parent() != parentSeen_ || &transform().root() != rootSeen_ || (w && w->bodyEpoch != bodyEpochSeen_);
 }
 
@@ -98,11 +98,40 @@ void Collider::refreshBody() const {
     if (body_ && !body_->isActiveAndEnabled()) body_ = nullptr;
 }
 
+bool Collider::poseUnchanged() const {
+    std::size_t i = 0;
+    for (const Transform* t = &transform(); t; t = t->parent(), ++i) {
+        if (i >= poseSeen_.size()) return false;
+        const PoseKey& k = poseSeen_[i];
+        if (k.transform != t || k.position != t->localPosition() || k.rotation != t->localRotation() || k.scale != t->localScale())
+            return false;
+    }
+    return i == poseSeen_.size();
+}
+
+void Collider::rememberPose() {
+    poseSeen_.clear();
+    for (const Transform* t = &transform(); t; t = t->parent())
+        poseSeen_.push_back({t, t->localPosition(), t->localRotation(), t->localScale()});
+}
+
 void Collider::syncToWorld() {
-    WorldSystems* w = worldOf(*this);
-    if (!w || !w->physics.alive(id_)) return;
-    if (bodyStale()) refreshBody();
-    w->physics.setShape(id_, worldShape());
+    if (WorldSystems* w = worldOf(*this)) syncToWorld(*w);
+}
+
+void Collider::syncToWorld(WorldSystems& world) {
+    WorldSystems* w = &world;
+    if (!w->physics.alive(id_)) return;
+    if (bodyStale(w)) refreshBody();
+    ShapeInputs inputs = shapeInputs();
+    // Bodies move their shapes inside the world; a sync after a step must take the transform again.
+    bool moved = body_ != nullptr && !body_->isKinematic();
+    if (!shapeValid_ || moved || inputs != inputsSeen_ || !poseUnchanged()) {
+        w->physics.setShape(id_, worldShape());
+        rememberPose();
+        inputsSeen_ = inputs;
+        shapeValid_ = true;
+    }
     ColliderConfig& cfg = w->physics.config(id_);
     cfg.trigger = isTrigger;
     cfg.layer = gameObject().layer();
@@ -121,7 +150,7 @@ Bounds Collider::bounds() const {
 glm::vec3 Collider::closestPoint(glm::vec3 point) const { return worldShape().closestPoint(point); }
 
 Rigidbody* Collider::attachedRigidbody() const {
-    if (bodyStale()) refreshBody();
+    if (bodyStale(worldOf(*this))) refreshBody();
     return body_;
 }
 
@@ -154,10 +183,14 @@ void CapsuleCollider::describe(Schema<CapsuleCollider>& s) {
         .field("direction", &CapsuleCollider::direction);
 }
 
+float TerrainCollider::terrainHeight() const {
+    auto* t = getComponent<Terrain>();
+    return t ? t->surfaceHeight : 0.0f;
+}
+
 WorldShape TerrainCollider::worldShape() const {
     glm::vec3 p = transform().position();
-    float top = p.y;
-    if (auto* t = getComponent<Terrain>()) top += t->surfaceHeight;
+    float top = p.y + terrainHeight();
     glm::vec3 half{size.x * 0.5f, 0.5f, size.z * 0.5f};
     return WorldShape::box({p.x + half.x, top - 0.5f, p.z + half.z}, glm::quat(1, 0, 0, 0), half);
 }
@@ -435,6 +468,13 @@ void Rigidbody2D::fixedUpdate() {
 
 void Rigidbody2D::describe(Schema<Rigidbody2D>& s) {
     s.field("isKinematic", &Rigidbody2D::isKinematic).field("gravityScale", &Rigidbody2D::gravityScale);
+}
+
+void Joint::describe(Schema<Joint>& s) {
+    s.field("connectedBody", &Joint::connectedBody)
+        .field("breakForce", &Joint::breakForce)
+        .field("breakTorque", &Joint::breakTorque)
+        .field("enableCollision", &Joint::enableCollision);
 }
 
 // ---- hits and queries

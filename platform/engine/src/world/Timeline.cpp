@@ -287,6 +287,17 @@ Object* PlayableDirector::getGenericBinding(const TrackAsset* track) const {
     return it == bindings_.end() ? nullptr : it->second.get();
 }
 
+void PlayableDirector::setReferenceValue(std::string name, Object* object) {
+    if (object) references_[std::move(name)] = Ref<Object>(object);
+    else references_.erase(name);
+}
+
+Object* PlayableDirector::resolveReference(std::string_view name) const {
+    if (auto it = references_.find(name); it != references_.end())
+        if (Object* o = it->second.get()) return o;
+    return name.empty() ? nullptr : engine().find(name);
+}
+
 std::vector<PlayableDirector::Output> PlayableDirector::outputs() const {
     std::vector<Output> out;
     if (!playableAsset) return out;

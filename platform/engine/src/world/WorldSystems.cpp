@@ -93,7 +93,7 @@ void WorldSystems::release(const void* component) {
 }
 
 void WorldSystems::syncTransforms() {
-    for (Collider* c : colliders.items()) c->syncToWorld();
+    for (Collider* c : colliders.items()) c->syncToWorld(*this);
 }
 
 void WorldSystems::fixedStep() {

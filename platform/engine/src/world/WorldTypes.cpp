@@ -24,6 +24,10 @@ void registerWorldTypes() {
     ComponentTypes::add<Rigidbody2D>("Rigidbody2D");
     ComponentTypes::add<WheelCollider>("WheelCollider");
     ComponentTypes::add<Terrain>("Terrain");
+    ComponentTypes::add<FixedJoint>("FixedJoint");
+    ComponentTypes::add<HingeJoint>("HingeJoint");
+    ComponentTypes::add<CharacterJoint>("CharacterJoint");
+    ComponentTypes::add<SpringJoint>("SpringJoint");
     ComponentTypes::add<Animator>("Animator");
     ComponentTypes::add<PlayableDirector>("PlayableDirector");
     ComponentTypes::add<Camera>("Camera");

@@ -1,4 +1,5 @@
 #include "engine/Engine.h"
+#include "engine/world/Camera.h"
 #include "engine/world/LegacyAnimation.h"
 #include "engine/world/Media.h"
 #include "engine/world/Navigation.h"
@@ -157,4 +158,19 @@ TEST(LegacyAnimationTest, CrossFadeSpeedAndOneShotEnd) {
     EXPECT_FALSE(anim.play("Hurt1"));
     EXPECT_EQ(log.count(LogLevel::Warning), 1);
     EXPECT_EQ(anim["Hurt1"], nullptr);
+}
+
+TEST(RendererTest, VisibleOnlyInFrontOfAnEnabledCamera) {
+    Engine e;
+    GameObject& cam = e.createObject("cam");
+    auto& camera = cam.addComponent<Camera>();
+    GameObject& box = e.createObject("box");
+    auto& r = box.addComponent<MeshRenderer>();
+    box.transform().setPosition({0, 0, 10});
+    EXPECT_TRUE(r.isVisible());
+    box.transform().setPosition({0, 0, -10});
+    EXPECT_FALSE(r.isVisible());
+    box.transform().setPosition({0, 0, 10});
+    camera.setEnabled(false);
+    EXPECT_FALSE(r.isVisible());
 }

@@ -179,3 +179,46 @@ TEST(PhysicsComponents, SameScenarioGivesTheSameContactsAndPlaces) {
     EXPECT_EQ(first.first, second.first);
     EXPECT_EQ(first.second, second.second);
 }
+
+TEST(PhysicsComponents, WheelsFindTheTerrainBelowAndRaysReachTheTerrain) {
+    Engine e;
+    GameObject& land = e.createObject("land");
+    land.transform().setPosition({-50, 0, -50});
+    auto& terrain = land.addComponent<Terrain>();
+    terrain.size = {100, 50, 100};
+    terrain.surfaceHeight = 2.0f;
+    land.addComponent<TerrainCollider>().size = terrain.size;
+    EXPECT_EQ(Terrain::activeTerrain(), &terrain);
+    EXPECT_FLOAT_EQ(terrain.getInterpolatedHeight(0.3f, 0.7f), 2.0f);
+    EXPECT_FLOAT_EQ(terrain.getSteepness(0.5f, 0.5f), 0.0f);
+
+    auto down = Physics::raycast({10, 1000, 10}, {0, -1, 0}, 2000.0f, -1);
+    ASSERT_TRUE(down);
+    EXPECT_NEAR(down->point.y, 2.0f, 1e-3f);
+    EXPECT_EQ(down->gameObject()->getComponent<Terrain>(), &terrain);
+    EXPECT_FALSE(Physics::raycast({80, 1000, 10}, {0, -1, 0}, 2000.0f, -1)); // beyond its edge
+
+    GameObject& car = e.createObject("car");
+    car.transform().setPosition({0, 2.6f, 0});
+    auto& body = car.addComponent<Rigidbody>();
+    body.setKinematic(true);
+    car.addComponent<BoxCollider>().size = {2, 0.5f, 4};
+    GameObject& wheelObject = e.createObject("wheel", &car.transform());
+    wheelObject.transform().setLocalPosition({1, 0, 1.5f});
+    auto& wheel = wheelObject.addComponent<WheelCollider>();
+    wheel.radius = 0.4f;
+    wheel.suspensionDistance = 0.3f;
+    wheel.steerAngle = 30.0f;
+    auto hit = wheel.getGroundHit();
+    ASSERT_TRUE(hit); // the car's own box does not count
+    EXPECT_NEAR(hit->normal.y, 1.0f, 1e-5f);
+    EXPECT_EQ(hit->collider->gameObject().name(), "land");
+    EXPECT_EQ(wheel.attachedRigidbody(), &body);
+    glm::vec3 pos;
+    glm::quat rot;
+    wheel.getWorldPose(pos, rot);
+    EXPECT_NEAR(pos.y, 2.4f, 1e-3f); // resting on the ground: centre one radius above it
+    EXPECT_NEAR(glm::degrees(glm::angle(rot)), 30.0f, 1e-2f);
+    car.transform().setPosition({0, 10, 0});
+    EXPECT_FALSE(wheel.isGrounded());
+}

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Ref.h"
 #include "engine/Schema.h"
 #include "engine/world/PhysicsWorld.h"
 
+#include <array>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,7 @@ namespace engine {
 class GameObject;
 class Rigidbody;
 class Transform;
+class WorldSystems;
 
 // A shape on a scene object that touches others on fixed steps and answers ray queries. The shape follows
 // the object's transform; `center` and the sizes are in the object's own axes.
@@ -38,21 +41,36 @@ public:
     // Internal: the world's handle and the sync of this collider's pose and settings.
     ColliderId physicsId() const { return id_; }
     void syncToWorld();
+    void syncToWorld(WorldSystems& world);
 
 protected:
     virtual bool isController() const { return false; }
+    // The settings the shape is made from; a sync rebuilds the shape only when these or the pose changed.
+    using ShapeInputs = std::array<float, 8>;
+    virtual ShapeInputs shapeInputs() const = 0;
     ColliderId id_;
 
 private:
     friend class Rigidbody;
     void unregister();
     void refreshBody() const;
-    bool bodyStale() const;
+    bool bodyStale(const WorldSystems* world) const;
     mutable Rigidbody* body_ = nullptr;
     // Where the object hung when the body was last looked up; a move in the tree looks again.
     mutable const Transform* parentSeen_ = nullptr;
     mutable const Transform* rootSeen_ = nullptr;
     mutable std::uint64_t bodyEpochSeen_ = 0;
+    struct PoseKey {
+        const Transform* transform;
+        glm::vec3 position;
+        glm::quat rotation;
+        glm::vec3 scale;
+    };
+    bool poseUnchanged() const;
+    void rememberPose();
+    std::vector<PoseKey> poseSeen_;
+    ShapeInputs inputsSeen_{};
+    bool shapeValid_ = false;
 };
 
 class SphereCollider : public Collider {
@@ -60,6 +78,9 @@ public:
     float radius = 0.5f;
     WorldShape worldShape() const override;
     static void describe(Schema<SphereCollider>& s);
+
+protected:
+    ShapeInputs shapeInputs() const override { return {center.x, center.y, center.z, radius, 0, 0, 0, 0}; }
 };
 
 class BoxCollider : public Collider {
@@ -67,6 +88,9 @@ public:
     glm::vec3 size{1.0f};
     WorldShape worldShape() const override;
     static void describe(Schema<BoxCollider>& s);
+
+protected:
+    ShapeInputs shapeInputs() const override { return {center.x, center.y, center.z, size.x, size.y, size.z, 0, 0}; }
 };
 
 class CapsuleCollider : public Collider {
@@ -76,6 +100,9 @@ public:
     int direction = 1; // 0 x, 1 y, 2 z
     WorldShape worldShape() const override;
     static void describe(Schema<CapsuleCollider>& s);
+
+protected:
+    ShapeInputs shapeInputs() const override { return {center.x, center.y, center.z, radius, height, static_cast<float>(direction), 0, 0}; }
 };
 
 // The collider of a terrain: its flat surface, `size` wide and long from the object's position.
@@ -84,6 +111,10 @@ public:
     glm::vec3 size{1000.0f, 600.0f, 1000.0f};
     WorldShape worldShape() const override;
     static void describe(Schema<TerrainCollider>& s);
+    float terrainHeight() const;
+
+protected:
+    ShapeInputs shapeInputs() const override { return {size.x, size.y, size.z, terrainHeight(), 0, 0, 0, 0}; }
 };
 
 enum CollisionFlags : int { COLLIDED_NONE = 0, COLLIDED_SIDES = 1, COLLIDED_ABOVE = 2, COLLIDED_BELOW = 4 };
@@ -106,6 +137,9 @@ public:
 
     WorldShape worldShape() const override;
     static void describe(Schema<CharacterController>& s);
+
+protected:
+    ShapeInputs shapeInputs() const override { return {center.x, center.y, center.z, radius, height, 0, 0, 0}; }
 
 protected:
     bool isController() const override { return true; }
@@ -219,6 +253,20 @@ public:
     void fixedUpdate() override;
     static void describe(Schema<Rigidbody2D>& s);
 };
+
+// A joint to another body; state only (the stand-in does not constrain motion).
+class Joint : public Component {
+public:
+    Ref<Rigidbody> connectedBody;
+    float breakForce = 3.402823466e+38f;
+    float breakTorque = 3.402823466e+38f;
+    bool enableCollision = false;
+    static void describe(Schema<Joint>& s);
+};
+class FixedJoint : public Joint {};
+class HingeJoint : public Joint {};
+class CharacterJoint : public Joint {};
+class SpringJoint : public Joint {};
 
 struct ContactPoint {
     glm::vec3 point{0.0f};

@@ -190,6 +190,9 @@ public:
     std::vector<Output> outputs() const;
     // Names of bound objects to look up on start, as timeline files store them: track name -> object name.
     std::map<std::string, std::string> bindingNames;
+    // References clips name (a label, a component): set ones first, else an active object of that name.
+    void setReferenceValue(std::string name, Object* object);
+    Object* resolveReference(std::string_view name) const;
 
     // One frame; the world calls it after the components' update.
     void advance(float dt);
@@ -213,6 +216,7 @@ private:
     std::unique_ptr<PlayableGraph> graph_;
     std::vector<TrackRuntime> runtime_;
     std::map<const TrackAsset*, Ref<Object>> bindings_;
+    std::map<std::string, Ref<Object>, std::less<>> references_;
     double time_ = 0.0;
     bool playing_ = false;
     bool started_ = false;
