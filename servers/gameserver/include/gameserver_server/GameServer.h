@@ -41,7 +41,7 @@ bool isServerOnlyCode(std::int16_t code);
 
 class GameServer;
 
-// One extension request as a handler sees it.
+// One extension request as a handler sees it; valid only during the handler call (copy what must outlive it).
 struct Request {
   GameServer& server;
   std::int32_t userId;
