@@ -51,6 +51,8 @@ std::string simpleClassName(const std::type_info& type) {
 
 void ZELUtil::registerTypes() {
     static const bool once = [] {
+        // The template carries audio sources; registering a type twice keeps the first registration.
+        engine::ComponentTypes::add<engine::AudioSource>("AudioSource");
         engine::ComponentTypes::add<ZELUtil>("ZELUtil");
         engine::ComponentTypes::add<CharacterRoot>("CharacterRoot");
         engine::ComponentTypes::add<PlayerAttackComponent>("PlayerAttackComponent");
@@ -148,6 +150,10 @@ void ZELUtil::awake() {
         return;
     }
     engine().dontDestroyOnLoad(gameObject());
+    const auto sources = getComponents<engine::AudioSource>();
+    effectsSource = sources.size() > 0 ? sources[0] : nullptr;
+    musicSource = sources.size() > 1 ? sources[1] : nullptr;
+    ambientSource = sources.size() > 2 ? sources[2] : nullptr;
     // A copy that came from a scene rather than getInstance is still the run's one instance.
     if (!instance)
         instance = this;

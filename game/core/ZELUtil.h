@@ -7,6 +7,7 @@
 #include "engine/Ref.h"
 #include "engine/Resources.h"
 #include "engine/Routine.h"
+#include "engine/world/Media.h"
 #include "ui/PopupHandle.h"
 #include "ui/Color.h"
 
@@ -196,6 +197,10 @@ public:
 
     // ---- instance fields (template)
     std::shared_ptr<ZELDevConfig> devConfig;
+    // The object's first, second and third audio source, taken at creation.
+    engine::Ref<engine::AudioSource> effectsSource;
+    engine::Ref<engine::AudioSource> musicSource;
+    engine::Ref<engine::AudioSource> ambientSource;
     // ---- instance fields (taken at creation / owned by other families)
     std::vector<std::string> hudTextHistory;
 

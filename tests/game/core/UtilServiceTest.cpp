@@ -33,6 +33,14 @@ TEST_F(Instance, OneLiveInstanceThatSurvivesSceneLoads) {
     EXPECT_TRUE(log.contains(engine::LogLevel::Info, "ZELUtil fully initialized"));
     EXPECT_EQ(ZELUtil::instanceCount, 1);
 
+    const auto sources = first->getComponents<engine::AudioSource>();
+    ASSERT_EQ(sources.size(), 3u);
+    EXPECT_EQ(first->effectsSource.get(), sources[0]);
+    EXPECT_EQ(first->musicSource.get(), sources[1]);
+    EXPECT_EQ(first->ambientSource.get(), sources[2]);
+    EXPECT_FALSE(first->effectsSource->loop);
+    EXPECT_TRUE(first->musicSource->loop);
+
     eng.scenes().loadScene("Second");
     eng.step();
     EXPECT_EQ(eng.scenes().activeScene()->name(), "Second");
