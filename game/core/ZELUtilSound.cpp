@@ -10,7 +10,7 @@ void ZELUtil::playSound(std::shared_ptr<const engine::AudioClip> clip, bool igno
     if (soundFXOff || !clip) return;
     if (!source) {
         ZELUtil* util = instance.get();
-        source = util ? util->getComponent<engine::AudioSource>() : nullptr;
+        source = util ? util->effectsSource.get() : nullptr;
     }
     if (!source) return;
     const float scale = engine::Engine::current().timeScale();

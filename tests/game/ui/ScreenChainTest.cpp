@@ -214,7 +214,8 @@ TEST_F(ScreenChain, LaterInputWriteInAFrameWins) {
 }
 
 TEST_F(ScreenChain, ScreensSoundAtPitchOneAndSwitchOffOcclusionCulling) {
-    auto& source = util->gameObject().addComponent<engine::AudioSource>();
+    ASSERT_TRUE(util->effectsSource);
+    auto& source = *util->effectsSource;
     eng.setTimeScale(0.5);
     // Built in code: the screen's object wakes with its camera already under it.
     engine::GameObject& root = eng.createObject("Sounding");
