@@ -1,13 +1,13 @@
 #include "core/RemoteContent.h"
 
 #include "core/AssetLoaderUI.h"
+#include "core/NewsFeed.h"
 #include "core/ZELUtil.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Routine.h"
 #include "engine/web/BundleArchive.h"
 #include "engine/web/WebServices.h"
-#include "l10n/Localization.h"
 #include "player/PlayerAttackComponent.h"
 #include "services/PlatformServices.h"
 #include "ui/MessageUI.h"
@@ -101,10 +101,6 @@ bool isTestServer() {
 
 bool isRealEstateKey(std::string_view key) {
     return startsWithNoCase(key, "BD_") || startsWithNoCase(key, "ST_") || startsWithNoCase(key, "Suite0");
-}
-
-std::string translate(std::string_view key) {
-    return l10n::Localization::shared().lookup(key).value_or(std::string(key));
 }
 
 void destroyPanel(engine::Ref<AssetLoaderUI>& panel) {
@@ -429,13 +425,14 @@ void RemoteContent::clearAllCache() {
 }
 
 AssetLoaderUI* RemoteContent::showLoaderUI() {
+    registerRemoteContentTypes();
     engine::GameObject* go = engine::Engine::current().instantiate(AssetLoaderUI::TEMPLATE_PATH);
     AssetLoaderUI* panel = go ? go->getComponent<AssetLoaderUI>() : nullptr;
     if (!panel) {
         engine::Log::warningf("{} is missing", AssetLoaderUI::TEMPLATE_PATH);
         return nullptr;
     }
-    panel->setTitle(translate(LOADING_TITLE));
+    panel->setTitle(MessageUI::translate(LOADING_TITLE));
     return panel;
 }
 
