@@ -238,6 +238,36 @@ TEST_F(BundleTest, DeveloperSwitchesSkipSectorAndBuildingBundles) {
     EXPECT_TRUE(RemoteContent::bundleMap.contains("sector_outdoor"));
 }
 
+TEST_F(BundleTest, ReloadFetchesTheConfigurationAgainAndReplacesTheBundle) {
+    const auto crc = makeBundle("txtbundle");
+    serve({{"txtbundle", entry("txtbundle", crc)}});
+    ASSERT_THAT(load("txtbundle"), ElementsAre(true));
+    const auto first = RemoteContent::bundleMap.at("txtbundle");
+    RemoteContent::reloadBundle("TxtBundle");
+    EXPECT_FALSE(first->isLoaded());   // released at once, objects taken from it stay
+    ASSERT_TRUE(pump([&] { return RemoteContent::bundleMap.contains("txtbundle"); }));
+    EXPECT_NE(RemoteContent::bundleMap.at("txtbundle"), first);
+    EXPECT_EQ(server->requestCount(Host::Primary, "/config.json"), 2);
+}
+
+TEST_F(BundleTest, LocalBundlesAreReadFromTheDataFolderAndCheckedToo) {
+    engine::BundleWriter w("local");
+    w.add({"Tmpl_local", engine::BundleAssetKind::Template, "templates/Tmpl_local.json",
+           bytesOf(R"({"name": "Tmpl_local", "components": []})")});
+    const auto file = w.write(false);
+    const auto crc = engine::BundleArchive::parse(file)->crc();
+    eng.device().dataPath = (dir.path() / "data").string();
+    writeFile(dir.path() / "data/AssetBundles/local", file);
+    serve({{"local", {{"default", "AssetBundles/local,2"}, {"defaultCRC", crc}}},
+           {"damaged", {{"default", "AssetBundles/local,2"}, {"defaultCRC", crc ^ 1}}}});
+    EXPECT_THAT(load("local"), ElementsAre(true));
+    ASSERT_TRUE(RemoteContent::bundleMap.contains("local"));
+    EXPECT_TRUE(RemoteContent::bundleMap.at("local")->contains("Tmpl_local"));
+    EXPECT_EQ(eng.prefs().getInt("bndleCachelocal"), 2);
+    EXPECT_THAT(load("damaged"), ElementsAre(false));
+    EXPECT_FALSE(RemoteContent::bundleMap.contains("damaged"));
+}
+
 TEST_F(BundleTest, LoaderPanelShowsPercentAndTakesTheLoadingTitleOncePastOnePercent) {
     auto* panel = RemoteContent::showLoaderUI();
     ASSERT_NE(panel, nullptr);
