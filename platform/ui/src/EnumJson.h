@@ -55,15 +55,22 @@ NLOHMANN_JSON_SERIALIZE_ENUM(ContentSizeFitter::FitMode, {{ContentSizeFitter::Fi
 
 namespace engine {
 
-// A template call: {"target": "<path in the tree>", "message": "onOkClicked"}.
+// A template call: {"target": "<path in the tree>", "message": "onOkClicked"}, or
+// {"targetName": "Main Camera", "message": "doGuestSignIn"} for an object elsewhere in the scene.
 template <>
 struct FieldCodec<ui::MessageCall> {
     static void read(ui::MessageCall& v, const nlohmann::json& j, const FieldContext& ctx) {
-        FieldCodec<Ref<GameObject>>::read(v.target, j.at("target"), ctx);
-        v.message = j.at("message").get<std::string>();
+        ui::MessageCall c;
+        if (j.contains("target")) FieldCodec<Ref<GameObject>>::read(c.target, j.at("target"), ctx);
+        if (j.contains("targetName")) c.targetName = j.at("targetName").get<std::string>();
+        c.message = j.at("message").get<std::string>();
+        v = std::move(c);
     }
     static nlohmann::json write(const ui::MessageCall& v, const FieldContext& ctx) {
-        return {{"target", FieldCodec<Ref<GameObject>>::write(v.target, ctx)}, {"message", v.message}};
+        nlohmann::json out{{"message", v.message}};
+        if (v.target) out["target"] = FieldCodec<Ref<GameObject>>::write(v.target, ctx);
+        if (!v.targetName.empty()) out["targetName"] = v.targetName;
+        return out;
     }
 };
 

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 using l10n::Localization;
 
@@ -92,7 +95,8 @@ TEST(Localization, MalformedTablesAreRejectedWhole) {
 }
 
 TEST(Localization, FolderWithABadFileKeepsTheGoodOnes) {
-    auto dir = std::filesystem::temp_directory_path() / "marrowby_l10n_test";
+    // Unique per process: several checkouts run these tests on one machine.
+    auto dir = std::filesystem::temp_directory_path() / ("marrowby_l10n_test_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "EN.json") << R"({"hi": "Hi"})";

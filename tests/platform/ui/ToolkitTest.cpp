@@ -405,9 +405,12 @@ TEST_F(ToolkitTest, ScreenFromATemplateBindsItsButtonToAMessage) {
       "children": [{"name": "Camera", "components": [{"type": "UICamera"}], "children": [
         {"name": "OKButton", "scale": [120, 40, 1], "components": [
           {"type": "UISlicedSprite", "fields": {"depth": 3, "color": "FFCC33"}},
-          {"type": "UIButton", "fields": {"onClick": [{"target": "", "message": "clickedOK"}]}}]},
+          {"type": "UIButton", "fields": {"onClick": [{"target": "", "message": "clickedOK"},
+                                                       {"targetName": "Main Camera", "message": "clickedOK"}]}}]},
         {"name": "MessageUILabel", "components": [{"type": "UILabel", "fields": {"text": "[FFCC33]Sword[-]", "maxLineWidth": 300}}]}
       ]}]})");
+    // Another root of the scene, found by name when the button is tapped.
+    auto& sceneHandler = engine.createObject("Main Camera").addComponent<Handler>();
     GameObject* ui = engine.build(tree);
     ASSERT_NE(ui, nullptr);
     EXPECT_EQ(ui->getComponent<UIRoot>()->manualHeight, 720);
@@ -415,6 +418,7 @@ TEST_F(ToolkitTest, ScreenFromATemplateBindsItsButtonToAMessage) {
     EXPECT_EQ(engine.find("OKButton")->getComponent<UISlicedSprite>()->color().toHex(), "FFCC33");
     EXPECT_TRUE(input.click("OKButton"));
     EXPECT_EQ(ui->getComponent<Handler>()->oks, 1);
+    EXPECT_EQ(sceneHandler.oks, 1);
 }
 
 TEST_F(ToolkitTest, WorldWidgetsAreTouchedThroughTheirCameraProjection) {

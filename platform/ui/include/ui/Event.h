@@ -1,5 +1,6 @@
 #pragma once
 
+#include <engine/Engine.h>
 #include <engine/GameObject.h>
 #include <engine/Ref.h>
 
@@ -10,11 +11,20 @@
 
 namespace ui {
 
-// A call configured in a template: a named message sent to an object of the same tree (the engine's
-// sendMessage), with the event's first argument when it has one.
+// A call configured in a template: a named message sent to an object (the engine's sendMessage), with the
+// event's first argument when it has one. The target is an object of the same tree, or, for scene objects
+// on other roots, the active object of that name when the call runs.
 struct MessageCall {
     engine::Ref<engine::GameObject> target;
     std::string message;
+    std::string targetName;
+
+    engine::GameObject* resolve() const {
+        if (auto* go = target.get()) return go;
+        if (targetName.empty()) return nullptr;
+        auto* e = engine::Engine::currentOrNull();
+        return e ? e->find(targetName) : nullptr;
+    }
 };
 
 // An ordered list of listeners. Template calls run first, then code listeners in the order they were added.
@@ -41,7 +51,7 @@ public:
     void invoke(Args... args) const {
         auto calls = calls_;
         for (const auto& c : calls) {
-            if (auto* go = c.target.get()) {
+            if (auto* go = c.resolve()) {
                 // A call no component answers is a template fault: the engine logs it.
                 if constexpr (sizeof...(Args) == 0) go->sendMessage(c.message, {}, true);
                 else go->sendMessage(c.message, std::any(first(args...)), true);
