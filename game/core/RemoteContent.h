@@ -34,13 +34,14 @@ public:
     // there or not needed, false when it could not be loaded.
     using BundleAction = std::function<void(bool loaded)>;
 
-    // Addresses the build is made with: the configuration document's, and the two content hosts (scheme
-    // and host, no trailing "/"). The app or a test may put others in place before the first download.
+    // Addresses the build is made with: the configuration document's (production and test service), and the
+    // two content hosts (scheme and host, no trailing "/"). All HTTPS. The app or a test may put others in
+    // place before the first download.
     struct Hosts {
-        std::string configAddress = "https://content.marrowby.net/config/config.json";
-        std::string testConfigAddress = "https://content.marrowby.net/config/testconfig.json";
-        std::string primaryContentHost = "https://content.marrowby.net";
-        std::string secondaryContentHost = "https://content2.marrowby.net";
+        std::string configAddress = "https://content.marrowby.example/config/config.json";
+        std::string testConfigAddress = "https://content-test.marrowby.example/config/config.json";
+        std::string primaryContentHost = "https://content.marrowby.example";
+        std::string secondaryContentHost = "https://content2.marrowby.example";
     };
     static Hosts& hosts();
 
