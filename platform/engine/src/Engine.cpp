@@ -117,22 +117,23 @@ size_t Engine::routineCount() const { return scheduler_->count(); }
 
 FrameHookId Engine::addFrameHook(FramePhase phase, std::function<void()> hook) {
     int id = nextHook_++;
-    hooks_.push_back({id, phase, std::move(hook)});
+    hooks_.push_back(std::make_unique<Hook>(Hook{id, phase, std::move(hook)}));
     return FrameHookId{id};
 }
 
 void Engine::removeFrameHook(FrameHookId id) {
     for (auto& h : hooks_)
-        if (h.id == id.value) h.fn = nullptr;   // erased after the running pass
+        if (h->id == id.value) h->removed = true;   // freed after the frame: it may be running now
+    if (!inFrame_) std::erase_if(hooks_, [](const std::unique_ptr<Hook>& h) { return h->removed; });
 }
 
 void Engine::runHooks(FramePhase phase) {
     // Hooks added during a pass run from the next pass.
     size_t n = hooks_.size();
     for (size_t i = 0; i < n; ++i) {
-        if (hooks_[i].phase != phase || !hooks_[i].fn) continue;
-        auto fn = hooks_[i].fn;   // the hook may remove itself
-        guarded("Frame hook", fn);
+        Hook& h = *hooks_[i];
+        if (h.phase != phase || h.removed) continue;
+        guarded("Frame hook", h.fn);
     }
 }
 
@@ -205,9 +206,9 @@ void Engine::step(double dt) {
     scenes_->processPending();
     flushDestroyed();
     compactLists();
-    std::erase_if(hooks_, [](const Hook& h) { return !h.fn; });
     runHooks(FramePhase::AfterFrame);
     inFrame_ = false;
+    std::erase_if(hooks_, [](const std::unique_ptr<Hook>& h) { return h->removed; });
     current_ = before ? before : this;
 }
 

@@ -15,6 +15,64 @@ uint32_t nextRoutineGeneration() {
 bool later(const auto& a, const auto& b) { return a.wake > b.wake; }
 } // namespace
 
+// ---- Routine frames
+
+namespace {
+constexpr std::size_t FRAME_CLASS = 64;            // size classes of 64 bytes
+constexpr std::size_t POOLED_MAX = 1024;           // larger frames go to the heap as they are
+constexpr std::size_t BLOCK_BYTES = 64 * 1024;
+
+struct FramePool {
+    struct FreeNode { FreeNode* next; };
+    FreeNode* free[POOLED_MAX / FRAME_CLASS] = {};
+    std::vector<std::unique_ptr<std::byte[]>> blocks;
+    std::byte* cursor = nullptr;
+    std::size_t left = 0;
+
+    void* take(std::size_t cls) {
+        if (FreeNode* n = free[cls]) {
+            free[cls] = n->next;
+            return n;
+        }
+        std::size_t bytes = (cls + 1) * FRAME_CLASS;
+        if (left < bytes) {
+            blocks.push_back(std::make_unique<std::byte[]>(BLOCK_BYTES));
+            cursor = blocks.back().get();
+            left = BLOCK_BYTES;
+        }
+        void* p = cursor;
+        cursor += bytes;
+        left -= bytes;
+        return p;
+    }
+    void give(void* p, std::size_t cls) {
+        auto* n = static_cast<FreeNode*>(p);
+        n->next = free[cls];
+        free[cls] = n;
+    }
+};
+
+FramePool& framePool() {
+    // Never destroyed: routine frames may be freed during static destruction.
+    static thread_local FramePool* pool = new FramePool();
+    return *pool;
+}
+} // namespace
+
+void* detail::allocateRoutineFrame(std::size_t size) {
+    if (size == 0 || size > POOLED_MAX) return ::operator new(size);
+    return framePool().take((size - 1) / FRAME_CLASS);
+}
+
+void detail::freeRoutineFrame(void* p, std::size_t size) noexcept {
+    if (!p) return;
+    if (size == 0 || size > POOLED_MAX) {
+        ::operator delete(p, size);
+        return;
+    }
+    framePool().give(p, (size - 1) / FRAME_CLASS);
+}
+
 // ---- Routine
 
 Routine& Routine::operator=(Routine&& o) noexcept {
@@ -216,7 +274,8 @@ void Scheduler::resumeList(std::vector<RoutineHandle>& list) {
 
 void Scheduler::resumeTimed(std::vector<Timed>& heap, double now, WaitKind kind) {
     uint32_t frame = uint32_t(engine_.frameCount());
-    std::vector<Timed> again;
+    std::vector<Timed>& again = timedScratch_;
+    again.clear();
     while (!heap.empty() && heap.front().wake <= now) {
         std::pop_heap(heap.begin(), heap.end(), later<Timed, Timed>);
         Timed t = heap.back();
@@ -233,6 +292,7 @@ void Scheduler::resumeTimed(std::vector<Timed>& heap, double now, WaitKind kind)
         heap.push_back(t);
         std::push_heap(heap.begin(), heap.end(), later<Timed, Timed>);
     }
+    again.clear();
 }
 
 void Scheduler::resumeFrame() {
@@ -241,8 +301,9 @@ void Scheduler::resumeFrame() {
     resumeTimed(realSeconds_, engine_.unscaledTime_, WaitKind::RealSeconds);
     if (!polled_.empty()) {
         uint32_t frame = uint32_t(engine_.frameCount());
-        std::vector<RoutineHandle> list;
-        list.swap(polled_);
+        std::vector<RoutineHandle>& list = polledScratch_;
+        list.clear();
+        list.swap(polled_);   // keeps both buffers' capacity from frame to frame
         for (RoutineHandle h : list) {
             Slot* s = resolve(h);
             if (!s) continue;

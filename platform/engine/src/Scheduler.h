@@ -71,7 +71,8 @@ private:
     std::vector<RoutineHandle>& nextFrame_ = lists_.nextFrame;
     std::vector<RoutineHandle>& endOfFrame_ = lists_.endOfFrame;
     std::vector<RoutineHandle>& fixed_ = lists_.fixed;
-    std::vector<RoutineHandle> polled_, scratch_;
+    std::vector<RoutineHandle> polled_, polledScratch_, scratch_;
+    std::vector<Timed> timedScratch_;
     std::vector<Timed> seconds_, realSeconds_;
 };
 

@@ -151,6 +151,7 @@ private:
         int id;
         FramePhase phase;
         std::function<void()> fn;
+        bool removed = false;
     };
 
     ObjectId registerObject(Object* object);
@@ -183,7 +184,7 @@ private:
     std::vector<Ref<Component>> startQueue_;
     std::vector<ObjectId> destroyQueue_;
     std::vector<DelayedDestroy> delayedDestroy_;
-    std::vector<Hook> hooks_;
+    std::vector<std::unique_ptr<Hook>> hooks_;   // stable: a hook may add or remove hooks while it runs
     int nextHook_ = 1;
 
     std::unique_ptr<Scheduler> scheduler_;

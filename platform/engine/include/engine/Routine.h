@@ -4,6 +4,7 @@
 
 #include <concepts>
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,6 +43,11 @@ inline WaitUntil waitWhile(std::function<bool()> predicate) {
 }
 
 namespace detail {
+// Routine frames come from pooled blocks: frames made one after another sit side by side, which keeps the
+// per-frame resume pass in cache.
+void* allocateRoutineFrame(std::size_t size);
+void freeRoutineFrame(void* p, std::size_t size) noexcept;
+
 // The scheduler's per-frame lists, reachable from a routine without a call into the scheduler.
 struct FrameLists {
     std::vector<RoutineHandle> nextFrame, endOfFrame, fixed;
@@ -67,12 +73,12 @@ public:
         void await_suspend(Handle h);
         void await_resume() const noexcept {}
     };
+    template <std::vector<RoutineHandle> detail::FrameLists::*List>
     struct FrameParker {
-        std::vector<RoutineHandle> detail::FrameLists::*list;
         bool await_ready() const noexcept { return false; }
         void await_suspend(Handle h) {
             auto& p = h.promise();
-            (p.lists->*list).push_back(RoutineHandle{p.slot, p.generation});
+            (p.lists->*List).push_back(RoutineHandle{p.slot, p.generation});
         }
         void await_resume() const noexcept {}
     };
@@ -101,6 +107,9 @@ public:
         uint32_t slot = 0;
         uint32_t generation = 0;
 
+        static void* operator new(std::size_t size) { return detail::allocateRoutineFrame(size); }
+        static void operator delete(void* p, std::size_t size) noexcept { detail::freeRoutineFrame(p, size); }
+
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
@@ -109,9 +118,9 @@ public:
 
         Parker await_transform(WaitSeconds w) noexcept { return {WaitKind::Seconds, w.seconds}; }
         Parker await_transform(WaitRealSeconds w) noexcept { return {WaitKind::RealSeconds, w.seconds}; }
-        FrameParker await_transform(WaitNextFrame) noexcept { return {&detail::FrameLists::nextFrame}; }
-        FrameParker await_transform(WaitEndOfFrame) noexcept { return {&detail::FrameLists::endOfFrame}; }
-        FrameParker await_transform(WaitNextFixedStep) noexcept { return {&detail::FrameLists::fixed}; }
+        FrameParker<&detail::FrameLists::nextFrame> await_transform(WaitNextFrame) noexcept { return {}; }
+        FrameParker<&detail::FrameLists::endOfFrame> await_transform(WaitEndOfFrame) noexcept { return {}; }
+        FrameParker<&detail::FrameLists::fixed> await_transform(WaitNextFixedStep) noexcept { return {}; }
         PredicateParker await_transform(WaitUntil w) { return {std::move(w.predicate)}; }
         RoutineParker await_transform(WaitRoutine w) noexcept { return {w.routine}; }
         RoutineParker await_transform(RoutineHandle h) noexcept { return {h}; }

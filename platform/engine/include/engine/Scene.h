@@ -91,6 +91,9 @@ private:
 
 class SceneManager {
 public:
+    // The file-name ending of scene files (and of scene paths inside asset bundles).
+    static constexpr std::string_view SCENE_FILE_EXTENSION = ".json";
+
     explicit SceneManager(Engine& engine);
     ~SceneManager();
 
