@@ -156,9 +156,31 @@ GameObject* Engine::instantiate(const GameObject& original, Transform* parent) {
     return copy;
 }
 
-GameObject* Engine::instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation) {
-    GameObject* copy = instantiate(original, nullptr);
-    if (copy) copy->transform_.setPositionAndRotation(position, rotation);
+namespace {
+// Writes a world pose into a tree's root as the local pose it has under `parent`.
+void placeRoot(nlohmann::json& tree, const glm::vec3& position, const glm::quat& rotation, const Transform* parent) {
+    glm::vec3 p = parent ? parent->inverseTransformPoint(position) : position;
+    glm::quat r = parent ? glm::inverse(parent->rotation()) * rotation : rotation;
+    tree["position"] = p;
+    tree["rotation"] = glm::normalize(r);
+    tree.erase("euler");
+}
+} // namespace
+
+GameObject* Engine::instantiate(const Template& tmpl, const glm::vec3& position, const glm::quat& rotation, Transform* parent) {
+    if (!tmpl.tree.is_object()) return build(tmpl.tree, parent, tmpl.path);
+    nlohmann::json tree = tmpl.tree;
+    placeRoot(tree, position, rotation, parent);
+    return build(tree, parent, tmpl.path);
+}
+
+GameObject* Engine::instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
+                                Transform* parent) {
+    nlohmann::json tree = serialize(original);
+    placeRoot(tree, position, rotation, parent);
+    if (!parent) tree["scale"] = original.transform_.lossyScale();
+    GameObject* copy = build(tree, parent, original.name_);
+    if (copy) copy->name_ = original.name_ + "(Clone)";
     return copy;
 }
 

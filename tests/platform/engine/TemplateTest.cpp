@@ -120,6 +120,25 @@ TEST_F(TemplateTest, CopyOfALiveObjectKeepsSerialisedFieldsOnly) {
     EXPECT_EQ(engine.serialize(*copy)["components"], engine.serialize(*chest)["components"]);
 }
 
+TEST_F(TemplateTest, PoseIsInPlaceBeforeAwake) {
+    struct SeesPose : Component {
+        static inline glm::vec3 seen{0.0f};
+        void awake() override { seen = transform().position(); }
+    };
+    ComponentTypes::add<SeesPose>("SeesPose");
+    engine.resources().registerTemplateText("misc/Marker", R"({"name": "Marker", "components": [{"type": "SeesPose"}]})");
+    auto tmpl = engine.resources().loadTemplate("misc/Marker");
+    GameObject& parent = engine.createObject("parent");
+    parent.transform().setPosition({0, 5, 0});
+    GameObject* m = engine.instantiate(*tmpl, glm::vec3(1, 2, 3), glm::quat(1, 0, 0, 0), &parent.transform());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(SeesPose::seen, glm::vec3(1, 2, 3));
+    EXPECT_EQ(m->transform().localPosition(), glm::vec3(1, -3, 3));
+    GameObject* copy = engine.instantiate(*m, glm::vec3(7, 0, 0), glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(SeesPose::seen, glm::vec3(7, 0, 0));
+    EXPECT_EQ(copy->name(), "Marker(Clone)");
+}
+
 TEST_F(TemplateTest, SubclassFieldsIncludeTheBaseClassFields) {
     engine.resources().registerTemplateText("npc/Boss",
         R"({"name": "Boss", "components": [{"type": "BossStats", "fields": {"hp": 500, "phase": 3}}]})");

@@ -104,7 +104,11 @@ public:
     // A copy of a live object tree through its serialised fields, named "<name>(Clone)". Without a parent it
     // is a root at the original's world pose; under a parent it keeps the original's local pose.
     GameObject* instantiate(const GameObject& original, Transform* parent = nullptr);
-    GameObject* instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation);
+    // At a world pose (set before awake runs), optionally under a parent.
+    GameObject* instantiate(const Template& tmpl, const glm::vec3& position, const glm::quat& rotation,
+                            Transform* parent = nullptr);
+    GameObject* instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
+                            Transform* parent = nullptr);
     // The object tree of a live object as a template (serialised fields only).
     nlohmann::json serialize(const GameObject& object) const;
     // Builds a tree from JSON in the active scene (or under parent); null, with a warning, when malformed.
