@@ -120,11 +120,12 @@ TEST_F(TemplateTest, CopyOfALiveObjectKeepsSerialisedFieldsOnly) {
     EXPECT_EQ(engine.serialize(*copy)["components"], engine.serialize(*chest)["components"]);
 }
 
+struct SeesPose : Component {
+    static inline glm::vec3 seen{0.0f};
+    void awake() override { seen = transform().position(); }
+};
+
 TEST_F(TemplateTest, PoseIsInPlaceBeforeAwake) {
-    struct SeesPose : Component {
-        static inline glm::vec3 seen{0.0f};
-        void awake() override { seen = transform().position(); }
-    };
     ComponentTypes::add<SeesPose>("SeesPose");
     engine.resources().registerTemplateText("misc/Marker", R"({"name": "Marker", "components": [{"type": "SeesPose"}]})");
     auto tmpl = engine.resources().loadTemplate("misc/Marker");
