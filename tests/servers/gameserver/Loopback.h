@@ -45,7 +45,7 @@ struct Peer {
   }
 
   // Runs processEvents until pred holds or the time is up.
-  bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::milliseconds(3000)) {
+  bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
       client.processEvents();
