@@ -49,8 +49,9 @@ Engine::~Engine() {
     current_ = this;
     shuttingDown_ = true;
     scenes_->shutdown();      // destroys every object with its hooks
-    for (auto& o : objects_)  // objects not in any scene (none expected)
-        if (o) destroyImmediate(o.get());
+    // Objects outside every scene (made by hooks during the shutdown); by index, as hooks may make more.
+    for (size_t i = 0; i < objects_.size(); ++i)
+        if (objects_[i]) destroyImmediate(objects_[i].get());
     scenes_.reset();
     scheduler_.reset();
     if (prefs_) prefs_->close();

@@ -133,6 +133,7 @@ std::vector<std::string> SceneManager::registeredNames() const {
 }
 
 bool SceneManager::loadScene(std::string_view name, LoadSceneMode mode) {
+    if (engine_.shuttingDown_) return false;
     if (!canLoad(name)) {
         Log::errorf("Scene '{}' couldn't be loaded because it has not been registered", name);
         return false;
@@ -149,6 +150,7 @@ bool SceneManager::loadScene(std::string_view name, LoadSceneMode mode) {
 }
 
 std::shared_ptr<SceneOperation> SceneManager::loadSceneAsync(std::string_view name, LoadSceneMode mode, bool lowPriority) {
+    if (engine_.shuttingDown_) return nullptr;
     if (!canLoad(name)) {
         Log::errorf("Scene '{}' couldn't be loaded because it has not been registered", name);
         return nullptr;

@@ -149,3 +149,29 @@ TEST_F(SceneTest, RoutineAwaitsASceneLoad) {
 }
 
 } // namespace
+
+namespace {
+
+// Hooks that run while the engine ends may make objects or ask for scenes; the end still completes.
+struct Stubborn : engine::Component {
+    static inline int destroyed = 0;
+    void onDestroy() override {
+        ++destroyed;
+        engine().scenes().loadScene("Town");
+        if (destroyed < 3) engine().createObject("late").addComponent<Stubborn>();
+    }
+};
+
+TEST(SceneShutdownTest, EngineEndCompletesWhenHooksMakeMore) {
+    {
+        engine::Engine e;
+        e.scenes().registerScene("Town", [](engine::Scene&) {});
+        engine::GameObject& keeper = e.createObject("keeper");
+        e.dontDestroyOnLoad(keeper);
+        keeper.addComponent<Stubborn>();
+    }
+    // The object made during the end never joined a scene, so it never woke and gets no onDestroy.
+    EXPECT_EQ(Stubborn::destroyed, 1);
+}
+
+} // namespace
