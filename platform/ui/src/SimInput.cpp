@@ -1,7 +1,7 @@
 #include "ui/SimInput.h"
 
 #include "ui/EventSystem.h"
-#include "ui/Keys.h"
+#include <engine/world/Input.h>
 
 #include <engine/Engine.h>
 
@@ -85,6 +85,6 @@ bool SimInput::hover(std::string_view nameOrPath) {
 
 void SimInput::moveAway() { EventSystem::current().pointerMove(engine_, {-100000, -100000}); }
 
-void SimInput::pressEscape() { pressKey(engine_, Key::Escape); }
+void SimInput::pressEscape() { engine::Input::pressKey(engine::KeyCode::Escape); }
 
 } // namespace ui

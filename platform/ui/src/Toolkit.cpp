@@ -7,6 +7,7 @@
 
 #include <engine/Engine.h>
 #include <engine/GameObject.h>
+#include <engine/world/Camera.h>
 #include <engine/Transform.h>
 
 #include <algorithm>
@@ -37,8 +38,19 @@ UICamera* UICamera::of(const engine::GameObject& object) {
 UICamera* UICamera::worldCamera(engine::Engine& engine) {
     UICamera* best = nullptr;
     for (auto* cam : engine.findObjectsOfType<UICamera>())
-        if (cam->enabled() && cam->worldToScreen && (!best || cam->depth > best->depth)) best = cam;
+        if (cam->enabled() && cam->canProject() && (!best || cam->depth > best->depth)) best = cam;
     return best;
+}
+
+bool UICamera::canProject() const { return worldToScreen || gameObject().getComponent<engine::Camera>(); }
+
+std::optional<Vec2> UICamera::project(const glm::vec3& world) const {
+    if (worldToScreen) return worldToScreen(world);
+    auto* cam = gameObject().getComponent<engine::Camera>();
+    if (!cam) return std::nullopt;
+    glm::vec3 s = cam->worldToScreenPoint(world);
+    if (s.z <= 0) return std::nullopt;   // behind the camera
+    return Vec2{s.x, s.y};
 }
 
 void UICamera::describe(engine::Schema<UICamera>& s) { s.field("depth", &UICamera::depth); }
@@ -94,11 +106,11 @@ std::optional<Rect> UIWidget::screenRect() const {
     if (!root) {
         // A widget in the world: through its camera's projection, when it has one.
         const UICamera* cam = UICamera::of(gameObject());
-        if (!cam || !cam->worldToScreen) return std::nullopt;
+        if (!cam || !cam->canProject()) return std::nullopt;
         std::optional<Rect> out;
         Vec2 lo{0}, hi{0};
         for (auto c : localRect().corners()) {
-            auto p = cam->worldToScreen(gameObject().transform().transformPoint(glm::vec3(c, 0)));
+            auto p = cam->project(gameObject().transform().transformPoint(glm::vec3(c, 0)));
             if (!p) return std::nullopt;
             lo = out ? glm::min(lo, *p) : *p;
             hi = out ? glm::max(hi, *p) : *p;

@@ -8,6 +8,8 @@
 #include "ui/UiDump.h"
 
 #include <engine/Engine.h>
+#include <engine/world/Camera.h>
+#include <engine/world/Input.h>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,7 @@ protected:
     void SetUp() override {
         setScreenSize({1280, 720});
         EventSystem::current().reset();
+        engine::Input::reset();
     }
 
     // root (UIRoot) / Camera (UICamera) / Panel (UIPanel): one screen.
@@ -490,4 +493,35 @@ TEST_F(ToolkitTest, InputScriptParsesStrictlyAndPlaysOverFrames) {
     ASSERT_EQ(out.size(), 4u);
     EXPECT_EQ(out[2], "drag Map (not reached)");
     EXPECT_NE(out[3].find("button OKButton"), std::string::npos);
+}
+
+TEST_F(ToolkitTest, EngineCameraProjectsWorldWidgetsAndEscapeIsAKey) {
+    GameObject& cam = engine.createObject("PlayerCamera");
+    cam.addComponent<engine::Camera>();
+    cam.addComponent<UICamera>();
+    GameObject& tag = engine.createObject("NameTag");
+    tag.transform().setPosition({0, 0, 10});   // straight ahead: the screen centre
+    tag.transform().setLocalScale({0.5f, 0.5f, 1});
+    tag.addComponent<UIWidget>().setSize({2, 1});
+    int clicks = 0;
+    tag.addComponent<UIButton>().onClickEvent().addListener([&] { ++clicks; });
+    auto point = screenPointOf(tag);
+    ASSERT_TRUE(point);
+    EXPECT_NEAR(point->x, 640, 1e-2);
+    EXPECT_NEAR(point->y, 360, 1e-2);
+    EXPECT_TRUE(input.click("NameTag"));
+    EXPECT_EQ(clicks, 1);
+    tag.transform().setPosition({0, 0, -10});
+    EXPECT_FALSE(input.click("NameTag"));
+
+    struct EscapeWatcher : engine::Component {
+        int seen = 0;
+        void update() override {
+            if (engine::Input::getKeyDown(engine::KeyCode::Escape)) ++seen;
+        }
+    };
+    auto& watcher = engine.createObject("Watcher").addComponent<EscapeWatcher>();
+    input.pressEscape();
+    engine.runFor(0.1);
+    EXPECT_EQ(watcher.seen, 1);
 }

@@ -41,7 +41,7 @@ public:
     bool hover(std::string_view nameOrPath);
     void moveAway();
 
-    // The back key.
+    // The back key: down in the next frame (the engine's input), up the frame after.
     void pressEscape();
 
 private:

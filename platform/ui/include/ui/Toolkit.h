@@ -42,8 +42,11 @@ public:
     // Cameras with a higher depth are asked first.
     int depth = 0;
     // For widgets in the world (outside a toolkit root): world point to screen pixels, none when behind
-    // the camera. The world's camera fills it in; without it such widgets cannot be touched.
+    // the camera. Unset, the engine camera on the same object projects; without either such widgets
+    // cannot be touched.
     std::function<std::optional<Vec2>(const glm::vec3&)> worldToScreen;
+    bool canProject() const;
+    std::optional<Vec2> project(const glm::vec3& world) const;
 
     // The camera that serves an object: the nearest one on it or its parents; for an object in the world
     // (under no camera and no root), the world camera.
