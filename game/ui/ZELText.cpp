@@ -42,10 +42,10 @@ std::optional<ui::Vec2> alignmentPoint(ui::TextAnchor a) {
     return std::nullopt;
 }
 
-engine::Routine buildStrikes(engine::Ref<ZELText> source) {
+engine::Routine buildStrikes(engine::Ref<ZELText> source, int build) {
     co_await engine::seconds(TextStriker::BUILD_DELAY_SECONDS);
-    // The text may have gone with its screen during the wait.
-    if (!source) co_return;
+    // The text may have gone with its screen during the wait, or been given a newer text.
+    if (!source || source->strikeBuild != build) co_return;
     engine::Engine& eng = source->engine();
     engine::GameObject* strikerObject = eng.instantiate(TextStriker::TEMPLATE_PATH);
     if (!strikerObject) co_return;
@@ -57,7 +57,11 @@ engine::Routine buildStrikes(engine::Ref<ZELText> source) {
     striker->bestFitFontSize = source->bestFitFontSize();
 
     const std::string text = source->getText();
-    if (text.find(STRIKE_MARK) != std::string::npos) {
+    if (text.find(STRIKE_MARK) == std::string::npos) {
+        eng.destroy(strikerObject);
+        co_return;
+    }
+    {
         for (const std::string& segment : splitKeepingEmpty(text, STRIKE_MARK)) {
             const bool struck = segment.find(';') != std::string::npos;
             ZELText* model = struck ? striker->strikedText.get() : striker->normalText.get();
@@ -105,7 +109,13 @@ void ZELText::setText(const std::string& value) {
     } catch (const std::exception&) {
         ui::Text::setText(value);
     }
-    if (strikeText) TextStriker::Generate(*this);
+    if (!strikeText) return;
+    // A new text replaces the segments of the earlier one; a text without marks is shown itself again.
+    ++strikeBuild;
+    for (engine::Transform* child : transform().children())
+        if (child->gameObject().getComponent<TextStriker>()) engine().destroy(&child->gameObject());
+    if (text().find(STRIKE_MARK) == std::string::npos && originalGraphicAlpha > 0) color.a = originalGraphicAlpha;
+    TextStriker::Generate(*this);
 }
 
 void ZELText::start() { setText(getText()); }
@@ -115,7 +125,7 @@ void TextStriker::Generate(ZELText& text) {
     if (shown.empty() || shown.find(STRIKE_MARK) == std::string::npos) return;
     if (text.originalGraphicAlpha == 0) text.originalGraphicAlpha = text.color.a;
     text.color.a = 0;
-    if (ZELUtil* util = ZELUtil::getInstance()) util->startRoutine(buildStrikes(engine::Ref<ZELText>(&text)));
+    if (ZELUtil* util = ZELUtil::getInstance()) util->startRoutine(buildStrikes(engine::Ref<ZELText>(&text), text.strikeBuild));
 }
 
 } // namespace game

@@ -21,6 +21,8 @@ public:
     virtual void setText(const std::string& value);
 
     void start() override;
+    // Counts strike-through builds, so that only the latest one lays out its segments.
+    int strikeBuild = 0;
     static void describe(engine::Schema<ZELText>& s) {
         textFields(s);
         s.field("strikeText", &ZELText::strikeText);

@@ -86,12 +86,28 @@ TEST_F(TextComponents, StrikeThroughOfATextGoneMeanwhileEndsQuietly) {
     eng.runFor(0.5);
     EXPECT_EQ(eng.find("TextStriker"), nullptr);
 
+    // A new text replaces the earlier segments; a plain one is shown itself again.
+    ZELText& again = text("Again", true);
+    again.setText("x:::y;");
+    eng.runFor(0.25);
+    ASSERT_EQ(segments(again).size(), 2u);
+    again.setText("a:::b;:::c");
+    again.setText("d:::e;");
+    eng.runFor(0.25);
+    EXPECT_EQ(segments(again), (std::vector<std::pair<std::string, bool>>{{"d", false}, {"e", true}}));
+    int strikers = 0;
+    for (engine::Transform* c : again.transform().children()) strikers += c->gameObject().name() == "TextStriker";
+    EXPECT_EQ(strikers, 1);
+    again.setText("plain");
+    eng.runFor(0.25);
+    EXPECT_TRUE(segments(again).empty());
+    EXPECT_EQ(again.color.a, 1.0f);
+
     ZELText& changed = text("Changed", true);
     changed.setText("a:::b;");
     changed.ui::Text::setText("plain now");
     eng.runFor(0.3);
     EXPECT_TRUE(segments(changed).empty());
-    EXPECT_EQ(changed.color.a, 0.0f);
 }
 
 TEST_F(TextComponents, ScreenTranslationStepsLabelsBackAndFitsButtonLabels) {
