@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include "Loopback.h"
 
 using namespace loopback;
@@ -155,7 +156,8 @@ TEST_F(GameServerState, ResentPurchaseIsAnsweredOnceDoneOnce) {
 }
 
 TEST_F(GameServerState, StoreKeepsValuesInAFile) {
-  std::string path = ::testing::TempDir() + "/gameserver_store_test.db";
+  // Per process: several test runs may share the temporary folder.
+  std::string path = ::testing::TempDir() + "/gameserver_store_test." + std::to_string(::getpid()) + ".db";
   std::remove(path.c_str());
   {
     servers::game::Store store(path);
