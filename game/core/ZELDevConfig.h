@@ -3,6 +3,7 @@
 #include "engine/Resources.h"
 #include "engine/Schema.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,12 @@ public:
     bool dontLoadBuildingBundles = false;
     bool useTestJsonFile = false;
     std::shared_ptr<engine::TextAsset> testJsonConfig;
+    // Game-server endpoints of the build and the address file's location on the static host.
+    std::string testServerHost;
+    std::string liveServerHost;
+    std::string serverAddressFileUrl;
+    // The client tokens of the game-server login, 13 bytes each as 26 hex digits; never logged.
+    std::map<std::string, std::string> clientTokens;
 
     static void describe(engine::Schema<ZELDevConfig>& s) {
         s.field("isTestServer", &ZELDevConfig::isTestServer)
@@ -29,7 +36,11 @@ public:
             .field("dontLoadSectorsBundle", &ZELDevConfig::dontLoadSectorsBundle)
             .field("dontLoadBuildingBundles", &ZELDevConfig::dontLoadBuildingBundles)
             .field("useTestJsonFile", &ZELDevConfig::useTestJsonFile)
-            .field("testJsonConfig", &ZELDevConfig::testJsonConfig);
+            .field("testJsonConfig", &ZELDevConfig::testJsonConfig)
+            .field("testServerHost", &ZELDevConfig::testServerHost)
+            .field("liveServerHost", &ZELDevConfig::liveServerHost)
+            .field("serverAddressFileUrl", &ZELDevConfig::serverAddressFileUrl)
+            .field("clientTokens", &ZELDevConfig::clientTokens);
     }
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 // The network hub: the component on the local player's object through which every request and message to
 // the game server goes. This header is shared by the hub's parts; each part lives in its own .cpp
-// (NetworkCoreRequests.cpp holds the request path).
+// (NetworkCoreRequests.cpp the request path, NetworkCoreConnection.cpp the connection life cycle,
+// NetworkCoreLogin.cpp login and rooms, NetworkCoreMovement.cpp the position heartbeat).
 
 #include "net/ActionCodes.h"
 
@@ -10,15 +11,27 @@
 #include "gameserver/Client.h"
 #include "gswire/Value.h"
 
+#include "engine/Json.h"
+#include "engine/Ref.h"
+
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
+
+namespace engine {
+class Transform;
+}
 
 namespace game {
+
+class PlayerAttackComponent;
 
 // Called exactly once per registered request: (false, answer) when the answer arrives, (true, nullptr)
 // when the time-out runs out first. The answer is only valid during the call; copy what you keep.
@@ -44,11 +57,53 @@ public:
     static inline bool disableUDP = false;  // datagrams off for the rest of the run
     static inline bool isConnecting = false;   // a connection attempt is running
     static inline bool isNetworkMode = false;  // the game is played through the game server
+    static constexpr std::string_view ZONE = "qor";
+    static inline std::optional<std::string> address;           // the game server's host, once known
+    static inline std::int32_t connectionGeneration = 0;        // advanced by every disconnect
+    static inline std::int32_t connectionTimeoutRetries = 0;    // retries the connection time-out started
+    static inline bool keepAliveOn = false;                     // the keep-alive loop may run
+    // The login tokens by name, read from the developer configuration on first use; "z" is sent at every
+    // login and replaced by the session token the server issues. Never logged.
+    static std::map<std::string, gs::Bytes>& clientTokens();
+    static void setSessionToken(gs::Bytes token);
+
+    static constexpr double CONNECTION_TIMEOUT_SECONDS = 10;
+    static constexpr double RETRY_PAUSE_SECONDS = 1;
+    static constexpr double ADDRESS_RETRY_SECONDS = 1;
+    static constexpr double KEEP_ALIVE_SECONDS = 3;
+    static constexpr float MOVE_INTERVAL_SECONDS = 0.33f;
+    static constexpr int HEARTBEAT_FORCED_TICKS = 5;
 
     // Services owned elsewhere that the hub reaches; the app points them at their owners at start-up.
-    // Unset, game messages go to the engine log and networking counts as switched on.
+    // Unset, game messages go to the engine log, networking follows `GameStart::enableNetworking`, the
+    // remote configuration reads as empty and levels load straight through the scene manager.
     static inline std::function<void(std::string_view key)> gameMessageSink;  // the message log
+    static inline std::function<void(std::string_view key, std::string_view argument)> gameMessageArgSink;
     static inline std::function<bool()> networkingEnabled;                    // the master switch
+    static inline std::function<std::optional<std::string>()> configUrlValue; // remote "url"
+    static inline std::function<const nlohmann::json*(std::string_view key)> configTable;  // remote tables
+    static inline std::function<void(std::string_view scene)> loadLevel;      // through the loader scene
+    static inline std::function<bool()> isUniqueBuilding;                     // the scene's set-up says so
+
+    // Forgets the class state of the run (tests, a new engine).
+    static void resetRun();
+
+    // The room the hub was last in, kept after it is left.
+    struct RoomCopy {
+        std::int32_t id = 0;
+        std::string name;
+    };
+
+    std::function<void()> onLoginSucceed;  // the first room join of a connection
+    bool hubDestroyed = false;
+    engine::Ref<PlayerAttackComponent> player;
+    engine::Transform* playerTransform = nullptr;
+    bool droppedDuringFight = false;
+    std::optional<RoomCopy> lastJoinedRoom;
+    float lastMoveTime = 0;
+    std::int32_t tcpPort = 9933;  // the stream connection and the datagrams
+    std::int32_t httpPort = 7777;
+    std::int32_t httpsPort = 8443;
 
     std::string playerName;       // the login name, also written into broadcast headers
     std::unique_ptr<gs::Client> client;
@@ -91,16 +146,84 @@ public:
     static gs::Bytes stringToBytes(std::string_view text);
 
     // --- Connection -----------------------------------------------------------------------------------
-    // Starts the reconnect cycle after a failed send.
-    void retryConnection();
-
+    void awake() override;     // the server address
+    void onEnable() override;  // starts networking once the address is known
+    void onDestroy() override;
     // The client's queued events are processed once a frame, on the main thread.
     void update() override;
+
+    void connect();
+    // Leaves the online world: a new generation, no retry.
+    void disconnect();
+    // Drops to offline for a second, then the hub is enabled again and connects anew.
+    void retryConnection();
+    void reEnable();
+    void dropClient();
+    void startNetworking();
+    void waitForAddress();
+    engine::Routine fetchServerAddress();
+    void connectionTimeoutCounter(std::int32_t generation);
+    void keepAlive();
+    void scheduleKeepAlive();
+
+    void onConnection(const gs::Event& event);
+    void onConnectionLost(const gs::Event& event);
+    void onPingPong(const gs::Event& event);
+
+    // Overridable steps.
+    virtual void onDisconnected() {}
+    virtual void onConnectionRetry();
+    virtual void bindPlayer();
+    virtual std::string getUserName() const;
+    virtual std::string getExtensionName() const { return "ZELMMOMainPlugin"; }
+
+    // --- Login and rooms -------------------------------------------------------------------------------
+    void login();
+    virtual void onLogin(const gs::Event& event);
+    void onLoginError(const gs::Event& event);
+    void onUdpInit(const gs::Event& event);
+    void onRoomJoin(const gs::Event& event);
+    void onRoomJoinError(const gs::Event& event);
+    // The room of the current scene.
+    std::string defaultRoomName();
+    void joinDefaultRoom();
+    void joinRoom(const std::string& roomName);
+    void onRoomJoined();
+    const std::optional<RoomCopy>& getLastJoinedRoom() const { return lastJoinedRoom; }
+    // "_" and the main hall's dimension for the player's beat-downs, or the empty text.
+    std::string getMainhallDimensionBasedOnLevel() const;
+
+    // --- Position heartbeat ------------------------------------------------------------------------------
+    // A movement message; without force at most one per 0.33 s.
+    void sendMove(bool force);
+    engine::Routine positionHeartbeat();
+
+    // --- Steps of the room join that other parts of the hub carry out --------------------------------------
+    virtual void removeAllPlayers() {}
+    virtual void announceArrival() {}
+    virtual void publishPlayerState() {}
+    virtual void publishEquipment() {}
+    virtual void announceAnimBool(int /*hash*/, bool /*value*/) {}
+    virtual void requestQueuedActionData() {}
+    virtual void startVehicleAvailabilityCheck() {}
+    virtual void checkPlayerStateLater() {}
+    virtual void getActionMessages() {}
 
 protected:
     // A line of the in-game message log (a localisation key).
     void showGameMessage(std::string_view key);
-    static bool isNetworkingOn() { return !networkingEnabled || networkingEnabled(); }
+    void showGameMessage(std::string_view key, std::string_view argument);
+    static bool isNetworkingOn();
+    static std::string currentSceneName();
+    PlayerAttackComponent* playerOrNull() const;
+    void registerHandlers(gs::Client& c);
+    void unregisterHandlers(gs::Client& c);
+
+    // Clients dropped during their own event dispatch; freed at the next frame, outside it.
+    std::vector<std::unique_ptr<gs::Client>> retiredClients;
+    std::vector<std::pair<gs::EventKind, gs::ListenerId>> listenerIds;
+    // Each connect arms one time-out; only the latest attempt's may start a retry.
+    std::uint32_t connectAttempt = 0;
 
     std::unordered_map<std::int16_t, std::shared_ptr<PendingRequest>> pendingRequests;
     std::unordered_map<std::int16_t, MessageHandler> messageHandlers;

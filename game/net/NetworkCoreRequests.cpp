@@ -128,6 +128,16 @@ void NetworkCore::showGameMessage(std::string_view key) {
     }
 }
 
+void NetworkCore::showGameMessage(std::string_view key, std::string_view argument) {
+    if (gameMessageArgSink) {
+        gameMessageArgSink(key, argument);
+    } else if (gameMessageSink) {
+        gameMessageSink(key);
+    } else {
+        engine::Log::info(std::string(key) + " " + std::string(argument));
+    }
+}
+
 // Invalid sequences become U+FFFD, one per maximal invalid subpart, so the text is always valid UTF-8.
 std::string NetworkCore::bytesToString(std::span<const std::uint8_t> bytes) {
     static constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";

@@ -1,5 +1,7 @@
 #include "services/PlatformServices.h"
 
+#include "net/NetworkCore.h"
+
 #include "core/ZELUtil.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -11,7 +13,11 @@ namespace game {
 
 namespace {
 std::optional<double> lastMinuteGate;
+engine::Ref<NetworkCore> trackingHub;
 } // namespace
+
+void PlatformServices::setTrackingHub(NetworkCore* hub) { trackingHub = hub; }
+NetworkCore* PlatformServices::getTrackingHub() { return trackingHub.get(); }
 
 PlatformServices::Backend& PlatformServices::backend() {
     static Backend b;

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "engine/Ref.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
 
 namespace game {
+
+class NetworkCore;
 
 // The one service class in front of the phone platform.
 class PlatformServices {
@@ -31,6 +35,10 @@ public:
     // The state load marks an ad-free account with the stored preference "nn" = "24".
     static bool isAdFree();
     static void resetRun();
+
+    // The hub that carries the server tracking; every room join hands itself over.
+    static void setTrackingHub(NetworkCore* hub);
+    static NetworkCore* getTrackingHub();
 
 private:
     static Backend& backend();

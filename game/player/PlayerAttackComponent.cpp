@@ -1,0 +1,39 @@
+#include "player/PlayerAttackComponent.h"
+
+#include "core/ZELUtil.h"
+#include "engine/Engine.h"
+#include "engine/world/Animator.h"
+#include "net/NetworkCore.h"
+
+namespace game {
+
+NetworkCore* PlayerAttackComponent::getNetworkCore() const { return getComponent<NetworkCore>(); }
+
+void PlayerAttackComponent::enableNetworkCore() {
+    if (NetworkCore* hub = getNetworkCore()) hub->setEnabled(true);
+}
+
+bool PlayerAttackComponent::hasNetworkEnemy() const {
+    for (const AttackComponent* fighter : engine().findObjectsOfType<AttackComponent>()) {
+        if (fighter != this && fighter->isNetworkFighter() && !fighter->isDead && fighter->canAttack(*this)) return true;
+    }
+    return false;
+}
+
+void PlayerAttackComponent::publishEquipment() {
+    if (ZELUtil::doNotAnnounceEquipment || !NetworkCore::isLoggedIn) return;
+    if (NetworkCore* hub = getNetworkCore()) hub->publishEquipment();
+}
+
+void PlayerAttackComponent::fetchActionMessages() {
+    if (actionMessagesFetched) return;
+    actionMessagesFetched = true;
+    if (NetworkCore* hub = getNetworkCore()) hub->getActionMessages();
+}
+
+void PlayerAttackComponent::setAnimBoolSynced(int hash, bool value) {
+    if (auto* animator = getComponent<engine::Animator>()) animator->setBool(hash, value);
+    if (NetworkCore* hub = getNetworkCore()) hub->announceAnimBool(hash, value);
+}
+
+} // namespace game

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/ZELObject.h"
+
+#include <string>
+
+namespace game {
+
+// A scene exit with its target scene and landing spot.
+class Portal : public ZELObject {
+public:
+    static constexpr const char* PORTAL_TAG = "Portal";
+    // The scene name of the main hall.
+    static inline std::string MAIN_HALL = "MainHall";
+
+    // Whether portals work now.
+    static bool portalsEnabled();
+    static void setPortalsEnabled(bool on);
+    // Portals stop working and work again after a few seconds (a player just arrived or rejoined).
+    static void disableForFewSeconds();
+    static constexpr float DISABLE_SECONDS = 5.0f;
+};
+
+} // namespace game
