@@ -152,6 +152,12 @@ void NetworkCore::waitForAddress() {
         startNetworking();
         return;
     }
+    const auto config = ZELUtil::getDevConfig();
+    if (!engine::WebServices::currentOrNull() || !config || config->serverAddressFileUrl.empty()) {
+        // Nothing to ask: the address can only come from configuration, so waiting is pointless.
+        engine::Log::warning("no server address and no address file to fetch it from");
+        return;
+    }
     startRoutine(fetchServerAddress());
     later(*this, [hub = engine::Ref<NetworkCore>(this)] {
         if (NetworkCore* h = hub.get()) h->waitForAddress();
@@ -161,10 +167,7 @@ void NetworkCore::waitForAddress() {
 engine::Routine NetworkCore::fetchServerAddress() {
     engine::WebServices* web = engine::WebServices::currentOrNull();
     const auto config = ZELUtil::getDevConfig();
-    if (!web || !config || config->serverAddressFileUrl.empty()) {
-        engine::Log::warning("no way to fetch the server address");
-        co_return;
-    }
+    if (!web || !config || config->serverAddressFileUrl.empty()) co_return;
     auto request = web->get(config->serverAddressFileUrl);
     co_await request;
     if (!request->succeeded()) {

@@ -1,0 +1,163 @@
+#pragma once
+// The world hub against the stand-in game server on loopback. Game time moves only when a test says so
+// (fixed steps); network waits run zero-length frames until the awaited event, bounded in wall time.
+
+#include "core/ZELUtil.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "gameserver_server/GameServer.h"
+#include "net/GameStart.h"
+#include "net/NetworkCore.h"
+#include "player/PlayerAttackComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace connecttest {
+
+using game::NetworkCore;
+using namespace std::chrono_literals;
+
+class ConnectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game::ZELUtil::resetRun();
+        game::ZELUtil::registerTypes();
+        NetworkCore::resetRun();
+        game::PlayerAttackComponent::actionMessagesFetched = false;
+        game::PlayerAttackComponent::currentBuildingId.reset();
+        game::PlayerAttackComponent::currentSuiteId.reset();
+        game::GameStart::enableNetworking = true;
+        game::GameStart::onlineMap = "School";
+        game::GameStart::loggedInUserName = "alice";
+        game::GameStart::loggedInEmail.clear();
+        NetworkCore::gameMessageSink = [this](std::string_view key) { gameMessages.emplace_back(key); };
+        NetworkCore::gameMessageArgSink = [this](std::string_view key, std::string_view arg) {
+            gameMessages.emplace_back(std::string(key) + ":" + std::string(arg));
+        };
+        NetworkCore::loadLevel = [this](std::string_view scene) { levelsLoaded.emplace_back(scene); };
+        NetworkCore::configTable = [this](std::string_view key) -> const nlohmann::json* {
+            return key == "mainHallDims" ? &mainHallDims : nullptr;
+        };
+
+        // Only loopback: the build's endpoints are overridden.
+        auto config = game::ZELUtil::getDevConfig();
+        ASSERT_NE(config, nullptr);
+        config->isTestServer = false;
+        config->isOverrideServerIp = true;
+        config->overrideServerIp = "127.0.0.1";
+
+        for (const char* scene : {"School", "MainHall", "CharacterRoom", "OutDoor2", "BD_7", "ST_3", "Suite01",
+                                  "ClanWarMap", "MainMenu"})
+            engine.scenes().registerScene(scene, [](engine::Scene&) {});
+        engine.scenes().loadScene("School");
+        engine.step(0);
+        startServer();
+    }
+
+    void TearDown() override {
+        if (hub) engine.destroyImmediate(&hub->gameObject());
+        if (server) server->stop();
+        NetworkCore::gameMessageSink = nullptr;
+        NetworkCore::gameMessageArgSink = nullptr;
+        NetworkCore::loadLevel = nullptr;
+        NetworkCore::configTable = nullptr;
+        NetworkCore::resetRun();
+        game::ZELUtil::resetRun();
+    }
+
+    static gs::Bytes builtInToken() { return NetworkCore::clientTokens().at("z"); }
+
+    void startServer(std::uint16_t port = 0, bool failUdp = false, std::optional<gs::Bytes> token = {},
+                     const std::function<void(servers::game::GameServer&)>& beforeStart = {}) {
+        servers::game::ServerConfig config;
+        config.port = port;
+        config.loginToken = token ? *token : builtInToken();
+        config.failUdpInit = failUdp;
+        config.log = [](std::string_view) {};
+        server = std::make_unique<servers::game::GameServer>(config);
+        if (beforeStart) beforeStart(*server);
+        ASSERT_TRUE(server->start());
+    }
+
+    // The local player's object with its fighter and the hub, configured before the hub first runs.
+    NetworkCore& makeHub(const std::function<void(game::PlayerAttackComponent&)>& setUp = {}) {
+        auto& object = engine.createObject("Player");
+        object.setActive(false);
+        playerComponent = &object.addComponent<game::PlayerAttackComponent>();
+        hub = &object.addComponent<NetworkCore>();
+        hub->tcpPort = server->port();
+        hub->onLoginSucceed = [this] { ++loginSucceeded; };
+        if (setUp) setUp(*playerComponent);
+        object.setActive(true);
+        return *hub;
+    }
+
+    // Zero-length frames until `done`, at most `limit` of wall time: the game clock does not move.
+    bool settle(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms) {
+        const auto start = std::chrono::steady_clock::now();
+        while (!done()) {
+            if (std::chrono::steady_clock::now() - start > limit) return false;
+            engine.step(0);
+            std::this_thread::sleep_for(200us);
+        }
+        return true;
+    }
+
+    // Fixed steps of game time.
+    void advance(double seconds, double dt = 0.25) { engine.runFor(seconds, dt); }
+
+    // Back to a fresh start between cases of a table: no hub, no session on the server.
+    void dropHub() {
+        if (!hub) return;
+        hub->disconnect();
+        engine.destroyImmediate(&hub->gameObject());
+        hub = nullptr;
+        ASSERT_TRUE(settle([&] { return server->sessionCount() == 0; }));
+        NetworkCore::resetRun();
+        game::PlayerAttackComponent::actionMessagesFetched = false;
+        game::PlayerAttackComponent::currentBuildingId.reset();
+        game::PlayerAttackComponent::currentSuiteId.reset();
+        gameMessages.clear();
+        loginSucceeded = 0;
+    }
+
+    bool inRoom() const { return NetworkCore::isLoggedIn && hub && hub->currentRoom; }
+    bool serverHasUserIn(const std::string& room, const std::string& user = "alice") const {
+        const auto users = server->usersInRoom(room);
+        return std::find(users.begin(), users.end(), user) != users.end();
+    }
+    int count(const std::string& message) const {
+        return static_cast<int>(std::count(gameMessages.begin(), gameMessages.end(), message));
+    }
+
+    // A request nobody answers; once the server has it, everything sent before it has arrived.
+    static constexpr std::int16_t MARKER = NetworkCore::ACTION_PING_SERVER;
+    void flushToServer() {
+        const std::size_t before = server->received(MARKER).size();
+        gs::Object marker;
+        marker.putShort("a", MARKER);
+        ASSERT_TRUE(hub->send(marker));
+        ASSERT_TRUE(settle([&] { return server->received(MARKER).size() > before; }));
+    }
+
+    engine::Engine engine;
+    engine::LogCapture log;
+    std::unique_ptr<servers::game::GameServer> server;
+    NetworkCore* hub = nullptr;
+    game::PlayerAttackComponent* playerComponent = nullptr;
+    std::vector<std::string> gameMessages;
+    std::vector<std::string> levelsLoaded;
+    nlohmann::json mainHallDims = nlohmann::json::object();
+    int loginSucceeded = 0;
+};
+
+} // namespace connecttest
