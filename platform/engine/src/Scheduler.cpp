@@ -261,7 +261,7 @@ void Scheduler::resumeList(std::vector<RoutineHandle>& list) {
     for (RoutineHandle h : scratch_) {
         if (h.index >= slots_.size()) continue;
         Slot& before = slots_[h.index];
-        if (before.generation != h.generation || before.running) continue;
+        if (before.generation != h.generation) continue;   // a list entry is never the running routine
         before.running = true;
         Routine::Handle handle = before.handle;
         handle.resume();
