@@ -75,13 +75,11 @@ public:
     static constexpr int HEARTBEAT_FORCED_TICKS = 5;
 
     // Services owned elsewhere that the hub reaches; the app points them at their owners at start-up.
-    // Unset, game messages go to the engine log, networking follows `GameStart::enableNetworking`, the
-    // remote configuration reads as empty and levels load straight through the scene manager.
+    // Unset, game messages go to the engine log, networking follows `GameStart::enableNetworking`, levels
+    // load straight through the scene manager and no building counts as unique.
     static inline std::function<void(std::string_view key)> gameMessageSink;  // the message log
     static inline std::function<void(std::string_view key, std::string_view argument)> gameMessageArgSink;
     static inline std::function<bool()> networkingEnabled;                    // the master switch
-    static inline std::function<std::optional<std::string>()> configUrlValue; // remote "url"
-    static inline std::function<const nlohmann::json*(std::string_view key)> configTable;  // remote tables
     static inline std::function<void(std::string_view scene)> loadLevel;      // through the loader scene
     static inline std::function<bool()> isUniqueBuilding;                     // the scene's set-up says so
 

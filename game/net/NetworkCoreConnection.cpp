@@ -1,5 +1,6 @@
 #include "net/NetworkCore.h"
 
+#include "core/RemoteContent.h"
 #include "core/ZELUtil.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -113,8 +114,8 @@ void NetworkCore::awake() {
 
     std::optional<std::string> chosen;
     if (config) chosen = take(testServer ? config->testServerHost : config->liveServerHost, "the build");
-    if (!testServer && configUrlValue) {
-        if (auto url = configUrlValue()) {
+    if (!testServer) {
+        if (auto url = RemoteContent::getConfigUrlValue()) {
             if (auto parsed = take(*url, "the remote configuration")) chosen = parsed;
         }
     }

@@ -1,5 +1,6 @@
 #include "net/NetworkCore.h"
 
+#include "core/RemoteContent.h"
 #include "core/ZELUtil.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -173,7 +174,7 @@ void NetworkCore::onRoomJoined() {
 std::string NetworkCore::getMainhallDimensionBasedOnLevel() const {
     const PlayerAttackComponent* p = playerOrNull();
     const long long beatDowns = p ? p->getBeatDowns() : 0;
-    const nlohmann::json* table = configTable ? configTable("mainHallDims") : nullptr;
+    const nlohmann::json* table = RemoteContent::getConfigTable("mainHallDims");
     if (!table || !table->is_object()) return "";
     for (const auto& [key, value] : table->items()) {
         const std::size_t dash = key.find('-');

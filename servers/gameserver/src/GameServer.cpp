@@ -134,6 +134,7 @@ struct GameServer::Impl {
   std::map<std::int16_t, Handler> handlers;
   std::map<std::int16_t, Script> scripts;
   std::map<std::int16_t, std::vector<Object>> receivedLog;
+  std::size_t keepAlives = 0;
   struct Recent {
     gs::Bytes params;
     std::chrono::steady_clock::time_point at;
@@ -402,7 +403,10 @@ struct GameServer::Impl {
     if (!cmd || !p) return;
     auto roomId = m.getInt("r");
     if (roomId && (!s->room || s->room->id != *roomId)) return;  // only the room one is in
-    if (*cmd == "test") return;                                  // keep-alive
+    if (*cmd == "test") {                                        // keep-alive
+      ++keepAlives;
+      return;
+    }
     auto code = p->getShort("a");
     if (!code) return;
     if (s->preLogin && (roomId || !preLoginAllows(*code))) {
@@ -929,6 +933,10 @@ std::optional<gs::Object> GameServer::userVariables(std::string userName) const 
     if (auto s = impl_->byName(userName)) return s->vars;
     return std::nullopt;
   });
+}
+
+std::size_t GameServer::keepAliveCount() const {
+  return impl_->onServerThread([&] { return impl_->keepAlives; });
 }
 
 std::size_t GameServer::sessionCount() const {

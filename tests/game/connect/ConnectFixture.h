@@ -2,6 +2,7 @@
 // The world hub against the stand-in game server on loopback. Game time moves only when a test says so
 // (fixed steps); network waits run zero-length frames until the awaited event, bounded in wall time.
 
+#include "core/RemoteContent.h"
 #include "core/ZELUtil.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -44,9 +45,7 @@ protected:
             gameMessages.emplace_back(std::string(key) + ":" + std::string(arg));
         };
         NetworkCore::loadLevel = [this](std::string_view scene) { levelsLoaded.emplace_back(scene); };
-        NetworkCore::configTable = [this](std::string_view key) -> const nlohmann::json* {
-            return key == "mainHallDims" ? &mainHallDims : nullptr;
-        };
+        game::RemoteContent::resetRun();
 
         // Only loopback: the build's endpoints are overridden.
         auto config = game::ZELUtil::getDevConfig();
@@ -69,8 +68,8 @@ protected:
         NetworkCore::gameMessageSink = nullptr;
         NetworkCore::gameMessageArgSink = nullptr;
         NetworkCore::loadLevel = nullptr;
-        NetworkCore::configTable = nullptr;
         NetworkCore::resetRun();
+        game::RemoteContent::resetRun();
         game::ZELUtil::resetRun();
     }
 
@@ -94,6 +93,7 @@ protected:
         object.setActive(false);
         playerComponent = &object.addComponent<game::PlayerAttackComponent>();
         hub = &object.addComponent<NetworkCore>();
+        EXPECT_EQ(hub->tcpPort, 9933);
         hub->tcpPort = server->port();
         hub->onLoginSucceed = [this] { ++loginSucceeded; };
         if (setUp) setUp(*playerComponent);
@@ -130,6 +130,9 @@ protected:
         loginSucceeded = 0;
     }
 
+    // The remote configuration document as downloaded.
+    static void setRemoteConfig(nlohmann::json document) { game::RemoteContent::config = std::move(document); }
+
     bool inRoom() const { return NetworkCore::isLoggedIn && hub && hub->currentRoom; }
     bool serverHasUserIn(const std::string& room, const std::string& user = "alice") const {
         const auto users = server->usersInRoom(room);
@@ -156,7 +159,6 @@ protected:
     game::PlayerAttackComponent* playerComponent = nullptr;
     std::vector<std::string> gameMessages;
     std::vector<std::string> levelsLoaded;
-    nlohmann::json mainHallDims = nlohmann::json::object();
     int loginSucceeded = 0;
 };
 

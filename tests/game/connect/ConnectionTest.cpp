@@ -6,6 +6,7 @@
 #include "contentserver/TestCertificates.h"
 #include "engine/web/WebServices.h"
 #include "net/ServerAddress.h"
+#include "world/Interactor.h"
 
 #include <gmock/gmock.h>
 
@@ -28,6 +29,16 @@ TEST_F(ConnectTest, ConnectsLogsInWithTheBuiltInTokenAndJoinsTheSceneRoom) {
     ASSERT_TRUE(h.getLastJoinedRoom());
     EXPECT_EQ(h.getLastJoinedRoom()->name, "School");
     EXPECT_EQ(h.playerName, "alice");
+    const gs::Config& config = h.client->config();
+    EXPECT_EQ(config.host, "127.0.0.1");
+    EXPECT_EQ(config.udpHost, "127.0.0.1");
+    EXPECT_EQ(config.port, server->port());
+    EXPECT_EQ(config.udpPort, server->port());
+    EXPECT_EQ(config.httpPort, 7777);
+    EXPECT_EQ(config.httpsPort, 8443);
+    EXPECT_FALSE(config.useTunnelling);
+    EXPECT_EQ(config.zone, "qor");
+    EXPECT_FALSE(config.debug);
     EXPECT_EQ(playerComponent->nickName, "alice");
     EXPECT_TRUE(log.contains("UDP ready..."));
     EXPECT_TRUE(log.contains("Room joined successfully: School"));
@@ -60,7 +71,7 @@ TEST_F(ConnectTest, ServerStopGivesTheRetryCycleAndAReconnectIntoTheSameRoom) {
     game::GameStart::onlineMap = "MainHall";
     engine.scenes().loadScene("MainHall");
     engine.step(0);
-    mainHallDims = {{"0-99", "1"}, {"100-100000", "2"}};
+    setRemoteConfig({{"mainHallDims", {{"0-99", "1"}, {"100-100000", "2"}}}});
     NetworkCore& h = makeHub([](game::PlayerAttackComponent& p) { p.setBeatDowns(42); });
     ASSERT_TRUE(settle([&] { return inRoom(); }));
     ASSERT_EQ(h.currentRoom->name(), "MainHall_1");
@@ -96,8 +107,16 @@ TEST_F(ConnectTest, ServerStopGivesTheRetryCycleAndAReconnectIntoTheSameRoom) {
 TEST_F(ConnectTest, DroppedConnectionRejoinsAndLaterTimeOutsStayQuiet) {
     NetworkCore& h = makeHub();
     ASSERT_TRUE(settle([&] { return inRoom(); }));
+    // Driving, with the vehicle's seat held.
+    auto& vehicle = engine.createObject("Car");
+    auto& interactor = h.gameObject().addComponent<game::PlayerInteractor>();
+    interactor.beginInteraction();
+    playerComponent->interactor = &interactor;
+    playerComponent->vehicleController = &vehicle.addComponent<game::PlayerInteractor>();
     server->dropConnection("alice");
     ASSERT_TRUE(settle([&] { return count("retryConnection") == 1; }));
+    EXPECT_TRUE(playerComponent->exitOnDisconnect);
+    EXPECT_FALSE(interactor.isInteracting());
     advance(1.0);
     ASSERT_TRUE(settle([&] { return inRoom(); }));
     EXPECT_EQ(h.currentRoom->name(), "School");
@@ -196,6 +215,25 @@ TEST_F(ConnectTest, HubDestroyedDuringTheRetryPauseIsNotEnabledAgain) {
     EXPECT_EQ(server->sessionCount(), 0u);
 }
 
+TEST_F(ConnectTest, KeepAliveEveryThreeSecondsUntilSwitchedOff) {
+    makeHub();
+    ASSERT_TRUE(settle([&] { return inRoom(); }));
+    NetworkCore::keepAliveOn = true;
+    hub->keepAlive();
+    ASSERT_TRUE(settle([&] { return server->keepAliveCount() == 1; }));
+    advance(2.75);
+    flushToServer();
+    EXPECT_EQ(server->keepAliveCount(), 1u);
+    advance(0.5);
+    ASSERT_TRUE(settle([&] { return server->keepAliveCount() == 2; }));
+    advance(3.0);
+    ASSERT_TRUE(settle([&] { return server->keepAliveCount() == 3; }));
+    NetworkCore::keepAliveOn = false;
+    advance(7.0);
+    flushToServer();
+    EXPECT_EQ(server->keepAliveCount(), 3u);
+}
+
 TEST_F(ConnectTest, UnknownAddressIsFetchedEverySecondUntilTheFileArrives) {
     namespace fs = std::filesystem;
     std::random_device rd;
@@ -268,13 +306,12 @@ TEST_F(ConnectTest, AddressOrderBuiltInThenRemoteUrlThenOverride) {
         NetworkCore::address.reset();
         config->isTestServer = c.testServer;
         config->isOverrideServerIp = c.overrideOn;
-        NetworkCore::configUrlValue = [&c] { return c.remoteUrl; };
+        setRemoteConfig(c.remoteUrl ? nlohmann::json{{"url", *c.remoteUrl}} : nlohmann::json::object());
         auto& object = engine.createObject("Probe");
         object.addComponent<NetworkCore>();
         EXPECT_EQ(NetworkCore::address.value_or(""), c.expected) << c.testServer << c.overrideOn;
         engine.destroyImmediate(&object);
     }
-    NetworkCore::configUrlValue = nullptr;
 }
 
 TEST(ServerAddress, TrimmedAndCheckedAsHostOrAddress) {

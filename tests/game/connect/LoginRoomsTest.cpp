@@ -39,7 +39,7 @@ TEST_F(ConnectTest, JoinsTheRoomOfEachScene) {
          false, true},
         {"School", "School", "School", [](auto& p) { p.expliciteRoomNameToGoTo = "Mall_party7"; }, false, false, true},
     };
-    mainHallDims = {{"0-99", "1"}, {"100-100000", "2"}, {"nonsense", "3"}, {"x-y", "4"}};
+    setRemoteConfig({{"mainHallDims", {{"0-99", "1"}, {"100-100000", 2}, {"nonsense", "3"}, {"x-y", "4"}}}});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
         engine.scenes().loadScene(c.scene);

@@ -109,6 +109,7 @@ class GameServer {
   std::vector<gs::Object> received(std::int16_t code) const;
   std::optional<gs::Object> userVariables(std::string userName) const;
   std::size_t sessionCount() const;
+  std::size_t keepAliveCount() const;  // zone-level "test" requests
 
  private:
   friend struct Request;
