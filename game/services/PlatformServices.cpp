@@ -1,7 +1,5 @@
 #include "services/PlatformServices.h"
 
-#include "net/NetworkCore.h"
-
 #include "core/ZELUtil.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"

@@ -59,7 +59,11 @@ TEST_F(ConnectTest, ConnectsLogsInWithTheBuiltInTokenAndJoinsTheSceneRoom) {
     // The token never shows in the log.
     const gs::Bytes token = builtInToken();
     const std::string tokenText(token.begin(), token.end());
-    for (const auto& line : log.lines()) EXPECT_EQ(line.text.find(tokenText), std::string::npos);
+    const std::string tokenHex = game::ZELUtil::getDevConfig()->clientTokens.at("z");
+    for (const auto& line : log.lines()) {
+        EXPECT_EQ(line.text.find(tokenText), std::string::npos);
+        EXPECT_EQ(line.text.find(tokenHex), std::string::npos);
+    }
 
     // In a room already: a second join does nothing.
     h.joinRoom("Elsewhere");
