@@ -226,7 +226,7 @@ void PlayableDirector::resolveBindingNames() {
 void PlayableDirector::build() {
     stop();
     if (!playableAsset) return;
-    graph_ = std::make_unique<PlayableGraph>(*this);
+    graph_ = std::make_shared<PlayableGraph>(*this);
     for (const auto& track : playableAsset->tracks) {
         if (track->muted) continue;
         int n = static_cast<int>(track->clips.size());
@@ -340,9 +340,9 @@ void PlayableDirector::runFrame(float dt, bool playing) {
     bool atEnd = time_ >= length && length > 0.0;
     FrameData info{dt, time_, playing};
     auto runtime = runtime_; // a mixer may stop or rebuild the director
-    auto* graph = graph_.get();
+    std::shared_ptr<PlayableGraph> graph = graph_;
     for (auto& r : runtime) {
-        if (graph_.get() != graph) return;
+        if (graph_ != graph) return;
         auto weights = r.track->weightsAt(time_, atEnd);
         for (std::size_t i = 0; i < weights.size() && i < r.mixer->weights_.size(); ++i) r.mixer->weights_[i] = weights[i];
         r.mixer->getBehaviour()->processFrame(*r.mixer, info, getGenericBinding(r.track));

@@ -153,3 +153,29 @@ TEST_F(TimelineTest, UnknownKindsAndBadNumbersAreRefused) {
     EXPECT_TRUE(anim->tracks[0]->isAnimationTrack());
     EXPECT_TRUE(std::static_pointer_cast<AnimationTrack>(anim->tracks[0])->inClipMode());
 }
+
+TEST_F(TimelineTest, AMixerThatStopsItsDirectorEndsTheFrameSafely) {
+    struct Stopper : PlayableBehaviour {
+        int calls = 0;
+        void processFrame(Playable& p, const FrameData&, Object*) override {
+            ++calls;
+            p.graph().director().stop();
+            ++calls; // still alive here
+        }
+    };
+    struct StopTrack : TrackAsset {
+        Playable& createTrackMixer(PlayableGraph& graph, GameObject&, int n) override {
+            return graph.create(std::make_shared<Stopper>(), n);
+        }
+    };
+    TimelineTypes::addTrack<StopTrack>("StopTrack");
+    auto tl = parse(R"({"tracks": [{"type": "StopTrack"}, {"type": "TintTrack"}], "duration": 5})");
+    auto& director = engine.createObject("d").addComponent<PlayableDirector>();
+    director.playOnAwake = false;
+    director.play(tl);
+    engine.step(0.1);
+    EXPECT_EQ(director.state(), PlayState::Paused);
+    EXPECT_TRUE(frames.empty()); // the second track was not evaluated after the stop
+    engine.step(0.1);
+    EXPECT_TRUE(frames.empty());
+}

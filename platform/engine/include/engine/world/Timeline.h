@@ -213,7 +213,7 @@ private:
     void resolveBindingNames();
 
     std::string timelineName_; // serialised; resolved through the registry at start
-    std::unique_ptr<PlayableGraph> graph_;
+    std::shared_ptr<PlayableGraph> graph_; // shared: a frame keeps its graph alive if a mixer stops the director
     std::vector<TrackRuntime> runtime_;
     std::map<const TrackAsset*, Ref<Object>> bindings_;
     std::map<std::string, Ref<Object>, std::less<>> references_;
