@@ -260,3 +260,30 @@ TEST(AnimatorController, ShippedFighterControllerLoadsAndFalls) {
     engine.runFor(1.0, 0.05);
     EXPECT_TRUE(anim.getCurrentAnimatorStateInfo(0).isName("Idle"));
 }
+
+TEST(AnimatorEvents, ReachTheModelAsNamedMessagesWithTheEvent) {
+    struct Model : Component {
+        std::vector<std::string> got;
+        bool onMessage(std::string_view message, const MessageArg& arg) override {
+            auto* e = std::any_cast<AnimationEvent>(&arg);
+            got.push_back(std::string(message) + ":" + (e ? e->stringParameter : "?"));
+            return true;
+        }
+    };
+    StateBehaviourRegistry::add<Note>("Note");
+    StateBehaviourRegistry::add<Combo>("Combo");
+    std::string error;
+    auto ctl = AnimatorController::fromJson(json::parse(FIGHTER), error);
+    ASSERT_TRUE(ctl) << error;
+    Engine engine;
+    GameObject& go = engine.createObject("model");
+    auto& model = go.addComponent<Model>();
+    auto& anim = go.addComponent<Animator>();
+    anim.setController(ctl);
+    std::vector<std::string> notes;
+    journal = &notes;
+    anim.play("Punch");
+    engine.runFor(0.5, 0.05);
+    journal = nullptr;
+    EXPECT_EQ(model.got, (std::vector<std::string>{"swoosh:", "hit:fist"}));
+}
