@@ -205,7 +205,37 @@ public:
     virtual void requestQueuedActionData() {}
     virtual void startVehicleAvailabilityCheck() {}
     virtual void checkPlayerStateLater() {}
-    virtual void getActionMessages() {}
+    // --- Player state in pieces, queued action messages, settings (NetworkCoreState.cpp) ----------------
+    static constexpr int DEFAULT_CHUNK_SIZE = 1000;  // when "chunkSize" is missing or not positive
+    static constexpr double PIECE_PAUSE_SECONDS = 0.5;
+    // The blocking message that pauses the game and quits when closed; unset, the utility service's box.
+    static inline std::function<void(std::string_view key)> quitMessageSink;
+
+    bool saveStateInProgress = false;
+    bool loadStateInProgress = false;
+
+    // UTF-16 units per piece, from the remote "chunkSize"; a value below 1 is not kept.
+    int getChunkSize();
+    // Pieces of at most unitsPerPiece UTF-16 units (one more where a cut would split a surrogate pair);
+    // an empty text gives one empty piece.
+    static std::vector<std::string> cutIntoPieces(std::string_view text, int unitsPerPiece);
+    // False while a save runs (nothing sent). The callback gets (false, last answer) once every piece is
+    // stored, or (true, nullptr) when a piece timed out.
+    bool requestSaveState(std::string stateText, ResponseCallback callback, std::vector<std::int64_t> handledMessageIds);
+    // Loads the saved state piece by piece; the callback gets (false, answer) once: an error answer with
+    // "status", or the last answer with "res" holding the whole text. False (nothing sent, callback never
+    // called) while another load runs.
+    bool requestLoadState(std::string userId, std::string password, ResponseCallback callback);
+
+    // Asked again on every time-out, so the callback only ever gets answers.
+    void getActionMessages(ResponseCallback callback);
+    void sendActionMessagesDone();
+    void getSpecialActionMessages();
+    bool getSettings(ResponseCallback callback);
+    static std::string getClientVersion() { return "15"; }
+    bool getUserDbData(std::string_view userName, ResponseCallback callback);
+    // A server tracking notice, only while logged in with tracking on; true when sent.
+    bool track(std::string_view text);
 
 protected:
     // A line of the in-game message log (a localisation key).
@@ -225,6 +255,15 @@ protected:
 
     std::unordered_map<std::int16_t, std::shared_ptr<PendingRequest>> pendingRequests;
     std::unordered_map<std::int16_t, MessageHandler> messageHandlers;
+
+    struct SaveJob;
+    engine::Routine saveState(std::shared_ptr<SaveJob> job, std::size_t n);
+    engine::Routine loadState(std::string userId, std::string password, int n, ResponseCallback callback,
+                              std::string dataSoFar);
+    void sendLoadPiece(std::string userId, std::string password, int n, ResponseCallback callback,
+                       std::string dataSoFar);
+    void showQuitMessage(std::string_view key);
+    int chunkSize = 0;
 };
 
 } // namespace game

@@ -25,12 +25,6 @@ void PlayerAttackComponent::publishEquipment() {
     if (NetworkCore* hub = getNetworkCore()) hub->publishEquipment();
 }
 
-void PlayerAttackComponent::fetchActionMessages() {
-    if (actionMessagesFetched) return;
-    actionMessagesFetched = true;
-    if (NetworkCore* hub = getNetworkCore()) hub->getActionMessages();
-}
-
 void PlayerAttackComponent::setAnimBoolSynced(int hash, bool value) {
     if (auto* animator = getComponent<engine::Animator>()) animator->setBool(hash, value);
     if (NetworkCore* hub = getNetworkCore()) hub->announceAnimBool(hash, value);

@@ -3,13 +3,20 @@
 #include "combat/AttackComponent.h"
 
 #include "engine/Ref.h"
+#include "net/NetworkCore.h"
+#include "net/QueuedActionMessages.h"
 
+#include "engine/Routine.h"
+#include "gswire/Value.h"
+
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace game {
 
-class NetworkCore;
 class PlayerInteractor;
 
 // The local player's fighter, on the object "Player" under "CharacterRoot".
@@ -43,16 +50,48 @@ public:
     bool hasNetworkEnemy() const;
     // The equipment as the room sees it; only while logged in and not muted by the utility service.
     void publishEquipment();
-    // Asks the hub for the queued action messages, once per run.
-    void fetchActionMessages();
     // Sets an animator flag and tells the room.
     void setAnimBoolSynced(int hash, bool value);
-    static inline bool actionMessagesFetched = false;
+
+
+    // --- Queued action messages and state saves (PlayerStateSave.cpp) -------------------------------
+    static constexpr double SAVE_RETRY_SECONDS = 1;
+    // Set once the done notice (code 74) went; once per run.
+    static inline bool actionMessagesDoneSent = false;
+    // Writes the player's whole saved state for a save at that level (none: no level); owned by the state
+    // format. Without it nothing is saved.
+    static inline std::function<std::string(const PlayerAttackComponent&, const std::optional<std::string>& level)>
+        stateWriter;
+    // A handler of one queued message type: whether its id goes with the next save, it was deleted on the
+    // server already, or it was left alone. Types without a handler are skipped.
+    enum class ActionMessageOutcome { Record, Deleted, Skip };
+    using ActionMessageHandler = std::function<ActionMessageOutcome(PlayerAttackComponent&, const QueuedActionMessage&)>;
+    static void setActionMessageHandler(std::int32_t type, ActionMessageHandler handler);
+
+    // Called once when a fetch finds the queue empty, then cleared.
+    std::function<void()> onGotActionMessages;
+    bool actionMessagesFetching = false;
+    // Ids of applied messages, no repeats, kept until a save succeeds.
+    std::vector<std::int64_t> handledActionMessageIds;
+
+    // Fetches the queued action messages unless a fetch is outstanding.
+    void fetchActionMessages();
+    // The answer of a fetch.
+    void onActionMessages(const gs::Object& answer);
+    // Applies message index of the answer, then the next one; after the last saves or fetches again.
+    void processActionMessage(const gs::Object& answer, int index);
+    // Saves the state in pieces, waiting for the connection and a running save to end first. The
+    // callback gets (false, answer) once the save is stored; a timed-out save is started again.
+    void save(std::optional<std::string> level, ResponseCallback callback);
+    void recordHandledActionMessage(std::int64_t id);
 
     template <class S>
     static void describe(S& s) {
         s.field("nickName", &PlayerAttackComponent::nickName);
     }
+
+private:
+    engine::Routine saveWhenReady(std::optional<std::string> level, ResponseCallback callback, bool wait);
 };
 
 } // namespace game

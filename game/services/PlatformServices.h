@@ -2,6 +2,7 @@
 
 #include "engine/Ref.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,13 @@ namespace game {
 
 class NetworkCore;
 
+// Values the platform sends with the first piece of a state load; unset: empty and 0.
+struct PlatformStateLoadValues {
+    std::string pk;
+    std::int64_t coor = 0;
+    std::string dr;
+};
+
 // The one service class in front of the phone platform.
 class PlatformServices {
 public:
@@ -17,6 +25,7 @@ public:
     struct Backend {
         std::function<void(std::string_view eventName)> logAnalyticsEvent;
         std::function<void()> showFullScreenAd;
+        std::function<void(std::int64_t amount)> logEarnVirtualCurrency;
     };
     static void setBackend(Backend backend);
 
@@ -39,6 +48,16 @@ public:
     // The hub that carries the server tracking; every room join hands itself over.
     static void setTrackingHub(NetworkCore* hub);
     static NetworkCore* getTrackingHub();
+    using StateLoadValues = PlatformStateLoadValues;
+    static inline StateLoadValues stateLoadValues;
+    static inline std::string pushToken;       // the push token received so far; may be blank
+    static inline bool gcmAvailable = false;   // push messaging is available on the phone
+    static const StateLoadValues& getStateLoadValues() { return stateLoadValues; }
+    static std::string getPushToken() { return pushToken; }
+    static bool isGcmAvailable() { return gcmAvailable; }
+    static std::string getAppVersion();
+    // An "earnVC" instruction of a queued action message.
+    static void logEarnVirtualCurrency(std::int64_t amount);
 
 private:
     static Backend& backend();

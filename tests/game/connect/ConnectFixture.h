@@ -33,7 +33,7 @@ protected:
         game::ZELUtil::resetRun();
         game::ZELUtil::registerTypes();
         NetworkCore::resetRun();
-        game::PlayerAttackComponent::actionMessagesFetched = false;
+        game::PlayerAttackComponent::actionMessagesDoneSent = false;
         game::PlayerAttackComponent::currentBuildingId.reset();
         game::PlayerAttackComponent::currentSuiteId.reset();
         game::GameStart::enableNetworking = true;
@@ -123,7 +123,7 @@ protected:
         hub = nullptr;
         ASSERT_TRUE(settle([&] { return server->sessionCount() == 0; }));
         NetworkCore::resetRun();
-        game::PlayerAttackComponent::actionMessagesFetched = false;
+        game::PlayerAttackComponent::actionMessagesDoneSent = false;
         game::PlayerAttackComponent::currentBuildingId.reset();
         game::PlayerAttackComponent::currentSuiteId.reset();
         gameMessages.clear();

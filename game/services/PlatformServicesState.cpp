@@ -1,0 +1,16 @@
+#include "services/PlatformServices.h"
+
+#include "engine/Engine.h"
+
+namespace game {
+
+std::string PlatformServices::getAppVersion() {
+    engine::Engine* e = engine::Engine::currentOrNull();
+    return e ? e->device().appVersion : std::string();
+}
+
+void PlatformServices::logEarnVirtualCurrency(std::int64_t amount) {
+    if (backend().logEarnVirtualCurrency) backend().logEarnVirtualCurrency(amount);
+}
+
+} // namespace game
