@@ -1,6 +1,7 @@
 #include "player/PlayerAttackComponent.h"
 
 #include "economy/PhoneAlert.h"
+#include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "services/PlatformServices.h"

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -35,15 +36,19 @@ std::vector<std::size_t> unitOffsets(const gs::Bytes& text) {
   return at;
 }
 
-// Slice [from, to) in code units, never splitting a pair: a bound on a pair's second half moves past it.
-gs::Bytes sliceUnits(const gs::Bytes& text, const std::vector<std::size_t>& at, std::size_t from, std::size_t to) {
-  auto adjust = [&](std::size_t u) {
-    if (u >= at.size()) return at.size();
-    return at[u] == std::string::npos ? u + 1 : u;
+// Piece n of a text cut into consecutive pieces of `size` code units, a pair never split: a piece whose
+// last unit would be a pair's first half takes the second half too. Cutting in order (not at n * size)
+// keeps every piece before the end non-empty even when size is 1, since the empty piece means "no more".
+gs::Bytes pieceOf(const gs::Bytes& text, const std::vector<std::size_t>& at, std::size_t n, std::size_t size) {
+  std::size_t from = 0;
+  auto next = [&](std::size_t u) {
+    std::size_t to = std::min(at.size(), u + size);
+    if (to < at.size() && at[to] == std::string::npos) ++to;
+    return to;
   };
-  from = adjust(from);
-  to = adjust(to);
-  if (from >= to) return {};
+  for (std::size_t i = 0; i < n && from < at.size(); ++i) from = next(from);
+  if (from >= at.size()) return {};
+  std::size_t to = next(from);
   std::size_t b0 = at[from];
   std::size_t b1 = to >= at.size() ? text.size() : at[to];
   return gs::Bytes(text.begin() + static_cast<std::ptrdiff_t>(b0), text.begin() + static_cast<std::ptrdiff_t>(b1));
@@ -176,8 +181,7 @@ void registerBuiltinHandlers(GameServer& server) {
     }
     gs::Bytes state = server.store().get("state", *account).value_or(gs::Bytes{});
     auto at = unitOffsets(state);
-    std::size_t from = static_cast<std::size_t>(*n) * static_cast<std::size_t>(*s);
-    gs::Bytes piece = sliceUnits(state, at, from, from + static_cast<std::size_t>(*s));
+    gs::Bytes piece = pieceOf(state, at, static_cast<std::size_t>(*n), static_cast<std::size_t>(*s));
     gs::Object a;
     a.putShort("a", ACTION_LOAD_STATE).putBytes("res", piece).putInt("l", static_cast<std::int32_t>(at.size()));
     if (piece.empty()) {
