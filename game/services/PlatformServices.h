@@ -56,6 +56,8 @@ public:
     static std::string getPushToken() { return pushToken; }
     static bool isGcmAvailable() { return gcmAvailable; }
     static std::string getAppVersion();
+    // Sends the text as a server tracking notice through the hub of the last room join.
+    static void trackOnServer(std::string_view text);
     // An "earnVC" instruction of a queued action message.
     static void logEarnVirtualCurrency(std::int64_t amount);
 

@@ -1,6 +1,7 @@
 #include "services/PlatformServices.h"
 
 #include "engine/Engine.h"
+#include "net/NetworkCore.h"
 
 namespace game {
 
@@ -11,6 +12,10 @@ std::string PlatformServices::getAppVersion() {
 
 void PlatformServices::logEarnVirtualCurrency(std::int64_t amount) {
     if (backend().logEarnVirtualCurrency) backend().logEarnVirtualCurrency(amount);
+}
+
+void PlatformServices::trackOnServer(std::string_view text) {
+    if (NetworkCore* hub = getTrackingHub()) hub->track(text);
 }
 
 } // namespace game

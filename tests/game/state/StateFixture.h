@@ -49,7 +49,7 @@ protected:
         NetworkCore::isConnecting = false;
         NetworkCore::gameMessageSink = [this](std::string_view key) { gameMessages.emplace_back(key); };
         NetworkCore::quitMessageSink = [this](std::string_view key) { quitMessages.emplace_back(key); };
-        NetworkCore::clientTokenSink = [this](gs::Bytes token) { clientTokens.push_back(std::move(token)); };
+        NetworkCore::clientTokens().erase("z");
         game::RemoteContent::config.reset();
         game::RemoteContent::isTrackingOn = true;
 
@@ -65,7 +65,7 @@ protected:
         server->stop();
         NetworkCore::gameMessageSink = nullptr;
         NetworkCore::quitMessageSink = nullptr;
-        NetworkCore::clientTokenSink = nullptr;
+        NetworkCore::clientTokens().erase("z");
         NetworkCore::isLoggedIn = false;
         game::RemoteContent::config.reset();
         game::RemoteContent::isTrackingOn = true;
@@ -149,7 +149,12 @@ protected:
     std::vector<engine::Ref<NetworkCore>> hubObjects;
     std::vector<std::string> gameMessages;
     std::vector<std::string> quitMessages;
-    std::vector<gs::Bytes> clientTokens;
+    // The session token a completed load handed over, if any.
+    std::optional<gs::Bytes> sessionToken() const {
+        auto it = NetworkCore::clientTokens().find("z");
+        if (it == NetworkCore::clientTokens().end()) return std::nullopt;
+        return it->second;
+    }
 };
 
 inline std::string text(const gs::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }

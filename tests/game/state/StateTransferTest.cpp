@@ -82,8 +82,9 @@ TEST_F(StateFixture, MixedTextRoundTripsExactlyAcrossChunkSizes) {
         ASSERT_TRUE(loaded.calls[0].answer->getText("res"));
         EXPECT_EQ(*loaded.calls[0].answer->getText("res"), MIXED);
         EXPECT_FALSE(loaded.calls[0].answer->contains("req"));
-        EXPECT_EQ(clientTokens.size(), 1u);
-        clientTokens.clear();
+        ASSERT_TRUE(sessionToken());
+        EXPECT_EQ(sessionToken()->size(), 13u);
+        NetworkCore::clientTokens().erase("z");
     }
 }
 
@@ -194,8 +195,8 @@ TEST_F(StateFixture, LoadStartsOverOnLengthMismatchAndTakesTheNewToken) {
 
     ASSERT_EQ(loaded.calls.size(), 1u);
     EXPECT_EQ(*loaded.calls[0].answer->getText("res"), saved);
-    ASSERT_EQ(clientTokens.size(), 1u);
-    EXPECT_EQ(text(clientTokens[0]), "NEWTOKEN12345");
+    ASSERT_TRUE(sessionToken());
+    EXPECT_EQ(text(*sessionToken()), "NEWTOKEN12345");
     EXPECT_TRUE(log.contains("loaded state length mismatch"));
 
     std::lock_guard lock(m);
