@@ -75,7 +75,7 @@ public:
     static constexpr int HEARTBEAT_FORCED_TICKS = 5;
 
     // Services owned elsewhere that the hub reaches; the app points them at their owners at start-up.
-    // Unset, game messages go to the engine log, networking follows `GameStart::enableNetworking`, levels
+    // Unset, game messages go to the live ZELUtil's message log (else the engine log), networking follows `GameStart::enableNetworking`, levels
     // load straight through the scene manager and no building counts as unique.
     static inline std::function<void(std::string_view key)> gameMessageSink;  // the message log
     static inline std::function<void(std::string_view key, std::string_view argument)> gameMessageArgSink;

@@ -1,5 +1,7 @@
 #include "net/NetworkCore.h"
 
+#include "core/ZELUtil.h"
+
 #include "engine/Log.h"
 
 #include <exception>
@@ -120,9 +122,12 @@ void NetworkCore::setMessageHandler(std::int16_t actionCode, MessageHandler hand
     }
 }
 
+// Game messages go to the message log of the live utility service; the hub never creates one for this.
 void NetworkCore::showGameMessage(std::string_view key) {
     if (gameMessageSink) {
         gameMessageSink(key);
+    } else if (ZELUtil* util = ZELUtil::instance.get()) {
+        util->logGameMessage(key);
     } else {
         engine::Log::info(key);
     }
@@ -133,6 +138,8 @@ void NetworkCore::showGameMessage(std::string_view key, std::string_view argumen
         gameMessageArgSink(key, argument);
     } else if (gameMessageSink) {
         gameMessageSink(key);
+    } else if (ZELUtil* util = ZELUtil::instance.get()) {
+        util->logGameMessage(key, argument);
     } else {
         engine::Log::info(std::string(key) + " " + std::string(argument));
     }

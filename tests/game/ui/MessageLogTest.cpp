@@ -1,5 +1,6 @@
 #include "ScreenFixture.h"
 
+#include "net/NetworkCore.h"
 #include "social/MessageLogUI.h"
 #include "ui/HudFloatingText.h"
 
@@ -126,6 +127,20 @@ TEST_F(MessageLog, PlayerLinesAreShownAsWrittenAndCannotPoseAsSystemLines) {
     // The game's own lines keep their markup.
     util->logGameMessage("[FFCC33]Sword[-] found");
     EXPECT_EQ(history().back(), "<color=#00FF00>[GAME]:</color> <color=#FFCC33>Sword</color> found");
+}
+
+// The hub's time-out notice reaches the player as a game line, with no wiring by the app.
+TEST_F(MessageLog, RequestTimeOutIsAGameLine) {
+    game::NetworkCore::isLoggedIn = false;
+    auto& hub = eng.createObject("Hub").addComponent<game::NetworkCore>();
+    eng.step();
+    gs::Object request;
+    request.putShort("a", game::NetworkCore::ACTION_GET_CLAN);
+    ASSERT_TRUE(hub.sendRequest(request, 0, nullptr));
+    const size_t before = history().size();
+    eng.runFor(10.5, 0.25);
+    ASSERT_EQ(history().size(), before + 1);
+    EXPECT_EQ(history().back(), "<color=#00FF00>[GAME]:</color> requestTimedOut");
 }
 
 } // namespace
