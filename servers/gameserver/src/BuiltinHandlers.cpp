@@ -61,10 +61,6 @@ gs::Bytes newToken() {
   return t;
 }
 
-struct SaveInProgress {
-  std::vector<gs::Bytes> pieces;
-};
-
 }  // namespace
 
 bool setAccountPassword(Store& store, std::string_view account, std::string_view password) {
@@ -130,30 +126,38 @@ void registerBuiltinHandlers(GameServer& server) {
 
   // State save in pieces: piece n of the text, "end" on the last; the joined text must have "l" UTF-16
   // units, else the answer is false and the client starts over.
-  auto saves = std::make_shared<std::map<std::string, SaveInProgress>>();
-  server.onRequest(ACTION_SAVE_STATE, [saves, &server](const Request& r) {
+  // The pieces of a save in progress are kept in the store, one row a piece, until the last one came.
+  server.onRequest(ACTION_SAVE_STATE, [&server](const Request& r) {
     auto answer = [&](bool ok) { r.reply(gs::Object().putShort("a", ACTION_SAVE_STATE).putBool("res", ok)); };
     if (r.preLogin) return answer(false);
+    Store& store = server.store();
+    const std::string scope = "statePiece." + r.userName;
+    auto dropPieces = [&](std::size_t from) {
+      for (const std::string& key : store.keys(scope)) {
+        if (static_cast<std::size_t>(std::atoll(key.c_str())) >= from) store.erase(scope, key);
+      }
+    };
     auto n = r.params.getShort("n");
     auto l = r.params.getInt("l");
     const gs::Bytes* piece = r.params.getBytes("serializedSavedState");
-    auto& save = (*saves)[r.userName];
-    if (!n || !l || !piece || *n < 0 || static_cast<std::size_t>(*n) > save.pieces.size()) {
-      saves->erase(r.userName);
+    const std::size_t stored = store.keys(scope).size();
+    if (!n || !l || !piece || *n < 0 || static_cast<std::size_t>(*n) > stored) {
+      dropPieces(0);
       return answer(false);
     }
-    if (*n == 0) save.pieces.clear();
-    save.pieces.resize(static_cast<std::size_t>(*n));
-    save.pieces.push_back(*piece);
+    dropPieces(static_cast<std::size_t>(*n));
+    store.put(scope, actionMessageKey(*n), *piece);
     if (!r.params.getBool("end").value_or(false)) return answer(true);
     gs::Bytes whole;
-    for (const auto& p : save.pieces) whole.insert(whole.end(), p.begin(), p.end());
-    saves->erase(r.userName);
+    for (const std::string& key : store.keys(scope)) {
+      if (auto p = store.get(scope, key)) whole.insert(whole.end(), p->begin(), p->end());
+    }
+    dropPieces(0);
     if (unitOffsets(whole).size() != static_cast<std::size_t>(*l)) return answer(false);
-    server.store().put("state", r.userName, whole);
+    store.put("state", r.userName, whole);
     // Handled queued action messages go with the save that confirms them.
     if (const auto* handled = r.params.getLongArray("amd")) {
-      for (auto id : *handled) server.store().erase("actionMessage." + r.userName, actionMessageKey(id));
+      for (auto id : *handled) store.erase("actionMessage." + r.userName, actionMessageKey(id));
     }
     answer(true);
   });
