@@ -142,6 +142,27 @@ TEST_F(ActionMessagesTest, UnhandledMessagesEndTheCycleInsteadOfFetchingForEver)
     EXPECT_EQ(received(NetworkCore::ACTION_GET_ACTION_MESSAGES).size(), 2u);
 }
 
+TEST_F(ActionMessagesTest, PlayerSaveWaitsForTheConnectionAndKeepsIdsUntilStored) {
+    NetworkCore& hub = connectHub("wendy");
+    PlayerAttackComponent& player = playerOn(hub);
+    player.recordHandledActionMessage(5);
+    player.recordHandledActionMessage(5);
+    NetworkCore::isLoggedIn = false;
+    CallbackLog saved;
+    player.save(std::nullopt, saved.callback());
+    advanceGameTime(2.5);
+    EXPECT_TRUE(log.contains("wait for connection to save..."));
+    EXPECT_TRUE(received(NetworkCore::ACTION_SAVE_STATE).empty());
+    EXPECT_THAT(player.handledActionMessageIds, ::testing::ElementsAre(5));
+
+    NetworkCore::isLoggedIn = true;
+    ASSERT_TRUE(pumpUntil([&] { return !saved.calls.empty(); }));
+    EXPECT_FALSE(saved.calls[0].timedOut);
+    EXPECT_THAT(*received(NetworkCore::ACTION_SAVE_STATE)[0].getLongArray("amd"), ::testing::ElementsAre(5));
+    EXPECT_TRUE(player.handledActionMessageIds.empty());
+    EXPECT_EQ(server->store().get("state", "wendy"), bytes("state of wendy"));
+}
+
 TEST_F(ActionMessagesTest, SettingsUserDataAndTracking) {
     NetworkCore& hub = connectHub("sara");
     CallbackLog settings, user;
