@@ -1,8 +1,11 @@
 // The client program (headless): boots the engine, loads the first registered scene and runs frames in
 // real time until asked to stop.
 #include "engine/Engine.h"
+#include "ui/InputScript.h"
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,11 +21,17 @@ struct Options {
     double fixedDt = 0;      // > 0: every frame advances by this much, as fast as it can run
     std::string logFile;
     std::string dataPath;
+    client::StartupOptions startup;
+    std::string scriptFile;   // player actions to play (see ui/InputScript.h)
+    std::string untilScene;   // stop, successfully, once this scene is the active one
     bool ok = true;
 };
 
 void usage() {
-    std::fprintf(stderr, "usage: marrowby [--seconds N] [--frames N] [--fixed-dt S] [--log FILE] [--data DIR]\n");
+    std::fprintf(stderr, "usage: marrowby [--seconds N] [--frames N] [--fixed-dt S] [--log FILE] [--data DIR]\n"
+                         "                [--content-ports FILE] [--ca FILE] [--first-scene NAME] [--script FILE]\n"
+                         "                [--until-scene NAME]\n"
+                         "With --until-scene the exit status is 0 once that scene is reached, 1 when the time runs out.\n");
 }
 
 Options parse(int argc, char** argv) {
@@ -37,6 +46,11 @@ Options parse(int argc, char** argv) {
         else if (a == "--fixed-dt" && (v = value())) o.fixedDt = std::strtod(v, &end);
         else if (a == "--log" && (v = value())) o.logFile = v;
         else if (a == "--data" && (v = value())) o.dataPath = v;
+        else if (a == "--content-ports" && (v = value())) o.startup.contentPortsFile = v;
+        else if (a == "--ca" && (v = value())) o.startup.caFile = v;
+        else if (a == "--first-scene" && (v = value())) o.startup.firstScene = v;
+        else if (a == "--script" && (v = value())) o.scriptFile = v;
+        else if (a == "--until-scene" && (v = value())) o.untilScene = v;
         else if (a == "--help" || a == "-h") o.ok = false;
         else {
             std::fprintf(stderr, "unknown or incomplete option: %s\n", a.c_str());
@@ -77,11 +91,37 @@ int main(int argc, char** argv) {
     eng.scenes().addSceneFolder("content/scenes");
     eng.resources().setFolder("content/resources");
 
-    client::startup(eng);
+    auto session = client::startup(eng, opt.startup);
+    if (!session) return 2;
 
     auto names = eng.scenes().registeredNames();
-    if (!names.empty()) eng.scenes().loadScene(names.front());
+    std::string first = session->firstScene();
+    if (!eng.scenes().canLoad(first)) first = names.empty() ? std::string() : names.front();
+    // Loaded in the first frame: a first scene that loads the next one as it is made then changes scene
+    // at the end of that frame instead of in the middle of building its own.
+    engine::FrameHookId firstLoad;
+    if (!first.empty())
+        firstLoad = eng.addFrameHook(engine::FramePhase::BeforeInput, [&eng, &firstLoad, first] {
+            eng.scenes().loadScene(first);
+            eng.removeFrameHook(firstLoad);
+        });
     engine::Log::infof("Marrowby client started ({} scene(s) registered)", names.size());
+
+    if (!opt.scriptFile.empty()) {
+        std::ifstream in(opt.scriptFile, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in) {
+            std::fprintf(stderr, "cannot read script %s\n", opt.scriptFile.c_str());
+            return 2;
+        }
+        ui::InputScript script = ui::parseInputScript(text.str());
+        for (const auto& e : script.errors) engine::Log::warning("script " + e);
+        auto& runner = eng.createObject("InputScript");
+        eng.dontDestroyOnLoad(runner);
+        runner.addComponent<ui::InputScriptPlayer>().play(std::move(script));
+    }
+    bool reached = false;
 
     using clock = std::chrono::steady_clock;
     const auto frameTime = std::chrono::microseconds(16667);
@@ -89,11 +129,18 @@ int main(int argc, char** argv) {
     auto last = start;
     long frames = 0;
     while (!eng.quitRequested()) {
+        if (!opt.untilScene.empty() && eng.scenes().activeScene() &&
+            eng.scenes().activeScene()->name() == opt.untilScene) {
+            reached = true;
+            engine::Log::infof("reached scene {}", opt.untilScene);
+            break;
+        }
         if (opt.frames >= 0 && frames >= opt.frames) break;
         double elapsed = opt.fixedDt > 0 ? eng.realtimeSinceStartup()
                                          : std::chrono::duration<double>(clock::now() - start).count();
         if (opt.seconds >= 0 && elapsed >= opt.seconds) break;
         if (opt.fixedDt > 0) {
+            session->waitForNetwork(2);
             eng.step(opt.fixedDt);
         } else {
             auto now = clock::now();
@@ -106,5 +153,6 @@ int main(int argc, char** argv) {
     eng.quit();
     eng.prefs().save();
     engine::Log::infof("Marrowby client stopped after {} frames", frames);
-    return 0;
+    session.reset();
+    return opt.untilScene.empty() || reached ? 0 : 1;
 }

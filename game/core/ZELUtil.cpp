@@ -1,6 +1,7 @@
 #include "core/ZELUtil.h"
 
 #include "core/ResourceNamed.h"
+#include "core/StartupScenes.h"
 #include "engine/Engine.h"
 #include "ui/AbstractUI.h"
 #include "engine/Log.h"
@@ -59,6 +60,7 @@ void ZELUtil::registerTypes() {
         engine::DataAssetTypes::add<ZELDevConfig>("ZELDevConfig");
         engine::DataAssetTypes::add<BadWordLists>("BadWordLists");
         registerUiTypes();
+        registerStartupTypes();
         return true;
     }();
     (void)once;

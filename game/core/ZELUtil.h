@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AudioClipJson.h"
 #include "core/ContentBundles.h"
 #include "core/ZELDevConfig.h"
 #include "engine/Component.h"
@@ -10,6 +11,8 @@
 #include "engine/world/Media.h"
 #include "ui/PopupHandle.h"
 #include "ui/Color.h"
+
+#include <glm/glm.hpp>
 
 #include <any>
 #include <functional>
@@ -24,7 +27,12 @@
 namespace engine {
 struct AudioClip;
 class AudioSource;
+class Transform;
+struct Mesh;
 } // namespace engine
+namespace ui {
+class UIRoot;
+} // namespace ui
 
 namespace game {
 
@@ -140,11 +148,70 @@ public:
     static void showPlayerAttackButtons(bool on);
     static void setRotateSensorActive(bool on);
     static void stopPlayerRunning();
+    static void setPlayerWalkControlEnabled(bool on);
+    static void refreshPlayerItemSlots();
     static void setActive(engine::GameObject* object, bool on);
-    // Plays the clip once on the source (default: the service's own); nothing while sound effects are off
-    // or without clip or source. Pitch 1 when ignoring the time scale or at time scale 1, else twice it.
+    static void setActive(engine::Transform* transform, bool on);
+    static void setLayerRecursively(engine::Transform& transform, std::string_view layerName);
+    // The first child and what hangs below it keep their layers (item previews).
+    static void setLayerRecursivelySkippingFirstChild(engine::Transform& transform, std::string_view layerName);
+    // Every component below and on the object, inactive objects included.
+    static void setBehavioursEnabledRecursively(engine::Transform& transform, bool on);
+    // The first toolkit label on the named object or below it.
+    static void setLabelText(std::string_view objectName, std::string_view text);
+    static void preparePreview(engine::GameObject* object) { (void)object; }
+    static void resetTimeScale();
+    static void unloadUnusedAssets();
+
+    // ---- geometry
+    static bool isWithinDistance(const glm::vec3& a, const glm::vec3& b, float distance);
+    static bool isMoving(const engine::GameObject* object);
+    static void alignYawWith(const engine::Transform& t, engine::GameObject& o);
+    // Widths of a fraction of the screen in a toolkit root's virtual units.
+    // Computed in double precision: in single precision 0.65 of 2960 pixels lands just below a whole unit.
+    static int toUiUnits(const ui::UIRoot& root, double fraction);
+    static int toUiUnits(const engine::Transform& transform, double fraction);
+    static int toUiUnits(double fraction);
+    static int toUiUnits(int manualHeight, int screenWidth, int screenHeight, double fraction);
+    static glm::vec3 getItemMeshSize(const engine::Mesh& mesh, const engine::Transform& transform);
+
+    // ---- sounds and music
+    // Plays the clip once on the source (default: the service's effects source); nothing while sound effects
+    // are off or without clip or source. The pitch goes on the source that plays: 1 when ignoring the time
+    // scale or at time scale 1, else twice the time scale.
     static void playSound(std::shared_ptr<const engine::AudioClip> clip, bool ignoreTimeScale,
                           engine::AudioSource* source = nullptr);
+    void playTapSound();
+    void playPunchSound(engine::AudioSource* source = nullptr);
+    void playPunchMetalSound(engine::AudioSource* source = nullptr);
+    void playKidFightSound(engine::AudioSource* source = nullptr);
+    void playNerdFightSound(engine::AudioSource* source = nullptr);
+    void playZombieFightSound(engine::AudioSource* source = nullptr);
+    void playSwooshSound(engine::AudioSource* source = nullptr);
+    void playWeaponSwooshSound(engine::AudioSource* source = nullptr);
+    void playRageMoveSound(engine::AudioSource* source = nullptr);
+
+    engine::AudioSource* getMusicSource() const { return musicSource.get(); }
+    void playNormalMusic(int index);
+    void playRandomNormalMusic();
+    void forceRandomNormalMusic();
+    void playActionMusic();
+    void playMusicClip(std::shared_ptr<const engine::AudioClip> clip);
+    void startMusic(std::shared_ptr<const engine::AudioClip> clip, float startDelay = 0);
+    void playSwimmingMusic();
+    void stopSwimmingMusic();
+    engine::Routine fadeMusicTo(std::shared_ptr<const engine::AudioClip> clip, float inStep, float outStep);
+    static constexpr float PUNCH_SOUND_GAP = 0.1f;
+    static constexpr float MUSIC_FADE_WAIT = 0.1f;
+
+    // ---- quality presets and resolution
+    static void setQuality(int preset);
+    static void changeRes(int targetHeight);
+    static void saveQuality();
+    static int getSavedQuality();
+    static void clearSavedQuality();
+    static std::string getOutdoorSceneName();
+    static constexpr float JOYSTICK_RELAYOUT_DELAY = 1.0f;
 
     // ---- message log: floating lines over the game and the history the log screen shows
     static constexpr std::size_t HUD_HISTORY_CAP = 8000;   // UTF-16 code units over all lines
@@ -201,6 +268,21 @@ public:
     engine::Ref<engine::AudioSource> effectsSource;
     engine::Ref<engine::AudioSource> musicSource;
     engine::Ref<engine::AudioSource> ambientSource;
+    using ClipList = std::vector<std::shared_ptr<const engine::AudioClip>>;
+    ClipList punchSounds, punchMetalSounds, kidFightSounds, nerdFightSounds, zombieFightSounds, swooshSounds,
+        weaponSwooshSounds, rageMoveSounds;
+    ClipList actionMusics, normalMusics, clanWarMusics;
+    std::shared_ptr<const engine::AudioClip> tapSound, swimmingMusic, jumpIntoWaterAudio, jumpOutOfWaterAudio;
+    // ---- music and sound state
+    std::optional<ClipList> sceneSpecificNormalMusics;   // the per-scene set-up's own list
+    float normalMusicMaxVol = 1.0f;
+    bool forceMusicOff = false;
+    bool musicNotStarted = true;
+    bool actionMusicOn = true;
+    bool musicFading = false;
+    bool forceMusicSwitch = false;
+    float lastPunchSoundTime = 0;
+    float lastPunchMetalSoundTime = 0;
     // ---- instance fields (taken at creation / owned by other families)
     std::vector<std::string> hudTextHistory;
 
@@ -223,11 +305,30 @@ public:
     static int outdoorQuality;
     static int gfxQuality;
 
-    static void describe(engine::Schema<ZELUtil>& s) { s.field("devConfig", &ZELUtil::devConfig); }
+    static void describe(engine::Schema<ZELUtil>& s) {
+        s.field("devConfig", &ZELUtil::devConfig)
+            .field("punchSounds", &ZELUtil::punchSounds)
+            .field("punchMetalSounds", &ZELUtil::punchMetalSounds)
+            .field("kidFightSounds", &ZELUtil::kidFightSounds)
+            .field("nerdFightSounds", &ZELUtil::nerdFightSounds)
+            .field("zombieFightSounds", &ZELUtil::zombieFightSounds)
+            .field("swooshSounds", &ZELUtil::swooshSounds)
+            .field("weaponSwooshSounds", &ZELUtil::weaponSwooshSounds)
+            .field("rageMoveSounds", &ZELUtil::rageMoveSounds)
+            .field("actionMusics", &ZELUtil::actionMusics)
+            .field("normalMusics", &ZELUtil::normalMusics)
+            .field("clanWarMusics", &ZELUtil::clanWarMusics)
+            .field("tapSound", &ZELUtil::tapSound)
+            .field("swimmingMusic", &ZELUtil::swimmingMusic)
+            .field("jumpIntoWaterAudio", &ZELUtil::jumpIntoWaterAudio)
+            .field("jumpOutOfWaterAudio", &ZELUtil::jumpOutOfWaterAudio);
+    }
     // Registers the component and asset types of the core with the engine's type registry.
     static void registerTypes();
 
 private:
+    void playRandom(const ClipList& clips, engine::AudioSource* source);
+    const ClipList& currentNormalMusics() const;
     void displayHudText(std::string_view sender, std::string_view colourTag, std::string_view text,
                         std::optional<std::string_view> argument, bool literal, float seconds);
     void showHudText(const std::string& text, const ui::Color& colour, float seconds);

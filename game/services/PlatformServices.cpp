@@ -1,6 +1,8 @@
 #include "services/PlatformServices.h"
 
+#include "core/StartupScenes.h"
 #include "core/ZELUtil.h"
+#include "ui/PopupHandle.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "net/NetworkCore.h"
@@ -12,7 +14,52 @@ namespace game {
 namespace {
 std::optional<double> lastMinuteGate;
 engine::Ref<NetworkCore> trackingHub;
+std::shared_ptr<PlatformServices::ExpansionFiles> expansion;
+int inits = 0;
+PlatformServices::StartAdvert startAdvert;
+
+class InstalledExpansionFiles : public PlatformServices::ExpansionFiles {
+public:
+    std::string expansionFilePath() override { return engine::Engine::current().device().streamingAssetsPath; }
+    std::optional<std::string> mainExpansionFilePath() override { return expansionFilePath() + "/main.obb"; }
+    void fetch() override {}
+};
 } // namespace
+
+std::shared_ptr<PlatformServices::ExpansionFiles> PlatformServices::expansionFiles() {
+    if (!expansion) expansion = std::make_shared<InstalledExpansionFiles>();
+    return expansion;
+}
+
+void PlatformServices::setExpansionFiles(std::shared_ptr<ExpansionFiles> files) { expansion = std::move(files); }
+
+void PlatformServices::init() {
+    ++inits;
+    if (isAdFree()) {
+        engine::Engine::current().scenes().loadScene(GameInitAd::MAIN_MENU);
+        return;
+    }
+    const auto config = ZELUtil::getDevConfig();
+    // The Amazon build and a build without an advert service have no start advert to wait for.
+    if ((config && config->isAmazonVersion) || !startAdvert) {
+        GameInitAd::isLoadMainMenu = true;
+        return;
+    }
+    // The advert's callbacks only raise the flag; the advert scene's frame does the scene change.
+    startAdvert([] { GameInitAd::isLoadMainMenu = true; });
+}
+
+void PlatformServices::setStartAdvert(StartAdvert advert) { startAdvert = std::move(advert); }
+
+int PlatformServices::initCount() { return inits; }
+
+void PlatformServices::exitGame(std::string_view title, std::string_view text) {
+    if (!ZELUtil::isScreenOpen(nullptr)) return;
+    ZELUtil* util = ZELUtil::getInstance();
+    if (!util) return;
+    util->showConfirmation(std::string(text), [] { engine::Engine::current().quit(); }, nullptr)
+        .setTitle(std::string(title));
+}
 
 void PlatformServices::setTrackingHub(NetworkCore* hub) { trackingHub = hub; }
 NetworkCore* PlatformServices::getTrackingHub() { return trackingHub.get(); }
@@ -67,6 +114,11 @@ bool PlatformServices::isAdFree() {
     return e && e->prefs().getString("nn") == "24";
 }
 
-void PlatformServices::resetRun() { lastMinuteGate.reset(); }
+void PlatformServices::resetRun() {
+    lastMinuteGate.reset();
+    expansion.reset();
+    startAdvert = nullptr;
+    inits = 0;
+}
 
 } // namespace game

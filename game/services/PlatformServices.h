@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +29,29 @@ public:
         std::function<void()> showFullScreenAd;
         std::function<void(std::int64_t amount)> logEarnVirtualCurrency;
     };
+    // The start advert; `finished` runs once it was shown or could not be loaded. None: no advert service.
+    using StartAdvert = std::function<void(std::function<void()> finished)>;
+    static void setStartAdvert(StartAdvert advert);
+
+    // The app store's expansion files of the installation.
+    class ExpansionFiles {
+    public:
+        virtual ~ExpansionFiles() = default;
+        virtual std::string expansionFilePath() = 0;
+        // None while the main file is missing.
+        virtual std::optional<std::string> mainExpansionFilePath() = 0;
+        virtual void fetch() = 0;
+    };
+    // The headless build ships its content in place: the main file is always there.
+    static std::shared_ptr<ExpansionFiles> expansionFiles();
+    static void setExpansionFiles(std::shared_ptr<ExpansionFiles> files);
+
+    // Starts the services; an ad-free player goes to "MainMenu" at once, anyone else after the start
+    // advert (shown, failed, or no advert service at all).
+    static void init();
+    static int initCount();
+    // With no screen open, asks whether to leave the game; yes quits.
+    static void exitGame(std::string_view title, std::string_view text);
     static void setBackend(Backend backend);
 
     // Blanks removed and "." turned into "_"; the analytics event of that name.

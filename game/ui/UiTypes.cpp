@@ -2,6 +2,7 @@
 #include "social/MessageLogUI.h"
 #include "ui/AbstractUI.h"
 #include "ui/ConfirmationUI.h"
+#include "ui/GenericListUI.h"
 #include "ui/HudFloatingText.h"
 #include "ui/MessageUI.h"
 #include "ui/SmallComponents.h"
@@ -30,6 +31,9 @@ void registerUiTypes() {
         engine::ComponentTypes::add<MenuCanvasScript>("MenuCanvasScript");
         engine::ComponentTypes::add<UITranslate>("UITranslate");
         engine::ComponentTypes::add<Tutorial>("Tutorial");
+        engine::ComponentTypes::add<GenericListUI>("GenericListUI");
+        engine::ComponentTypes::add<GenericListItem>("GenericListItem");
+        engine::ComponentTypes::add<ButtonListItem>("ButtonListItem");
         return true;
     }();
     (void)once;
