@@ -82,9 +82,14 @@ std::string PlatformServices::eventName(std::string_view name) {
     return out;
 }
 
-void PlatformServices::logEvent(std::string_view name) {
+void PlatformServices::logEvent(std::string_view name) { logEvent(name, true); }
+
+void PlatformServices::logEvent(std::string_view name, bool alsoToServer) {
+    const std::string event = eventName(name);
     if (backend().logAnalyticsEvent)
-        backend().logAnalyticsEvent(eventName(name));
+        backend().logAnalyticsEvent(event);
+    if (alsoToServer)
+        trackOnServer(event);
 }
 
 void PlatformServices::onInstallIds(std::string_view ids) {

@@ -55,7 +55,9 @@ public:
     static void setBackend(Backend backend);
 
     // Blanks removed and "." turned into "_"; the analytics event of that name.
+    // The one-argument form also sends the name to the game server as tracking.
     static void logEvent(std::string_view name);
+    static void logEvent(std::string_view name, bool alsoToServer);
     static std::string eventName(std::string_view name);
 
     // The analytics service is ready with the phone's install ids.

@@ -6,6 +6,7 @@
 #include "economy/PhoneAlert.h"
 #include "net/QueuedActionMessages.h"
 #include "player/PlayerAttackComponent.h"
+#include "services/PlatformServices.h"
 
 #include <gmock/gmock.h>
 
@@ -187,10 +188,16 @@ TEST_F(ActionMessagesTest, SettingsUserDataAndTracking) {
     NetworkCore::isLoggedIn = false;
     EXPECT_FALSE(hub.track("loggedOut"));
     NetworkCore::isLoggedIn = true;
+    // Analytics events go to the server too, through the hub of the last room join.
+    game::PlatformServices::setTrackingHub(&hub);
+    game::PlatformServices::logEvent("Shop. Open");
+    game::PlatformServices::logEvent("local only", false);
+    game::PlatformServices::setTrackingHub(nullptr);
     flushToServer(hub);
     const auto tracked = received(NetworkCore::ACTION_TRACK);
-    ASSERT_EQ(tracked.size(), 1u);
+    ASSERT_EQ(tracked.size(), 2u);
     EXPECT_EQ(*tracked[0].getText("str"), "GoalComplete");
+    EXPECT_EQ(*tracked[1].getText("str"), "Shop_Open");
     EXPECT_FALSE(hub.hasPendingRequest(NetworkCore::ACTION_TRACK));
 }
 
