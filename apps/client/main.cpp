@@ -94,6 +94,9 @@ int main(int argc, char** argv) {
     auto session = client::startup(eng, opt.startup);
     if (!session) return 2;
 
+    eng.scenes().addLoadedListener([](engine::Scene& scene, engine::LoadSceneMode) {
+        engine::Log::infof("scene loaded: {}", scene.name());
+    });
     auto names = eng.scenes().registeredNames();
     std::string first = session->firstScene();
     if (!eng.scenes().canLoad(first)) first = names.empty() ? std::string() : names.front();
