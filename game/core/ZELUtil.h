@@ -175,6 +175,26 @@ public:
     static int toUiUnits(int manualHeight, int screenWidth, int screenHeight, double fraction);
     static glm::vec3 getItemMeshSize(const engine::Mesh& mesh, const engine::Transform& transform);
 
+    // ---- sorting items (list sorts: negative, 0 or positive)
+    // By price, then object name, then serial number when both items have one (else equal).
+    template <class Item>
+    static int compareByPrice(const Item& a, const Item& b) {
+        return compareThenByName(a.getPrice(), b.getPrice(), a, b);
+    }
+    // The same with the store order in place of the price.
+    template <class Item>
+    static int compareByStoreOrder(const Item& a, const Item& b) {
+        return compareThenByName(a.storeOrder, b.storeOrder, a, b);
+    }
+    template <class Key, class Item>
+    static int compareThenByName(const Key& ka, const Key& kb, const Item& a, const Item& b) {
+        if (ka != kb) return ka < kb ? -1 : 1;
+        if (const int byName = a.name().compare(b.name()); byName != 0) return byName < 0 ? -1 : 1;
+        if (!a.sn || !b.sn) return 0;
+        const int bySn = a.sn->compare(*b.sn);
+        return bySn < 0 ? -1 : (bySn > 0 ? 1 : 0);
+    }
+
     // ---- sounds and music
     // Plays the clip once on the source (default: the service's effects source); nothing while sound effects
     // are off or without clip or source. The pitch goes on the source that plays: 1 when ignoring the time

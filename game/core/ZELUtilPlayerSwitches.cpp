@@ -59,7 +59,10 @@ void ZELUtil::refreshPlayerItemSlots() {
     if (MyCameraRelativeControl* control = playerControl()) control->refreshItemSlots();
 }
 
-void ZELUtil::setRotateSensorActive(bool on) { (void)on; }
+void ZELUtil::setRotateSensorActive(bool on) {
+    PlayerAttackComponent* player = getPlayer(true);
+    if (engine::GameObject* sensor = player ? player->rotateSensor.get() : nullptr) sensor->setActive(on);
+}
 
 void ZELUtil::stopPlayerRunning() {
     engine::GameObject* player = engine::Engine::current().find("Player");

@@ -38,6 +38,8 @@ public:
     engine::Ref<engine::Component> vehicleController;
     engine::Ref<engine::Component> passengerVehicle;
     engine::Ref<PlayerInteractor> interactor;
+    // The touch area that turns the camera; screens hide it while they cover the world.
+    engine::Ref<engine::GameObject> rotateSensor;
 
     // Where the player is or visits; none when not set.
     static inline std::optional<std::string> currentBuildingId;

@@ -3,11 +3,14 @@
 
 #include "combat/NerdRageManager.h"
 #include "player/MyCameraRelativeControl.h"
+#include "player/PlayerAttackComponent.h"
 
 #include <engine/world/Physics.h>
 #include <ui/Toolkit.h>
 
 #include <glm/gtc/quaternion.hpp>
+
+#include <optional>
 
 namespace startuptest {
 namespace {
@@ -118,6 +121,50 @@ TEST_F(PlayerOpsTest, AlignYawKeepsOnlyTheTurnAboutTheVerticalAxis) {
     eng.setTimeScale(0.3);
     game::ZELUtil::resetTimeScale();
     EXPECT_FLOAT_EQ(eng.timeScale(), 1);
+}
+
+// The fields the comparisons read, as items carry them.
+struct SortedItem {
+    int price = 0;
+    int storeOrder = 0;
+    std::string objectName;
+    std::optional<std::string> sn;
+    int getPrice() const { return price; }
+    const std::string& name() const { return objectName; }
+};
+
+TEST(ItemSorting, PriceOrStoreOrderThenNameThenSerial) {
+    struct Case {
+        SortedItem a, b;
+        int byPrice;
+    };
+    const Case cases[] = {
+        {{5, 0, "Apple", "1"}, {7, 0, "Apple", "1"}, -1},
+        {{9, 0, "Apple", {}}, {7, 0, "Zebra", {}}, 1},
+        {{7, 0, "Apple", "9"}, {7, 0, "Bat", "1"}, -1},
+        {{7, 0, "Bat", "2"}, {7, 0, "Bat", "10"}, 1},        // serials compare as texts
+        {{7, 0, "Bat", {}}, {7, 0, "Bat", "1"}, 0},          // one without a serial: equal
+        {{7, 0, "Bat", "3"}, {7, 0, "Bat", "3"}, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(game::ZELUtil::compareByPrice(c.a, c.b), c.byPrice) << c.a.objectName << " " << c.b.objectName;
+        EXPECT_EQ(game::ZELUtil::compareByPrice(c.b, c.a), -c.byPrice);
+    }
+    const SortedItem early{100, 1, "Zebra", {}}, late{1, 2, "Apple", {}};
+    EXPECT_EQ(game::ZELUtil::compareByStoreOrder(early, late), -1);
+    EXPECT_EQ(game::ZELUtil::compareByPrice(early, late), 1);
+}
+
+TEST_F(StartupTest, RotateSensorOfTheCachedPlayerOnly) {
+    game::ZELUtil::setRotateSensorActive(false);   // no cached player: nothing happens
+    game::PlayerAttackComponent* player = game::ZELUtil::getPlayer();
+    ASSERT_NE(player, nullptr);
+    auto& sensor = eng.createObject("RotateSensor", &player->transform());
+    player->rotateSensor = &sensor;
+    game::ZELUtil::setRotateSensorActive(false);
+    EXPECT_FALSE(sensor.activeSelf());
+    game::ZELUtil::setRotateSensorActive(true);
+    EXPECT_TRUE(sensor.activeSelf());
 }
 
 } // namespace
