@@ -2,6 +2,7 @@
 
 #include "core/StartupScenes.h"
 #include "core/ZELUtil.h"
+#include "ui/ConfirmationUI.h"
 #include "ui/PopupHandle.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -55,10 +56,11 @@ int PlatformServices::initCount() { return inits; }
 
 void PlatformServices::exitGame(std::string_view title, std::string_view text) {
     if (!ZELUtil::isScreenOpen(nullptr)) return;
-    ZELUtil* util = ZELUtil::getInstance();
-    if (!util) return;
-    util->showConfirmation(std::string(text), [] { engine::Engine::current().quit(); }, nullptr)
-        .setTitle(std::string(title));
+    // The platform's own dialog: it shows at once, also while the game holds input back (the first scenes).
+    auto* box = ZELUtil::findOrCreate<ConfirmationUI>();
+    if (!box) return;
+    box->show({std::string(text)}, [] { engine::Engine::current().quit(); }, nullptr);
+    box->setTitle(std::string(title));
 }
 
 void PlatformServices::setTrackingHub(NetworkCore* hub) { trackingHub = hub; }

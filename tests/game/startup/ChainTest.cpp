@@ -10,6 +10,7 @@
 #include "ui/GenericListUI.h"
 
 #include <engine/web/WebServices.h>
+#include <engine/world/Input.h>
 #include <ui/SimInput.h>
 
 #include <gmock/gmock.h>
@@ -231,6 +232,40 @@ TEST_F(ChainTest, MissingExpansionFileIsFetchedAndPolledEverySecond) {
     EXPECT_EQ(loggedCount("fetching..."), 4);
     EXPECT_TRUE(logged("fetching...DONE!"));
     EXPECT_EQ(activeScene(), "GameInit");
+}
+
+TEST_F(ChainTest, TheBackKeyOffersToLeaveWhileTheFileIsMissing) {
+    auto files = std::make_shared<WaitingExpansion>();
+    files->checksLeft = 1000;
+    game::PlatformServices::setExpansionFiles(files);
+    boot();
+    frames(3);
+    EXPECT_EQ(eng.find("ConfirmationUI"), nullptr);
+    engine::Input::pressKey(engine::KeyCode::Escape);
+    frames(2);
+    engine::GameObject* box = eng.find("ConfirmationUI");
+    ASSERT_NE(box, nullptr);
+    auto* text = box->transform().find("Camera/Anchor/Panel/MessageUILabel");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->gameObject().getComponent<ui::UILabel>()->text(), "Are you sure?");
+    EXPECT_EQ(activeScene(), "Boot");
+    engine::Input::reset();
+}
+
+TEST_F(ChainTest, TheOutdoorSceneBringsItsSharedBase) {
+    eng.scenes().registerScene("OutDoor0", [](engine::Scene&) {
+        engine::Engine::current().createObject("Loader").addComponent<game::OutdoorLoader>();
+    });
+    eng.scenes().registerScene("OutDoorBase", [](engine::Scene&) {});
+    engine::FrameHookId id;
+    id = eng.addFrameHook(engine::FramePhase::BeforeInput, [&] {
+        eng.scenes().loadScene("OutDoor0");
+        eng.removeFrameHook(id);
+    });
+    frames(3);
+    EXPECT_TRUE(eng.scenes().isLoaded("OutDoor0"));
+    EXPECT_TRUE(eng.scenes().isLoaded("OutDoorBase"));
+    EXPECT_EQ(activeScene(), "OutDoor0");
 }
 
 TEST_F(ChainTest, OutdoorRequestsLandInTheSceneOfTheCurrentQuality) {
