@@ -268,6 +268,15 @@ TEST_F(ChainTest, TheOutdoorSceneBringsItsSharedBase) {
     EXPECT_EQ(activeScene(), "OutDoor0");
 }
 
+TEST_F(ChainTest, DeveloperScenesLoadTheStartUpBundlesFirst) {
+    startServer();
+    eng.scenes().registerScene("Hall", [](engine::Scene&) {});
+    eng.build({{"name", "Dev"}, {"components", {{{"type", "TestSceneLoader"}, {"fields", {{"sceneName", "Hall"}}}}}}});
+    ASSERT_TRUE(reach("Hall"));
+    EXPECT_TRUE(game::RemoteContent::bundleMap.contains("subbundle"));
+    EXPECT_TRUE(game::RemoteContent::bundleMap.contains("txtbundle"));
+}
+
 TEST_F(ChainTest, OutdoorRequestsLandInTheSceneOfTheCurrentQuality) {
     struct Case {
         int preset;
