@@ -95,6 +95,7 @@ TEST_F(SoundTest, PunchFamiliesPlayAtMostOncePerTenthOfASecondEach) {
 
     // The other families have no limit; an empty one is silent.
     util->swooshSounds = {AudioClip::named("swoosh")};
+    util->kidFightSounds.clear();
     util->playSwooshSound();
     util->playSwooshSound();
     util->playKidFightSound();
@@ -158,6 +159,15 @@ TEST_F(SoundTest, SceneListReplacesTheGeneralOneWhileItHoldsMusic) {
     EXPECT_FALSE(util->forceMusicSwitch);
     fadeVolumes();
     EXPECT_EQ(music().clipName(), "hall");
+}
+
+TEST_F(SoundTest, TheTemplateNamesItsClips) {
+    ASSERT_NE(util->tapSound, nullptr);
+    EXPECT_EQ(util->tapSound, AudioClip::named("Tap"));
+    EXPECT_EQ(util->swooshSounds.size(), 2u);
+    EXPECT_EQ(util->clanWarMusics.size(), 1u);
+    util->playTapSound();
+    EXPECT_EQ(effects().oneShots().back().clip->name, "Tap");
 }
 
 TEST_F(SoundTest, SwimmingMusicPlaysOnTheThirdSource) {
