@@ -5,6 +5,7 @@
 // NetworkCoreLogin.cpp login and rooms, NetworkCoreMovement.cpp the position heartbeat).
 
 #include "net/ActionCodes.h"
+#include "net/NetworkFeatures.h"
 
 #include "engine/Component.h"
 #include "engine/Routine.h"
@@ -44,7 +45,7 @@ struct PendingRequest {
     bool answered = false;
 };
 
-class NetworkCore : public engine::Component, public ActionCodes {
+class NetworkCore : public engine::Component, public ActionCodes, public NetworkFeatures {
 public:
     using MessageHandler = std::function<void(const gs::Object& message)>;
 
