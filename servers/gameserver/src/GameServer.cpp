@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "BuiltinHandlers.h"
+#include "gameserver_server/FeatureHandlers.h"
 #include "gswire/Protocol.h"
 
 namespace servers::game {
@@ -757,6 +758,7 @@ GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this
     d.updateProximity(*s->room);
   });
   registerBuiltinHandlers(*this);
+  registerFeatureHandlers(*this);
 }
 
 GameServer::~GameServer() { stop(); }

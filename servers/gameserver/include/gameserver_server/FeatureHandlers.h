@@ -1,0 +1,33 @@
+#pragma once
+// The stand-in server's answers to the feature requests (stores, auction, storage, crafting, presents,
+// upgrades, housing, quests, goals, spawn data, account checks, rewards, the fun wheel). Every claim a
+// client makes (ownership of a serial, prices, rights, reward names and counts) is checked against the
+// server's own records; a request carrying a request id "rq" is applied once, its answer kept for repeats.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace servers::game {
+
+class GameServer;
+class Store;
+
+// Registers the handlers; the server's constructor calls it.
+void registerFeatureHandlers(GameServer& server);
+
+// Records the checks read, for tests and the demo (call before start() or from a handler).
+namespace records {
+void setMoney(Store& store, std::string_view user, std::string_view currency, std::int64_t amount);
+std::int64_t money(const Store& store, std::string_view user, std::string_view currency);
+// An owned item: serial (empty: a kind the player holds without a serial yet), name and count.
+void giveItem(Store& store, std::string_view user, std::string_view sn, std::string_view name, std::int32_t count);
+std::int32_t itemCount(const Store& store, std::string_view user, std::string_view sn);
+void setStoreArticle(Store& store, std::string_view name, std::string_view currency, std::int32_t price);
+void setRecipe(Store& store, std::string_view name);
+void setAdminLevel(Store& store, std::string_view user, std::int32_t level);
+void setRealEstate(Store& store, std::string_view id, std::string_view owner, std::string_view sn);
+void addAccount(Store& store, std::string_view name);
+}  // namespace records
+
+}  // namespace servers::game

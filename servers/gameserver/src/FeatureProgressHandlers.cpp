@@ -1,0 +1,317 @@
+// Upgrades, housing, quests and goals, spawn data, account checks, rewards and the fun wheel.
+
+#include <algorithm>
+#include <cctype>
+#include <random>
+
+#include "FeatureRecords.h"
+#include "gameserver_server/Store.h"
+
+namespace servers::game::feature {
+
+namespace {
+
+bool isAdmin(const Store& store, std::string_view user) {
+  auto level = getText(store, "adminLevel", user);
+  return level && (*level == "-1" || *level == "-5");
+}
+
+bool owns(const Store& store, std::string_view user, std::string_view sn) {
+  return !sn.empty() && getText(store, scoped("inv", user), sn).has_value();
+}
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return text;
+}
+
+void bump(Store& store, std::string_view user, std::string_view stat) {
+  std::string scope = scoped("stats", user);
+  auto now = getText(store, scope, stat);
+  putText(store, scope, stat, std::to_string((now ? std::atoi(now->c_str()) : 0) + 1));
+}
+
+// Rewards the server grants, whatever name or count the claim carries: the link rewards (1 like,
+// 2 picture-page follow, 3 review) once per account, and an advert reward of at most this many tokens.
+constexpr std::int32_t LINK_REWARD_TOKENS = 15;
+constexpr std::int32_t AD_REWARD_MAX_TOKENS = 15;
+const char* const REWARD_ITEM = "VIP Token";
+
+const std::vector<std::string> WHEEL_PRIZES = {"$100", "VIP Token", "Apple", "Name Tag"};
+
+}  // namespace
+
+void registerProgressHandlers(GameServer& server) {
+  Store& store = server.store();
+
+  // Character upgrades apply to the connection's own player.
+  const std::pair<std::int16_t, const char*> characterUps[] = {
+      {77, "level"}, {455, "tier"}, {78, "maxLife"}, {79, "maxEnergy"}, {80, "strength"}};
+  for (auto [code, stat] : characterUps) {
+    answer(server, code, [&store, stat = std::string(stat)](const Request& r) {
+      bump(store, r.userName, stat);
+      return status(true);
+    }, true);
+  }
+  // Item upgrades only for an item the player owns.
+  for (std::int16_t code : {82, 83, 84, 85, 86, 92, 139, 407}) {
+    answer(server, code, [&store, code](const Request& r) {
+      const std::string* sn = r.params.getText("sn");
+      if (!sn || !owns(store, r.userName, *sn)) return status(false, "notOwner");
+      bump(store, r.userName, *sn + ":" + std::to_string(code));
+      return status(true);
+    }, true);
+  }
+  answer(server, 429, [&store](const Request& r) {
+    const std::string* item = r.params.getText("item");
+    const std::string* clz = r.params.getText("clz");
+    if (!item || !clz) return status(false, "badRequest");
+    gs::Object o = status(true);
+    o.putText("item", *item).putText("clz", *clz);
+    return o;
+  }, true);
+  // Life comes back as the server's echo.
+  server.onRequest(457, [](const Request& r) {
+    auto amount = r.params.getFloat("i");
+    if (!amount || !(*amount > 0.0f) || *amount > 1000.0f) return;
+    r.reply(gs::Object().putShort("a", 457).putFloat("i", *amount));
+  });
+
+  // Housing.
+  answer(server, 400, [&store](const Request& r) {
+    const std::string* id = r.params.getText("id");
+    auto row = id ? getText(store, "building", *id) : std::nullopt;
+    gs::Object o;
+    if (!row) return o.putInt("status", -1);
+    auto f = split(*row, '|');
+    return o.putInt("status", 1).putText("buildingScene", f[0]).putText("blockScene", f.size() > 1 ? f[1] : "");
+  }, false);
+  answer(server, 401, [&store](const Request& r) {
+    const std::string* id = r.params.getText("id");
+    auto row = id ? getText(store, "suite", *id) : std::nullopt;
+    gs::Object o;
+    if (!row) return o.putInt("status", -1);
+    auto f = split(*row, '|');
+    f.resize(3);
+    return o.putInt("status", 1).putText("suiteScene", f[0]).putText("buildingId", f[1]).putText("buildingScene", f[2]);
+  }, false);
+  server.onRequest(402, [&store](const Request& r) {
+    const std::string* id = r.params.getText("id");
+    const std::string* scene = r.params.getText("buildingScene");
+    const std::string* block = r.params.getText("blockScene");
+    if (!id || !scene || !block) return;
+    if (!getText(store, "building", *id)) putText(store, "building", *id, *scene + "|" + *block);
+    putText(store, "location", r.userName, "building|" + *id);
+  });
+  server.onRequest(403, [&store](const Request& r) {
+    const std::string* id = r.params.getText("id");
+    const std::string* scene = r.params.getText("suiteScene");
+    const std::string* building = r.params.getText("buildingId");
+    if (!id || !scene || !building) return;
+    if (!getText(store, "suite", *id)) putText(store, "suite", *id, *scene + "|" + *building + "|");
+    putText(store, "location", r.userName, "suite|" + *id);
+  });
+  server.onRequest(404, [&store](const Request& r) {
+    const std::string* id = r.params.getText("id");
+    if (!id || getText(store, "realEstate", *id)) return;  // taken homes stay their owner's
+    std::string sn = r.userName + ",home," + *id;
+    records::setRealEstate(store, *id, r.userName, sn);
+    records::giveItem(store, r.userName, sn, "House", 1);
+  });
+  answer(server, 405, [&store](const Request& r) {
+    const std::string* id = r.params.getText("id");
+    const std::string* sn = r.params.getText("sn");
+    auto row = id ? getText(store, "realEstate", *id) : std::nullopt;
+    if (!row || !sn) return status(false);
+    auto f = split(*row, '|');
+    return status(f.size() == 2 && f[0] == r.userName && f[1] == *sn && owns(store, r.userName, *sn));
+  }, false);
+  // The home's layout is the one the player's current place (a suite or building) holds.
+  auto homeOf = [&store](std::string_view user) {
+    auto loc = getText(store, "location", user);
+    return loc ? split(*loc, '|').back() : std::string();
+  };
+  answer(server, 53, [&store, homeOf](const Request& r) {
+    auto layout = store.get("furniture", homeOf(r.userName));
+    gs::Object o;
+    o.putBytes("furnituresString", layout.value_or(gs::Bytes{}));
+    return o;
+  }, false);
+  server.onRequest(52, [&server, &store, homeOf](const Request& r) {
+    const gs::Bytes* layout = r.params.getBytes("furnituresString");
+    std::string home = homeOf(r.userName);
+    auto owner = getText(store, "realEstate", home);
+    if (!layout || home.empty() || !owner || split(*owner, '|')[0] != r.userName) return;  // only the owner
+    store.put("furniture", home, *layout);
+    for (const std::string& user : server.usersInRoom(r.roomName)) {
+      if (user != r.userName) server.sendTo(user, gs::Object().putShort("a", 52).putBytes("furnituresString", *layout));
+    }
+  });
+  server.onRequest(439, [&store](const Request& r) {
+    const std::string* blk = r.params.getText("blk");
+    putText(store, "block", r.userName, blk ? *blk : "");
+  });
+
+  // Quests. Names of quests taken so far are the "quest" scope's keys.
+  answer(server, 420, [](const Request& r) {
+    gs::Object o;
+    const std::string* scene = r.params.getText("scene");
+    return o.putText("quest", scene ? "quest_" + *scene : "").putText("id", scene ? *scene : "");
+  }, false);
+  answer(server, 438, [&store](const Request& r) {
+    if (const std::string* id = r.params.getText("id")) putText(store, scoped("startedQuest", r.userName), *id, "1");
+    return gs::Object();
+  }, true);
+  answer(server, 421, [](const Request&) {
+    gs::Object o;
+    return o.putTextArray("names", {"$"}).putIntArray("counts", {50});
+  }, true);
+  answer(server, 18, [&store](const Request& r) {
+    const std::string* name = r.params.getText("questName");
+    gs::Object o;
+    return o.putBool("good", name && !name->empty() && !getText(store, "questName", lower(*name)));
+  }, false);
+  answer(server, 17, [&store](const Request& r) {
+    const std::string* name = r.params.getText("questName");
+    bool official = r.params.getBool("isOfficial").value_or(false);
+    gs::Object o;
+    // An official quest is for administrators by the server's record, whatever the client says.
+    if (!name || name->empty() || getText(store, "questName", lower(*name)) || (official && !isAdmin(store, r.userName)))
+      return o.putBool("good", false);
+    putText(store, "questName", lower(*name), r.userName);
+    std::int32_t id = std::int32_t(store.keys("questName").size());
+    putText(store, "unapprovedQuest", std::to_string(id), *name);
+    return o.putBool("good", true);
+  }, true);
+  auto questList = [&store](std::string_view scope) {
+    std::vector<std::string> names;
+    std::vector<std::int32_t> ids;
+    for (const std::string& id : store.keys(scope)) {
+      if (auto name = getText(store, scope, id)) {
+        names.push_back(*name);
+        ids.push_back(std::atoi(id.c_str()));
+      }
+    }
+    gs::Object o;
+    o.putIntArray("questIds", ids).putTextArray("questNames", names);
+    return o;
+  };
+  answer(server, 16, [questList](const Request&) { return questList("approvedQuest"); }, false);
+  // The unapproved list is for administrators by the server's record; "isAdmin" in the request only
+  // says what the client believes.
+  answer(server, 19, [&store, questList](const Request& r) {
+    if (!isAdmin(store, r.userName)) return status(false, "notAdmin");
+    return questList("unapprovedQuest");
+  }, false);
+  answer(server, 20, [&store](const Request& r) {
+    if (!isAdmin(store, r.userName)) return status(false, "notAdmin");
+    std::string id = std::to_string(r.params.getInt("id").value_or(-1));
+    auto name = getText(store, "unapprovedQuest", id);
+    if (!name) return status(false, "noQuest");
+    store.erase("unapprovedQuest", id);
+    putText(store, "approvedQuest", id, *name);
+    return status(true);
+  }, true);
+  for (std::int16_t code : {21, 32}) {
+    answer(server, code, [&store](const Request& r) {
+      if (!isAdmin(store, r.userName)) return status(false, "notAdmin");
+      std::string id = std::to_string(r.params.getInt("id").value_or(-1));
+      bool had = store.erase("unapprovedQuest", id) | store.erase("approvedQuest", id);
+      return status(had);
+    }, true);
+  }
+
+  // Goals: one started goal per player, offered goals by page.
+  auto goal = [](std::int32_t id) {
+    gs::Object o;
+    o.putInt("id", id).putText("title", "goal" + std::to_string(id)).putText("desc", "goalDesc" + std::to_string(id))
+        .putTextArray("rewardList", {"VIP Token"}).putIntArray("rewardCountList", {id});
+    return o;
+  };
+  answer(server, 449, [&store, goal](const Request& r) {
+    auto started = getText(store, "goal", r.userName);
+    if (!started) return gs::Object();
+    gs::Object o = goal(std::atoi(started->c_str()));
+    return o.putLong("progress", 0).putLong("goalValue", 10);
+  }, false);
+  answer(server, 450, [&store, goal](const Request& r) {
+    std::int32_t page = r.params.getInt("index").value_or(0);
+    if (page < 0 || page > 2 || getText(store, "goal", r.userName)) return gs::Object();
+    return goal(page + 1);
+  }, false);
+  answer(server, 451, [&store](const Request& r) {
+    std::int32_t id = r.params.getInt("id").value_or(0);
+    if (id < 1 || id > 3 || getText(store, "goal", r.userName)) return status(false);
+    putText(store, "goal", r.userName, std::to_string(id));
+    return status(true);
+  }, true);
+  answer(server, 452, [&store](const Request& r) { return status(store.erase("goal", r.userName)); }, true);
+
+  // Spawn data of an area.
+  answer(server, 414, [](const Request& r) {
+    gs::Object o;
+    const std::string* id = r.params.getText("id");
+    return o.putTextArray("list", {"Zombie", "Bully"}).putFloatArray("difList", {1.0f, 1.5f}).putInt("max", 4)
+        .putFloat("time", 30.0f).putText("id", id ? *id : "");
+  }, false);
+
+  // Account checks over the known accounts.
+  answer(server, 57, [&store](const Request& r) {
+    const std::string* name = r.params.getText("name");
+    gs::Object o;
+    return o.putBool("exist", name && getText(store, "accounts", *name).has_value());
+  }, false);
+  answer(server, 100, [&store](const Request& r) {
+    const std::string* name = r.params.getText("name");
+    gs::Object o;
+    if (name) {
+      for (const std::string& account : store.keys("accounts")) {
+        if (lower(account) == lower(*name)) return o.putBool("exist", true).putText("actualName", account);
+      }
+    }
+    return o.putBool("exist", false);
+  }, false);
+  answer(server, 91, [&server](const Request& r) {
+    const std::string* password = r.params.getText("password");
+    if (!password || password->size() < 4) return status(false, "badPassword");
+    return status(server.setAccountPassword(r.userName, *password));
+  }, true);
+
+  answer(server, 140, [&store](const Request& r) {
+    std::int32_t kind = r.params.getInt("l3").value_or(0);
+    std::int32_t asked = r.params.getInt("l2").value_or(0);
+    const std::string* name = r.params.getText("l");
+    gs::Object o;
+    std::int32_t grant = 0;
+    if (kind >= 1 && kind <= 3) {
+      std::string scope = scoped("linkReward", r.userName);
+      if (!getText(store, scope, std::to_string(kind))) {
+        putText(store, scope, std::to_string(kind), "1");
+        grant = LINK_REWARD_TOKENS;
+      }
+    } else if (name && *name == REWARD_ITEM) {
+      grant = std::clamp(asked, 0, AD_REWARD_MAX_TOKENS);
+    }
+    if (grant > 0) records::setMoney(store, r.userName, "VIPs", records::money(store, r.userName, "VIPs") + grant);
+    return o.putText("l", REWARD_ITEM).putInt("granted", grant);
+  }, true);
+
+  // The wheel's prize is drawn and kept by the server; the claim grants that prize once.
+  answer(server, 87, [&store](const Request& r) {
+    static std::mt19937 random{std::random_device{}()};
+    gs::Object o;
+    if (getText(store, "wheelPrize", r.userName)) return o;  // a prize still unclaimed: no spin
+    const std::string& prize = WHEEL_PRIZES[random() % WHEEL_PRIZES.size()];
+    putText(store, "wheelPrize", r.userName, prize);
+    return o.putText("prize", prize);
+  }, true);
+  server.onRequest(88, [&store](const Request& r) {
+    auto prize = getText(store, "wheelPrize", r.userName);
+    if (!prize) return;
+    store.erase("wheelPrize", r.userName);
+    records::giveItem(store, r.userName, "", *prize, 1);
+  });
+  answer(server, 146, [](const Request&) { return status(true); }, false);
+}
+
+}  // namespace servers::game::feature

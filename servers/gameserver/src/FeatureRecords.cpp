@@ -1,0 +1,122 @@
+#include "FeatureRecords.h"
+
+#include "gameserver_server/Store.h"
+#include "gswire/Codec.h"
+
+namespace servers::game {
+
+namespace feature {
+
+std::optional<std::string> getText(const Store& store, std::string_view scope, std::string_view key) {
+  auto bytes = store.get(scope, key);
+  if (!bytes) return std::nullopt;
+  return std::string(bytes->begin(), bytes->end());
+}
+
+void putText(Store& store, std::string_view scope, std::string_view key, std::string_view value) {
+  store.put(scope, key, gs::Bytes(value.begin(), value.end()));
+}
+
+std::vector<std::string> split(std::string_view text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t end = text.find(separator, start);
+    parts.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) return parts;
+    start = end + 1;
+  }
+}
+
+std::string scoped(std::string_view scope, std::string_view user) {
+  std::string s(scope);
+  s.append(".").append(user);
+  return s;
+}
+
+gs::Object status(bool ok, std::string_view err) {
+  gs::Object o;
+  o.putBool("status", ok);
+  if (!err.empty()) o.putText("err", err);
+  return o;
+}
+
+void answer(GameServer& server, std::int16_t code, Build build, bool appliesOnce) {
+  server.onRequest(code, [&server, code, build = std::move(build), appliesOnce](const Request& r) {
+    std::optional<std::int64_t> rq = appliesOnce ? r.params.getLong("rq") : std::nullopt;
+    std::string scope = scoped("applied", r.userName);
+    std::string key = std::to_string(code) + ":" + (rq ? std::to_string(*rq) : std::string());
+    if (rq) {
+      if (auto kept = server.store().get(scope, key)) {
+        auto decoded = gs::decodePayload(*kept);
+        if (decoded.ok()) {
+          if (server.config().log) server.config().log("request " + key + " of " + r.userName + " already applied");
+          r.reply(*decoded.object);
+          return;
+        }
+      }
+    }
+    gs::Object out = build(r);
+    if (rq) server.store().put(scope, key, gs::encodePayload(out));
+    r.reply(std::move(out));
+  });
+}
+
+}  // namespace feature
+
+namespace records {
+
+using feature::getText;
+using feature::putText;
+using feature::scoped;
+
+void setMoney(Store& store, std::string_view user, std::string_view currency, std::int64_t amount) {
+  putText(store, scoped("wallet", user), currency, std::to_string(amount));
+}
+
+std::int64_t money(const Store& store, std::string_view user, std::string_view currency) {
+  auto text = getText(store, scoped("wallet", user), currency);
+  return text ? std::atoll(text->c_str()) : 0;
+}
+
+void giveItem(Store& store, std::string_view user, std::string_view sn, std::string_view name, std::int32_t count) {
+  std::string key = sn.empty() ? "?" + std::string(name) : std::string(sn);
+  std::string scope = scoped("inv", user);
+  if (count <= 0) {
+    store.erase(scope, key);
+    return;
+  }
+  putText(store, scope, key, std::string(name) + "|" + std::to_string(count));
+}
+
+std::int32_t itemCount(const Store& store, std::string_view user, std::string_view sn) {
+  auto text = getText(store, scoped("inv", user), sn);
+  if (!text) return 0;
+  auto parts = feature::split(*text, '|');
+  return parts.size() == 2 ? std::atoi(parts[1].c_str()) : 0;
+}
+
+void setStoreArticle(Store& store, std::string_view name, std::string_view currency, std::int32_t price) {
+  putText(store, "catalog", name, std::string(currency) + "|" + std::to_string(price));
+}
+
+void setRecipe(Store& store, std::string_view name) { putText(store, "recipes", name, "1"); }
+
+void setAdminLevel(Store& store, std::string_view user, std::int32_t level) {
+  putText(store, "adminLevel", user, std::to_string(level));
+}
+
+void setRealEstate(Store& store, std::string_view id, std::string_view owner, std::string_view sn) {
+  putText(store, "realEstate", id, std::string(owner) + "|" + std::string(sn));
+}
+
+void addAccount(Store& store, std::string_view name) { putText(store, "accounts", name, std::string(name)); }
+
+}  // namespace records
+
+void registerFeatureHandlers(GameServer& server) {
+  feature::registerEconomyHandlers(server);
+  feature::registerProgressHandlers(server);
+}
+
+}  // namespace servers::game

@@ -1,0 +1,32 @@
+#pragma once
+// Shared helpers of the feature handlers (server thread only).
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gameserver_server/FeatureHandlers.h"
+#include "gameserver_server/GameServer.h"
+#include "gswire/Value.h"
+
+namespace servers::game::feature {
+
+std::optional<std::string> getText(const Store& store, std::string_view scope, std::string_view key);
+void putText(Store& store, std::string_view scope, std::string_view key, std::string_view value);
+std::vector<std::string> split(std::string_view text, char separator);
+std::string scoped(std::string_view scope, std::string_view user);
+
+// A handler that answers with what build returns. With a request id it runs once per (user, code, id):
+// a repeat gets the kept answer again, whatever else it carries.
+using Build = std::function<gs::Object(const Request&)>;
+void answer(GameServer& server, std::int16_t code, Build build, bool appliesOnce);
+
+gs::Object status(bool ok, std::string_view err = {});
+
+void registerEconomyHandlers(GameServer& server);
+void registerProgressHandlers(GameServer& server);  // upgrades, housing, quests, goals, spawn, account
+
+}  // namespace servers::game::feature
