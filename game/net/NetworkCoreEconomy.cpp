@@ -2,10 +2,12 @@
 
 #include "net/NetworkCore.h"
 
+#include "core/ZELUtil.h"
 #include "economy/ComputerUI.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "items/ItemClasses.h"
+#include "player/PlayerAttackComponent.h"
 #include "services/PlatformServices.h"
 
 #include <random>
@@ -91,11 +93,10 @@ void NetworkFeatures::sellToStore(VorlikItem* itemToSell, std::int32_t count, Re
             engine::Log::warning("sale dropped: the item is gone");
         }
     };
-    if (services.savePlayerState) {
-        services.savePlayerState(std::move(sell));
+    if (PlayerAttackComponent* player = ZELUtil::getPlayer()) {
+        player->save(std::nullopt, std::move(sell));
     } else {
-        engine::Log::warning("no state save plugged in; selling without saving first");
-        sell(false, nullptr);
+        engine::Log::warning("no local player to save; sale dropped");
     }
 }
 

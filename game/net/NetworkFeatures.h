@@ -40,8 +40,6 @@ public:
     // Services of other subsystems the operations reach; their owners plug in here. Unset, the operation
     // goes on without them (a warning says what was skipped).
     struct Services {
-        // Saves the local player's state; the callback runs once the server acknowledged the save.
-        std::function<void(ResponseCallback onSaved)> savePlayerState;
         std::function<void()> playRewardEffect;
         std::function<void(const GoalInfo&)> openStartedGoal;    // the started-goal screen
         std::function<void(const GoalInfo&)> openAvailableGoal;  // the offered-goal screen
