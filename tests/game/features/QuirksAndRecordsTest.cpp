@@ -1,0 +1,219 @@
+// The members that do more than one request, the goal chain, and the server's checks of what clients claim.
+
+#include "FeatureFixture.h"
+
+#include "quests/GoalButton.h"
+
+namespace features_test {
+namespace {
+
+using servers::game::Script;
+namespace records = servers::game::records;
+
+class QuirksTest : public FeatureFixture {
+protected:
+    void seed(servers::game::Store& store) override {
+        records::setMoney(store, "alice", "$", 100);
+        records::setStoreArticle(store, "Apple", "$", 30);
+        records::giveItem(store, "alice", "", "Lamp", 1);  // held without a serial yet
+        records::giveItem(store, "bob", "bob,srv1,Hat", "Hat", 1);
+    }
+};
+
+TEST_F(QuirksTest, SpawnDataGoesOutTwiceAndTheCallbackRunsOnce) {
+    NetworkCore& h = connect();
+    CallbackLog cb;
+    h.fetchSpawnData("area1", cb.callback());
+    auto sent = waitReceived(NetworkCore::ACTION_FETCH_SPAWN_DATA, 2);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].dump(), sent[1].dump());
+    EXPECT_EQ(*sent[0].getText("sector"), "area1");  // not online in the main hall, no block
+    ASSERT_TRUE(pumpUntil([&] { return !cb.calls.empty(); }));
+    flush();
+    ASSERT_EQ(cb.calls.size(), 1u);
+    EXPECT_TRUE(cb.calls[0].answer->getTextArray("list"));
+}
+
+TEST_F(QuirksTest, AttackAnnouncementsAreLimitedToOnePerThreeTenthsOfASecond) {
+    NetworkCore& h = connect();
+    advanceGameTime(1.0);
+    h.announceAttackedEnemy("bob");
+    engine.runFor(0.1, 0.05);
+    h.announceAttackedEnemy("bob");
+    engine.runFor(0.1, 0.05);
+    h.announceAttackedEnemy("bob");
+    flush();
+    EXPECT_EQ(received(NetworkCore::ACTION_ATTACKED_ENEMY).size(), 1u);
+    engine.runFor(0.25, 0.05);
+    h.announceAttackedEnemy("bob");
+    flush();
+    EXPECT_EQ(received(NetworkCore::ACTION_ATTACKED_ENEMY).size(), 2u);
+}
+
+TEST_F(QuirksTest, CloneForUserLevelSendsEvenWhilePendingAndNothingWhileLoggedOut) {
+    NetworkCore& h = connect();
+    server->script(NetworkCore::ACTION_SET_ITEM_LEVEL,
+                   Script{Script::Mode::Late, {gs::Object().putBool("status", true)}, 200ms});
+    auto& outfit = makeItem<game::Outfit>("Tuxedo");
+    CallbackLog first, second;
+    h.cloneItemForUserLevel(&outfit, first.callback());
+    h.cloneItemForUserLevel(&outfit, second.callback());
+    waitReceived(NetworkCore::ACTION_SET_ITEM_LEVEL, 2);
+    ASSERT_TRUE(pumpUntil([&] { return !first.calls.empty(); }));
+    flush();
+    EXPECT_EQ(first.calls.size(), 1u);
+    EXPECT_TRUE(second.calls.empty());
+
+    NetworkCore::isLoggedIn = false;
+    h.cloneItemForUserLevel(&outfit, first.callback());
+    EXPECT_FALSE(h.hasPendingRequest(NetworkCore::ACTION_SET_ITEM_LEVEL));
+}
+
+TEST_F(QuirksTest, SaleOfAnItemWithBlankSerialSavesAMadeSerialFirstAndTheServerBindsIt) {
+    NetworkCore& h = connect();
+    auto& player = h.gameObject().addComponent<game::PlayerAttackComponent>();
+    game::ZELUtil::cachedPlayer = &player;
+    game::PlayerAttackComponent::stateWriter = [](const game::PlayerAttackComponent&, const std::optional<std::string>&) {
+        return std::string("{}");
+    };
+    auto& lamp = makeItem<game::VorlikItem>("Lamp", std::string("   "));
+    CallbackLog cb;
+    h.sellToStore(&lamp, 1, cb.callback());
+    ASSERT_TRUE(lamp.sn);
+    EXPECT_THAT(*lamp.sn, ::testing::MatchesRegex("alice,[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12},Lamp"));
+    ASSERT_TRUE(pumpUntil([&] { return !cb.calls.empty(); }));
+    game::PlayerAttackComponent::stateWriter = nullptr;
+    EXPECT_FALSE(received(NetworkCore::ACTION_SAVE_STATE).empty());  // saved before the sale went out
+    auto sale = received(NetworkCore::ACTION_SELL_TO_STORE);
+    ASSERT_EQ(sale.size(), 1u);
+    EXPECT_EQ(*sale[0].getText("itemId"), *lamp.sn);
+    EXPECT_EQ(cb.calls[0].answer->getBool("status"), true);
+
+    // A serial that is someone else's is refused, and the caller hears it.
+    auto& hat = makeItem<game::VorlikItem>("Hat", std::string("bob,srv1,Hat"));
+    CallbackLog refused;
+    h.sellToStore(&hat, 1, refused.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !refused.calls.empty(); }));
+    EXPECT_EQ(refused.calls[0].answer->getBool("status"), false);
+    EXPECT_EQ(*refused.calls[0].answer->getText("err"), "notOwner");
+}
+
+TEST_F(QuirksTest, ServerAppliesARepeatedRequestIdOnceAndChargesItsOwnPrice) {
+    NetworkCore& h = connect();
+    std::vector<gs::Object> answers;
+    h.setMessageHandler(NetworkCore::ACTION_BUY_FROM_STORE, [&](const gs::Object& m) { answers.push_back(m); });
+    gs::Object buy;
+    buy.putShort("a", NetworkCore::ACTION_BUY_FROM_STORE).putText("itemId", "Apple").putInt("count", 2).putLong("rq", 4242);
+    ASSERT_TRUE(h.send(buy));
+    ASSERT_TRUE(h.send(buy));
+    ASSERT_TRUE(pumpUntil([&] { return answers.size() == 2; }));
+    EXPECT_EQ(answers[0].dump(), answers[1].dump());
+    EXPECT_EQ(answers[0].getInt("paid"), 60);
+    // 100 - 60 left: a second purchase of two is refused, a new one of one is not.
+    buy.putLong("rq", 4243);
+    ASSERT_TRUE(h.send(buy));
+    buy.putInt("count", 1).putLong("rq", 4244);
+    ASSERT_TRUE(h.send(buy));
+    ASSERT_TRUE(pumpUntil([&] { return answers.size() == 4; }));
+    EXPECT_EQ(*answers[2].getText("err"), "notEnoughMoney");
+    EXPECT_EQ(answers[3].getBool("status"), true);
+}
+
+TEST_F(QuirksTest, ServerGrantsRewardsAndRightsFromItsOwnRecords) {
+    NetworkCore& h = connect();
+    std::vector<gs::Object> rewards, lists;
+    h.setMessageHandler(NetworkCore::ACTION_PICKUP_REWARD, [&](const gs::Object& m) { rewards.push_back(m); });
+    h.setMessageHandler(NetworkCore::ACTION_GET_UNAPPROVED_QUESTS, [&](const gs::Object& m) { lists.push_back(m); });
+    auto claim = [&](const std::string& name, int count, int kind, std::int64_t rq) {
+        gs::Object o;
+        o.putShort("a", NetworkCore::ACTION_PICKUP_REWARD).putText("l", name).putInt("l2", count).putInt("l3", kind).putLong("rq", rq);
+        ASSERT_TRUE(h.send(o));
+    };
+    claim("Name Tag", 500, 1, 1);     // the like reward: the server's 15 tokens, whatever was claimed
+    claim("VIP Token", 15, 1, 2);     // the same link again: nothing
+    claim("VIP Token", 1000, 77, 3);  // an advert reward: capped
+    gs::Object list;
+    list.putShort("a", NetworkCore::ACTION_GET_UNAPPROVED_QUESTS).putInt("level", 1).putInt("startingId", 0)
+        .putInt("startingId2", 0).putBool("isAdmin", true);
+    ASSERT_TRUE(h.send(list));
+    ASSERT_TRUE(pumpUntil([&] { return rewards.size() == 3 && lists.size() == 1; }));
+    EXPECT_EQ(*rewards[0].getText("l"), "VIP Token");
+    EXPECT_EQ(rewards[0].getInt("granted"), 15);
+    EXPECT_EQ(rewards[1].getInt("granted"), 0);
+    EXPECT_EQ(rewards[2].getInt("granted"), 15);
+    EXPECT_EQ(*lists[0].getText("err"), "notAdmin");
+}
+
+TEST_F(QuirksTest, AdminTestOfTheQuestListFollowsThePlayersLevel) {
+    NetworkCore& h = connect();
+    auto& player = h.gameObject().addComponent<game::PlayerAttackComponent>();
+    game::ZELUtil::cachedPlayer = &player;
+    player.adminLevel = -5;
+    h.requestQuests(false, 1, 0, 0, nullptr);
+    EXPECT_EQ(waitReceived(NetworkCore::ACTION_GET_UNAPPROVED_QUESTS)[0].getBool("isAdmin"), true);
+}
+
+class GoalChainTest : public FeatureFixture {
+protected:
+    void SetUp() override {
+        FeatureFixture::SetUp();
+        auto& object = engine.createObject("GoalButton");
+        button = &object.addComponent<game::GoalButton>();
+        game::GoalButton::goalButton = button;
+        game::NetworkFeatures::services.openStartedGoal = [this](const game::GoalInfo& g) { started.push_back(g); };
+        game::NetworkFeatures::services.openAvailableGoal = [this](const game::GoalInfo& g) { offered.push_back(g); };
+    }
+    game::GoalButton* button = nullptr;
+    std::vector<game::GoalInfo> started, offered;
+};
+
+TEST_F(GoalChainTest, FirstAnswerOpensTheScreenLaterOnesWaitBehindTheHighlightedButton) {
+    NetworkCore& h = connect();
+    gs::Object goal;
+    goal.putInt("id", 3).putText("title", "t").putText("desc", "d").putTextArray("rewardList", {"VIP Token"})
+        .putIntArray("rewardCountList", {2}).putLong("progress", 4).putLong("goalValue", 10);
+    server->script(NetworkCore::ACTION_GET_STARTED_GOAL, Script{Script::Mode::Answer, {goal}, {}});
+    h.getGoal(false);
+    EXPECT_FALSE(game::ZELUtil::inputable);
+    ASSERT_TRUE(pumpUntil([&] { return started.size() == 1; }));
+    EXPECT_TRUE(game::ZELUtil::inputable);
+    EXPECT_TRUE(h.goalScreenShown);
+    EXPECT_EQ(started[0].progress, 4);
+    EXPECT_EQ(started[0].rewardCountList, std::vector<std::int32_t>{2});
+
+    h.getGoal(false);
+    ASSERT_TRUE(pumpUntil([&] { return button->highlighted; }));
+    EXPECT_EQ(started.size(), 1u);
+    button->onClick();
+    EXPECT_EQ(started.size(), 2u);
+    EXPECT_FALSE(button->action);
+}
+
+TEST_F(GoalChainTest, NoStartedGoalAsksTheOfferedOnesAndAnEmptyOfferHidesTheButton) {
+    NetworkCore& h = connect();
+    h.getGoal(true);
+    ASSERT_TRUE(pumpUntil([&] { return offered.size() == 1; }));  // the stand-in offers goal 1 on page 0
+    EXPECT_EQ(waitReceived(NetworkCore::ACTION_GET_NEW_GOAL)[0].getInt("index"), 0);
+    EXPECT_TRUE(game::ZELUtil::inputable);
+    server->script(NetworkCore::ACTION_GET_NEW_GOAL, Script{Script::Mode::Answer, {gs::Object()}, {}});
+    button->setVisible(true, false);
+    h.getAvailableGoal(1, true);
+    ASSERT_TRUE(pumpUntil([&] { return !button->shown; }));
+}
+
+TEST_F(GoalChainTest, ChainEndingWhileLoggedOutGivesInputBack) {
+    NetworkCore& h = connect();
+    server->script(NetworkCore::ACTION_GET_STARTED_GOAL, Script{Script::Mode::NoAnswer, {}, {}});
+    h.getGoal(false);
+    waitReceived(NetworkCore::ACTION_GET_STARTED_GOAL);
+    EXPECT_FALSE(game::ZELUtil::inputable);
+    advanceGameTime(10.25);  // still repeating: the gate stays closed
+    EXPECT_FALSE(game::ZELUtil::inputable);
+    NetworkCore::isLoggedIn = false;
+    advanceGameTime(10.25);
+    EXPECT_TRUE(game::ZELUtil::inputable);
+    EXPECT_FALSE(h.hasPendingRequest(NetworkCore::ACTION_GET_STARTED_GOAL));
+}
+
+} // namespace
+} // namespace features_test
