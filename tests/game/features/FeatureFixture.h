@@ -61,6 +61,7 @@ protected:
     void SetUp() override {
         NetworkCore::isLoggedIn = false;
         NetworkCore::disableUDP = false;
+        NetworkCore::isConnecting = false;
         NetworkCore::gameMessageSink = [this](std::string_view key) { gameMessages.emplace_back(key); };
         game::NetworkFeatures::services = {};
         game::ZELUtil::inputable = true;
