@@ -1,4 +1,5 @@
 #include "core/ZELUtil.h"
+#include "core/SceneController.h"
 
 #include "core/ResourceNamed.h"
 #include "core/StartupScenes.h"
@@ -61,6 +62,7 @@ void ZELUtil::registerTypes() {
         engine::DataAssetTypes::add<BadWordLists>("BadWordLists");
         registerUiTypes();
         registerStartupTypes();
+        registerSceneTypes();
         return true;
     }();
     (void)once;

@@ -44,6 +44,28 @@ public:
     // Where the player is or visits; none when not set.
     static inline std::optional<std::string> currentBuildingId;
     static inline std::optional<std::string> currentSuiteId;
+    static inline std::optional<std::string> currentBlockScene;
+    static inline std::optional<std::string> currentBuildingScene;
+    static inline std::optional<std::string> currentSuiteScene;
+    // A spot to land at outdoors instead of a door; zero when none.
+    static inline glm::vec3 invitedToPos{0.0f};
+    static inline bool allowMoving = false;
+    static inline bool isPvP = false;
+    // The scene the player is in (during placement still the one it came from).
+    std::string currentLevel;
+    int adminLevel = 0;
+    bool disableNewbieProtection = false;
+    bool isCanAttack = false;
+    bool playerCameraOn = false;
+    bool cameraFacesForward = false;
+
+    // Placement: the object that moves is the character root above the player, when there is one.
+    engine::Transform& movingTransform() const;
+    // Heights below 2.5 are raised to 2.5.
+    void setPosition(const glm::vec3& position);
+    void setPlayerCameraOn(bool on) { playerCameraOn = on; }
+    void setCameraFaceForward(bool on) { cameraFacesForward = on; }
+    void clearLocation();
 
     // The hub on the player's own object.
     NetworkCore* getNetworkCore() const;

@@ -19,6 +19,23 @@ public:
     // Portals stop working and work again after a few seconds (a player just arrived or rejoined).
     static void disableForFewSeconds();
     static constexpr float DISABLE_SECONDS = 5.0f;
+
+    // Where the portal leads and which door it is.
+    std::string levelToGoTo;
+    std::string buildingId;
+    std::string suiteId;
+    int portalId = 0;
+    bool isDefaultPortal = false;
+    const std::string& getLevelToGoTo() const { return levelToGoTo; }
+
+    template <class S>
+    static void describe(S& s) {
+        s.field("levelToGoTo", &Portal::levelToGoTo)
+            .field("buildingId", &Portal::buildingId)
+            .field("suiteId", &Portal::suiteId)
+            .field("portalId", &Portal::portalId)
+            .field("isDefaultPortal", &Portal::isDefaultPortal);
+    }
 };
 
 } // namespace game

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "core/ZELObject.h"
+
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+#include "engine/Schema.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Transform;
+class AssetBundle;
+}
+
+namespace game {
+
+class PlayerAttackComponent;
+class AdditiveSceneTrigger;
+class NetworkCore;
+class NewQuest;
+
+// The count-down's counter, kept only in the in-memory value form.
+class PaddedInt {
+public:
+    explicit PaddedInt(int v = 0) { setValue(v); }
+    int value() const;
+    void setValue(int v);
+
+private:
+    std::string stored;
+};
+
+// The set-up of a scene, on its object "QuestInitializer": places the player, starts the hub, handles the
+// scene's login. Subclasses replace single steps.
+class QuestInitializer : public ZELObject {
+public:
+    static constexpr const char* OBJECT_NAME = "QuestInitializer";
+    static constexpr const char* INTERACTIVE_TAG = "InteractiveObj";
+    static constexpr const char* NEWBIE_NOTICE_KEY = "noNewbieProtectionHere";
+    static constexpr float FALLBACK_HEIGHT = 1220.0f;
+
+    // ---- settings
+    bool ignoreFriend = false;
+    bool ignorePreRequisites = false;
+    bool isPeaceArea = false;
+    bool disableNewbieProtection = false;
+    bool doNotCountInvince = false;
+    int maxQuestObjectsToSpawnAtOnce = 15;
+    bool isWarRoom = false;
+    bool enableSnow = false;
+    float normalMusicVolume = 1.0f;
+    bool isMusicSwitching = false;
+    std::string isRWZone = "N";
+    bool isConnectedBuilding = false;
+    bool isUniqueBuilding = false;
+    float bottom = -15.0f;
+    int minGenericQuestGivers = 1;
+    int maxGenericQuestGivers = 4;
+
+    // ---- run time
+    engine::Ref<PlayerAttackComponent> player;
+    int blockLoadTries = 0;
+    engine::Ref<AdditiveSceneTrigger> landingTrigger;
+    int buildingSearchTries = 0;
+
+    // ---- class state
+    static inline engine::Ref<QuestInitializer> instance;
+    static inline bool ignoreFriendStatic = false;
+    static inline bool invincibleCountDownOver = false;
+    static inline bool isDoneInitForBlendVarSake = false;
+    static inline bool isDoneInitForFallDamageSake = false;
+    static inline bool noFoodAllowed = false;
+    static inline std::function<void()> onSceneLoad;
+    static inline std::vector<std::shared_ptr<engine::AssetBundle>> bundleToUnloadList;
+    static inline bool hasLoggedInBefore = false;
+    static inline bool isHandlingLogin = false;
+    // Asks for the graphics preset once a player has entered the world; set by the start-up.
+    static inline std::function<void()> askGraphicsPreset;
+    static inline bool graphicsPresetAsked = false;
+    // Owned by the player state, the quests and the housing requests; unset they are skipped.
+    static inline std::function<void(const std::string& sceneName)> savePlayerState;
+    static inline std::function<void(NewQuest& quest)> onQuestSceneLoaded;
+    static inline std::function<void(NetworkCore& hub)> reportBlockScene;
+    static void resetRun();
+
+    // ---- engine hooks
+    void awake() override;
+    void start() override;
+    void onDestroy() override;
+
+    // ---- steps subclasses replace
+    virtual void setCurrentLevel();
+    virtual void numberInteractiveObjects();
+    virtual void startNetwork();
+    virtual void initPlayer();
+    virtual void startInvincibleCountDown();
+    virtual void onLoginReady() {}
+    virtual void placePlayer();
+
+    void initPlayer(float delay);
+    bool positionPlayerToPortal(bool initialise = true);
+    void onLoginSucceed();
+    void placePlayerAt(const engine::Transform& spot);
+
+    // ---- outdoor landing
+    void loadLandingBlock();
+    void checkLandingBlockLoaded();
+    void landAtBuilding();
+    static std::string blockSceneName(int number);
+
+    // The loaded scene's name.
+    std::string loadedSceneName() const;
+
+    template <class S>
+    static void describe(S& s) {
+        s.field("ignoreFriend", &QuestInitializer::ignoreFriend)
+            .field("ignorePreRequisites", &QuestInitializer::ignorePreRequisites)
+            .field("isPeaceArea", &QuestInitializer::isPeaceArea)
+            .field("disableNewbieProtection", &QuestInitializer::disableNewbieProtection)
+            .field("doNotCountInvince", &QuestInitializer::doNotCountInvince)
+            .field("maxQuestObjectsToSpawnAtOnce", &QuestInitializer::maxQuestObjectsToSpawnAtOnce)
+            .field("isWarRoom", &QuestInitializer::isWarRoom)
+            .field("enableSnow", &QuestInitializer::enableSnow)
+            .field("normalMusicVolume", &QuestInitializer::normalMusicVolume)
+            .field("isMusicSwitching", &QuestInitializer::isMusicSwitching)
+            .field("isRWZone", &QuestInitializer::isRWZone)
+            .field("isConnectedBuilding", &QuestInitializer::isConnectedBuilding)
+            .field("isUniqueBuilding", &QuestInitializer::isUniqueBuilding)
+            .field("bottom", &QuestInitializer::bottom)
+            .field("minGenericQuestGivers", &QuestInitializer::minGenericQuestGivers)
+            .field("maxGenericQuestGivers", &QuestInitializer::maxGenericQuestGivers);
+    }
+
+protected:
+    engine::Routine invincibleCountDown();
+    // Places the player on the ground below the block's root when no door could be used.
+    void dropIntoBlock();
+    // The last resort of a placement that found nothing: the player must still come into play.
+    void placeAtFallback(const char* why);
+    void clearLandingStatics();
+    engine::RoutineHandle countDownHandle;
+};
+
+} // namespace game

@@ -1,0 +1,30 @@
+#include "player/CharacterRoot.h"
+#include "player/PlayerAttackComponent.h"
+
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
+
+#include <algorithm>
+
+namespace game {
+
+engine::Transform& PlayerAttackComponent::movingTransform() const {
+    if (auto* root = getComponentInParent<CharacterRoot>()) return root->transform();
+    return transform();
+}
+
+void PlayerAttackComponent::setPosition(const glm::vec3& position) {
+    glm::vec3 p = position;
+    // Spots under the floor height of the character controller would drop the player through the ground.
+    p.y = std::max(p.y, 2.5f);
+    movingTransform().setPosition(p);
+}
+
+void PlayerAttackComponent::clearLocation() {
+    currentBuildingId.reset();
+    currentBuildingScene.reset();
+    currentSuiteId.reset();
+    currentSuiteScene.reset();
+}
+
+} // namespace game

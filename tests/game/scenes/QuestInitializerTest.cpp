@@ -1,0 +1,173 @@
+#include "SceneFixture.h"
+
+#include "world/Portal.h"
+
+#include <engine/GameObject.h>
+#include <engine/Transform.h>
+#include <l10n/Localization.h>
+
+using game::PlayerAttackComponent;
+using game::QuestInitializer;
+using game::ZELUtil;
+using scenetest::expectNear;
+
+namespace {
+
+class Placement : public scenetest::SceneTest {};
+
+TEST_F(Placement, PortalIdDoorPlacesThePlayerAndIsConsumed) {
+    ZELUtil::previousPortalId = 2;
+    enter("MainHall");
+    expectNear(playerPos(), {-10, 2.5f, 2});   // ToHomeBase's landing spot, raised to 2.5
+    EXPECT_EQ(ZELUtil::previousPortalId, -1);
+    EXPECT_EQ(player->currentLevel, "MainHall");
+    EXPECT_TRUE(ZELUtil::inputable);
+    EXPECT_TRUE(PlayerAttackComponent::allowMoving);
+    EXPECT_TRUE(player->playerCameraOn);
+    EXPECT_EQ(QuestInitializer::instance.get(), eng.find("QuestInitializer")->getComponent<QuestInitializer>());
+}
+
+TEST_F(Placement, SuiteDoorWinsAndClearsTheSuiteEntries) {
+    ZELUtil::previousPortalId = 1;   // would pick ToOutDoor without the suite
+    PlayerAttackComponent::currentBuildingId = "hall";
+    PlayerAttackComponent::currentSuiteId = "hall-7";
+    PlayerAttackComponent::currentSuiteScene = "Suite";
+    enter("MainHall");
+    expectNear(playerPos(), {-10, 2.5f, 2});
+    EXPECT_FALSE(PlayerAttackComponent::currentSuiteId);
+    EXPECT_FALSE(PlayerAttackComponent::currentSuiteScene);
+    EXPECT_EQ(PlayerAttackComponent::currentBuildingId, "hall");
+}
+
+// HomeBase: FrontDoor(4) and BackDoor(5) lead to MainHall, Garden(6) to OutDoor2 and is the default door.
+TEST_F(Placement, PortalSearchOrder) {
+    enter("HomeBase");
+    auto* setup = QuestInitializer::instance.get();
+    ASSERT_NE(setup, nullptr);
+    struct Case { const char* cameFrom; int previous; glm::vec3 spot; const char* why; };
+    const Case cases[] = {
+        {"MainHall", 5, {0, 2.5f, -18}, "two lead back: the one with the previous id"},
+        {"MainHall", 9, {28, 2.5f, 0}, "two lead back, neither with the id: default door"},
+        {"MainHall", -1, {28, 2.5f, 0}, "id -1 never picks in the id step"},
+        {"OutDoor2", 4, {28, 2.5f, 0}, "the one door leading back wins over the id"},
+        {"Nowhere", 4, {0, 2.5f, 18}, "none leads back: the id step"},
+        {"Nowhere", 0, {28, 2.5f, 0}, "id 0 never picks: default door"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        player->currentLevel = c.cameFrom;
+        ZELUtil::previousPortalId = c.previous;
+        EXPECT_TRUE(setup->positionPlayerToPortal(false));
+        expectNear(playerPos(), c.spot);
+    }
+}
+
+TEST_F(Placement, SceneWithoutDefaultDoorFallsToTheFirstPortal) {
+    ZELUtil::previousPortalId = -1;
+    player->currentLevel = "Nowhere";
+    enter("MainHall");
+    expectNear(playerPos(), {10, 2.5f, 2});
+}
+
+TEST_F(Placement, SceneWithoutPortalStillBringsThePlayerIntoPlay) {
+    player->movingTransform().setPosition({3, 4, 5});
+    enter("Cellar");
+    EXPECT_TRUE(ZELUtil::inputable);
+    EXPECT_TRUE(PlayerAttackComponent::allowMoving);
+    EXPECT_TRUE(player->cameraFacesForward);
+    expectNear(playerPos(), {3, 4, 5});
+    EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "fallback spot"));
+}
+
+TEST_F(Placement, InteractiveObjectsGetRunningNumbersOutsideTheUiLayer) {
+    enter("MainHall");
+    EXPECT_NE(eng.find("Chest_1"), nullptr);
+    EXPECT_NE(eng.find("Chest_2"), nullptr);
+    EXPECT_NE(eng.find("ShopItem"), nullptr);
+    EXPECT_EQ(eng.find("Chest"), nullptr);
+}
+
+TEST_F(Placement, InitPlayerDelayedCalls) {
+    int asked = 0;
+    QuestInitializer::askGraphicsPreset = [&] { ++asked; };
+    enter("MainHall", 1);
+    EXPECT_FALSE(QuestInitializer::isDoneInitForBlendVarSake);
+    eng.runFor(0.3);
+    EXPECT_TRUE(QuestInitializer::isDoneInitForBlendVarSake);
+    EXPECT_FALSE(QuestInitializer::isDoneInitForFallDamageSake);
+    EXPECT_EQ(asked, 1);
+    eng.runFor(30.0, 0.25);
+    EXPECT_TRUE(QuestInitializer::isDoneInitForFallDamageSake);
+    EXPECT_FALSE(eng.prefs().hasKey(ZELUtil::QUALITY_SETTINGS_KEY));
+    eng.runFor(271.0, 0.25);
+    EXPECT_TRUE(eng.prefs().hasKey(ZELUtil::QUALITY_SETTINGS_KEY));
+
+    // The preset question comes after the first entry only; a new scene resets the init flags.
+    enter("HomeBase", 1);
+    EXPECT_FALSE(QuestInitializer::isDoneInitForFallDamageSake);
+    eng.runFor(0.5);
+    EXPECT_EQ(asked, 1);
+}
+
+class Login : public scenetest::SceneTest {
+protected:
+    Login() {
+        auto& loc = l10n::Localization::shared();
+        loc.clear();
+        loc.addEntries("EN", {{"InvincibleSeconds", "Invincible for __9888272__ s"}, {"dangerTime", "Danger now"}});
+        loc.setLanguage("EN");
+    }
+    ~Login() override { l10n::Localization::shared().clear(); }
+    std::vector<std::string> gameLines() const {
+        std::vector<std::string> out;
+        for (const std::string& l : ZELUtil::getInstance()->hudTextHistory)
+            if (l.find("[GAME]") != std::string::npos) out.push_back(l);
+        return out;
+    }
+};
+
+TEST_F(Login, CountDownLinesThenDangerTime) {
+    enter("MainHall");
+    QuestInitializer::instance->onLoginSucceed();
+    EXPECT_FALSE(QuestInitializer::invincibleCountDownOver);
+    eng.runFor(5.5);
+    const auto lines = gameLines();
+    ASSERT_EQ(lines.size(), 5u);
+    for (int i = 0; i < 5; ++i) EXPECT_NE(lines[std::size_t(i)].find("Invincible for " + std::to_string(5 - i) + " s"), std::string::npos) << lines[i];
+    EXPECT_FALSE(QuestInitializer::invincibleCountDownOver);
+    eng.runFor(0.6);
+    EXPECT_TRUE(QuestInitializer::invincibleCountDownOver);
+    ASSERT_EQ(gameLines().size(), 6u);
+    EXPECT_NE(gameLines().back().find("Danger now"), std::string::npos);
+}
+
+TEST_F(Login, SilentCountDownStillEnds) {
+    enter("MainHall");
+    QuestInitializer::instance->doNotCountInvince = true;
+    QuestInitializer::instance->onLoginSucceed();
+    eng.runFor(6.2);
+    EXPECT_TRUE(QuestInitializer::invincibleCountDownOver);
+    EXPECT_TRUE(gameLines().empty());
+}
+
+TEST_F(Login, NewbieNoticeOncePerInstallAndSaveFromTheSecondLogin) {
+    std::vector<std::string> saved;
+    QuestInitializer::savePlayerState = [&](const std::string& s) { saved.push_back(s); };
+    enter("HomeBase");
+    QuestInitializer::instance->onLoginSucceed();
+    EXPECT_TRUE(saved.empty());   // the first login of a run saves nothing
+    EXPECT_EQ(eng.prefs().getInt(QuestInitializer::NEWBIE_NOTICE_KEY), 1);
+    EXPECT_NE(eng.find("MessageUI"), nullptr);
+    eng.destroy(eng.find("MessageUI"));
+    eng.step();
+
+    enter("MainHall");
+    enter("HomeBase");
+    QuestInitializer::instance->onLoginSucceed();
+    EXPECT_EQ(saved, std::vector<std::string>{"HomeBase"});
+    eng.step();
+    EXPECT_EQ(eng.find("MessageUI"), nullptr);
+    EXPECT_FALSE(QuestInitializer::isHandlingLogin);
+}
+
+} // namespace
