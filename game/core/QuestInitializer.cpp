@@ -37,8 +37,6 @@ engine::Transform* landingSpotOf(Portal& portal) {
 
 std::vector<Portal*> allPortals() { return engine::Engine::current().findObjectsOfType<Portal>(); }
 
-std::string outdoorSceneName() { return std::string(SceneController::OUTDOOR_PREFIX) + std::to_string(ZELUtil::outdoorQuality); }
-
 void later(std::function<void()> fn, float delay) {
     if (ZELUtil* util = ZELUtil::getInstance()) util->invokeLater(std::move(fn), delay);
 }
@@ -62,9 +60,8 @@ void PaddedInt::setValue(int v) { stored = ZELUtil::padValue(std::to_string(v));
 void QuestInitializer::resetRun() {
     instance.reset();
     ignoreFriendStatic = invincibleCountDownOver = isDoneInitForBlendVarSake = isDoneInitForFallDamageSake = false;
-    noFoodAllowed = hasLoggedInBefore = isHandlingLogin = graphicsPresetAsked = false;
+    noFoodAllowed = hasLoggedInBefore = isHandlingLogin = false;
     onSceneLoad = nullptr;
-    askGraphicsPreset = nullptr;
     bundleToUnloadList.clear();
 }
 
@@ -140,6 +137,33 @@ void QuestInitializer::start() {
 
     invincibleCountDownOver = false;
     if (onSceneLoad) onSceneLoad();
+    chooseMusic();
+}
+
+void QuestInitializer::chooseMusic() {
+    ZELUtil* util = ZELUtil::getInstance();
+    if (!util || util->forceMusicOff) return;
+    auto pick = [this](const ZELUtil::ClipList& clips) { return clips[std::size_t(engine().random().range(0, int(clips.size())))]; };
+    PlayerAttackComponent* p = player.get();
+    if (p && p->isInClanWar && !isPeaceArea && !util->clanWarMusics.empty()) {
+        ZELUtil::ignoreMusicSwitching = true;
+        util->playMusicClip(pick(util->clanWarMusics));
+        ZELUtil::sceneSpecificMusicOn = true;
+    } else if (!normalMusics.empty()) {
+        ZELUtil::ignoreMusicSwitching = !isMusicSwitching;
+        util->sceneSpecificNormalMusics = normalMusics;
+        util->playMusicClip(pick(normalMusics));
+        ZELUtil::sceneSpecificMusicOn = true;
+        util->normalMusicMaxVol = normalMusicVolume;
+    } else {
+        if (ZELUtil::sceneSpecificMusicOn) {
+            ZELUtil::ignoreMusicSwitching = false;
+            util->forceRandomNormalMusic();
+        }
+        ZELUtil::sceneSpecificMusicOn = false;
+        util->normalMusicMaxVol = normalMusicVolume;
+        if (engine::AudioSource* music = util->getMusicSource(); music && music->volume > 0) music->volume = normalMusicVolume;
+    }
 }
 
 void QuestInitializer::setCurrentLevel() {
@@ -160,7 +184,7 @@ void QuestInitializer::numberInteractiveObjects() {
 
 void QuestInitializer::placePlayer() {
     const std::string sceneName = loadedSceneName();
-    if (sceneName.starts_with(outdoorSceneName())) {
+    if (sceneName.starts_with(ZELUtil::getOutdoorSceneName())) {
         blockLoadTries = 0;
         loadLandingBlock();
         return;
@@ -237,10 +261,7 @@ void QuestInitializer::placePlayerAt(const engine::Transform& spot) {
     PlayerAttackComponent* p = player.get();
     if (!p) return;
     p->setPosition(spot.position());
-    // Heading about the vertical axis only.
-    const glm::vec3 f = spot.forward();
-    const float yaw = std::atan2(f.x, f.z);
-    p->movingTransform().setRotation(glm::angleAxis(yaw, glm::vec3(0, 1, 0)));
+    ZELUtil::alignYawWith(spot, p->movingTransform().gameObject());
 }
 
 // ---- bringing the player into play
@@ -257,13 +278,9 @@ void QuestInitializer::initPlayer() {
     if (PlayerAttackComponent* p = player.get()) p->setPlayerCameraOn(true);
     ZELUtil::inputable = true;
     // Quality is stored later so that a preset that crashes the phone is not kept.
-    later([] { engine::Engine::current().prefs().setInt(ZELUtil::QUALITY_SETTINGS_KEY, ZELUtil::gfxQuality); }, 300.0f);
+    later([] { ZELUtil::saveQuality(); }, 300.0f);
     later([] { isDoneInitForBlendVarSake = true; }, 0.25f);
     later([] { isDoneInitForFallDamageSake = true; }, 30.0f);
-    if (!graphicsPresetAsked && askGraphicsPreset) {
-        graphicsPresetAsked = true;
-        later([] { if (askGraphicsPreset) askGraphicsPreset(); }, 0.0f);
-    }
 }
 
 void QuestInitializer::startNetwork() {
@@ -292,7 +309,7 @@ void QuestInitializer::onLoginSucceed() {
     isHandlingLogin = true;
     startInvincibleCountDown();
     const std::string sceneName = loadedSceneName();
-    if (hasLoggedInBefore && sceneName != LOADER_SCENE && savePlayerState) savePlayerState(sceneName);
+    if (hasLoggedInBefore && sceneName != LOADER_SCENE && p) p->save(sceneName, nullptr);
     hasLoggedInBefore = true;
     if (disableNewbieProtection) {
         auto& prefs = engine().prefs();
@@ -334,6 +351,10 @@ engine::Routine QuestInitializer::invincibleCountDown() {
 // ---- destruction
 
 void QuestInitializer::onDestroy() {
+    if (ZELUtil* util = ZELUtil::instance.get()) {
+        util->normalMusicMaxVol = 1.0f;
+        util->sceneSpecificNormalMusics.reset();
+    }
     isDoneInitForBlendVarSake = isDoneInitForFallDamageSake = false;
     if (PlayerAttackComponent* p = player.get()) {
         if (NetworkCore* hub = p->getNetworkCore()) {

@@ -15,6 +15,7 @@
 namespace engine {
 class Transform;
 class AssetBundle;
+struct AudioClip;
 }
 
 namespace game {
@@ -53,6 +54,7 @@ public:
     int maxQuestObjectsToSpawnAtOnce = 15;
     bool isWarRoom = false;
     bool enableSnow = false;
+    std::vector<std::shared_ptr<const engine::AudioClip>> normalMusics;
     float normalMusicVolume = 1.0f;
     bool isMusicSwitching = false;
     std::string isRWZone = "N";
@@ -79,11 +81,7 @@ public:
     static inline std::vector<std::shared_ptr<engine::AssetBundle>> bundleToUnloadList;
     static inline bool hasLoggedInBefore = false;
     static inline bool isHandlingLogin = false;
-    // Asks for the graphics preset once a player has entered the world; set by the start-up.
-    static inline std::function<void()> askGraphicsPreset;
-    static inline bool graphicsPresetAsked = false;
-    // Owned by the player state, the quests and the housing requests; unset they are skipped.
-    static inline std::function<void(const std::string& sceneName)> savePlayerState;
+    // Owned by the quests and the housing requests; unset they are skipped.
     static inline std::function<void(NewQuest& quest)> onQuestSceneLoaded;
     static inline std::function<void(NetworkCore& hub)> reportBlockScene;
     static void resetRun();
@@ -126,6 +124,7 @@ public:
             .field("maxQuestObjectsToSpawnAtOnce", &QuestInitializer::maxQuestObjectsToSpawnAtOnce)
             .field("isWarRoom", &QuestInitializer::isWarRoom)
             .field("enableSnow", &QuestInitializer::enableSnow)
+            .field("normalMusics", &QuestInitializer::normalMusics)
             .field("normalMusicVolume", &QuestInitializer::normalMusicVolume)
             .field("isMusicSwitching", &QuestInitializer::isMusicSwitching)
             .field("isRWZone", &QuestInitializer::isRWZone)
@@ -143,6 +142,7 @@ protected:
     // The last resort of a placement that found nothing: the player must still come into play.
     void placeAtFallback(const char* why);
     void clearLandingStatics();
+    void chooseMusic();
     engine::RoutineHandle countDownHandle;
 };
 

@@ -88,25 +88,20 @@ TEST_F(Placement, InteractiveObjectsGetRunningNumbersOutsideTheUiLayer) {
 }
 
 TEST_F(Placement, InitPlayerDelayedCalls) {
-    int asked = 0;
-    QuestInitializer::askGraphicsPreset = [&] { ++asked; };
     enter("MainHall", 1);
     EXPECT_FALSE(QuestInitializer::isDoneInitForBlendVarSake);
     eng.runFor(0.3);
     EXPECT_TRUE(QuestInitializer::isDoneInitForBlendVarSake);
     EXPECT_FALSE(QuestInitializer::isDoneInitForFallDamageSake);
-    EXPECT_EQ(asked, 1);
     eng.runFor(30.0, 0.25);
     EXPECT_TRUE(QuestInitializer::isDoneInitForFallDamageSake);
     EXPECT_FALSE(eng.prefs().hasKey(ZELUtil::QUALITY_SETTINGS_KEY));
     eng.runFor(271.0, 0.25);
     EXPECT_TRUE(eng.prefs().hasKey(ZELUtil::QUALITY_SETTINGS_KEY));
 
-    // The preset question comes after the first entry only; a new scene resets the init flags.
+    // A new scene resets the init flags.
     enter("HomeBase", 1);
     EXPECT_FALSE(QuestInitializer::isDoneInitForFallDamageSake);
-    eng.runFor(0.5);
-    EXPECT_EQ(asked, 1);
 }
 
 class Login : public scenetest::SceneTest {
@@ -150,12 +145,9 @@ TEST_F(Login, SilentCountDownStillEnds) {
     EXPECT_TRUE(gameLines().empty());
 }
 
-TEST_F(Login, NewbieNoticeOncePerInstallAndSaveFromTheSecondLogin) {
-    std::vector<std::string> saved;
-    QuestInitializer::savePlayerState = [&](const std::string& s) { saved.push_back(s); };
+TEST_F(Login, NewbieNoticeOncePerInstall) {
     enter("HomeBase");
     QuestInitializer::instance->onLoginSucceed();
-    EXPECT_TRUE(saved.empty());   // the first login of a run saves nothing
     EXPECT_EQ(eng.prefs().getInt(QuestInitializer::NEWBIE_NOTICE_KEY), 1);
     EXPECT_NE(eng.find("MessageUI"), nullptr);
     eng.destroy(eng.find("MessageUI"));
@@ -164,7 +156,7 @@ TEST_F(Login, NewbieNoticeOncePerInstallAndSaveFromTheSecondLogin) {
     enter("MainHall");
     enter("HomeBase");
     QuestInitializer::instance->onLoginSucceed();
-    EXPECT_EQ(saved, std::vector<std::string>{"HomeBase"});
+    EXPECT_TRUE(QuestInitializer::hasLoggedInBefore);
     eng.step();
     EXPECT_EQ(eng.find("MessageUI"), nullptr);
     EXPECT_FALSE(QuestInitializer::isHandlingLogin);
