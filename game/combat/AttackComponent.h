@@ -2,11 +2,16 @@
 
 #include "core/ZELObject.h"
 
+#include "engine/Ref.h"
+
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <string>
 
 namespace game {
+
+class Vehicle;
 
 // The fighter base of players, non-player characters, pets and breakable props.
 class AttackComponent : public ZELObject {
@@ -20,6 +25,49 @@ public:
     // Animator parameters.
     static const int SwimHash;
     static const int UnderwaterHash;
+
+    // State other clients see (the room hears of it through the user variables).
+    bool isZombiefied = false;
+    bool isDriving = false;
+    bool isPrizeFighter = false;
+    bool isInPrizeFightMode = false;
+    bool isClanAdmin = false;
+    bool isCoLeader = false;
+    bool isClanLeader = false;
+    int rageMode = 0;
+    int adminLevel = 0;
+    std::string bio;
+    std::string clan;
+    engine::Ref<engine::GameObject> underwaterBubbles;
+    engine::Ref<Vehicle> vehicle;  // the vehicle the fighter has with it, none on foot
+
+    float getMaxLife() const { return maxLife; }
+    float getEnergy() const { return energy; }
+    float getMaxEnergy() const { return maxEnergy; }
+    // Store without clamping or event.
+    void setMaxLife(float value) { maxLife = value; }
+    void setEnergy(float value) { energy = value; }
+    void setMaxEnergy(float value) { maxEnergy = value; }
+    // Life held within 0 and the maximum.
+    virtual void updateLife(float value);
+    int getTackleAttackLevel() const { return tackleAttackLevel; }
+    void setTackleAttackLevel(int value) { tackleAttackLevel = value; }
+    int getCounterAttackLevel() const { return 1; }
+    const std::string& getCharacterSettings() const { return characterSettings; }
+    virtual void setCharacterSettings(std::string settings) { characterSettings = std::move(settings); }
+    // Rebuilds the look from the stored settings.
+    virtual void loadCharacterSettings() {}
+    int getLevel() const { return level; }
+    void setLevel(int value) { level = value; }
+    int getTier() const { return tier; }
+    void setTier(int value) { tier = value; }
+    // A stored strength of 0 reads as 1.
+    float getStrength() const { return strength == 0 ? 1.0f : strength; }
+    void setStrength(float value) { strength = value; }
+    virtual void becomeZombie(float seconds);
+    // A water splash at the point, gone after 2 s.
+    virtual void spawnWaterSplash(const glm::vec3& point);
+    virtual void playJumpIntoWaterSound() {}
 
     std::int32_t getBeatDowns() const { return beatDowns; }
     void setBeatDowns(std::int32_t count) { beatDowns = count; }
@@ -37,6 +85,14 @@ public:
     virtual bool canAttack(const AttackComponent& other) const;
 
 protected:
+    float maxLife = 100.0f;
+    float energy = 100.0f;
+    float maxEnergy = 100.0f;
+    int tackleAttackLevel = 1;
+    std::string characterSettings;
+    int level = 1;
+    int tier = 0;
+    float strength = 0.0f;
     std::int32_t beatDowns = 0;
     std::int32_t lunchMoney = 0;
     float life = 100.0f;

@@ -15,6 +15,9 @@
 #include "engine/Json.h"
 #include "engine/Ref.h"
 
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -32,6 +35,8 @@ class Transform;
 
 namespace game {
 
+class AttackComponent;
+class NetworkAttackComponent;
 class PlayerAttackComponent;
 
 // Called exactly once per registered request: (false, answer) when the answer arrives, (true, nullptr)
@@ -198,14 +203,14 @@ public:
     engine::Routine positionHeartbeat();
 
     // --- Steps of the room join that other parts of the hub carry out --------------------------------------
-    virtual void removeAllPlayers() {}
-    virtual void announceArrival() {}
-    virtual void publishPlayerState() {}
-    virtual void publishEquipment() {}
-    virtual void announceAnimBool(int /*hash*/, bool /*value*/) {}
+    virtual void removeAllPlayers();   // NetworkCoreProximity.cpp
+    virtual void announceArrival();    // NetworkCoreRelays.cpp
+    virtual void publishPlayerState(); // NetworkCoreUserVars.cpp
+    virtual void publishEquipment();
+    virtual void announceAnimBool(int hash, bool value);
     virtual void requestQueuedActionData() {}
     virtual void startVehicleAvailabilityCheck() {}
-    virtual void checkPlayerStateLater() {}
+    virtual void checkPlayerStateLater();
     // --- Player state in pieces, queued action messages, settings (NetworkCoreState.cpp) ----------------
     static constexpr int DEFAULT_CHUNK_SIZE = 1000;  // when "chunkSize" is missing or not positive
     static constexpr double PIECE_PAUSE_SECONDS = 0.5;
@@ -238,7 +243,113 @@ public:
     // A server tracking notice, only while logged in with tracking on; true when sent.
     bool track(std::string_view text);
 
+    // --- User variables (NetworkCoreUserVars.cpp) -----------------------------------------------------------
+    // What "eq" carries: the equipped item names each followed by ",", their attribute record as JSON text
+    // and the vehicle the player has. The equipment owner fills it; unset, nothing is worn.
+    struct EquipmentAnnouncement {
+        std::string itemNames;
+        std::string attributesJson = "{}";
+        std::optional<std::string> vehicle;
+    };
+    static inline std::function<EquipmentAnnouncement(const PlayerAttackComponent&)> equipmentSource;
+
+    void publishPlayerState(const PlayerAttackComponent& p);
+    void publishHealth(const AttackComponent& p);
+    void publishEquipment(const std::string& itemNames, const std::string& attributesJson,
+                          const std::optional<std::string>& vehicle);
+    void setInteraction(const std::string& objectId, const std::string& action);
+    void clearInteraction();
+    void publishRageMode(int mode);
+    void publishSwimState(bool entered, const glm::vec3& point);
+    void publishUnderwater(bool under);
+    void publishVehicleRide(bool riding, std::int32_t vehicleId, const std::string& seat);
+    void publishVehicleDrive(bool driving, std::int32_t vehicleId, const std::string& driverId);
+    void ensurePlayerStatePublished();
+
+    void onUserVariablesUpdate(const gs::Event& event);
+    // One variable of a player: applied to that player's character when there is one.
+    void handleUserVariable(const std::string& playerName, const std::string& varName, const gs::Value* value);
+    void handleUserVariable(NetworkAttackComponent& character, const std::string& varName, const gs::Value& value);
+    void applyUserVariables(const gs::User& user);
+
+    // --- Other players' characters (NetworkCoreProximity.cpp) ---------------------------------------------
+    // Services of the local player's lists; unset, nobody is ignored or a friend and there is no clan war.
+    static inline std::function<bool(std::string_view name)> isIgnoredPlayer;
+    static inline std::function<bool(std::string_view name)> isFriendPlayer;
+    static inline std::function<bool()> isInClanWar;
+    static constexpr const char* NETWORK_PLAYER_TEMPLATE = "networkPlayer";
+    static constexpr float REMOTE_PING_DELAY_SECONDS = 3.0f;
+
+    bool otherPlayersHidden = false;
+    NetworkAttackComponent* getOrCreateRemotePlayer(const std::string& name, bool applyVariables);
+    NetworkAttackComponent* createOtherPlayer(const std::string& name);
+    void onProximityListUpdate(const gs::Event& event);
+    void hideOtherPlayers();
+    void showOtherPlayers();
+    // Stamps the character's ping start and sends it "/zelPing".
+    void pingPlayer(NetworkAttackComponent& remotePlayer);
+    // A private command to a user of the room, while logged in.
+    void sendCommand(const std::string& recipientName, const std::string& text);
+    // The sender the server attests for the relayed message being handled (none outside a relay), and
+    // whether the message's own "playerName", when it has one, names that sender.
+    const std::string* relaySender() const { return currentRelaySender ? &*currentRelaySender : nullptr; }
+    std::optional<std::string> attestedSender(const gs::Object& message) const;
+
+    // --- MMO items (NetworkCoreMMOItems.cpp) ---------------------------------------------------------------
+    static gs::Object buildMmoItemRequest(bool create, std::int32_t id, const std::string& templateName,
+                                          const glm::vec3& position, const glm::quat& rotation,
+                                          const gs::Object* extraVariables);
+    void updateMmoItem(std::int32_t id, const glm::vec3& position, const glm::quat& rotation,
+                       const gs::Object* extraVariables, bool useUdp);
+    void createMMOItem(const std::string& templateName, const glm::vec3& position, const glm::quat& rotation,
+                       std::optional<gs::Object> extraVariables, ResponseCallback callback);
+    void deleteMMOItem(std::int32_t id, ResponseCallback callback);
+    void onMMOItemVariablesUpdate(const gs::Event& event);
+    void addMmoItems(const std::vector<gs::MMOItemPtr>& items);
+    void removeMmoItems(const std::vector<gs::MMOItemPtr>& items);
+    // Riders that waited for this vehicle take their seats.
+    void seatWaitingRiders(std::int32_t vehicleId);
+
+    // --- Room relays (NetworkCoreRelays.cpp) ---------------------------------------------------------------
+    void announceIShotYou(const std::string& targetName, std::optional<std::int32_t> shooterNpcId);
+    void sendBecomeHostile(const std::string& to);
+    void sendHit(const std::string& to);
+    void sendTackle(const std::string& to);
+    void initCageFight(const std::string& to);
+    void announceRagePoints(const std::string& playerName, std::int32_t points);
+    void sendRageHandshake(const std::string& attackerName, const std::string& targetName);
+    void announceRageParticle(const std::string& playerName);
+    // Nothing without a target; an NPC target travels as its id in decimal text.
+    void announceRageEffect(const std::string& sourceName, const std::optional<std::string>& targetName,
+                            std::optional<std::int32_t> targetNpcId, std::int32_t effect, const std::string& particles,
+                            float time, float multiplier);
+    void announceStatPumpAnimation();
+    void announceBecomeZombie(float seconds);
+    void announceHeal(const std::string& playerName);
+    void announceEnemy(const std::string& playerName, const std::string& enemyName);
+    void announceTarget(const glm::vec3& point);
+    void announceLookAt(const glm::vec3& point);
+    void announceBulletHitPoint(const glm::vec3& point);
+    void announceAnimState(int stateHash, float normalizedTime);
+    void announceAnimStateOf(int stateHash, float normalizedTime, const std::string& playerName);
+    void announceAnim(int hash, float value);
+    void announceAiHealth(std::int32_t id, float health, float maxHealth, const glm::vec3& point,
+                          const std::optional<std::string>& attackerName, std::int32_t attackerNpcId);
+    void announceAiDie(std::int32_t id, const glm::vec3& point, const std::optional<std::string>& killer);
+    void announceNpcAnim(std::int32_t id, int stateHash, const glm::vec3& point);
+    void announceNpcReinforcement(const glm::vec3& point, std::int32_t npcType, const std::string& targetName,
+                                  std::int32_t targetNpcId);
+    void announceNetworkedNpc(const std::string& objectName, std::int32_t id, std::int32_t level,
+                              const glm::vec3& position, const glm::quat& rotation, bool fighting, bool questDrop);
+    void announceArrival(float x, float y, float z);
+    // The arrival's clan fields: the player's clan when it may ask to rejoin (name tags and money), and
+    // whether it may ask now (no clan war, no active quest). Unset: no clan fields.
+    static inline std::function<std::optional<std::string>()> arrivalClan;
+    static inline std::function<bool()> mayRequestClanRejoin;
+    bool clanRejoinRequested = false;
+
 protected:
+    std::optional<std::string> currentRelaySender;
     // A line of the in-game message log (a localisation key).
     void showGameMessage(std::string_view key);
     void showGameMessage(std::string_view key, std::string_view argument);

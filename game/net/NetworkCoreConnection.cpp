@@ -256,6 +256,9 @@ void NetworkCore::registerHandlers(gs::Client& c) {
     on(gs::EventKind::RoomJoin, &NetworkCore::onRoomJoin);
     on(gs::EventKind::RoomJoinError, &NetworkCore::onRoomJoinError);
     on(gs::EventKind::UdpInit, &NetworkCore::onUdpInit);
+    on(gs::EventKind::UserVariablesUpdate, &NetworkCore::onUserVariablesUpdate);
+    on(gs::EventKind::ProximityListUpdate, &NetworkCore::onProximityListUpdate);
+    on(gs::EventKind::MMOItemVariablesUpdate, &NetworkCore::onMMOItemVariablesUpdate);
 }
 
 void NetworkCore::unregisterHandlers(gs::Client& c) {

@@ -82,6 +82,12 @@ gs::Object NetworkCore::createBroadcast(std::int16_t actionCode, std::int16_t ta
 
 void NetworkCore::onExtensionResponse(const gs::Event& event) {
     if (!event.params) return;
+    // Handlers of a relay read the sender the server attests, never a name in the body.
+    struct SenderScope {
+        std::optional<std::string>& slot;
+        ~SenderScope() { slot.reset(); }
+    } scope{currentRelaySender};
+    if (event.sender) currentRelaySender = event.sender->name();
     const gs::Object& params = *event.params;
     if (!params.contains("q")) {
         onPluginMessage(params);

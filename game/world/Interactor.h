@@ -8,6 +8,8 @@ namespace game {
 class Interactor : public ZELObject {
 public:
     bool isInteracting() const { return interacting; }
+    // Releases the occupied action and clears the interaction.
+    virtual void exitInteractionMode() { interacting = false; }
 
 protected:
     bool interacting = false;
@@ -19,7 +21,7 @@ public:
     // Holding an action (a seat, a vehicle) that the room must hear of again after a room join.
     void beginInteraction() { interacting = true; }
     // Leaves interaction mode.
-    void exitInteractionMode() { interacting = false; }
+    void exitInteractionMode() override { interacting = false; }
     // Re-sends the held action after a room join; the actions themselves come with the world interactions.
     virtual void announceInteraction() {}
 };

@@ -1,0 +1,129 @@
+#include "actors/NetworkAttackComponent.h"
+
+#include "actors/NACManager.h"
+#include "actors/TemplateKinds.h"
+#include "engine/Engine.h"
+#include "engine/Json.h"
+#include "engine/Log.h"
+#include "engine/world/Animator.h"
+#include "items/VorlikItem.h"
+
+#include <glm/geometric.hpp>
+
+namespace game {
+
+void NetworkAttackComponent::setCharacterSettings(std::string settings) {
+    AttackComponent::setCharacterSettings(std::move(settings));
+    characterSettingsReceived = true;
+}
+
+void NetworkAttackComponent::becomeZombie(float seconds) {
+    AttackComponent::becomeZombie(seconds);
+    // The effect wears off after its time.
+    startRoutine([](engine::Ref<NetworkAttackComponent> self, float s) -> engine::Routine {
+        co_await engine::seconds(s);
+        if (NetworkAttackComponent* c = self.get()) c->isZombiefied = false;
+    }(engine::Ref<NetworkAttackComponent>(this), seconds));
+}
+
+void NetworkAttackComponent::spawnWaterSplash(const glm::vec3& point) {
+    ++waterSplashes;
+    AttackComponent::spawnWaterSplash(point);
+}
+
+void NetworkAttackComponent::loadEquipedItemsFromString(std::string_view itemNames, std::string_view attributesJson) {
+    nlohmann::json attributes = nlohmann::json::object();
+    if (!attributesJson.empty()) {
+        attributes = nlohmann::json::parse(attributesJson, nullptr, false);
+        if (attributes.is_discarded() || !attributes.is_object()) {
+            engine::Log::warning("equipment record of " + nickName + " is malformed; ignored");
+            return;
+        }
+    }
+    for (auto& item : equippedItems) {
+        if (VorlikItem* i = item.get()) engine().destroy(&i->gameObject());
+    }
+    equippedItems.clear();
+    std::size_t start = 0;
+    while (start <= itemNames.size()) {
+        std::size_t comma = itemNames.find(',', start);
+        if (comma == std::string_view::npos) comma = itemNames.size();
+        std::string_view name = itemNames.substr(start, comma - start);
+        start = comma + 1;
+        if (name.empty()) continue;
+        if (VorlikItem* item = instantiateOfKind<VorlikItem>(name, "equipment")) {
+            item->transform().setParent(&transform(), false);
+            item->gameObject().setActive(false);  // held as a hidden child
+            equippedItems.emplace_back(item);
+        }
+    }
+}
+
+void NetworkAttackComponent::setNetworkPosition(const glm::vec3& position, bool run) {
+    if (transform().parent()) return;  // seated
+    lastPositionTime = engine().time();
+    running = run;
+    const glm::vec3 here = transform().position();
+    if (!positioned || glm::distance(here, position) > TELEPORT_DISTANCE) {
+        positioned = true;
+        transform().setPosition(position);
+        moveTarget.reset();
+        return;
+    }
+    if (glm::distance(here, position) > MOVE_EPSILON) moveTarget = position;
+}
+
+void NetworkAttackComponent::removePlayer() { engine().destroy(&gameObject()); }
+
+void NetworkAttackComponent::setAnimBool(int hash, bool value) {
+    animBools[hash] = value;
+    if (auto* animator = getComponent<engine::Animator>()) animator->setBool(hash, value);
+}
+
+bool NetworkAttackComponent::getAnimBool(int hash) const {
+    auto it = animBools.find(hash);
+    return it != animBools.end() && it->second;
+}
+
+void NetworkAttackComponent::setAnimInt(std::string_view name, int value) {
+    animInts[std::string(name)] = value;
+    if (auto* animator = getComponent<engine::Animator>()) animator->setInteger(name, value);
+}
+
+int NetworkAttackComponent::getAnimInt(std::string_view name) const {
+    auto it = animInts.find(name);
+    return it != animInts.end() ? it->second : 0;
+}
+
+void NetworkAttackComponent::awake() { lastPositionTime = engine().time(); }
+
+void NetworkAttackComponent::update() {
+    if (engine().time() - lastPositionTime > IDLE_SECONDS && !transform().parent()) {
+        engine::Log::info("delete idle player: " + nickName);
+        lastPositionTime = engine().time();
+        removePlayer();
+        return;
+    }
+    if (!moveTarget) return;
+    const glm::vec3 here = transform().position();
+    const glm::vec3 to = *moveTarget - here;
+    const float distance = glm::length(to);
+    const float step = (running ? runSpeed : walkSpeed) * engine().deltaTime();
+    if (distance <= step) {
+        transform().setPosition(*moveTarget);
+        moveTarget.reset();
+    } else {
+        transform().setPosition(here + to / distance * step);
+    }
+}
+
+void NetworkAttackComponent::onDestroy() {
+    for (auto& item : equippedItems) {
+        if (VorlikItem* i = item.get()) engine().destroy(&i->gameObject());
+    }
+    if (engine::Engine::currentOrNull() == &engine()) {
+        if (NACManager* manager = engine().findObjectOfType<NACManager>(true)) manager->forget(*this);
+    }
+}
+
+} // namespace game

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "combat/AttackComponent.h"
+#include "engine/Ref.h"
+#include "engine/Schema.h"
+
+#include <glm/vec3.hpp>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace game {
+
+class VorlikItem;
+
+// The base of non-player, remote-player, pet and zombie fighters.
+class EnemyAttackComponent : public AttackComponent {
+public:
+    bool forceLOD = false;  // low detail forced
+};
+
+// Another player's character as the server reports it, made from the template "networkPlayer".
+class NetworkAttackComponent : public EnemyAttackComponent {
+public:
+    static constexpr float IDLE_SECONDS = 10.0f;
+    static constexpr float TELEPORT_DISTANCE = 30.0f;
+    static constexpr float MOVE_EPSILON = 0.1f;
+
+    std::string nickName;
+    bool remotePlayerIsDead = false;
+    std::optional<std::string> ver;
+    float startPingTime = 0;
+    float ping = 0;
+    bool characterSettingsReceived = false;
+    float walkSpeed = 4.0f;
+    float runSpeed = 8.0f;
+
+    bool isNetworkFighter() const override { return true; }
+    void setCharacterSettings(std::string settings) override;
+    void becomeZombie(float seconds) override;
+    void spawnWaterSplash(const glm::vec3& point) override;
+    void playJumpIntoWaterSound() override { ++jumpIntoWaterSounds; }
+
+    // Re-dresses the character with the comma-separated equipment templates and their attribute record
+    // (JSON text). Only equipment templates are taken; a malformed record changes nothing.
+    void loadEquipedItemsFromString(std::string_view itemNames, std::string_view attributesJson);
+    const std::vector<engine::Ref<VorlikItem>>& getEquippedItems() const { return equippedItems; }
+
+    // A new network position: ignored while seated; teleports on the first update or a jump over 30 units,
+    // else walks there. Stamps the time: 10 s without one removes the character.
+    void setNetworkPosition(const glm::vec3& position, bool running);
+    const std::optional<glm::vec3>& getMoveTarget() const { return moveTarget; }
+    // Destroys the character's object.
+    void removePlayer();
+
+    // Animator flags and integers the character's animation reads.
+    void setAnimBool(int hash, bool value);
+    bool getAnimBool(int hash) const;
+    void setAnimInt(std::string_view name, int value);
+    int getAnimInt(std::string_view name) const;
+
+    int waterSplashes = 0;
+    int jumpIntoWaterSounds = 0;
+
+    void awake() override;
+    void update() override;
+    void onDestroy() override;
+
+    static void describe(engine::Schema<NetworkAttackComponent>& s) {
+        s.field("walkSpeed", &NetworkAttackComponent::walkSpeed).field("runSpeed", &NetworkAttackComponent::runSpeed);
+    }
+
+private:
+    std::vector<engine::Ref<VorlikItem>> equippedItems;
+    std::optional<glm::vec3> moveTarget;
+    bool running = false;
+    bool positioned = false;
+    float lastPositionTime = 0;
+    std::map<int, bool> animBools;
+    std::map<std::string, int, std::less<>> animInts;
+};
+
+} // namespace game
