@@ -53,6 +53,7 @@ void ZELMMOItem::update() {
     if (glm::length(p - lastSentPosition) < movementBroadcastThreshold && !(turned > rotationBroadcastThreshold)) return;
     PlayerAttackComponent* player = ZELUtil::getPlayer(true);
     NetworkCore* hub = player ? player->getNetworkCore() : nullptr;
+    if (!hub) hub = engine().findObjectOfType<NetworkCore>();
     if (!hub) return;
     hub->updateMmoItem(id, p, r, nullptr, true);
     lastSentPosition = p;

@@ -68,7 +68,10 @@ protected:
         bob->login("bob", "", "qor", gs::Object().putBytes("req", builtInToken()));
         ASSERT_TRUE(wait([&] { return has(gs::EventKind::Login); }));
         bob->sendExtensionRequest("z", gs::Object().putShort("a", 320).putText("rn", room));
-        ASSERT_TRUE(wait([&] { return bob->currentRoom() != nullptr; }));
+        ASSERT_TRUE(wait([&] {
+            gs::RoomPtr aliceRoom = hub && hub->client ? hub->client->lastJoinedRoom() : nullptr;
+            return bob->currentRoom() != nullptr && (!aliceRoom || aliceRoom->containsUser("bob"));
+        }));
     }
 
     bool has(gs::EventKind kind) const {

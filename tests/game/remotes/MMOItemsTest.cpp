@@ -1,0 +1,123 @@
+// MMO items: made by one client, seen by the other, moved, removed; names from outside taken only when
+// they are MMO item templates.
+
+#include "RemotesFixture.h"
+
+#include <gmock/gmock.h>
+
+namespace remotestest {
+namespace {
+
+TEST_F(RemotesTest, RequestsCarryRotationOnlyWhenTurned) {
+    const gs::Object create =
+        NetworkCore::buildMmoItemRequest(true, -1, "Crate", {1, 2, 3}, glm::quat(1, 0, 0, 0), nullptr);
+    EXPECT_THAT(create.keys(), ::testing::ElementsAre("a", "prefabName", "pos"));
+    EXPECT_EQ(create.getShort("a"), NetworkCore::ACTION_CREATE_MMOITEM);
+    gs::Object extra;
+    extra.putInt("hp", 3);
+    const glm::quat turned = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+    const gs::Object update = NetworkCore::buildMmoItemRequest(false, 5, "", {1, 2, 3}, turned, &extra);
+    EXPECT_THAT(update.keys(), ::testing::ElementsAre("a", "id", "pos", "rot", "extraVars"));
+    EXPECT_EQ(update.getShort("a"), NetworkCore::ACTION_UPDATE_MMOITEM);
+    EXPECT_FLOAT_EQ((*update.getFloatArray("rot"))[3], turned.w);
+}
+
+TEST_F(RemotesTest, ItemMadeByOneClientIsSeenMovedAndRemovedByTheOther) {
+    aliceInRoom();
+    bobInRoom();
+    aliceMovesTo(0, 0, 0);
+    bobMovesTo(2, 0, 0);
+    flushToServer();
+
+    // Bob makes a crate; alice's client builds it from its template and registers it by id.
+    bobSends(gs::Object()
+                 .putShort("a", NetworkCore::ACTION_CREATE_MMOITEM)
+                 .putText("prefabName", "Crate")
+                 .putFloatArray("pos", {3, 0, 4}));
+    ASSERT_TRUE(wait([&] { return !game::ZELMMOItem::mmoItemMap().empty(); }));
+    const auto [id, ref] = *game::ZELMMOItem::mmoItemMap().begin();
+    game::ZELMMOItem* crate = ref.get();
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->id, id);
+    EXPECT_EQ(crate->gameObject().name(), "Crate");
+    EXPECT_EQ(crate->transform().position(), glm::vec3(3, 0, 4));
+
+    // Bob moves it: the changed "pr" places it on alice's client.
+    bobSends(NetworkCore::buildMmoItemRequest(false, id, "", {5, 0, 5}, glm::angleAxis(1.0f, glm::vec3(0, 1, 0)), nullptr));
+    ASSERT_TRUE(wait([&] { return crate->transform().position() == glm::vec3(5, 0, 5); }));
+
+    // Deleted: the proximity update removes it, and the map with it.
+    bobSends(gs::Object().putShort("a", NetworkCore::ACTION_DELETE_MMOITEM).putInt("id", id));
+    ASSERT_TRUE(wait([&] { return game::ZELMMOItem::find(id) == nullptr; }));
+    EXPECT_EQ(engine.find("Crate"), nullptr);
+}
+
+TEST_F(RemotesTest, ItemMadeByTheHubReachesTheOtherClientAndItsAnswerTheCallback) {
+    aliceInRoom();
+    bobInRoom();
+    aliceMovesTo(0, 0, 0);
+    bobMovesTo(2, 0, 0);
+    flushToServer();
+
+    std::optional<std::int32_t> madeId;
+    hub->createMMOItem("Crate", {1, 0, 1}, glm::quat(1, 0, 0, 0), std::nullopt,
+                       [&](bool timedOut, const gs::Object* answer) {
+                           EXPECT_FALSE(timedOut);
+                           if (answer) madeId = answer->getInt("id");
+                       });
+    ASSERT_TRUE(wait([&] {
+        return madeId && std::any_of(bobEvents.begin(), bobEvents.end(), [](const gs::Event& e) {
+                   return e.kind == gs::EventKind::ProximityListUpdate && !e.addedItems.empty();
+               });
+    }));
+    gs::MMOItemPtr seen = bob->mmoItemById(*madeId);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(*seen->getVariable("prefabName")->as<std::string>(), "Crate");
+
+    // The hub moves its own item; bob hears of it.
+    ASSERT_TRUE(wait([&] { return game::ZELMMOItem::find(*madeId) != nullptr; }));
+    game::ZELMMOItem* mine = game::ZELMMOItem::find(*madeId);
+    mine->isMine = true;
+    mine->transform().setPosition({1.5f, 0, 1});  // below the threshold: nothing sent
+    engine.step(0);
+    mine->transform().setPosition({4, 0, 1});
+    engine.step(0);
+    ASSERT_TRUE(wait([&] { return has(gs::EventKind::MMOItemVariablesUpdate); }));
+    const auto updates = server->received(NetworkCore::ACTION_UPDATE_MMOITEM);
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_FALSE(updates[0].contains("rot"));
+    EXPECT_THAT(*updates[0].getFloatArray("pos"), ::testing::ElementsAre(4.f, 0.f, 1.f));
+
+    bool deleted = false;
+    hub->deleteMMOItem(*madeId, [&](bool timedOut, const gs::Object*) { deleted = !timedOut; });
+    ASSERT_TRUE(wait([&] { return deleted && game::ZELMMOItem::find(*madeId) == nullptr; }));
+}
+
+TEST_F(RemotesTest, TemplateNamesFromOutsideMustBeMMOItems) {
+    aliceInRoom();
+    bobInRoom();
+    aliceMovesTo(0, 0, 0);
+    bobMovesTo(2, 0, 0);
+    flushToServer();
+    for (const char* name : {"ZELUtil", "../misc/Crate", "networkPlayer", "NoSuchThing"}) {
+        bobSends(gs::Object()
+                     .putShort("a", NetworkCore::ACTION_CREATE_MMOITEM)
+                     .putText("prefabName", name)
+                     .putFloatArray("pos", {1, 0, 1}));
+    }
+    ASSERT_TRUE(wait([&] { return log.contains("no MMO item template NoSuchThing; dropped"); }));
+    EXPECT_TRUE(log.contains("template ZELUtil is no MMO item; dropped"));
+    EXPECT_TRUE(log.contains("template networkPlayer is no MMO item; dropped"));
+    EXPECT_TRUE(log.contains("refused MMO item template name from outside"));
+    EXPECT_TRUE(game::ZELMMOItem::mmoItemMap().empty());
+
+    // Variables of an item that is not here change nothing.
+    gs::Event unknown(gs::EventKind::MMOItemVariablesUpdate);
+    unknown.mmoItem = std::make_shared<gs::MMOItem>(999);
+    unknown.changedVars = {"pr"};
+    hub->onMMOItemVariablesUpdate(unknown);
+    EXPECT_TRUE(game::ZELMMOItem::mmoItemMap().empty());
+}
+
+} // namespace
+} // namespace remotestest
