@@ -108,10 +108,6 @@ public:
     // callback gets (false, answer) once the save is stored; a timed-out save is started again.
     void save(std::optional<std::string> level, ResponseCallback callback);
     void recordHandledActionMessage(std::int64_t id);
-    // The player's staff level as the server reported it (-1 and -5 are administrators); UI shaping only.
-    int adminLevel = 0;
-    // The additive scene block the player is in; none outside the outdoor world.
-    static inline std::optional<std::string> currentBlockScene;
 
     template <class S>
     static void describe(S& s) {
