@@ -1,5 +1,6 @@
 #include "core/ZELUtil.h"
 #include "core/SceneController.h"
+#include "items/ItemClasses.h"
 
 #include "core/ResourceNamed.h"
 #include "core/StartupScenes.h"
@@ -61,6 +62,7 @@ void ZELUtil::registerTypes() {
         engine::DataAssetTypes::add<ZELDevConfig>("ZELDevConfig");
         engine::DataAssetTypes::add<BadWordLists>("BadWordLists");
         registerUiTypes();
+        registerItemTypes();
         registerStartupTypes();
         registerSceneTypes();
         return true;

@@ -39,6 +39,7 @@ namespace game {
 class PlayerAttackComponent;
 class AbstractUI;
 class ZELText;
+class VorlikItem;
 
 struct BadWordLists : engine::DataAsset {
     std::vector<std::string> whole;  // matched as whole words
@@ -278,6 +279,17 @@ public:
     static const std::string fillerPool;
     static constexpr const char* BAD_WORDS_PATH = "misc/BadWords";
     static const BadWordLists& badWords();
+
+    // ---- markers and loot drops
+    // The exclamation-mark template (misc), placed 35 units above the transform and made its child.
+    static constexpr const char* EXCLAMATION_MARK_TEMPLATE = "ExclamationMark";
+    engine::GameObject* addExclamationMark(engine::Transform& transform);
+    // The loot a beaten fighter drops at its position: none unless a draw from 0-99 is below chancePercent;
+    // money unless a draw from 0 to moneyOdds-1 is 0, else an apple, a chocolate bar or an energy drink.
+    // A largestAmount above 0 caps the money's count or the item's price at a draw from a quarter of it.
+    VorlikItem* dropLoot(const engine::GameObject& fighter, int chancePercent, int moneyOdds, int largestAmount);
+    // Tests pin the draws.
+    static void seedLootRandom(std::uint32_t seed);
 
     // Forgets everything the class holds for the run; a new engine starts a new run (tests).
     static void resetRun();
