@@ -421,9 +421,11 @@ struct GameServer::Impl {
       auto now = std::chrono::steady_clock::now();
       gs::Bytes bytes = gs::encodePayload(*p);
       auto& last = recent[{s->id, *code}];
-      if (last.params == bytes && now - last.at < cfg.resendWindow) {
+      // A resend whose first got no answer goes through: dropping it would leave the client resending
+      // for ever.
+      if (last.params == bytes && now - last.at < cfg.resendWindow && last.answer) {
         log("resend of " + std::to_string(*code) + " from " + s->name + " answered from the first");
-        if (last.answer) reply(s, *code, *last.answer);
+        reply(s, *code, *last.answer);
         return;
       }
       last = Recent{std::move(bytes), now, std::nullopt};

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <unistd.h>
 #include "Loopback.h"
 
@@ -153,6 +154,21 @@ TEST_F(GameServerState, ResentPurchaseIsAnsweredOnceDoneOnce) {
   other.putText("item", "Shield");
   EXPECT_EQ(ask(p, other).getInt("status"), 2);
   EXPECT_EQ(server->received(75).size(), 3u);
+}
+
+TEST_F(GameServerState, ResendOfAnUnansweredRequestIsHandledAgain) {
+  std::atomic<int> calls = 0;  // the server runs on its own thread
+  server->onRequest(76, [&calls](const servers::game::Request& r) {
+    if (++calls > 1) r.reply(Object().putInt("status", 1));  // the first is lost
+  });
+  Peer p(server->port());
+  ASSERT_TRUE(p.connectAndLogin("finn"));
+  Object sell;
+  sell.putShort("a", 76).putText("sn", "x1");
+  p.client.sendExtensionRequest("z", sell);
+  ASSERT_TRUE(p.pumpUntil([&] { return calls == 1; }));
+  EXPECT_EQ(ask(p, sell).getInt("status"), 1);
+  EXPECT_EQ(calls, 2);
 }
 
 TEST_F(GameServerState, StoreKeepsValuesInAFile) {
