@@ -76,6 +76,10 @@ public:
     void addLunchMoney(std::int32_t amount) { lunchMoney += amount; }
     float getLife() const { return life; }
     void setLife(float value) { life = value; }
+    // Energy kept within 0 and its maximum.
+    void updateEnergy(float value) { energy = value < 0 ? 0 : (value > maxEnergy ? maxEnergy : value); }
+    // Back up by 35 % of the maximum life.
+    void healPartly() { updateLife(life + maxLife * 0.35f); }
 
     // Life 0 and the death handling.
     virtual void kill();

@@ -29,6 +29,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <glm/vec3.hpp>
+
 namespace engine {
 class Transform;
 }
@@ -347,6 +349,63 @@ public:
     static inline std::function<std::optional<std::string>()> arrivalClan;
     static inline std::function<bool()> mayRequestClanRejoin;
     bool clanRejoinRequested = false;
+    // --- Unsolicited server messages (NetworkCoreDispatch.cpp) ------------------------------------------
+    // Installs the handler of every unsolicited code; the real connection does this when it registers.
+    void installServerMessageHandlers();
+    // Stands in for the remote-player registry where set (tools and tests); unset, the rows use
+    // getOrCreateRemotePlayer.
+    static inline std::function<AttackComponent*(std::string_view name, bool create)> remotePlayerLookup;
+    // Effects whose owners are not in this client yet get the row name, the sender's character (none for
+    // rows without one) and the message; unset, they are dropped.
+    static inline std::function<void(std::string_view row, AttackComponent* character, const gs::Object& message)>
+        serverMessageHook;
+    bool statPumpActive = false;
+    float lastRageParticleTime = 0;
+    // The two-second throttle of the rage particle; stamps the time when it lets one through.
+    bool canShowRageParticle();
+    void showRageParticle(std::string_view playerName);
+    void sendRageAcceptStatus(std::string_view attackerName, std::string_view targetName, bool accepted);
+    // The rage duel's handshake: None 0, Waiting 1, Accepted 2, Rejected 3.
+    int rageHandShake = 0;
+    // The local player's current rage opponent; the handshake is accepted only from that player.
+    std::optional<std::string> rageOpponentName;
+    // The player this client challenged to a cage fight; only that player's reply moves the player.
+    std::optional<std::string> cageFightChallengeTo;
+
+    // --- Private, administrator and public messages (NetworkCoreMessages.cpp) -----------------------------
+    static constexpr std::string_view ADMIN_SENDER = "{Server.Admin}";
+    static constexpr std::size_t MAX_PRIVATE_TEXT_UNITS = 650;
+    static constexpr float SAY_RANGE = 15.0f;
+    static constexpr float YELL_RANGE = 2000.0f;
+    static constexpr double STATE_REPLY_THROTTLE_SECONDS = 3;
+    // One line for the message log; unset, the live utility service's log shows it.
+    struct LogLine {
+        enum class Kind { Player, Speech, Server, Box } kind;
+        std::string sender, text;
+        std::optional<std::string> argument;
+        bool isPublic = false;
+    };
+    static inline std::function<void(const LogLine&)> messageLogSink;
+    // Names of the remote players within the radius of the local player (the proximity owner's answer).
+    static inline std::function<std::vector<std::string>(float radius)> nearbyPlayerNames;
+    // The player's ignore list; unset, isIgnoredPlayer answers.
+    static inline std::function<bool(std::string_view name)> isIgnored;
+    // Fixed game time of the last answer to each state request; never answered counts as long ago, so the
+    // first request of a run is answered even within its first seconds.
+    double lastCharacterSettingsReply = -1e9;
+    double lastEquipmentSettingsReply = -1e9;
+    // The player this client challenged to a prize fight and who has not answered yet; a peer's
+    // "/startPrizeFightMode" counts only from that player.
+    std::optional<std::string> prizeFightChallengeTo;
+    // The first `units` UTF-16 units of the text, never ending inside a surrogate pair.
+    static std::string cutToUnits(std::string_view text, std::size_t units);
+    void sendPrivateMessage(std::string_view recipientName, std::string_view text, std::optional<gs::Object> params);
+    void sendChatToNearby(std::string_view text, bool say);
+    void pingServer(std::string_view text);
+    // Private messages of other users; the administrator's only through onAdminMessage.
+    void onPrivateMessage(const gs::Event& event);
+    void onAdminMessage(const gs::Event& event);
+    void onPublicMessage(const gs::Event& event);
 
 protected:
     std::optional<std::string> currentRelaySender;
@@ -375,6 +434,11 @@ protected:
     void sendLoadPiece(std::string userId, std::string password, int n, ResponseCallback callback,
                        std::string dataSoFar);
     void showQuitMessage(std::string_view key);
+    void runAdminText(const std::string& text, const std::optional<gs::Object>& params);
+    bool runCommand(const std::string& text, const std::string& sender, const std::optional<gs::Object>& params);
+    void logLine(LogLine line);
+    double fixedNow() const;
+    AttackComponent* characterOf(const std::string& name, bool create = false);
     int chunkSize = 0;
 };
 

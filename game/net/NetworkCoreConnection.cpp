@@ -259,6 +259,10 @@ void NetworkCore::registerHandlers(gs::Client& c) {
     on(gs::EventKind::UserVariablesUpdate, &NetworkCore::onUserVariablesUpdate);
     on(gs::EventKind::ProximityListUpdate, &NetworkCore::onProximityListUpdate);
     on(gs::EventKind::MMOItemVariablesUpdate, &NetworkCore::onMMOItemVariablesUpdate);
+    on(gs::EventKind::PrivateMessage, &NetworkCore::onPrivateMessage);
+    on(gs::EventKind::AdminMessage, &NetworkCore::onAdminMessage);
+    on(gs::EventKind::PublicMessage, &NetworkCore::onPublicMessage);
+    installServerMessageHandlers();
 }
 
 void NetworkCore::unregisterHandlers(gs::Client& c) {

@@ -1,0 +1,205 @@
+// Unsolicited server messages: each code's handler reads its fields and hands the effect to its owner.
+// Effects whose owners this client does not have yet go to `serverMessageHook` under the row's name.
+
+#include "net/NetworkCore.h"
+
+#include "actors/NetworkAttackComponent.h"
+#include "combat/AttackComponent.h"
+#include "core/ZELUtil.h"
+#include "player/PlayerAttackComponent.h"
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+
+#include <string>
+
+namespace game {
+
+namespace {
+
+std::string textOr(const gs::Object& m, std::string_view key, std::string fallback = {}) {
+    const auto t = m.getText(key);
+    return t ? std::string(*t) : fallback;
+}
+
+} // namespace
+
+bool NetworkCore::canShowRageParticle() {
+    const float now = engine::Engine::current().time();
+    if (lastRageParticleTime != 0 && now - lastRageParticleTime < 2.0f) return false;
+    lastRageParticleTime = now;
+    return true;
+}
+
+void NetworkCore::showRageParticle(std::string_view name) {
+    if (!canShowRageParticle()) return;
+    gs::Object m;
+    m.putText("myPlayerName", std::string(name));
+    if (serverMessageHook) serverMessageHook("rageParticle", nullptr, m);
+}
+
+void NetworkCore::sendRageAcceptStatus(std::string_view attackerName, std::string_view targetName, bool accepted) {
+    gs::Object m = createBroadcast(ACTION_NERDRAGE_ACCEPT_STATUS, TARGET_ROOM);
+    m.putText("attackerName", std::string(attackerName)).putText("targetName", std::string(targetName)).putBool("accepted", accepted);
+    send(m);
+}
+
+void NetworkCore::installServerMessageHandlers() {
+    // The sender's character, none when the registry is missing or refuses the name.
+    // A relayed message acts only for the sender the server attests, never for another name in its body.
+    auto character = [this](const gs::Object& m) -> AttackComponent* {
+        const std::string* name = m.getText("playerName");
+        if (!name) return nullptr;
+        if (const std::string* attested = relaySender(); attested && *attested != *name) return nullptr;
+        return characterOf(*name, true);
+    };
+    auto hook = [](std::string_view row, AttackComponent* c, const gs::Object& m) {
+        if (serverMessageHook) serverMessageHook(row, c, m);
+    };
+    // Rows that only need the sender's character and hand the rest to its owner.
+    auto characterRow = [&, this](std::int16_t code, std::string row) {
+        setMessageHandler(code, [character, hook, row](const gs::Object& m) {
+            if (AttackComponent* c = character(m)) hook(row, c, m);
+        });
+    };
+
+    setMessageHandler(ACTION_JOIN_ROOM, [this](const gs::Object&) {
+        PlayerAttackComponent* p = playerOrNull();
+        if (!p || p->expliciteRoomNameToGoTo.empty()) {
+            joinDefaultRoom();
+            return;
+        }
+        engine::Ref<NetworkCore> self(this);
+        engine::Ref<PlayerAttackComponent> who(p);
+        auto retry = [self] { if (self) self->joinDefaultRoom(); };
+        auto giveUp = [self, who] {
+            if (who) who->expliciteRoomNameToGoTo.clear();
+            if (self) self->joinDefaultRoom();
+        };
+        if (ZELUtil* util = ZELUtil::instance.get()) util->showConfirmation("roomFullRetryConfirmation", retry, giveUp);
+        else giveUp();
+    });
+    characterRow(ACTION_MOVE, "move");
+    setMessageHandler(ACTION_ADD_LIFE, [this](const gs::Object& m) {
+        PlayerAttackComponent* p = playerOrNull();
+        const auto add = m.getFloat("i");
+        if (p && add) p->updateLife(p->getLife() + *add);
+    });
+    characterRow(ACTION_ANIM_STATE, "animState");
+    characterRow(ACTION_ANIM_BOOL, "animBool");
+    characterRow(ACTION_ANIM, "anim");
+    characterRow(ACTION_BECOME_HOSTILE, "becomeHostile");
+    characterRow(ACTION_HIT_PLAYER, "hitPlayer");
+    characterRow(ACTION_TACKLE_PLAYER, "tacklePlayer");
+    characterRow(ACTION_COUNTER_ATTACK, "counterAttack");
+    setMessageHandler(ACTION_END_STAT_PUMP, [this, hook](const gs::Object& m) {
+        const std::string winner = textOr(m, "winner"), loser = textOr(m, "loser");
+        if (winner == playerName) statPumpActive = false;
+        if (loser == playerName) {
+            statPumpActive = false;
+            AttackComponent* w = characterOf(winner, true);
+            if (w) hook("endStatPumpHit", w, m);
+        }
+    });
+    setMessageHandler(ACTION_START_STAT_PUMP, [this, hook](const gs::Object& m) {
+        const std::string initiator = textOr(m, "initiator"), target = textOr(m, "target");
+        if (initiator != playerName && target != playerName) return;
+        statPumpActive = true;
+        hook("swipeMatch", nullptr, m);
+    });
+    characterRow(ACTION_ANIMATE_STAT_PUMP, "animateStatPump");
+    setMessageHandler(ACTION_INIT_STAT_PUMP, [this, character, hook](const gs::Object& m) {
+        AttackComponent* c = character(m);
+        PlayerAttackComponent* p = playerOrNull();
+        if (!c || !p || textOr(m, "target") != playerName || !p->canAttack(*c)) return;
+        hook("initStatPump", c, m);
+    });
+    characterRow(ACTION_BECOME_ZOMBIE, "becomeZombie");
+    setMessageHandler(ACTION_PLAYER_PRESENT, [character](const gs::Object& m) { character(m); });
+    characterRow(ACTION_STOP_JET, "stopJet");
+    characterRow(ACTION_ANNOUNCE_TARGET, "announceTarget");
+    setMessageHandler(ACTION_PLAYER_PRESENT_HS, [character](const gs::Object& m) { character(m); });
+    characterRow(ACTION_PLAYER_DIED, "playerDied");
+    for (auto [code, row] : {std::pair{ACTION_ANNOUNCE_AI_HURT_ANIM, "aiHurtAnim"}, {ACTION_REQ_NEW_AI_TARGET, "aiNewTarget"}}) {
+        setMessageHandler(code, [hook, row](const gs::Object& m) { hook(row, nullptr, m); });
+    }
+    // NPC rows from other clients; the own echo is never applied.
+    for (auto [code, row] : {std::pair{ACTION_ANNOUNCE_AI_DIE, "aiDie"}, {ACTION_ANNOUNCE_AI_HEALTH, "aiHealth"},
+                             {ACTION_ANIM_NPC, "npcAnim"}}) {
+        setMessageHandler(code, [this, hook, row](const gs::Object& m) {
+            if (textOr(m, "playerName") != playerName) hook(row, nullptr, m);
+        });
+    }
+    for (auto [code, row] : {std::pair{ACTION_REQ_AI, "reqAi"}, {ACTION_CHECK_NPC_OUT_OF_RANGE, "npcOutOfRange"},
+                             {ACTION_ANNOUNCE_NPC_REINFORCEMENT, "npcReinforcement"}}) {
+        setMessageHandler(code, [hook, row](const gs::Object& m) { hook(row, nullptr, m); });
+    }
+    setMessageHandler(ACTION_ANNOUNCE_NETWORKED_NPC, [this, hook](const gs::Object& m) {
+        if (textOr(m, "playerName") != playerName) hook("networkedNpc", nullptr, m);
+    });
+    setMessageHandler(ACTION_ANNOUNCE_AI_STATS, [hook](const gs::Object& m) { hook("aiStats", nullptr, m); });
+    characterRow(ACTION_UPDATE_FURNITURE, "updateFurniture");
+    setMessageHandler(ACTION_ACTION_MESSAGES_WAITING, [this](const gs::Object&) {
+        if (PlayerAttackComponent* p = playerOrNull()) p->fetchActionMessages();
+        requestQueuedActionData();
+    });
+    characterRow(ACTION_ANNOUNCE_ENEMY, "announceEnemy");
+    setMessageHandler(ACTION_I_SHOT_U, [character, hook](const gs::Object& m) {
+        if (m.getInt("npcId")) {
+            hook("npcShot", nullptr, m);
+        } else if (AttackComponent* c = character(m)) {
+            hook("playerShot", c, m);
+        }
+    });
+    characterRow(ACTION_ANNOUNCE_LOOK_AT, "lookAt");
+    setMessageHandler(ACTION_ANNOUNCE_BULLET_HIT_POINT, [character, hook](const gs::Object& m) {
+        hook("bulletHitPoint", character(m), m);
+    });
+    setMessageHandler(ACTION_CAGE_FIGHT_INIT, [this, character, hook](const gs::Object& m) {
+        AttackComponent* c = character(m);
+        PlayerAttackComponent* p = playerOrNull();
+        if (c && p && p->canAttack(*c)) hook("replyCageFight", c, m);
+    });
+    // Moves the player into the cage: only as the answer of the challenge this client sent to that player.
+    setMessageHandler(ACTION_CAGE_FIGHT_REPLY, [this, character, hook](const gs::Object& m) {
+        AttackComponent* c = character(m);
+        const std::string sender = textOr(m, "playerName");
+        if (!c || !cageFightChallengeTo || *cageFightChallengeTo != sender) return;
+        cageFightChallengeTo.reset();
+        hook("cageFight", c, m);
+    });
+    setMessageHandler(ACTION_REQ_VOICE_CHAT, [this, hook](const gs::Object& m) {
+        const std::string sender = textOr(m, "playerName");
+        if (isIgnored ? isIgnored(sender) : (isIgnoredPlayer && isIgnoredPlayer(sender))) return;
+        hook("voiceChatRequest", nullptr, m);
+    });
+    setMessageHandler(ACTION_INVITE_TO_EXISTING_VOICE_CHAT, [](const gs::Object&) {});
+    setMessageHandler(ACTION_GOTO_LOCATION, [hook](const gs::Object& m) { hook("gotoLocation", nullptr, m); });
+    setMessageHandler(ACTION_TRADE_ACCEPT, [hook](const gs::Object& m) { hook("tradeAccept", nullptr, m); });
+    setMessageHandler(ACTION_ANNOUNCE_RAGE_EFFECT, [hook](const gs::Object& m) { hook("rageEffect", nullptr, m); });
+    setMessageHandler(ACTION_ANNOUNCE_RAGE_ACTION, [hook](const gs::Object& m) { hook("rageAction", nullptr, m); });
+    setMessageHandler(ACTION_REMOVE_PLAYER, [hook](const gs::Object& m) {
+        if (AttackComponent* c = characterOf(textOr(m, "playerName"), false)) hook("removePlayer", c, m);
+    });
+    setMessageHandler(ACTION_HEAL, [this](const gs::Object& m) {
+        PlayerAttackComponent* p = playerOrNull();
+        if (p && textOr(m, "playerName") == p->nickName) p->healPartly();
+    });
+    setMessageHandler(ACTION_NERDRAGE_POINTS, [hook](const gs::Object& m) { hook("duelResult", nullptr, m); });
+    setMessageHandler(ACTION_NERDRAGE_PARTICLE, [this](const gs::Object& m) { showRageParticle(textOr(m, "myPlayerName")); });
+    setMessageHandler(ACTION_NERDRAGE_HANDSHAKE, [this](const gs::Object& m) {
+        PlayerAttackComponent* p = playerOrNull();
+        const std::string attacker = textOr(m, "attackerName"), target = textOr(m, "targetName");
+        if (!p || target != p->nickName) return;
+        const bool accepted = rageOpponentName && *rageOpponentName == attacker;
+        sendRageAcceptStatus(attacker, target, accepted);
+    });
+    setMessageHandler(ACTION_NERDRAGE_ACCEPT_STATUS, [this](const gs::Object& m) {
+        PlayerAttackComponent* p = playerOrNull();
+        if (!p || (textOr(m, "targetName") != p->nickName && textOr(m, "attackerName") != p->nickName)) return;
+        rageHandShake = m.getBool("accepted").value_or(false) ? 2 : 3;
+    });
+    setMessageHandler(ACTION_TRACK, [hook](const gs::Object& m) { hook("track", nullptr, m); });
+}
+
+} // namespace game

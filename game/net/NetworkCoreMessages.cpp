@@ -1,0 +1,220 @@
+// Private, administrator and public messages: chat lines, commands between clients and the server
+// administrator's commands. The sender is always the user the game-server client names, never a text
+// inside the message.
+
+#include "net/NetworkCore.h"
+
+#include "actors/NetworkAttackComponent.h"
+#include "combat/AttackComponent.h"
+#include "core/ZELUtil.h"
+#include "ui/PopupHandle.h"
+#include "player/PlayerAttackComponent.h"
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+
+#include <sstream>
+
+namespace game {
+
+namespace {
+
+bool ignores(std::string_view name) {
+    if (NetworkCore::isIgnored) return NetworkCore::isIgnored(name);
+    return NetworkCore::isIgnoredPlayer && NetworkCore::isIgnoredPlayer(name);
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+} // namespace
+
+std::string NetworkCore::cutToUnits(std::string_view text, std::size_t units) {
+    std::size_t used = 0, i = 0;
+    while (i < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        const std::size_t cost = len == 4 ? 2 : 1;  // beyond the basic plane: a surrogate pair
+        if (used + cost > units) break;
+        used += cost;
+        i += len;
+    }
+    return std::string(text.substr(0, i < text.size() ? i : text.size()));
+}
+
+AttackComponent* NetworkCore::characterOf(const std::string& name, bool create) {
+    if (remotePlayerLookup) return remotePlayerLookup(name, create);
+    return getOrCreateRemotePlayer(name, create);
+}
+
+double NetworkCore::fixedNow() const { return engine::Engine::current().fixedTime(); }
+
+void NetworkCore::logLine(LogLine line) {
+    if (messageLogSink) {
+        messageLogSink(line);
+        return;
+    }
+    ZELUtil* util = ZELUtil::instance.get();
+    if (!util) return;
+    const auto arg = line.argument ? std::optional<std::string_view>(*line.argument) : std::nullopt;
+    switch (line.kind) {
+    case LogLine::Kind::Player: util->logPlayerMessage(line.sender, line.text, arg, line.isPublic); break;
+    case LogLine::Kind::Speech: util->logSpeech(line.sender, line.text); break;
+    case LogLine::Kind::Server: util->logServerMessage(line.text, arg); break;
+    case LogLine::Kind::Box: {
+        const std::string title = line.sender;
+        engine::Ref<ZELUtil> u(util);
+        util->invokeLater([u, line, title] {
+            if (!u) return;
+            PopupRef popup = u->showMessage({line.text}, nullptr, true, false, line.argument);
+            popup.setTitle(title);
+        });
+        break;
+    }
+    }
+}
+
+void NetworkCore::sendPrivateMessage(std::string_view recipientName, std::string_view text, std::optional<gs::Object> params) {
+    if (!isLoggedIn || !client) return;
+    const gs::UserPtr user = client->userManager().userByName(recipientName);
+    if (!user) return;
+    client->sendPrivateMessage(cutToUnits(text, MAX_PRIVATE_TEXT_UNITS), user->id(), std::move(params));
+}
+
+void NetworkCore::sendChatToNearby(std::string_view text, bool say) {
+    if (!isLoggedIn) return;
+    const std::vector<std::string> names = nearbyPlayerNames ? nearbyPlayerNames(say ? SAY_RANGE : YELL_RANGE)
+                                                             : std::vector<std::string>{};
+    if (names.empty()) {
+        showGameMessage("noNearbyPeople");
+        return;
+    }
+    gs::Object params;
+    params.putBool("notPriv", !say);
+    for (const std::string& name : names) sendPrivateMessage(name, text, params);
+}
+
+void NetworkCore::pingServer(std::string_view text) {
+    gs::Object m;
+    m.putShort("a", ACTION_PING_SERVER).putText("spng", std::string(text));
+    send(m);
+}
+
+void NetworkCore::onAdminMessage(const gs::Event& event) {
+    // The client raises this event only for the server's own messages: the one place the table runs.
+    runAdminText(event.message, event.params);
+}
+
+void NetworkCore::onPrivateMessage(const gs::Event& event) {
+    if (!event.sender) return;
+    std::string sender = event.sender->name();
+    if (sender == playerName) return;  // the echo of an own message
+    const std::optional<gs::Object>& params = event.params;
+    if (params) {
+        if (const std::string* from = params->getText("from"); from && *from != ADMIN_SENDER) sender = *from;
+    }
+    // A user named like the administrator is still a user: the administrator's commands come only
+    // through the administrator event.
+    if (runCommand(event.message, sender, params)) return;
+    if (startsWith(event.message, "/")) return;
+
+    const bool notPriv = params && params->getBool("notPriv").value_or(false);
+    const bool box = params && params->getBool("box").value_or(false);
+    std::optional<std::string> argument;
+    if (params) {
+        if (const std::string* s = params->getText("str")) argument = *s;
+    }
+    if (!notPriv && ignores(sender)) return;
+    logLine({box ? LogLine::Kind::Box : LogLine::Kind::Player, sender, event.message, argument, notPriv});
+}
+
+void NetworkCore::onPublicMessage(const gs::Event& event) {
+    if (!event.sender) return;
+    const std::string& sender = event.sender->name();
+    if (sender == playerName || (ignores(sender))) return;
+    logLine({LogLine::Kind::Speech, sender, event.message, std::nullopt, false});
+}
+
+void NetworkCore::runAdminText(const std::string& text, const std::optional<gs::Object>& params) {
+    PlayerAttackComponent* p = playerOrNull();
+    auto hurt = [p] {
+        if (!p) return;
+        p->updateLife(p->getLife() + p->maxLife * -0.075f);
+        if (p->getLife() <= 0) p->kill();
+    };
+    if (text == "\\shutItDownMan!") {
+        showQuitMessage("serverMaintenance");
+    } else if (startsWith(text, "\\reloadBundle!")) {
+        std::istringstream words(text);
+        std::string first, bundle;
+        words >> first >> bundle;
+        if (bundle.empty()) return;  // names no bundle
+        if (serverMessageHook) {
+            gs::Object m;
+            m.putText("bundle", bundle);
+            serverMessageHook("reloadBundle", nullptr, m);
+        }
+    } else if (text == "\\reloadSettings!") {
+        getSettings(nullptr);
+    } else if (text == "\\noAd!") {
+        if (serverMessageHook) serverMessageHook("noAd", nullptr, gs::Object{});
+    } else if (text == "\\die!") {
+        if (isLoggedIn && p && !p->isInPeaceArea) p->kill();
+    } else if (startsWith(text, "\\spng")) {
+        pingServer(text);
+    } else if (startsWith(text, "\\hurt!")) {
+        hurt();
+    } else if (startsWith(text, "\\hll!")) {
+        if (p) {
+            p->updateLife(p->maxLife);
+            p->updateEnergy(p->maxEnergy);
+        }
+    } else if (startsWith(text, "\\bomb!")) {
+        if (isLoggedIn && p && !p->isInPeaceArea) hurt();
+    } else if (!startsWith(text, "\\")) {
+        std::optional<std::string> argument;
+        if (params) {
+            if (const std::string* s = params->getText("str")) argument = *s;
+        }
+        logLine({LogLine::Kind::Server, std::string(ADMIN_SENDER), text, argument, false});
+    }
+}
+
+bool NetworkCore::runCommand(const std::string& text, const std::string& sender, const std::optional<gs::Object>& params) {
+    const double now = fixedNow();
+    auto hook = [&](std::string_view row, AttackComponent* c) {
+        gs::Object m = params.value_or(gs::Object{});
+        m.putText("playerName", sender);
+        if (serverMessageHook) serverMessageHook(row, c, m);
+    };
+    if (text == "/requestCharacterSettings") {
+        if (lastCharacterSettingsReply < now - STATE_REPLY_THROTTLE_SECONDS) {
+            lastCharacterSettingsReply = now;
+            publishPlayerState();
+        }
+    } else if (text == "/requestEquipmentSettings") {
+        if (lastEquipmentSettingsReply < now - STATE_REPLY_THROTTLE_SECONDS) {
+            lastEquipmentSettingsReply = now;
+            if (PlayerAttackComponent* p = playerOrNull()) p->publishEquipment();
+        }
+    } else if (text == "/startPrizeFightMode") {
+        // Starts a fight only as the answer of the challenge this client sent to that very player.
+        if (!prizeFightChallengeTo || *prizeFightChallengeTo != sender) return true;
+        prizeFightChallengeTo.reset();
+        AttackComponent* c = characterOf(sender);
+        if (c) hook("startPrizeFight", c);
+    } else if (text == "/zelPing") {
+        sendCommand(sender, "/zelPingRe");
+    } else if (text == "/zelPingRe") {
+        AttackComponent* c = characterOf(sender);
+        if (c) hook("pingReply", c);
+    } else if (text == "/frndPing") {
+        hook("friendPing", nullptr);
+    } else if (text == "/warReq") {
+        hook("warRequest", nullptr);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace game

@@ -1,0 +1,476 @@
+// Unsolicited server messages, chat and commands between clients, administrator messages: two hubs and the
+// stand-in game server on loopback.
+
+#include "net/NetworkCore.h"
+
+#include "combat/AttackComponent.h"
+#include "player/PlayerAttackComponent.h"
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "gameserver_server/GameServer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using game::AttackComponent;
+using game::NetworkCore;
+using game::PlayerAttackComponent;
+using namespace std::chrono_literals;
+
+const gs::Bytes LOGIN_TOKEN = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+
+// Counts the state publications the command table triggers.
+class CountingHub : public NetworkCore {
+public:
+    int playerStatePublished = 0;
+    void publishPlayerState() override { ++playerStatePublished; }
+};
+
+struct Hooked {
+    std::string row;
+    AttackComponent* character;
+    gs::Object message;
+};
+
+class DispatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NetworkCore::isLoggedIn = false;
+        NetworkCore::disableUDP = true;
+        NetworkCore::gameMessageSink = [this](std::string_view key) { gameMessages.emplace_back(key); };
+        NetworkCore::serverMessageHook = [this](std::string_view row, AttackComponent* c, const gs::Object& m) {
+            hooked.push_back({std::string(row), c, m});
+        };
+        NetworkCore::messageLogSink = [this](const NetworkCore::LogLine& l) { lines.push_back(l); };
+        NetworkCore::isIgnored = [this](std::string_view name) { return ignored.contains(std::string(name)); };
+        NetworkCore::nearbyPlayerNames = [this](float radius) {
+            radii.push_back(radius);
+            return nearby;
+        };
+        // Everyone but "carol" has a character; "bob"'s is the one the rows act on.
+        NetworkCore::remotePlayerLookup = [this](std::string_view name, bool) -> AttackComponent* {
+            if (name == "carol") return nullptr;
+            return name == "bob" ? bobCharacter : otherCharacter;
+        };
+        bobCharacter = &engine.createObject("bob").addComponent<AttackComponent>();
+        otherCharacter = &engine.createObject("other").addComponent<AttackComponent>();
+
+        servers::game::ServerConfig config;
+        config.loginToken = LOGIN_TOKEN;
+        config.log = [](std::string_view) {};
+        server = std::make_unique<servers::game::GameServer>(config);
+        ASSERT_TRUE(server->start());
+    }
+
+    void TearDown() override {
+        server->stop();
+        NetworkCore::gameMessageSink = nullptr;
+        NetworkCore::serverMessageHook = nullptr;
+        NetworkCore::messageLogSink = nullptr;
+        NetworkCore::isIgnored = nullptr;
+        NetworkCore::nearbyPlayerNames = nullptr;
+        NetworkCore::remotePlayerLookup = nullptr;
+        NetworkCore::isLoggedIn = false;
+        NetworkCore::disableUDP = false;
+    }
+
+    bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms) {
+        const auto start = std::chrono::steady_clock::now();
+        auto last = start;
+        while (!done()) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - start > limit) return false;
+            engine.step(std::chrono::duration<double>(now - last).count());
+            last = now;
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
+    // A hub with its own player, logged in and in the room "hall", listening as the real connection does.
+    CountingHub& connectHub(const std::string& name) {
+        auto& object = engine.createObject(name + "Hub");
+        auto& hub = object.addComponent<CountingHub>();
+        auto& player = engine.createObject(name + "Player").addComponent<PlayerAttackComponent>();
+        player.nickName = name;
+        hub.player = engine::Ref<PlayerAttackComponent>(&player);
+        hub.playerName = name;
+
+        gs::Config config;
+        config.port = server->port();
+        config.udpPort = server->udpPort();
+        hub.client = std::make_unique<gs::Client>(config);
+        gs::Client& client = *hub.client;
+        bool connected = false, loggedIn = false;
+        client.addEventListener(gs::EventKind::Connection, [&](const gs::Event& e) { connected = e.success; });
+        client.addEventListener(gs::EventKind::Login, [&](const gs::Event&) { loggedIn = true; });
+        client.connect();
+        EXPECT_TRUE(pumpUntil([&] { return connected; }));
+        gs::Object params;
+        params.putBytes("req", LOGIN_TOKEN);
+        client.login(name, "", NetworkCore::ZONE, params);
+        EXPECT_TRUE(pumpUntil([&] { return loggedIn; }));
+        client.removeAllEventListeners();
+        client.addEventListener(gs::EventKind::RoomJoin, [&hub](const gs::Event& e) {
+            hub.currentRoom = e.room;
+            NetworkCore::isLoggedIn = true;
+        });
+        gs::Object join;
+        join.putShort("a", NetworkCore::ACTION_JOIN_ROOM).putText("rn", "hall").putText("ext", "MainExtension")
+            .putText("pi", "ZELMMOMainPlugin4").putInt("cp", 0);
+        EXPECT_TRUE(hub.send(join, false));
+        EXPECT_TRUE(pumpUntil([&] { return hub.currentRoom != nullptr; }));
+        pumpFor(100ms);  // a refusal or echo of the join, before the rows listen
+        client.removeAllEventListeners();
+        CountingHub* h = &hub;
+        client.addEventListener(gs::EventKind::ExtensionResponse, [h](const gs::Event& e) { h->onExtensionResponse(e); });
+        client.addEventListener(gs::EventKind::PrivateMessage, [h](const gs::Event& e) { h->onPrivateMessage(e); });
+        client.addEventListener(gs::EventKind::AdminMessage, [h](const gs::Event& e) { h->onAdminMessage(e); });
+        client.addEventListener(gs::EventKind::PublicMessage, [h](const gs::Event& e) { h->onPublicMessage(e); });
+        hub.installServerMessageHandlers();
+        return hub;
+    }
+
+    void pumpFor(std::chrono::milliseconds d) {
+        const auto end = std::chrono::steady_clock::now() + d;
+        pumpUntil([&] { return std::chrono::steady_clock::now() > end; });
+    }
+
+    // Pushes the message, then a marker row, and waits for the marker: whatever the message did is done.
+    void push(const std::string& user, const gs::Object& message) {
+        server->pushMessage(user, message);
+        gs::Object marker;
+        marker.putShort("a", NetworkCore::ACTION_TRACK).putText("msg", "marker");
+        server->pushMessage(user, marker);
+        ASSERT_TRUE(pumpUntil([&] { return !hooked.empty() && hooked.back().row == "track"; }));
+        hooked.pop_back();
+    }
+
+    static gs::Object msg(std::int16_t code, std::string sender = "bob") {
+        gs::Object o;
+        o.putShort("a", code);
+        if (!sender.empty()) o.putText("playerName", sender);
+        return o;
+    }
+
+    std::vector<std::string> rows() const {
+        std::vector<std::string> r;
+        for (const Hooked& h : hooked) r.push_back(h.row);
+        return r;
+    }
+
+    engine::Engine engine;
+    engine::LogCapture log;
+    std::unique_ptr<servers::game::GameServer> server;
+    AttackComponent* bobCharacter = nullptr;
+    AttackComponent* otherCharacter = nullptr;
+    std::vector<std::string> gameMessages;
+    std::vector<Hooked> hooked;
+    std::vector<NetworkCore::LogLine> lines;
+    std::set<std::string> ignored;
+    std::vector<std::string> nearby;
+    std::vector<float> radii;
+};
+
+TEST_F(DispatchTest, RowsGoToTheirOwnersOnlyWhenTheirConditionsHold) {
+    connectHub("alice");
+    struct Case {
+        gs::Object message;
+        std::vector<std::string> rows;  // what reaches the owners, in order
+        AttackComponent** character;    // the character handed on, when one is
+    };
+    const Case cases[] = {
+        {msg(NetworkCore::ACTION_MOVE), {"move"}, &bobCharacter},
+        {msg(NetworkCore::ACTION_MOVE, "carol"), {}, nullptr},  // no character: nothing
+        {msg(NetworkCore::ACTION_ANIM_STATE), {"animState"}, &bobCharacter},
+        {msg(NetworkCore::ACTION_ANIM_BOOL), {"animBool"}, &bobCharacter},
+        {msg(NetworkCore::ACTION_ANIM), {"anim"}, &bobCharacter},
+        {msg(NetworkCore::ACTION_BECOME_HOSTILE), {"becomeHostile"}, &bobCharacter},
+        {msg(NetworkCore::ACTION_HIT_PLAYER), {"hitPlayer"}, &bobCharacter},
+        {msg(NetworkCore::ACTION_TACKLE_PLAYER), {"tacklePlayer"}, &bobCharacter},
+        {msg(NetworkCore::ACTION_COUNTER_ATTACK), {"counterAttack"}, &bobCharacter},
+        {msg(NetworkCore::ACTION_ANIMATE_STAT_PUMP), {"animateStatPump"}, &bobCharacter},
+        {msg(NetworkCore::ACTION_INIT_STAT_PUMP).putText("target", "alice"), {"initStatPump"}, &bobCharacter},
+        {msg(NetworkCore::ACTION_INIT_STAT_PUMP).putText("target", "dave"), {}, nullptr},
+        {msg(NetworkCore::ACTION_BECOME_ZOMBIE), {"becomeZombie"}, &bobCharacter},
+        {msg(NetworkCore::ACTION_PLAYER_PRESENT), {}, nullptr},
+        {msg(NetworkCore::ACTION_STOP_JET), {"stopJet"}, &bobCharacter},
+        {msg(NetworkCore::ACTION_ANNOUNCE_TARGET), {"announceTarget"}, &bobCharacter},
+        {msg(NetworkCore::ACTION_PLAYER_DIED), {"playerDied"}, &bobCharacter},
+        {msg(NetworkCore::ACTION_ANNOUNCE_AI_DIE), {"aiDie"}, nullptr},
+        {msg(NetworkCore::ACTION_ANNOUNCE_AI_DIE, "alice"), {}, nullptr},  // the own echo
+        {msg(NetworkCore::ACTION_ANNOUNCE_AI_HEALTH), {"aiHealth"}, nullptr},
+        {msg(NetworkCore::ACTION_ANIM_NPC, "alice"), {}, nullptr},
+        {msg(NetworkCore::ACTION_REQ_AI, ""), {"reqAi"}, nullptr},
+        {msg(NetworkCore::ACTION_ANNOUNCE_NETWORKED_NPC), {"networkedNpc"}, nullptr},
+        {msg(NetworkCore::ACTION_UPDATE_FURNITURE), {"updateFurniture"}, &bobCharacter},
+        {msg(NetworkCore::ACTION_ANNOUNCE_ENEMY), {"announceEnemy"}, &bobCharacter},
+        {msg(NetworkCore::ACTION_I_SHOT_U).putInt("npcId", 4), {"npcShot"}, nullptr},
+        {msg(NetworkCore::ACTION_I_SHOT_U), {"playerShot"}, &bobCharacter},
+        {msg(NetworkCore::ACTION_ANNOUNCE_LOOK_AT), {"lookAt"}, &bobCharacter},
+        {msg(NetworkCore::ACTION_ANNOUNCE_BULLET_HIT_POINT, "carol"), {"bulletHitPoint"}, nullptr},
+        {msg(NetworkCore::ACTION_CAGE_FIGHT_INIT), {"replyCageFight"}, &bobCharacter},
+        {msg(NetworkCore::ACTION_CAGE_FIGHT_REPLY), {}, nullptr},  // nobody was challenged
+        {msg(NetworkCore::ACTION_REQ_VOICE_CHAT), {"voiceChatRequest"}, nullptr},
+        {msg(NetworkCore::ACTION_GOTO_LOCATION, ""), {"gotoLocation"}, nullptr},
+        {msg(NetworkCore::ACTION_TRADE_ACCEPT, ""), {"tradeAccept"}, nullptr},
+        {msg(NetworkCore::ACTION_REMOVE_PLAYER), {"removePlayer"}, &bobCharacter},
+        {msg(NetworkCore::ACTION_NERDRAGE_POINTS, ""), {"duelResult"}, nullptr},
+        {msg(31999), {}, nullptr},  // no row: dropped
+    };
+    for (const Case& c : cases) {
+        hooked.clear();
+        push("alice", c.message);
+        SCOPED_TRACE(*c.message.getShort("a"));
+        EXPECT_EQ(rows(), c.rows);
+        if (!hooked.empty() && c.character) {
+            EXPECT_EQ(hooked.front().character, *c.character);
+        }
+    }
+    EXPECT_FALSE(log.contains("31999"));
+}
+
+TEST_F(DispatchTest, PendingAnswerIsNeverAlsoUnsolicited) {
+    NetworkCore& hub = connectHub("alice");
+    int answers = 0;
+    ASSERT_TRUE(hub.sendRequest(msg(NetworkCore::ACTION_TRADE_ACCEPT, ""), 0, [&](bool timedOut, const gs::Object*) {
+        EXPECT_FALSE(timedOut);
+        ++answers;
+    }));
+    push("alice", msg(NetworkCore::ACTION_TRADE_ACCEPT, ""));
+    EXPECT_EQ(answers, 1);
+    EXPECT_TRUE(hooked.empty());
+    push("alice", msg(NetworkCore::ACTION_TRADE_ACCEPT, ""));  // the entry is gone: unsolicited now
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(rows(), std::vector<std::string>{"tradeAccept"});
+}
+
+TEST_F(DispatchTest, LocalPlayerRows) {
+    NetworkCore& hub = connectHub("alice");
+    PlayerAttackComponent& me = *hub.player;
+    me.setLife(50);
+    push("alice", msg(NetworkCore::ACTION_ADD_LIFE, "").putFloat("i", 80));
+    EXPECT_FLOAT_EQ(me.getLife(), 100);  // kept within the maximum
+    me.setLife(10);
+    push("alice", msg(NetworkCore::ACTION_HEAL, "bob"));
+    EXPECT_FLOAT_EQ(me.getLife(), 10);  // someone else is healed
+    push("alice", msg(NetworkCore::ACTION_HEAL, "alice"));
+    EXPECT_FLOAT_EQ(me.getLife(), 45);
+
+    push("alice", msg(NetworkCore::ACTION_START_STAT_PUMP, "").putText("initiator", "bob").putText("target", "dave"));
+    EXPECT_FALSE(hub.statPumpActive);
+    push("alice", msg(NetworkCore::ACTION_START_STAT_PUMP, "").putText("initiator", "bob").putText("target", "alice"));
+    EXPECT_TRUE(hub.statPumpActive);
+    EXPECT_EQ(rows(), std::vector<std::string>{"swipeMatch"});
+    push("alice", msg(NetworkCore::ACTION_END_STAT_PUMP, "").putText("winner", "bob").putText("loser", "alice").putFloat("damage", 0));
+    EXPECT_FALSE(hub.statPumpActive);
+    ASSERT_EQ(rows().back(), "endStatPumpHit");
+    EXPECT_EQ(hooked.back().character, bobCharacter);
+
+    // The handshake status changes only for a duel the local player is part of.
+    push("alice", msg(NetworkCore::ACTION_NERDRAGE_ACCEPT_STATUS, "").putText("targetName", "x").putText("attackerName", "y").putBool("accepted", true));
+    EXPECT_EQ(hub.rageHandShake, 0);
+    push("alice", msg(NetworkCore::ACTION_NERDRAGE_ACCEPT_STATUS, "").putText("targetName", "alice").putText("attackerName", "bob").putBool("accepted", false));
+    EXPECT_EQ(hub.rageHandShake, 3);
+
+    // Two particles within two seconds show one.
+    hooked.clear();
+    push("alice", msg(NetworkCore::ACTION_NERDRAGE_PARTICLE, "").putText("myPlayerName", "bob"));
+    push("alice", msg(NetworkCore::ACTION_NERDRAGE_PARTICLE, "").putText("myPlayerName", "bob"));
+    EXPECT_EQ(rows(), std::vector<std::string>{"rageParticle"});
+
+    // A room-full refusal with a room asked for: without a confirmation box the room is given up.
+    me.expliciteRoomNameToGoTo = "full";
+    push("alice", msg(NetworkCore::ACTION_JOIN_ROOM, ""));
+    EXPECT_TRUE(me.expliciteRoomNameToGoTo.empty());
+}
+
+TEST_F(DispatchTest, RageHandshakeAcceptsOnlyTheCurrentOpponent) {
+    NetworkCore& alice = connectHub("alice");
+    connectHub("bob");
+    const std::size_t before = server->received(NetworkCore::ACTION_NERDRAGE_ACCEPT_STATUS).size();
+    alice.rageOpponentName = "bob";
+    push("alice", msg(NetworkCore::ACTION_NERDRAGE_HANDSHAKE, "").putText("attackerName", "bob").putText("targetName", "alice"));
+    push("alice", msg(NetworkCore::ACTION_NERDRAGE_HANDSHAKE, "").putText("attackerName", "eve").putText("targetName", "alice"));
+    push("alice", msg(NetworkCore::ACTION_NERDRAGE_HANDSHAKE, "").putText("attackerName", "bob").putText("targetName", "zed"));
+    ASSERT_TRUE(pumpUntil([&] { return server->received(NetworkCore::ACTION_NERDRAGE_ACCEPT_STATUS).size() >= before + 2; }));
+    pumpFor(100ms);
+    const auto got = server->received(NetworkCore::ACTION_NERDRAGE_ACCEPT_STATUS);
+    ASSERT_EQ(got.size(), before + 2);
+    EXPECT_EQ(got[before].getBool("accepted"), true);
+    EXPECT_EQ(got[before + 1].getBool("accepted"), false);
+    EXPECT_EQ(*got[before + 1].getText("attackerName"), "eve");
+}
+
+TEST_F(DispatchTest, CageFightReplyMovesThePlayerOnlyAfterItsOwnChallenge) {
+    NetworkCore& hub = connectHub("alice");
+    push("alice", msg(NetworkCore::ACTION_CAGE_FIGHT_REPLY, "bob"));
+    EXPECT_TRUE(hooked.empty());
+    hub.cageFightChallengeTo = "bob";
+    push("alice", msg(NetworkCore::ACTION_CAGE_FIGHT_REPLY, "eve"));
+    EXPECT_TRUE(hooked.empty());
+    push("alice", msg(NetworkCore::ACTION_CAGE_FIGHT_REPLY, "bob"));
+    EXPECT_EQ(rows(), std::vector<std::string>{"cageFight"});
+}
+
+TEST(NetworkCoreCut, CutsToUtf16UnitsWithoutSplittingAPair) {
+    const std::string emoji = "\xF0\x9F\x98\x80";  // two units
+    EXPECT_EQ(NetworkCore::cutToUnits(std::string(649, 'a') + emoji, 650), std::string(649, 'a'));
+    EXPECT_EQ(NetworkCore::cutToUnits(std::string(648, 'a') + emoji + "b", 650), std::string(648, 'a') + emoji);
+    EXPECT_EQ(NetworkCore::cutToUnits(std::string(650, 'a') + "b", 650), std::string(650, 'a'));
+    EXPECT_EQ(NetworkCore::cutToUnits("\xC3\xA9t\xC3\xA9", 650), "\xC3\xA9t\xC3\xA9");
+}
+
+class ChatTest : public DispatchTest {
+protected:
+    void SetUp() override {
+        DispatchTest::SetUp();
+        alice = &connectHub("alice");
+        bob = &connectHub("bob");
+        ASSERT_TRUE(pumpUntil([&] { return bob->client->userManager().userByName("alice") != nullptr; }));
+    }
+    // Sends from bob, then a marker line, and waits until alice has shown the marker.
+    void fromBob(const std::function<void()>& send) {
+        send();
+        gs::Object shown;  // a long-range line shows even from an ignored sender
+        shown.putBool("notPriv", true);
+        bob->sendPrivateMessage("alice", "marker", shown);
+        ASSERT_TRUE(pumpUntil([&] { return !lines.empty() && lines.back().text == "marker"; }));
+        lines.pop_back();
+    }
+    CountingHub* alice = nullptr;
+    CountingHub* bob = nullptr;
+};
+
+TEST_F(ChatTest, SayAndYellReachTheNearbyAndHonourTheIgnoreList) {
+    nearby = {"alice"};
+    fromBob([&] { bob->sendChatToNearby("hi there", true); });
+    fromBob([&] { bob->sendChatToNearby("HELLO", false); });
+    ignored = {"bob"};
+    fromBob([&] { bob->sendChatToNearby("dropped", true); });
+    fromBob([&] { bob->sendChatToNearby("still shown", false); });
+    EXPECT_THAT(radii, ::testing::ElementsAre(15.0f, 2000.0f, 15.0f, 2000.0f));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].text, "hi there");
+    EXPECT_FALSE(lines[0].isPublic);
+    EXPECT_EQ(lines[0].sender, "bob");
+    EXPECT_TRUE(lines[1].isPublic);
+    EXPECT_EQ(lines[2].text, "still shown");
+    EXPECT_TRUE(lines[2].isPublic);
+
+    nearby.clear();
+    bob->sendChatToNearby("anyone?", true);
+    EXPECT_THAT(gameMessages, ::testing::ElementsAre("noNearbyPeople"));
+}
+
+TEST_F(ChatTest, LongLinesAreCutAndBoxesAndArgumentsCarried) {
+    fromBob([&] { bob->sendPrivateMessage("alice", std::string(649, 'a') + "\xF0\x9F\x98\x80" + "tail", std::nullopt); });
+    gs::Object params;
+    params.putBool("box", true).putText("str", "Arg");
+    fromBob([&] { bob->sendPrivateMessage("alice", "boxed", params); });
+    fromBob([&] { bob->sendPrivateMessage("nobody", "lost", std::nullopt); });
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, std::string(649, 'a'));
+    EXPECT_EQ(lines[1].kind, NetworkCore::LogLine::Kind::Box);
+    EXPECT_EQ(lines[1].argument, "Arg");
+}
+
+TEST_F(ChatTest, OwnEchoAndSlashTextsAreNotShownAndPublicLinesAreSpeech) {
+    gs::Event echo(gs::EventKind::PrivateMessage);
+    echo.sender = std::make_shared<gs::User>(1, "alice");
+    echo.message = "mine";
+    echo.params.emplace().putText("from", "bob");
+    alice->onPrivateMessage(echo);
+    fromBob([&] { bob->sendPrivateMessage("alice", "/unknownCommand", std::nullopt); });
+    EXPECT_TRUE(lines.empty());
+
+    server->sendPublicMessage("hall", "bob", "hello hall");
+    server->sendPublicMessage("hall", "alice", "own line");
+    ignored = {"eve"};
+    server->sendPublicMessage("hall", "eve", "ignored line");
+    server->sendPublicMessage("hall", "bob", "last");
+    ASSERT_TRUE(pumpUntil([&] { return lines.size() >= 3; }));
+    pumpFor(100ms);
+    // Both hubs hear the room; alice's own line shows only at bob's.
+    std::vector<std::string> texts;
+    for (const auto& l : lines) {
+        EXPECT_EQ(l.kind, NetworkCore::LogLine::Kind::Speech);
+        texts.push_back(l.sender + ":" + l.text);
+    }
+    EXPECT_THAT(texts, ::testing::UnorderedElementsAre("bob:hello hall", "alice:own line", "bob:last"));
+}
+
+TEST_F(ChatTest, StateRequestsAreThrottledAndPingsAnswered) {
+    fromBob([&] {
+        bob->sendCommand("alice", "/requestCharacterSettings");
+        bob->sendCommand("alice", "/requestCharacterSettings");
+    });
+    EXPECT_EQ(alice->playerStatePublished, 1);
+    EXPECT_TRUE(lines.empty());
+
+    bob->sendCommand("alice", "/zelPing");
+    ASSERT_TRUE(pumpUntil([&] { return !hooked.empty(); }));
+    EXPECT_EQ(hooked.back().row, "pingReply");  // at bob, for alice's character
+    EXPECT_EQ(*hooked.back().message.getText("playerName"), "alice");
+}
+
+TEST_F(ChatTest, PrizeFightStartsOnlyFromThePlayerThisClientChallenged) {
+    fromBob([&] { bob->sendCommand("alice", "/startPrizeFightMode"); });
+    EXPECT_TRUE(hooked.empty());
+    alice->prizeFightChallengeTo = "bob";
+    fromBob([&] { bob->sendCommand("alice", "/startPrizeFightMode"); });
+    ASSERT_EQ(rows(), std::vector<std::string>{"startPrizeFight"});
+    EXPECT_EQ(hooked[0].character, bobCharacter);
+    EXPECT_FALSE(alice->prizeFightChallengeTo);
+}
+
+TEST_F(ChatTest, AdministratorCommandsRunOnlyFromTheAdministratorEvent) {
+    PlayerAttackComponent& me = *alice->player;
+    me.setLife(100);
+    server->sendAdminMessage("\\hurt!", "alice");
+    ASSERT_TRUE(pumpUntil([&] { return me.getLife() < 100; }));
+    EXPECT_FLOAT_EQ(me.getLife(), 92.5f);
+
+    // The same text from a player, even one claiming the administrator as its sender, never runs.
+    gs::Object claim;
+    claim.putText("from", std::string(NetworkCore::ADMIN_SENDER));
+    fromBob([&] { bob->sendPrivateMessage("alice", "\\hurt!", claim); });
+    gs::Event named(gs::EventKind::PrivateMessage);
+    named.sender = std::make_shared<gs::User>(99, std::string(NetworkCore::ADMIN_SENDER));
+    named.message = "\\hurt!";
+    alice->onPrivateMessage(named);
+    EXPECT_FLOAT_EQ(me.getLife(), 92.5f);
+    ASSERT_EQ(lines.size(), 2u);  // shown as chat, with the sender the client names
+    EXPECT_EQ(lines[0].sender, "bob");
+    EXPECT_EQ(lines[1].sender, NetworkCore::ADMIN_SENDER);
+
+    // "\bomb!" spares a player in a peace area, "\hurt!" does not; a plain text is a server line.
+    me.isInPeaceArea = true;
+    server->sendAdminMessage("\\bomb!", "alice");
+    server->sendAdminMessage("\\hurt!", "alice");
+    server->sendAdminMessage("Restart soon", "alice");
+    ASSERT_TRUE(pumpUntil([&] { return !lines.empty() && lines.back().text == "Restart soon"; }));
+    EXPECT_FLOAT_EQ(me.getLife(), 85.0f);
+    EXPECT_EQ(lines.back().kind, NetworkCore::LogLine::Kind::Server);
+    me.isInPeaceArea = false;
+
+    me.setLife(5);
+    server->sendAdminMessage("\\hurt!", "alice");
+    ASSERT_TRUE(pumpUntil([&] { return me.getLife() == 0; }));
+    EXPECT_TRUE(me.isDead);
+}
+
+} // namespace
