@@ -178,7 +178,7 @@ void NetworkCore::installServerMessageHandlers() {
     setMessageHandler(ACTION_TRADE_ACCEPT, [hook](const gs::Object& m) { hook("tradeAccept", nullptr, m); });
     setMessageHandler(ACTION_ANNOUNCE_RAGE_EFFECT, [hook](const gs::Object& m) { hook("rageEffect", nullptr, m); });
     setMessageHandler(ACTION_ANNOUNCE_RAGE_ACTION, [hook](const gs::Object& m) { hook("rageAction", nullptr, m); });
-    setMessageHandler(ACTION_REMOVE_PLAYER, [hook](const gs::Object& m) {
+    setMessageHandler(ACTION_REMOVE_PLAYER, [this, hook](const gs::Object& m) {
         if (AttackComponent* c = characterOf(textOr(m, "playerName"), false)) hook("removePlayer", c, m);
     });
     setMessageHandler(ACTION_HEAL, [this](const gs::Object& m) {

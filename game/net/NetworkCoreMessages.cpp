@@ -138,7 +138,7 @@ void NetworkCore::runAdminText(const std::string& text, const std::optional<gs::
     PlayerAttackComponent* p = playerOrNull();
     auto hurt = [p] {
         if (!p) return;
-        p->updateLife(p->getLife() + p->maxLife * -0.075f);
+        p->updateLife(p->getLife() + p->getMaxLife() * -0.075f);
         if (p->getLife() <= 0) p->kill();
     };
     if (text == "\\shutItDownMan!") {
@@ -165,8 +165,8 @@ void NetworkCore::runAdminText(const std::string& text, const std::optional<gs::
         hurt();
     } else if (startsWith(text, "\\hll!")) {
         if (p) {
-            p->updateLife(p->maxLife);
-            p->updateEnergy(p->maxEnergy);
+            p->updateLife(p->getMaxLife());
+            p->updateEnergy(p->getMaxEnergy());
         }
     } else if (startsWith(text, "\\bomb!")) {
         if (isLoggedIn && p && !p->isInPeaceArea) hurt();
