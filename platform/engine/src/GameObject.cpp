@@ -62,20 +62,7 @@ void GameObject::refreshActive(bool parentActive) {
     }
     activeInHierarchy_ = now;
     if (now) {
-        for (size_t i = 0; i < components_.size(); ++i) {
-            Component* c = components_[i].get();
-            if (c->destroying_) continue;
-            if (!c->awoken_) {
-                c->awoken_ = true;
-                try {
-                    c->awake();
-                } catch (const std::exception& e) {
-                    Log::errorf("awake failed: {}", e.what());
-                }
-                if (!activeInHierarchy_) return;   // deactivated inside awake
-            }
-            if (c->enabled_ && !c->live_ && activeInHierarchy_) engine_->componentActivated(*c);
-        }
+        if (!wakeComponents()) return;   // deactivated inside a hook
     } else {
         ++routineEpoch_;
         for (size_t i = 0; i < components_.size(); ++i) {
@@ -86,6 +73,42 @@ void GameObject::refreshActive(bool parentActive) {
     }
     for (size_t i = 0; i < transform_.children_.size(); ++i)
         transform_.children_[i]->gameObject().refreshActive(activeInHierarchy_);
+}
+
+bool GameObject::wakeComponents() {
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (c->destroying_) continue;
+        if (!c->awoken_) {
+            c->awoken_ = true;
+            try {
+                c->awake();
+            } catch (const std::exception& e) {
+                Log::errorf("awake failed: {}", e.what());
+            }
+            if (!activeInHierarchy_) return false;
+        }
+        if (c->enabled_ && !c->live_ && activeInHierarchy_) engine_->componentActivated(*c);
+    }
+    return activeInHierarchy_;
+}
+
+void GameObject::activateBuilt(const std::vector<GameObject*>& roots) {
+    // First every object takes its active state, then the hooks run: awake may find any of them.
+    std::vector<Ref<GameObject>> order;
+    for (GameObject* root : roots) {
+        Transform* p = root->transform_.parent_;
+        bool parentActive = p ? p->owner_->activeInHierarchy_ : true;
+        std::function<void(GameObject&, bool)> mark = [&](GameObject& o, bool up) {
+            o.building_ = false;
+            o.activeInHierarchy_ = o.activeSelf_ && up && o.scene_ && !o.destroying_;
+            if (o.activeInHierarchy_) order.emplace_back(&o);
+            for (Transform* c : o.transform_.children_) mark(*c->owner_, o.activeInHierarchy_);
+        };
+        mark(*root, parentActive);
+    }
+    for (auto& r : order)
+        if (GameObject* o = r.get(); o && o->activeInHierarchy_) o->wakeComponents();
 }
 
 Component& GameObject::attach(std::unique_ptr<Component> c, uint8_t hooks) {

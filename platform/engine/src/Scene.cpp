@@ -17,8 +17,8 @@ bool buildSceneFromJson(const nlohmann::json& d, Scene& scene, Engine& engine) {
         Log::warningf("Scene {} is malformed: an object with an \"objects\" list expected", scene.name());
         return false;
     }
-    for (auto& tree : d["objects"]) engine.build(tree, nullptr, scene.name());
-    return true;
+    if (d["objects"].empty()) return true;
+    return !engine.buildAll(d["objects"], scene.name()).empty();
 }
 
 namespace {

@@ -59,8 +59,39 @@ GameObject* Engine::build(const nlohmann::json& tree, Transform* parent, std::st
         Log::warningf("Template {} is malformed: {}", what, why);
         return nullptr;
     }
-    std::vector<Pending> pending;
     std::vector<GameObject*> made;
+    Ref<GameObject> root(buildTree(tree, parent, what, made));
+    GameObject::activateBuilt({root.get()});
+    return root.get();
+}
+
+std::vector<GameObject*> Engine::buildAll(const nlohmann::json& trees, std::string_view what) {
+    std::string why;
+    if (!trees.is_array()) {
+        Log::warningf("{} is malformed: a list of objects expected", what);
+        return {};
+    }
+    for (auto& t : trees)
+        if (!validTree(t, why)) {
+            Log::warningf("{} is malformed: {}", what, why);
+            return {};
+        }
+    std::vector<GameObject*> made;
+    std::vector<Ref<GameObject>> roots;
+    std::vector<GameObject*> built;
+    for (auto& t : trees) built.push_back(buildTree(t, nullptr, what, made));
+    for (GameObject* go : built) roots.emplace_back(go);
+    // Every object exists before the first awake, so awake may find the others.
+    GameObject::activateBuilt(built);
+    std::vector<GameObject*> out;
+    for (auto& r : roots)
+        if (GameObject* go = r.get()) out.push_back(go);
+    return out;
+}
+
+GameObject* Engine::buildTree(const nlohmann::json& tree, Transform* parent, std::string_view what,
+                              std::vector<GameObject*>& made) {
+    std::vector<Pending> pending;
     std::function<GameObject*(const nlohmann::json&, Transform*)> make = [&](const nlohmann::json& t, Transform* p) {
         auto object = std::make_unique<GameObject>(*this, t.value("name", std::string("GameObject")));
         GameObject* go = object.get();
@@ -99,9 +130,6 @@ GameObject* Engine::build(const nlohmann::json& tree, Transform* parent, std::st
     FieldContext ctx{this, root};
     for (auto& p : pending)
         if (p.fields) p.type->fields.read(p.component, *p.fields, ctx, what);
-    for (GameObject* go : made) go->building_ = false;
-    bool parentActive = parent ? parent->gameObject().activeInHierarchy_ : true;
-    root->refreshActive(parentActive);
     return root;
 }
 

@@ -1,4 +1,5 @@
 #include "engine/Engine.h"
+#include "engine/Schema.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,23 @@ TEST_F(SceneTest, JsonSceneFolderBuildsObjects) {
     EXPECT_TRUE(cap.contains(LogLevel::Warning, "Broken"));
     EXPECT_EQ(engine.findWithTag("Portal"), gate);   // a broken scene changes nothing
     EXPECT_FALSE(engine.scenes().isLoaded("Broken"));
+    std::filesystem::remove_all(dir);
+}
+
+struct FindsPeer : Component {
+    static inline bool found = false;
+    void awake() override { found = engine().find("Second") != nullptr; }
+};
+
+TEST_F(SceneTest, SceneFileObjectsAllExistBeforeTheFirstAwake) {
+    ComponentTypes::add<FindsPeer>("FindsPeer");
+    auto dir = std::filesystem::temp_directory_path() / ("marrowby_scenes2_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "Pair.json") << R"({"objects": [{"name": "First", "components": [{"type": "FindsPeer"}]},
+                                                       {"name": "Second"}]})";
+    engine.scenes().addSceneFolder(dir.string());
+    engine.scenes().loadScene("Pair");
+    EXPECT_TRUE(FindsPeer::found);
     std::filesystem::remove_all(dir);
 }
 

@@ -113,6 +113,9 @@ public:
     nlohmann::json serialize(const GameObject& object) const;
     // Builds a tree from JSON in the active scene (or under parent); null, with a warning, when malformed.
     GameObject* build(const nlohmann::json& tree, Transform* parent = nullptr, std::string_view what = "");
+    // Several root trees (a scene file's objects), all checked first and woken only once all exist, so
+    // awake may find the others. Nothing is made when one is malformed.
+    std::vector<GameObject*> buildAll(const nlohmann::json& trees, std::string_view what = "");
 
     // ---- parts
     SceneManager& scenes() { return *scenes_; }
@@ -173,8 +176,8 @@ private:
     void destroyTree(GameObject& object);       // hooks, then frees
     void freeObject(GameObject& object);
     void compactLists();
-    void awakeTree(GameObject& root);
-    void collectTemplateRefs(const GameObject& root);
+    GameObject* buildTree(const nlohmann::json& tree, Transform* parent, std::string_view what,
+                          std::vector<GameObject*>& made);
 
     static thread_local Engine* current_;
     Engine* previous_ = nullptr;

@@ -84,6 +84,8 @@ private:
     void visitComponents(bool children, bool parents, bool includeInactive,
                          const std::function<bool(Component&)>& fn) const;
     void refreshActive(bool parentActive);
+    bool wakeComponents();   // awake and onEnable where due; false once the object went inactive
+    static void activateBuilt(const std::vector<GameObject*>& roots);
 
     Engine* engine_;
     Scene* scene_ = nullptr;
