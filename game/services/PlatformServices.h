@@ -83,6 +83,11 @@ public:
     static std::string getPushToken() { return pushToken; }
     static bool isGcmAvailable() { return gcmAvailable; }
     static std::string getAppVersion();
+    // The device's unique identifier and the edition flag; the app sets them at start-up.
+    static inline std::string deviceId = "headless-device";
+    static inline bool vrkEdition = false;
+    static std::string getDeviceId() { return deviceId; }
+    static bool isVrkEdition() { return vrkEdition; }
     // Sends the text as a server tracking notice through the hub of the last room join.
     static void trackOnServer(std::string_view text);
     // An "earnVC" instruction of a queued action message.

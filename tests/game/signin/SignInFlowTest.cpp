@@ -1,0 +1,285 @@
+// The start screen against the stand-in server's account handlers on loopback: the start sequence and
+// the three ways of signing in, with the secrets the server hands over kept only in the protected store.
+
+#include "SignInFixture.h"
+
+#include "engine/Prefs.h"
+#include "gameserver_server/AccountHandlers.h"
+#include "ui/Controls.h"
+
+namespace signin_test {
+namespace {
+
+using game::GameStart;
+
+// The bad-word lists come from the shipped resources, so the table runs inside an engine.
+TEST_F(SignInFixture, UserNameRulesFirstFailingRuleWins) {
+    const std::string s27(27, 'a'), s28(28, 'a');
+    const std::pair<std::string, std::optional<std::string>> rows[] = {
+        {"", "pleaseEnterUserName"},
+        {"   ", "pleaseEnterUserName"},
+        {"abcdef", "userNameTooShort"},
+        {"  abcdef  ", "userNameTooShort"},  // trimmed before counting
+        {"abcdefg", std::nullopt},
+        {s27, std::nullopt},
+        {s28, "pleaseEnterUserName"},
+        {"abc,defg", "alphaNumOnly"},
+        {"abc[defg", "alphaNumOnly"},
+        {"abc\"defg", "alphaNumOnly"},
+        {"{Server.Admin}", "alphaNumOnly"},
+        {"\xC3\xA9" "abcdefg", "alphaNumOnly"},
+        {"fuck you all", "noSwearing"},
+    };
+    for (const auto& [name, expected] : rows) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(GameStart::userNameProblem(name), expected);
+    }
+}
+
+class SignInFlow : public SignInFixture {
+protected:
+    SignInFlow() {
+        beforeStart = [](servers::game::GameServer& s) {
+            servers::game::AccountOptions options;
+            options.verifyGameServiceToken = [](std::string_view id, std::string_view token) {
+                return token == "platform-token-for-" + std::string(id);
+            };
+            servers::game::registerAccountHandlers(s, options);
+        };
+    }
+    void SetUp() override {
+        SignInFixture::SetUp();
+        UnAuthedNetwork::portOverride = server->port();
+        game::ZELUtil::inputable = true;
+        GameStart::isOldGuest = false;
+        GameStart::phone = {};
+        game::PlatformServices::pushToken = "push";
+        GameStart::showMessageHook = [this](std::string_view key, std::function<void()> onClose) {
+            popups.emplace_back(key);
+            closePopup = std::move(onClose);
+        };
+        GameStart::showConfirmationHook = [this](std::string_view key, std::function<void()> yes, std::function<void()> no) {
+            popups.emplace_back(key);
+            yesAction = std::move(yes);
+            noAction = std::move(no);
+        };
+        GameStart::startGameHook = [this](GameStart&, const std::string& email, const std::string& name) {
+            entered.emplace_back(email, name);
+        };
+        GameStart::openUserNameForm = [this](GameStart& screen, const std::string& name, const std::string& id) {
+            formOpened.emplace_back(name, id);
+            if (!nameToChoose.empty()) screen.signInNewAccount(id, nameToChoose);
+        };
+    }
+    void TearDown() override {
+        if (screenObject) engine.destroyImmediate(screenObject);
+        screenObject = nullptr;
+        GameStart::showMessageHook = nullptr;
+        GameStart::showConfirmationHook = nullptr;
+        GameStart::startGameHook = nullptr;
+        GameStart::openUserNameForm = nullptr;
+        GameStart::phone = {};
+        UnAuthedNetwork::portOverride.reset();
+        SignInFixture::TearDown();
+    }
+
+    // The start scene's widgets and the screen, run until the sign-in choices show.
+    GameStart& openStartScreen(bool waitForChoices = true) {
+        for (const char* name : {"LikeButtons", "gpgLoginButton", "GuestButton", "emailLoginButton", "backButton",
+                                 "LoginWindow", "DeathMatchButton", "MoreButton", "NewsSection"})
+            engine.createObject(name);
+        accountList = &engine.createObject("AccountPopupList").addComponent<ui::Dropdown>();
+        nameInput = &engine.createObject("UserNameInput").addComponent<ui::InputField>();
+        screenObject = &engine.createObject("Main Camera");
+        screen = &screenObject->addComponent<GameStart>();
+        engine.step(0);
+        if (waitForChoices) EXPECT_TRUE(settle([&] { return choicesShown(); }, 8000ms));
+        return *screen;
+    }
+    bool choicesShown() const {
+        engine::GameObject* guest = screen ? screen->guestButton.get() : nullptr;
+        return guest && guest->activeSelf();
+    }
+    // Game time for the one-second waits of the screen, then the network.
+    void waitFor(const std::function<bool()>& done) {
+        for (int i = 0; i < 40 && !done(); ++i) {
+            advance(0.25);
+            settle(done, 150ms);
+        }
+        ASSERT_TRUE(done());
+    }
+    std::optional<std::string> secret(std::string_view slot) { return UnAuthedNetwork::secrets().get(slot); }
+
+    engine::GameObject* screenObject = nullptr;
+    GameStart* screen = nullptr;
+    ui::Dropdown* accountList = nullptr;
+    ui::InputField* nameInput = nullptr;
+    std::vector<std::string> popups;
+    std::function<void()> closePopup, yesAction, noAction;
+    std::vector<std::pair<std::string, std::string>> entered, formOpened;
+    std::string nameToChoose;
+};
+
+TEST_F(SignInFlow, StartCountsRatesAndConnectsThenChecksGuestAndSettings) {
+    engine.prefs().setInt("gameStartedCount", 7);
+    game::RemoteContent::config = nlohmann::json{{"rateLogin", true}};
+    GameStart& s = openStartScreen();
+    EXPECT_EQ(s.startCount, 8);
+    EXPECT_EQ(engine.prefs().getInt("gameStartedCount"), 8);
+    ASSERT_TRUE(s.unAuthedNetwork.get());  // no news address: the news step is over at once
+    EXPECT_EQ(server->received(312).size(), 1u);
+    EXPECT_EQ(server->received(305).size(), 1u);
+    EXPECT_TRUE(NetworkCore::keepAliveOn);
+    EXPECT_FALSE(GameStart::isOldGuest);
+    EXPECT_FALSE(s.backButton->activeSelf());
+
+    waitFor([&] { return !popups.empty(); });
+    EXPECT_EQ(popups, std::vector<std::string>{"ratePrompt"});
+    noAction();
+    EXPECT_EQ(engine.prefs().getInt("rateClk"), 1);
+    advance(3.5);
+    EXPECT_TRUE(settle([&] { return server->keepAliveCount() > 0; }));
+}
+
+TEST_F(SignInFlow, ServerDownStopsAtTheMaintenanceMessage) {
+    game::RemoteContent::config = nlohmann::json{{"isServerDown", true}};
+    GameStart& s = openStartScreen(false);
+    advance(0.5);
+    EXPECT_EQ(popups, std::vector<std::string>{"serverMaintenance"});
+    EXPECT_FALSE(s.unAuthedNetwork.get());
+    EXPECT_EQ(server->sessionCount(), 0u);
+}
+
+TEST_F(SignInFlow, NewGuestChoosesANameAndLaterSignsInWithTheDeviceSecretOnly) {
+    GameStart& s = openStartScreen();
+    nameToChoose = "GuestHero";
+    s.doGuestSignIn();
+    ASSERT_EQ(popups, std::vector<std::string>{"guestWarn"});
+    yesAction();
+    waitFor([&] { return !entered.empty(); });
+    EXPECT_EQ(formOpened, (std::vector<std::pair<std::string, std::string>>{{"", "dev-1234"}}));
+    EXPECT_EQ(entered.back().second, "GuestHero");
+    const auto token = secret(UnAuthedNetwork::SESSION_TOKEN_SLOT);
+    ASSERT_TRUE(token);
+    ASSERT_TRUE(secret(UnAuthedNetwork::DEVICE_SECRET_SLOT));
+    EXPECT_FALSE(engine.prefs().getString("password").size());
+    EXPECT_FALSE(log.contains(*token));
+    EXPECT_FALSE(log.contains(*secret(UnAuthedNetwork::DEVICE_SECRET_SLOT)));
+
+    // The issued token opens the account's saved state; nothing else does.
+    CallbackLog withToken, without;
+    ASSERT_TRUE(s.unAuthedNetwork->requestLoadState("GuestHero", *token, withToken.callback()));
+    ASSERT_TRUE(settle([&] { return !withToken.calls.empty(); }));
+    EXPECT_FALSE(withToken.calls[0].answer->contains("status"));
+    ASSERT_TRUE(s.unAuthedNetwork->requestLoadState("GuestHero", "", without.callback()));
+    ASSERT_TRUE(settle([&] { return !without.calls.empty(); }));
+    EXPECT_EQ(without.calls[0].answer->getInt("status"), 2);
+
+    // Next visit: the device holds an older guest account, opened with the device secret.
+    entered.clear();
+    engine.destroyImmediate(screenObject);
+    screenObject = nullptr;
+    NetworkCore::isLoggedIn = false;
+    openStartScreen();
+    EXPECT_TRUE(GameStart::isOldGuest);
+    screen->doGuestSignIn();
+    waitFor([&] { return !entered.empty(); });
+    EXPECT_EQ(entered.back().second, "GuestHero");
+
+    // Without the device secret the device id alone opens nothing.
+    entered.clear();
+    UnAuthedNetwork::secrets().erase(UnAuthedNetwork::DEVICE_SECRET_SLOT);
+    screen->doGuestSignIn();
+    waitFor([&] { return server->received(311).size() == 2 && game::ZELUtil::inputable; });
+    advance(1);
+    EXPECT_TRUE(entered.empty());
+    GameStart::isOldGuest = false;
+    screen->guestSignIn(true, "");  // the id path with the device id
+    waitFor([&] { return server->received(322).size() == 2 && game::ZELUtil::inputable; });
+    EXPECT_TRUE(entered.empty());
+}
+
+TEST_F(SignInFlow, GameServiceAccountNeedsThePlatformToken) {
+    GameStart& s = openStartScreen();
+    std::string token = "platform-token-for-g-77";
+    bool authenticated = false;
+    GameStart::phone.signInToGameService = [&](auto result) { result(authenticated, "g-77", "Gamer", token); };
+    s.doGPGSignIn();
+    EXPECT_EQ(popups, std::vector<std::string>{"gpgError"});
+    EXPECT_TRUE(game::ZELUtil::inputable);
+
+    authenticated = true;
+    nameToChoose = "ServiceHero";
+    s.doGPGSignIn();
+    waitFor([&] { return !entered.empty(); });
+    EXPECT_EQ(entered.back().second, "ServiceHero");
+    EXPECT_EQ(*server->received(323).back().getText("gpgId"), "g-77");
+    EXPECT_FALSE(secret(UnAuthedNetwork::DEVICE_SECRET_SLOT));  // no device secret for a service account
+
+    // The same id again signs in at once; a wrong platform token is refused.
+    entered.clear();
+    s.doGPGSignIn();
+    waitFor([&] { return !entered.empty(); });
+    EXPECT_EQ(entered.back().second, "ServiceHero");
+    entered.clear();
+    token = "forged";
+    s.doGPGSignIn();
+    waitFor([&] { return server->received(322).size() == 3 && game::ZELUtil::inputable; });
+    EXPECT_TRUE(entered.empty());
+}
+
+TEST_F(SignInFlow, EmailPathRegistersANewNameAndAKnownAddressStillNeedsItsCredential) {
+    GameStart& s = openStartScreen();
+    GameStart::phone.getDeviceAccounts = [] { return std::vector<std::string>{"me@x.org"}; };
+    s.doEmailSignIn();
+    ASSERT_EQ(popups, std::vector<std::string>{"requireEmailReason"});
+    noAction();
+    // One account is chosen at once and asked about.
+    EXPECT_EQ(accountList->options(), (std::vector<std::string>{"Select Account", "me@x.org"}));
+    EXPECT_EQ(accountList->selectedText(), "me@x.org");
+    waitFor([&] { return server->received(302).size() == 1 && game::ZELUtil::inputable; });
+    EXPECT_TRUE(nameInput->gameObject().activeSelf());
+    EXPECT_TRUE(nameInput->interactable);
+
+    popups.clear();
+    nameInput->setText(" abc ");
+    s.onDeathMatchButtonClicked();
+    EXPECT_EQ(popups, std::vector<std::string>{"userNameTooShort"});
+    nameInput->setText("  MailHero7 ");
+    s.onDeathMatchButtonClicked();
+    waitFor([&] { return !entered.empty(); });
+    EXPECT_EQ(entered.back(), (std::pair<std::string, std::string>{"me@x.org", "MailHero7"}));
+    EXPECT_EQ(*server->received(303).back().getText("name"), "MailHero7");
+    EXPECT_EQ(GameStart::pushTopicTestUserName, "MailHero7");
+
+    // Another device with only the address: the name comes back, the saved state asks for the credential.
+    UnAuthedNetwork::secrets().erase(UnAuthedNetwork::SESSION_TOKEN_SLOT);
+    entered.clear();
+    s.clickedLogin();
+    waitFor([&] { return !entered.empty(); });
+    EXPECT_EQ(entered.back().second, "MailHero7");
+    CallbackLog load;
+    ASSERT_TRUE(s.unAuthedNetwork->requestLoadState("MailHero7", "", load.callback()));
+    ASSERT_TRUE(settle([&] { return !load.calls.empty(); }));
+    EXPECT_EQ(load.calls[0].answer->getInt("status"), 2);
+}
+
+TEST_F(SignInFlow, LoginWaitsForThePushTokenAtMostTenTimes) {
+    GameStart& s = openStartScreen();
+    game::PlatformServices::pushToken.clear();
+    GameStart::phone.getDeviceAccounts = [] { return std::vector<std::string>{"a@x.org", "b@x.org"}; };
+    s.openEmailSignIn();
+    EXPECT_EQ(accountList->selectedText(), "Select Account");
+    accountList->setValue(2);
+    waitFor([&] { return server->received(302).size() == 1 && game::ZELUtil::inputable; });
+    nameInput->setText("WaitingHero");
+    s.onDeathMatchButtonClicked();
+    advance(10.5);  // ten waits of a second
+    EXPECT_TRUE(entered.empty());
+    EXPECT_EQ(s.pushTokenWaits, 10);
+    waitFor([&] { return !entered.empty(); });
+    EXPECT_EQ(entered.back(), (std::pair<std::string, std::string>{"b@x.org", "WaitingHero"}));
+}
+
+} // namespace
+} // namespace signin_test
