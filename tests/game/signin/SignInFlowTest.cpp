@@ -175,11 +175,12 @@ TEST_F(SignInFlow, NewGuestChoosesANameAndLaterSignsInWithTheDeviceSecretOnly) {
     ASSERT_TRUE(settle([&] { return !without.calls.empty(); }));
     EXPECT_EQ(without.calls[0].answer->getInt("status"), 2);
 
-    // Next visit: the device holds an older guest account, opened with the device secret.
+    // Next run: the device holds an older guest account, opened with the device secret.
     entered.clear();
     engine.destroyImmediate(screenObject);
     screenObject = nullptr;
-    NetworkCore::isLoggedIn = false;
+    ASSERT_TRUE(settle([&] { return server->sessionCount() == 0; }));
+    NetworkCore::resetRun();
     openStartScreen();
     EXPECT_TRUE(GameStart::isOldGuest);
     screen->doGuestSignIn();
@@ -188,6 +189,7 @@ TEST_F(SignInFlow, NewGuestChoosesANameAndLaterSignsInWithTheDeviceSecretOnly) {
 
     // Without the device secret the device id alone opens nothing.
     entered.clear();
+    game::ZELUtil::inputable = true;  // entering the game keeps input blocked; the player is back here
     UnAuthedNetwork::secrets().erase(UnAuthedNetwork::DEVICE_SECRET_SLOT);
     screen->doGuestSignIn();
     waitFor([&] { return server->received(311).size() == 2 && game::ZELUtil::inputable; });
@@ -218,10 +220,12 @@ TEST_F(SignInFlow, GameServiceAccountNeedsThePlatformToken) {
 
     // The same id again signs in at once; a wrong platform token is refused.
     entered.clear();
+    game::ZELUtil::inputable = true;  // entering the game keeps input blocked; the player is back here
     s.doGPGSignIn();
     waitFor([&] { return !entered.empty(); });
     EXPECT_EQ(entered.back().second, "ServiceHero");
     entered.clear();
+    game::ZELUtil::inputable = true;
     token = "forged";
     s.doGPGSignIn();
     waitFor([&] { return server->received(322).size() == 3 && game::ZELUtil::inputable; });
@@ -255,6 +259,7 @@ TEST_F(SignInFlow, EmailPathRegistersANewNameAndAKnownAddressStillNeedsItsCreden
     // Another device with only the address: the name comes back, the saved state asks for the credential.
     UnAuthedNetwork::secrets().erase(UnAuthedNetwork::SESSION_TOKEN_SLOT);
     entered.clear();
+    game::ZELUtil::inputable = true;
     s.clickedLogin();
     waitFor([&] { return !entered.empty(); });
     EXPECT_EQ(entered.back().second, "MailHero7");
