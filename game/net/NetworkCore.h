@@ -6,6 +6,7 @@
 
 #include "net/ActionCodes.h"
 #include "net/NetworkFeatures.h"
+#include "net/NetworkSocial.h"
 
 #include "engine/Component.h"
 #include "engine/Routine.h"
@@ -52,7 +53,7 @@ struct PendingRequest {
     bool answered = false;
 };
 
-class NetworkCore : public engine::Component, public ActionCodes, public NetworkFeatures {
+class NetworkCore : public engine::Component, public ActionCodes, public NetworkFeatures, public NetworkSocial {
 public:
     using MessageHandler = std::function<void(const gs::Object& message)>;
 
@@ -210,7 +211,7 @@ public:
     virtual void publishPlayerState(); // NetworkCoreUserVars.cpp
     virtual void publishEquipment();
     virtual void announceAnimBool(int hash, bool value);
-    virtual void requestQueuedActionData() {}
+    virtual void requestQueuedActionData();  // NetworkCoreParty.cpp
     virtual void startVehicleAvailabilityCheck() {}
     virtual void checkPlayerStateLater();
     // --- Player state in pieces, queued action messages, settings (NetworkCoreState.cpp) ----------------

@@ -108,6 +108,14 @@ public:
     // callback gets (false, answer) once the save is stored; a timed-out save is started again.
     void save(std::optional<std::string> level, ResponseCallback callback);
     void recordHandledActionMessage(std::int64_t id);
+    // Clan membership as the server reported it (empty: no clan); roles shape the UI only.
+    std::string clan;
+    bool isClanLeader = false;
+    bool isCoLeader = false;
+    bool isClanAdmin = false;
+    // The party the queued party data put the player in; none when in no party.
+    std::optional<std::string> partLeader;
+    std::optional<std::vector<std::string>> partyMembers;
 
     template <class S>
     static void describe(S& s) {
