@@ -15,6 +15,7 @@
 
 #include "BuiltinHandlers.h"
 #include "gameserver_server/FeatureHandlers.h"
+#include "gameserver_server/SocialHandlers.h"
 #include "gswire/Protocol.h"
 
 namespace servers::game {
@@ -761,6 +762,7 @@ GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this
   });
   registerBuiltinHandlers(*this);
   registerFeatureHandlers(*this);
+  registerSocialHandlers(*this);
 }
 
 GameServer::~GameServer() { stop(); }

@@ -1,0 +1,909 @@
+// Answers between players, kept in memory for the run (server thread only). Who may do what is read from
+// these records and from the session's own name, never from names the request body claims.
+
+#include "gameserver_server/SocialHandlers.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "FeatureRecords.h"
+#include "BuiltinHandlers.h"
+#include "gameserver_server/FeatureHandlers.h"
+#include "gameserver_server/GameServer.h"
+#include "gameserver_server/Store.h"
+
+namespace servers::game {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Message {
+  std::string id, from, subject, date;
+  std::int32_t kind = 1;
+  bool read = false;
+  std::string variable, body;
+  Clock::time_point at = Clock::now();
+};
+
+struct Member {
+  bool admin = false;
+  bool coLeader = false;
+};
+
+struct Clan {
+  std::string owner, description;
+  std::int32_t beatdowns = 0, wins = 0;
+  std::map<std::string, Member> members;
+  std::string warRoom;  // empty when not at war
+  std::set<std::string> challengers;  // clans whose war request is open
+};
+
+struct Duel {
+  std::string id, a, b, room;
+  std::set<std::string> shownUp;
+  std::int32_t bets1 = 0, bets2 = 0;
+  std::set<std::string> bettors;
+};
+
+struct Tournament {
+  std::string name;
+  std::int32_t maxPlayers = 0, fee = 0, minLvl = 0, maxLvl = 0;
+  std::string currency;
+  bool isPrivate = false, noSpec = false, started = false;
+  std::vector<std::string> participants;
+  std::set<std::string> invited;
+};
+
+struct Post {
+  std::string author, content, date;
+  bool junk = false;
+};
+struct Topic {
+  std::string title, author, date;
+  std::int64_t creationDate = 0;
+  std::vector<Post> posts;
+};
+
+struct Bounty {
+  std::string placer, reason, sn;
+  std::int32_t count = 0;
+};
+
+struct TradeItem {
+  std::string id, name, seller;
+  std::int32_t count = 0;
+};
+struct Trade {
+  std::string a, b;
+  std::int32_t modCount = 1;
+  bool over = false;
+  std::set<std::string> joined, committed;
+  std::vector<TradeItem> items;
+  Clock::time_point ends = Clock::now() + std::chrono::minutes(5);
+};
+
+struct State {
+  std::uint64_t next = 1;
+  std::map<std::string, std::vector<Message>> inbox;
+  std::map<std::string, std::set<std::string>> friends;
+  std::map<std::string, std::array<std::int32_t, 2>> preferences;  // "user|friend"
+  std::map<std::string, Clan> clans;
+  std::map<std::string, std::string> clanOf;
+  std::map<std::string, Clock::time_point> lastBeatdown;  // victim -> when it last counted
+  std::map<std::string, Duel> duels;
+  std::map<std::string, Tournament> tournaments;
+  std::map<std::string, std::vector<Topic>> forum;
+  std::map<std::string, Bounty> bounties;
+  std::map<std::string, std::shared_ptr<Trade>> trades;
+  std::map<std::string, std::vector<gs::Object>> queuedData;  // per user, answered by 9999
+  std::map<std::string, std::string> lastRoom;
+  std::set<std::string> muted, reported;
+
+  std::string newId(std::string_view prefix) { return std::string(prefix) + std::to_string(next++); }
+
+  void deliver(GameServer& server, const std::string& to, std::int32_t kind, std::string from, std::string subject,
+               std::string variable = {}, std::string body = {}) {
+    Message m;
+    m.id = newId("m");
+    m.from = std::move(from);
+    m.subject = std::move(subject);
+    m.date = "now";
+    m.kind = kind;
+    m.variable = std::move(variable);
+    m.body = std::move(body);
+    inbox[to].push_back(std::move(m));
+    server.sendTo(to, gs::Object().putShort("a", 44));  // something is waiting
+  }
+
+  // The newest unread message of that kind from that sender; none when there is none (or too old).
+  Message* findMessage(const std::string& user, std::int32_t kind, const std::string& from,
+                       std::chrono::seconds maxAge = std::chrono::hours(24)) {
+    auto& box = inbox[user];
+    for (auto it = box.rbegin(); it != box.rend(); ++it) {
+      if (it->kind == kind && it->from == from && Clock::now() - it->at < maxAge) return &*it;
+    }
+    return nullptr;
+  }
+  void dropMessage(const std::string& user, const Message* m) {
+    auto& box = inbox[user];
+    box.erase(std::remove_if(box.begin(), box.end(), [&](const Message& x) { return &x == m; }), box.end());
+  }
+
+  Clan* clanOfUser(const std::string& user) {
+    auto it = clanOf.find(user);
+    if (it == clanOf.end()) return nullptr;
+    auto c = clans.find(it->second);
+    return c == clans.end() ? nullptr : &c->second;
+  }
+  bool isLeader(const std::string& user, const std::string& clan) {
+    auto c = clans.find(clan);
+    return c != clans.end() && c->second.owner == user;
+  }
+  bool isLeaderOrCo(const std::string& user, const std::string& clan) {
+    auto c = clans.find(clan);
+    if (c == clans.end()) return false;
+    auto m = c->second.members.find(user);
+    return c->second.owner == user || (m != c->second.members.end() && m->second.coLeader);
+  }
+  bool canManage(const std::string& user, const std::string& clan) {
+    auto c = clans.find(clan);
+    if (c == clans.end()) return false;
+    auto m = c->second.members.find(user);
+    return c->second.owner == user || (m != c->second.members.end() && (m->second.coLeader || m->second.admin));
+  }
+};
+
+std::string text(const Request& r, std::string_view key) {
+  const std::string* t = r.params.getText(key);
+  return t ? *t : std::string();
+}
+
+gs::Object reply(std::int16_t code) { return gs::Object().putShort("a", code); }
+
+constexpr std::size_t PAGE = 10;
+constexpr std::int32_t MIN_WAR_MEMBERS = 1;
+constexpr std::int32_t MIN_BOUNTY_COUNT = 1;
+constexpr std::int32_t MAX_TOURNAMENT_PLAYERS = 64;
+
+std::int32_t levelOf(const Store& store, std::string_view user) {
+  auto t = feature::getText(store, "level", user);
+  return t ? std::atoi(t->c_str()) : 1;
+}
+
+bool knownAccount(GameServer& server, const State& st, const std::string& name) {
+  return !name.empty() && (feature::getText(server.store(), "accounts", name).has_value() || st.clanOf.count(name) ||
+                           st.inbox.count(name) || st.lastRoom.count(name));
+}
+
+void registerFriends(GameServer& server, std::shared_ptr<State> st) {
+  server.onRequest(23, [st, &server](const Request& r) {
+    std::string to = text(r, "toId");
+    if (!to.empty() && to != r.userName && !st->friends[r.userName].count(to)) {
+      st->deliver(server, to, 2, r.userName, "friendRequest");
+    }
+    r.reply(reply(23));
+  });
+  server.onRequest(24, [st, &server](const Request& r) {
+    std::string from = text(r, "toId");
+    // Only a friend request that player really sent makes a friendship.
+    Message* m = st->findMessage(r.userName, 2, from);
+    bool ok = m != nullptr;
+    if (ok) {
+      st->dropMessage(r.userName, m);
+      st->friends[r.userName].insert(from);
+      st->friends[from].insert(r.userName);
+    }
+    r.reply(reply(24).putBool("status", ok));
+  });
+  server.onRequest(90, [st](const Request& r) {
+    std::string other = text(r, "toId");
+    st->friends[r.userName].erase(other);
+    st->friends[other].erase(r.userName);
+    r.reply(reply(90));
+  });
+  server.onRequest(31, [st](const Request& r) {
+    std::vector<std::int32_t> result;
+    if (const auto* ids = r.params.getTextArray("friendIds")) {
+      for (const auto& id : *ids) {
+        auto it = st->preferences.find(r.userName + "|" + id);
+        result.push_back(it == st->preferences.end() ? 0 : it->second[0]);
+        result.push_back(it == st->preferences.end() ? 0 : it->second[1]);
+      }
+    }
+    r.reply(reply(31).putIntArray("result", result));
+  });
+  server.onRequest(32, [st](const Request& r) {
+    const auto* p = r.params.getIntArray("preferences");
+    std::string id = text(r, "friendId");
+    if (!p || p->size() != 2 || !st->friends[r.userName].count(id)) return;
+    st->preferences[r.userName + "|" + id] = {(*p)[0], (*p)[1]};
+  });
+  server.onRequest(22, [st, &server](const Request& r) {
+    std::string to = text(r, "toId"), subject = text(r, "subject"), body = text(r, "msgBody");
+    if (r.params.getBool("isClanMsg").value_or(false)) {
+      if (Clan* c = st->clanOfUser(r.userName)) {
+        for (const auto& [member, _] : c->members) {
+          if (member != r.userName) st->deliver(server, member, 1, r.userName, subject, {}, body);
+        }
+      }
+    } else if (!to.empty()) {
+      st->deliver(server, to, 1, r.userName, subject, {}, body);
+    }
+    r.reply(reply(22));
+  });
+  server.onRequest(25, [st](const Request& r) {
+    auto page = r.params.getInt("pageNumber").value_or(0);
+    gs::Object a = reply(25);
+    const auto& box = st->inbox[r.userName];
+    std::size_t from = page < 0 ? box.size() : static_cast<std::size_t>(page) * PAGE;
+    for (std::size_t i = from, k = 0; i < box.size() && k < PAGE; ++i, ++k) {
+      const Message& m = box[box.size() - 1 - i];  // newest first
+      a.putTextArray(std::to_string(k), {m.id, m.from, m.subject, m.date, std::to_string(m.kind), m.read ? "1" : "0", m.variable});
+    }
+    r.reply(std::move(a));
+  });
+  server.onRequest(27, [st](const Request& r) {
+    std::string id = text(r, "from");
+    gs::Object a = reply(27);
+    for (auto& m : st->inbox[r.userName]) {
+      if (m.id == id) {
+        m.read = true;
+        a.putText("msgBody", m.body);
+      }
+    }
+    r.reply(std::move(a));
+  });
+  server.onRequest(26, [st](const Request& r) {
+    std::string id = text(r, "from");
+    auto& box = st->inbox[r.userName];
+    box.erase(std::remove_if(box.begin(), box.end(), [&](const Message& m) { return m.id == id; }), box.end());
+    r.reply(reply(26));
+  });
+  server.onRequest(30, [&server](const Request& r) {
+    if (auto range = r.params.getLong("range")) {
+      server.store().erase("actionMessage." + r.userName, actionMessageKey(*range));
+    }
+    r.reply(reply(30));
+  });
+  server.onRequest(108, [st, &server](const Request& r) {
+    std::string name = text(r, "playerName");
+    gs::Object a = reply(108);
+    a.putInt("level", levelOf(server.store(), name)).putInt("tier", 1).putInt("life", 100).putInt("energy", 100)
+        .putInt("strength", 10).putInt("beatdowns", 0);
+    bool admin = false, leader = false, co = false;
+    if (Clan* c = st->clanOfUser(name)) {
+      a.putText("clan", st->clanOf[name]);
+      leader = c->owner == name;
+      admin = c->members[name].admin;
+      co = c->members[name].coLeader;
+    }
+    a.putBool("isClanAdmin", admin).putBool("isClanLeader", leader).putBool("isCoLeader", co);
+    r.reply(std::move(a));
+  });
+  // Sending an item moves it out of the sender's own records; applied once per request id.
+  feature::answer(server, 56, [&server](const Request& r) {
+    std::string to = text(r, "toId"), sn = text(r, "item");
+    const std::int32_t count = records::itemCount(server.store(), r.userName, sn);
+    if (to.empty() || to == r.userName || sn.empty() || count <= 0) return reply(56).putText("err", "noSuchItem");
+    auto name = feature::getText(server.store(), feature::scoped("inv", r.userName), sn);
+    std::string kind = name ? feature::split(*name, '|')[0] : std::string();
+    records::giveItem(server.store(), r.userName, sn, kind, 0);
+    records::giveItem(server.store(), to, sn, kind, count);
+    return reply(56);
+  }, true);
+  server.onRequest(51, [st, &server](const Request& r) {
+    std::string to = text(r, "toId");
+    const auto* pos = r.params.getFloatArray("pos");
+    auto portal = r.params.getInt("portalId");
+    if (to.empty() || !pos || pos->size() != 3 || !portal) return r.reply(reply(51).putInt("error", 1));
+    if (!server.sendTo(to, gs::Object().putShort("a", 44))) return r.reply(reply(51).putInt("error", 1));
+    std::string variable = text(r, "id") + "," + text(r, "scene") + "," + std::to_string(*portal) + "," +
+                           std::to_string((*pos)[0]) + "|" + std::to_string((*pos)[1]) + "|" + std::to_string((*pos)[2]);
+    st->deliver(server, to, 5, r.userName, "houseInvite", variable);
+    r.reply(reply(51));
+  });
+  server.onRequest(416, [st](const Request& r) { st->reported.insert(text(r, "tg")); });
+  server.onRequest(417, [st](const Request& r) { st->muted.insert(r.userName + "|" + text(r, "tg")); });
+}
+
+void registerClans(GameServer& server, std::shared_ptr<State> st) {
+  server.onRequest(35, [st](const Request& r) {
+    std::string name = text(r, "clan");
+    if (name.empty() || st->clans.count(name) || st->clanOf.count(r.userName)) return r.reply(reply(35).putInt("res", -1));
+    Clan& c = st->clans[name];
+    c.owner = r.userName;
+    c.description = text(r, "description");
+    c.members[r.userName] = Member{true, false};
+    st->clanOf[r.userName] = name;
+    r.reply(reply(35).putInt("res", 1));
+  });
+  server.onRequest(36, [st](const Request& r) {
+    std::string name = text(r, "clan");
+    if (!st->isLeaderOrCo(r.userName, name)) return r.reply(reply(36).putInt("res", -2));
+    st->clans[name].description = text(r, "description");
+    r.reply(reply(36).putInt("res", 1));
+  });
+  server.onRequest(40, [st](const Request& r) {
+    auto it = st->clans.find(text(r, "clan"));
+    if (it == st->clans.end()) return r.reply(reply(40));
+    r.reply(reply(40).putText("owner", it->second.owner).putText("description", it->second.description)
+                .putInt("beatdowns", it->second.beatdowns).putInt("wins", it->second.wins));
+  });
+  server.onRequest(41, [st](const Request& r) {
+    std::vector<std::string> names;
+    std::vector<bool> admins, cos;
+    auto it = st->clans.find(text(r, "clan"));
+    auto page = static_cast<std::size_t>(std::max(0, r.params.getInt("pageNumber").value_or(0)));
+    if (it != st->clans.end()) {
+      std::size_t i = 0;
+      for (const auto& [name, m] : it->second.members) {
+        if (i++ / PAGE != page) continue;
+        names.push_back(name);
+        admins.push_back(m.admin);
+        cos.push_back(m.coLeader);
+      }
+    }
+    r.reply(reply(41).putTextArray("members", names).putBoolArray("membersAdmin", admins).putBoolArray("membersCoLeader", cos));
+  });
+  server.onRequest(37, [st](const Request& r) {
+    std::string name = text(r, "clan");
+    if (st->isLeader(r.userName, name)) {
+      for (const auto& [member, _] : st->clans[name].members) st->clanOf.erase(member);
+      st->clans.erase(name);
+    }
+    r.reply(reply(37));
+  });
+  server.onRequest(39, [st](const Request& r) {
+    std::string name = text(r, "clan"), member = text(r, "memberName");
+    auto it = st->clans.find(name);
+    // Leaving oneself, or removing someone else with a role; the leader cannot be removed.
+    const bool self = member == r.userName;
+    if (it != st->clans.end() && it->second.owner != member && (self || st->canManage(r.userName, name)) &&
+        it->second.members.erase(member)) {
+      st->clanOf.erase(member);
+    }
+    r.reply(reply(39));
+  });
+  server.onRequest(43, [st](const Request& r) {
+    std::string name = text(r, "clan"), member = text(r, "clanMember");
+    if (st->isLeader(r.userName, name) && st->clans[name].members.count(member) && member != r.userName) {
+      st->clans[name].members[member] = Member{r.params.getBool("isAdmin").value_or(false),
+                                               r.params.getBool("isCoLeader").value_or(false)};
+    }
+    r.reply(reply(43));
+  });
+  server.onRequest(33, [st, &server](const Request& r) {
+    std::string to = text(r, "toId"), name = text(r, "clan");
+    if (st->canManage(r.userName, name) && !to.empty() && !st->clanOf.count(to)) {
+      st->deliver(server, to, 4, r.userName, "clanInvite", name);
+    }
+    r.reply(reply(33));
+  });
+  server.onRequest(34, [st](const Request& r) {
+    std::string inviter = text(r, "toId"), name = text(r, "clan");
+    Message* m = st->findMessage(r.userName, 4, inviter);
+    // The invitation must exist, name that clan, and its sender must still be allowed to invite.
+    bool ok = m && m->variable == name && st->canManage(inviter, name) && !st->clanOf.count(r.userName);
+    if (ok) {
+      st->dropMessage(r.userName, m);
+      st->clans[name].members[r.userName] = Member{};
+      st->clanOf[r.userName] = name;
+    }
+    r.reply(reply(34).putBool("status", ok));
+  });
+  server.onRequest(67, [st](const Request& r) {
+    auto it = st->clans.find(text(r, "clan"));
+    std::int32_t count = it == st->clans.end() ? 0 : static_cast<std::int32_t>(it->second.members.size());
+    r.reply(reply(67).putInt("count", count).putInt("minCount", MIN_WAR_MEMBERS));
+  });
+  server.onRequest(45, [st](const Request& r) {
+    std::vector<std::string> names, scores;
+    std::vector<std::int32_t> beatdowns, wins;
+    for (const auto& [name, c] : st->clans) {
+      names.push_back(name);
+      scores.push_back(std::to_string(c.beatdowns + 10 * c.wins));
+      beatdowns.push_back(c.beatdowns);
+      wins.push_back(c.wins);
+    }
+    r.reply(reply(45).putTextArray("clans", names).putTextArray("scores", scores).putIntArray("beatdowns", beatdowns)
+                .putIntArray("wins", wins));
+  });
+  // A beat-down counts for the reporter's own clan only, once per victim within the window, and never
+  // for a player of the same clan.
+  server.onRequest(42, [st](const Request& r) {
+    std::string clan = text(r, "clan"), victim = text(r, "victim");
+    auto own = st->clanOf.find(r.userName);
+    if (own == st->clanOf.end() || own->second != clan || victim.empty() || victim == r.userName) return;
+    if (auto v = st->clanOf.find(victim); v != st->clanOf.end() && v->second == clan) return;
+    if (r.params.getInt("beatdowns") != 1 || r.params.getInt("wins") != 0) return;
+    auto now = Clock::now();
+    auto last = st->lastBeatdown.find(victim);
+    if (last != st->lastBeatdown.end() &&
+        now - last->second < std::chrono::duration<double>(CLAN_KILL_DEDUP_SECONDS)) {
+      return;
+    }
+    st->lastBeatdown[victim] = now;
+    st->clans[clan].beatdowns += 1;
+  });
+  server.onRequest(68, [st](const Request& r) {
+    std::vector<std::string> names;
+    std::string own = st->clanOf.count(r.userName) ? st->clanOf[r.userName] : std::string();
+    for (const auto& [name, c] : st->clans) {
+      if (name != own && c.warRoom.empty()) names.push_back(name);
+    }
+    r.reply(reply(68).putTextArray("clans", names));
+  });
+  server.onRequest(69, [st, &server](const Request& r) {
+    std::string mine = text(r, "myClan"), other = text(r, "clan"), map = text(r, "map");
+    if (!st->isLeaderOrCo(r.userName, mine) || !st->clans.count(other) || other == mine) {
+      return r.reply(reply(69).putInt("err", 1));
+    }
+    Clan& a = st->clans[mine];
+    Clan& b = st->clans[other];
+    if (!a.warRoom.empty()) return r.reply(reply(69).putInt("err", 1));
+    if (!b.warRoom.empty()) return r.reply(reply(69).putInt("err", 2));
+    if (static_cast<std::int32_t>(a.members.size()) < MIN_WAR_MEMBERS) return r.reply(reply(69).putInt("err", 3));
+    if (static_cast<std::int32_t>(b.members.size()) < MIN_WAR_MEMBERS) return r.reply(reply(69).putInt("err", 4));
+    b.challengers.insert(mine);
+    st->deliver(server, b.owner, 12, r.userName, "clanWar", mine + "," + map);
+    r.reply(reply(69));
+  });
+  server.onRequest(63, [st, &server](const Request& r) {
+    std::string cc = text(r, "cc"), ac = text(r, "ac"), map = text(r, "map");
+    if (text(r, "inviter") != r.userName || !st->isLeaderOrCo(r.userName, ac) || !st->clans.count(cc) ||
+        !st->clans[ac].challengers.count(cc)) {
+      return r.reply(reply(63).putInt("err", 6));
+    }
+    Clan& a = st->clans[ac];
+    Clan& c = st->clans[cc];
+    if (!a.warRoom.empty()) return r.reply(reply(63).putInt("err", 1));
+    if (!c.warRoom.empty()) return r.reply(reply(63).putInt("err", 2));
+    if (static_cast<std::int32_t>(c.members.size()) < MIN_WAR_MEMBERS) return r.reply(reply(63).putInt("err", 4));
+    if (map.empty()) map = "ClanWarMap";
+    std::string room = st->newId("war_");
+    a.warRoom = c.warRoom = room;
+    a.challengers.erase(cc);
+    for (Clan* clan : {&a, &c}) {
+      for (const auto& [member, _] : clan->members) {
+        if (member != r.userName) st->deliver(server, member, 5, r.userName, "clanWar", map + "," + room + ",war");
+      }
+    }
+    r.reply(reply(63).putText("loc", map + "," + room));
+  });
+  server.onRequest(64, [st](const Request& r) {
+    std::string room = text(r, "loc");
+    bool on = false;
+    for (const auto& [_, c] : st->clans) on = on || (!room.empty() && c.warRoom == room);
+    r.reply(reply(64).putBool("on", on));
+  });
+  server.onRequest(65, [](const Request&) {});
+}
+
+void registerDuels(GameServer& server, std::shared_ptr<State> st) {
+  server.onRequest(109, [st, &server](const Request& r) {
+    std::string to = text(r, "toId");
+    if (!to.empty() && to != r.userName) st->deliver(server, to, 7, r.userName, "duel");
+  });
+  server.onRequest(110, [st, &server](const Request& r) {
+    std::string from = text(r, "fromId");
+    // A challenge that player made, not older than five minutes, between two players not already duelling.
+    Message* m = st->findMessage(r.userName, 7, from, std::chrono::minutes(5));
+    bool busy = false;
+    for (const auto& [_, d] : st->duels) busy = busy || d.a == from || d.b == from || d.a == r.userName || d.b == r.userName;
+    if (!m || busy) return r.reply(reply(110).putBool("good", false));
+    st->dropMessage(r.userName, m);
+    Duel d;
+    d.id = st->newId("d");
+    d.a = from;
+    d.b = r.userName;
+    d.room = "FightRink_" + d.id;
+    st->duels[d.id] = d;
+    r.reply(reply(110).putBool("good", true));
+    for (const std::string& p : {d.a, d.b}) {
+      server.sendTo(p, reply(111).putText("map", "FightRink").putText("dim", d.room).putFloat("delay", 1).putBool("close", true));
+    }
+  });
+  server.onRequest(115, [st](const Request& r) {
+    gs::Object a = reply(115);
+    int i = 0;
+    for (const auto& [id, d] : st->duels) a.putTextArray(std::to_string(i++), {id, d.a, d.b});
+    r.reply(std::move(a));
+  });
+  server.onRequest(113, [st](const Request& r) {
+    auto it = st->duels.find(text(r, "sessionId"));
+    if (it == st->duels.end()) return r.reply(reply(113).putTextArray("dim", {"duelOver"}));
+    r.reply(reply(113).putTextArray("dim", {"FightRink", it->second.room}));
+  });
+  server.onRequest(112, [st](const Request& r) {
+    for (auto& [_, d] : st->duels) {
+      if (d.a != r.userName && d.b != r.userName) continue;
+      d.shownUp.insert(r.userName);
+      return r.reply(reply(112).putInt("res", d.shownUp.size() == 2 ? 1 : 0));
+    }
+    r.reply(reply(112).putInt("res", -1));
+  });
+  server.onRequest(114, [](const Request&) {});
+  server.onRequest(454, [st](const Request& r) {
+    auto it = st->duels.find(text(r, "id"));
+    if (it == st->duels.end()) return r.reply(reply(454).putInt("bettings1", 0).putInt("bettings2", 0));
+    r.reply(reply(454).putInt("bettings1", it->second.bets1).putInt("bettings2", it->second.bets2));
+  });
+  // A bet: on one of the two duellists, by someone else, once, paid in VIP tokens the bettor has.
+  server.onRequest(453, [st, &server](const Request& r) {
+    auto it = st->duels.find(text(r, "id"));
+    auto amount = r.params.getInt("amount");
+    std::string on = text(r, "bettingOn");
+    if (it == st->duels.end() || !amount || *amount <= 0) return;
+    Duel& d = it->second;
+    if (r.userName == d.a || r.userName == d.b || (on != d.a && on != d.b) || d.bettors.count(r.userName)) return;
+    const std::int64_t vips = records::money(server.store(), r.userName, "VIPs");
+    if (vips < *amount) return;
+    records::setMoney(server.store(), r.userName, "VIPs", vips - *amount);
+    d.bettors.insert(r.userName);
+    (on == d.a ? d.bets1 : d.bets2) += *amount;
+  });
+}
+
+void registerTournaments(GameServer& server, std::shared_ptr<State> st) {
+  server.onRequest(141, [st](const Request& r) {
+    Tournament t;
+    t.name = r.userName;  // one tournament per creator, named after them
+    t.maxPlayers = r.params.getInt("maxParticipants").value_or(0);
+    t.fee = r.params.getInt("entryFee").value_or(-1);
+    t.minLvl = r.params.getInt("minLvl").value_or(0);
+    t.maxLvl = r.params.getInt("maxLvl").value_or(-1);
+    t.currency = text(r, "currency");
+    t.isPrivate = r.params.getBool("isPrivate").value_or(false);
+    t.noSpec = r.params.getBool("isNoSpec").value_or(false);
+    const bool ok = t.maxPlayers >= 2 && t.maxPlayers <= MAX_TOURNAMENT_PLAYERS && t.fee >= 0 && t.minLvl >= 0 &&
+                    t.minLvl <= t.maxLvl && (t.currency == "$" || t.currency == "Tags" || t.currency == "VIPs") &&
+                    !st->tournaments.count(t.name);
+    if (ok) st->tournaments[t.name] = t;
+    r.reply(reply(141).putBool("status", ok));
+  });
+  server.onRequest(142, [st](const Request& r) {
+    const bool started = r.params.getBool("started").value_or(false);
+    std::vector<std::string> names;
+    for (const auto& [name, t] : st->tournaments) {
+      if (t.started == started && (!t.isPrivate || t.invited.count(r.userName) || name == r.userName)) names.push_back(name);
+    }
+    r.reply(reply(142).putTextArray("list", names));
+  });
+  server.onRequest(150, [st](const Request& r) {
+    auto it = st->tournaments.find(text(r, "tournament"));
+    if (it == st->tournaments.end()) return r.reply(reply(150));
+    const Tournament& t = it->second;
+    r.reply(reply(150).putInt("maxPlayers", t.maxPlayers).putInt("fee", t.fee).putInt("minLvl", t.minLvl)
+                .putInt("maxLvl", t.maxLvl).putText("currency", t.currency).putBool("invite", t.isPrivate)
+                .putBool("noSpec", t.noSpec).putBool("started", t.started));
+  });
+  // Joining: open, not full, not yet in it, invited when private, the level within range, the fee paid
+  // from the server's own records.
+  server.onRequest(143, [st, &server](const Request& r) {
+    auto it = st->tournaments.find(text(r, "tournament"));
+    if (it == st->tournaments.end()) return r.reply(reply(143).putBool("status", false));
+    Tournament& t = it->second;
+    const std::int32_t level = levelOf(server.store(), r.userName);
+    const std::int64_t money = records::money(server.store(), r.userName, t.currency);
+    const bool in = std::find(t.participants.begin(), t.participants.end(), r.userName) != t.participants.end();
+    const bool ok = !t.started && !in && static_cast<std::int32_t>(t.participants.size()) < t.maxPlayers &&
+                    (!t.isPrivate || t.invited.count(r.userName) || t.name == r.userName) && level >= t.minLvl &&
+                    level <= t.maxLvl && money >= t.fee;
+    if (ok) {
+      records::setMoney(server.store(), r.userName, t.currency, money - t.fee);
+      t.participants.push_back(r.userName);
+      if (static_cast<std::int32_t>(t.participants.size()) == t.maxPlayers) t.started = true;
+    }
+    r.reply(reply(143).putBool("status", ok));
+  });
+  server.onRequest(144, [st, &server](const Request& r) {
+    auto it = st->tournaments.find(r.userName);
+    std::string to = text(r, "toInvite");
+    if (it == st->tournaments.end() || to.empty()) return;
+    it->second.invited.insert(to);
+    st->deliver(server, to, 9, it->first, "tournament");
+  });
+  server.onRequest(151, [st](const Request& r) {
+    auto it = st->tournaments.find(text(r, "tournament"));
+    r.reply(reply(151).putTextArray("list", it == st->tournaments.end() ? std::vector<std::string>{} : it->second.participants));
+  });
+  server.onRequest(145, [](const Request&) {});
+  auto tournamentOf = [st](const std::string& user) -> Tournament* {
+    for (auto& [_, t] : st->tournaments) {
+      if (std::find(t.participants.begin(), t.participants.end(), user) != t.participants.end()) return &t;
+    }
+    return nullptr;
+  };
+  server.onRequest(147, [tournamentOf](const Request& r) {
+    Tournament* t = tournamentOf(r.userName);
+    r.reply(reply(147).putBool("status", t && t->started));
+  });
+  server.onRequest(148, [tournamentOf](const Request& r) {
+    r.reply(reply(148).putBool("status", tournamentOf(r.userName) != nullptr));
+  });
+  // The first two participants fight; the others watch; someone in no tournament watches for good.
+  server.onRequest(149, [tournamentOf](const Request& r) {
+    Tournament* t = tournamentOf(r.userName);
+    std::int32_t status = -1;
+    if (t) {
+      auto at = std::find(t->participants.begin(), t->participants.end(), r.userName) - t->participants.begin();
+      status = at == 0 ? 1 : at == 1 ? 2 : 0;
+    }
+    r.reply(reply(149).putInt("status", status));
+  });
+}
+
+void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st) {
+  server.onRequest(46, [st](const Request& r) {
+    std::vector<std::string> names;
+    std::vector<std::int32_t> posts, ranges;
+    for (const auto& [name, topics] : st->forum) {
+      names.push_back(name);
+      posts.push_back(static_cast<std::int32_t>(topics.size()));
+      ranges.push_back(0);
+    }
+    r.reply(reply(46).putTextArray("categories", names).putIntArray("posts", posts).putIntArray("range", ranges));
+  });
+  server.onRequest(47, [st](const Request& r) {
+    std::vector<std::string> titles, authors, dates, last;
+    std::vector<std::int32_t> posts, ranges;
+    std::vector<std::int64_t> created;
+    for (const Topic& t : st->forum[text(r, "category")]) {
+      titles.push_back(t.title);
+      authors.push_back(t.author);
+      dates.push_back(t.date);
+      last.push_back(t.posts.empty() ? t.author : t.posts.back().author);
+      posts.push_back(static_cast<std::int32_t>(t.posts.size()));
+      ranges.push_back(0);
+      created.push_back(t.creationDate);
+    }
+    r.reply(reply(47).putTextArray("topics", titles).putTextArray("author", authors).putTextArray("date", dates)
+                .putTextArray("lastPoster", last).putIntArray("posts", posts).putIntArray("range", ranges)
+                .putLongArray("creationDate", created));
+  });
+  server.onRequest(48, [st](const Request& r) {
+    std::vector<std::string> titles, authors, contents, dates;
+    std::vector<std::int32_t> ranges;
+    std::string topic = text(r, "topic");
+    for (const auto& [_, topics] : st->forum) {
+      for (const Topic& t : topics) {
+        if (t.title != topic) continue;
+        std::int32_t i = 0;
+        for (const Post& p : t.posts) {
+          if (!p.junk) {
+            titles.push_back(t.title);
+            authors.push_back(p.author);
+            contents.push_back(p.content);
+            dates.push_back(p.date);
+            ranges.push_back(i);
+          }
+          ++i;
+        }
+      }
+    }
+    r.reply(reply(48).putTextArray("topics", titles).putTextArray("author", authors).putTextArray("content", contents)
+                .putTextArray("date", dates).putIntArray("range", ranges));
+  });
+  server.onRequest(49, [st](const Request& r) {
+    std::string category = text(r, "category"), subject = text(r, "subject"), body = text(r, "body");
+    if (category.empty() || body.empty()) return;
+    auto& topics = st->forum[category];
+    if (auto created = r.params.getLong("topicCreationDate")) {
+      for (Topic& t : topics) {
+        if (t.creationDate == *created) t.posts.push_back({r.userName, body, "now"});
+      }
+      return;
+    }
+    Topic t{subject, r.userName, "now", static_cast<std::int64_t>(st->next++), {}};
+    t.posts.push_back({r.userName, body, "now"});
+    topics.push_back(std::move(t));
+  });
+  server.onRequest(50, [st](const Request& r) {
+    auto range = r.params.getInt("postRange");
+    std::string id = text(r, "postId");
+    for (auto& [_, topics] : st->forum) {
+      for (Topic& t : topics) {
+        if (t.title == id && range && *range >= 0 && static_cast<std::size_t>(*range) < t.posts.size()) {
+          t.posts[static_cast<std::size_t>(*range)].junk = true;
+        }
+      }
+    }
+  });
+  // A bounty's reward is an item the placer owns in the server's records, in at least that count; it
+  // leaves the placer's records when the bounty is placed. Applied once per request id.
+  feature::answer(server, 101, [st, &server](const Request& r) {
+    std::string target = text(r, "target"), sn = text(r, "itemId");
+    auto count = r.params.getInt("count");
+    auto status = [](std::int32_t s) { return reply(101).putInt("status", s); };
+    if (target.empty() || target == r.userName) return status(-1);
+    if (st->bounties.count(target)) return status(-2);
+    if (!knownAccount(server, *st, target)) return status(-3);
+    const std::int32_t owned = sn.empty() ? 0 : records::itemCount(server.store(), r.userName, sn);
+    if (!count || *count < MIN_BOUNTY_COUNT || owned < *count) return status(-4);
+    if (!server.sendTo(target, gs::Object().putShort("a", 44))) return status(-5);
+    auto stored = feature::getText(server.store(), feature::scoped("inv", r.userName), sn);
+    std::string kind = stored ? feature::split(*stored, '|')[0] : std::string();
+    records::giveItem(server.store(), r.userName, sn, kind, owned - *count);
+    st->bounties[target] = Bounty{r.userName, text(r, "reason"), sn, *count};
+    return status(1);
+  }, true);
+  server.onRequest(102, [st](const Request& r) {
+    std::string target = text(r, "target");
+    if (!st->bounties.count(target)) return r.reply(reply(102).putText("status", "bountyGone"));
+    auto room = st->lastRoom.find(target);
+    if (room == st->lastRoom.end() || room->second.empty()) return r.reply(reply(102).putText("status", "userOffline"));
+    r.reply(reply(102).putText("status", "1").putText("map", room->second).putText("dim", room->second));
+  });
+  server.onRequest(134, [st, &server](const Request& r) {
+    std::string to = text(r, "to");
+    if (!to.empty() && to != r.userName) st->deliver(server, to, 8, r.userName, "trade");
+  });
+  server.onRequest(135, [st, &server](const Request& r) {
+    std::string from = text(r, "from");
+    Message* m = st->findMessage(r.userName, 8, from, std::chrono::minutes(5));
+    if (!m || st->trades.count(from) || st->trades.count(r.userName)) return r.reply(reply(135).putBool("good", false));
+    st->dropMessage(r.userName, m);
+    auto trade = std::make_shared<Trade>();
+    trade->a = from;
+    trade->b = r.userName;
+    st->trades[from] = st->trades[r.userName] = trade;
+    r.reply(reply(135).putBool("good", true));
+    server.sendTo(from, reply(135).putText("with", r.userName));
+    server.sendTo(r.userName, reply(135).putText("with", from));
+  });
+  server.onRequest(129, [st](const Request& r) {
+    auto it = st->trades.find(r.userName);
+    if (it == st->trades.end()) {
+      return r.reply(reply(129).putBool("isOver", true).putLong("timeLeft", 0).putInt("modCount", 0).putBool("change", false));
+    }
+    Trade& t = *it->second;
+    t.joined.insert(r.userName);
+    auto left = std::chrono::duration_cast<std::chrono::seconds>(t.ends - Clock::now()).count();
+    const bool change = r.params.getInt("modCount").value_or(0) != t.modCount;
+    gs::Object a = reply(129);
+    a.putBool("isOver", t.over).putLong("timeLeft", std::max<std::int64_t>(0, left)).putBool("isAllJoined", t.joined.size() == 2)
+        .putBool("isCommitted", t.committed.size() == 2).putInt("modCount", t.modCount).putBool("change", change);
+    if (change) {
+      std::vector<std::string> ids, names, datas, sellers;
+      std::vector<std::int32_t> counts;
+      for (const TradeItem& i : t.items) {
+        ids.push_back(i.id);
+        names.push_back(i.name);
+        datas.push_back("");
+        sellers.push_back(i.seller);
+        counts.push_back(i.count);
+      }
+      a.putTextArray("ids", ids).putTextArray("names", names).putTextArray("datas", datas).putTextArray("sellers", sellers)
+          .putIntArray("counts", counts);
+    }
+    if (t.over) st->trades.erase(r.userName);
+    r.reply(std::move(a));
+  });
+  server.onRequest(130, [st, &server](const Request& r) {
+    auto it = st->trades.find(r.userName);
+    std::string id = text(r, "itemId");
+    auto count = r.params.getInt("count");
+    if (it == st->trades.end() || it->second->over || !count || *count <= 0) return;
+    if (records::itemCount(server.store(), r.userName, id) < *count) return;  // only what the player has
+    auto stored = feature::getText(server.store(), feature::scoped("inv", r.userName), id);
+    it->second->items.push_back({id, stored ? feature::split(*stored, '|')[0] : id, r.userName, *count});
+    it->second->committed.clear();
+    ++it->second->modCount;
+  });
+  server.onRequest(131, [st](const Request& r) {
+    auto it = st->trades.find(r.userName);
+    if (it == st->trades.end()) return;
+    auto& items = it->second->items;
+    std::string id = text(r, "itemId");
+    items.erase(std::remove_if(items.begin(), items.end(), [&](const TradeItem& i) { return i.id == id && i.seller == r.userName; }),
+                items.end());
+    it->second->committed.clear();
+    ++it->second->modCount;
+  });
+  server.onRequest(132, [st, &server](const Request& r) {
+    auto it = st->trades.find(r.userName);
+    if (it == st->trades.end() || it->second->over) return;
+    Trade& t = *it->second;
+    t.committed.insert(r.userName);
+    if (t.committed.size() < 2) return;
+    for (const TradeItem& i : t.items) {
+      const std::string& to = i.seller == t.a ? t.b : t.a;
+      const std::int32_t have = records::itemCount(server.store(), i.seller, i.id);
+      if (have < i.count) continue;
+      records::giveItem(server.store(), i.seller, i.id, i.name, have - i.count);
+      records::giveItem(server.store(), to, i.id, i.name, records::itemCount(server.store(), to, i.id) + i.count);
+    }
+    t.over = true;
+    ++t.modCount;
+  });
+  server.onRequest(133, [st](const Request& r) {
+    if (auto it = st->trades.find(r.userName); it != st->trades.end()) {
+      it->second->over = true;
+      ++it->second->modCount;
+      st->trades.erase(it);
+    }
+    r.reply(reply(133));
+  });
+
+  auto pushParty = [st, &server](const std::string& leader, const std::vector<std::string>& members,
+                                 const std::vector<std::string>& to) {
+    gs::Object data;
+    data.putText("leader", leader).putTextArray("members", members);
+    for (const std::string& user : to) {
+      st->queuedData[user].push_back(gs::Object().putShort("a", 1).putObject("data", data));
+      server.sendTo(user, gs::Object().putShort("a", 44));
+    }
+  };
+  auto partyOf = std::make_shared<std::map<std::string, std::string>>();  // member -> leader
+  auto parties = std::make_shared<std::map<std::string, std::vector<std::string>>>();
+  server.onRequest(423, [st, &server](const Request& r) {
+    std::string to = text(r, "to");
+    if (!to.empty() && to != r.userName) st->deliver(server, to, 10, r.userName, "party");
+  });
+  server.onRequest(424, [st, partyOf, parties, pushParty](const Request& r) {
+    std::string from = text(r, "from");
+    Message* m = st->findMessage(r.userName, 10, from);
+    if (!m || partyOf->count(r.userName)) return;
+    st->dropMessage(r.userName, m);
+    std::string leader = partyOf->count(from) ? (*partyOf)[from] : from;
+    auto& members = (*parties)[leader];
+    if (members.empty()) members.push_back(leader);
+    (*partyOf)[leader] = leader;
+    members.push_back(r.userName);
+    (*partyOf)[r.userName] = leader;
+    pushParty(leader, members, members);
+  });
+  server.onRequest(425, [partyOf, parties, pushParty](const Request& r) {
+    std::string gone = text(r, "toRemove");
+    auto it = partyOf->find(r.userName);
+    // The leader removes anyone; a member removes only itself.
+    if (it == partyOf->end() || (it->second != r.userName && gone != r.userName)) return;
+    std::string leader = it->second;
+    auto& members = (*parties)[leader];
+    if (std::find(members.begin(), members.end(), gone) == members.end()) return;
+    std::vector<std::string> told = members;
+    members.erase(std::remove(members.begin(), members.end(), gone), members.end());
+    partyOf->erase(gone);
+    pushParty(leader, members.size() > 1 ? members : std::vector<std::string>{}, told);
+    if (members.size() <= 1) {
+      for (const auto& m : members) partyOf->erase(m);
+      parties->erase(leader);
+    }
+  });
+  server.onRequest(426, [st, &server, partyOf, parties](const Request& r) {
+    auto it = partyOf->find(r.userName);
+    if (it == partyOf->end()) return;
+    for (const auto& m : (*parties)[it->second]) {
+      if (m != r.userName) st->deliver(server, m, 11, r.userName, "partyQuest", text(r, "sceneName"));
+    }
+  });
+  server.onRequest(427, [](const Request&) {});
+  server.onRequest(428, [](const Request&) {});
+  server.onRequest(9999, [st](const Request& r) {
+    st->lastRoom[r.userName] = r.roomName;
+    r.reply(reply(9999).putObjectArray("actions", st->queuedData[r.userName]));
+  });
+  server.onRequest(9998, [st](const Request& r) {
+    st->queuedData.erase(r.userName);
+    r.reply(reply(9998));
+  });
+}
+
+}  // namespace
+
+void registerSocialHandlers(GameServer& server) {
+  auto st = std::make_shared<State>();
+  registerFriends(server, st);
+  registerClans(server, st);
+  registerDuels(server, st);
+  registerTournaments(server, st);
+  registerForumBountyTradeParty(server, st);
+}
+
+}  // namespace servers::game
