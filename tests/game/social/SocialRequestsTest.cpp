@@ -249,7 +249,8 @@ TEST_F(SocialRequestsTest, LoggedOutDropsAndSkips) {
     EXPECT_FALSE(hub->hasPendingRequest(25));
     EXPECT_FALSE(hub->hasPendingRequest(31));
     EXPECT_FALSE(hub->hasPendingRequest(454));
-    hub->sendFriendRequest("bob", mark);  // registered, sent at its first repetition after login
+    int answered = 0;
+    hub->sendFriendRequest("bob", [&](bool timedOut, const gs::Object*) { answered += timedOut ? 100 : 1; });  // sent at its first repetition after login
     EXPECT_TRUE(hub->hasPendingRequest(23));
 
     hub->updateClanScore("Owls", 1, 0, "bob");
@@ -267,7 +268,9 @@ TEST_F(SocialRequestsTest, LoggedOutDropsAndSkips) {
 
     NetworkCore::isLoggedIn = true;
     advance(10.25);
-    ASSERT_TRUE(settle([&] { return !server->received(23).empty(); }));
+    ASSERT_TRUE(settle([&] { return answered > 0; }));
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(server->received(23).size(), 1u);
     EXPECT_FALSE(hub->hasPendingRequest(25));
     EXPECT_FALSE(called || log.contains("Request Timed Out: 25"));
 }
