@@ -4,6 +4,7 @@
 #include "net/NetworkCore.h"
 
 #include "core/ZELUtil.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "player/PlayerAttackComponent.h"
 #include "net/GameStart.h"
@@ -317,6 +318,34 @@ void NetworkSocial::sendHouseInvite(std::string toId, std::optional<std::string>
                 .putFloatArray("pos", {pos[0], pos[1], pos[2]});
         },
         std::move(callback));
+}
+
+bool NetworkSocial::acceptLocationInvitation(const InboxRecord& record,
+                                             std::function<void(const LocationInvitation&)> travel) {
+    std::function<bool(std::string_view)> known = socialServices.isKnownScene;
+    if (!known) {
+        known = [](std::string_view scene) {
+            engine::Engine* e = engine::Engine::currentOrNull();
+            return e && e->scenes().canLoad(scene);
+        };
+    }
+    std::optional<LocationInvitation> invitation;
+    if (record.type == static_cast<std::int32_t>(InboxKind::LocationInvitation)) {
+        invitation = readLocationInvitation(record.variable, known);
+    }
+    if (!invitation) {
+        engine::Log::warning("location invitation rejected: " + record.id);
+        return false;
+    }
+    if (invitation->kind != LocationInvitation::Kind::ClanWar) {
+        if (travel) travel(*invitation);
+        return true;
+    }
+    isClanWarOn(invitation->room, [invitation = *invitation, travel](bool timedOut, const gs::Object* answer) {
+        if (timedOut || !answer || !answer->getBool("on").value_or(false)) return;
+        if (travel) travel(invitation);
+    });
+    return true;
 }
 
 void NetworkSocial::reportToxic(std::string target) {

@@ -89,6 +89,7 @@ public:
     // Services of other subsystems these operations reach; their owners plug in here.
     struct Services {
         // The scenes a location invitation may name (the managed scene registry).
+        // Unset: the scenes the engine can load.
         std::function<bool(std::string_view scene)> isKnownScene;
     };
     static inline Services socialServices;
@@ -140,6 +141,10 @@ public:
     void sendItem(std::string toId, std::string item, ResponseCallback callback);
     void sendHouseInvite(std::string toId, std::optional<std::string> id, std::optional<std::string> scene,
                          std::int32_t portalId, std::array<float, 3> pos, ResponseCallback callback);
+    // Acts on a location invitation (inbox kind 5): rejected with a warning unless it reads whole and names
+    // a known scene; a clan war is joined only once the server says it is still on. travel gets the checked
+    // place. False when rejected at once.
+    bool acceptLocationInvitation(const InboxRecord& record, std::function<void(const LocationInvitation&)> travel);
     void reportToxic(std::string target);
     void mutePlayer(std::string target);
 

@@ -258,3 +258,31 @@ TEST_F(SocialServerTest, TradeEndsWhenOverOrOutOfTime) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SocialServerTest, LocationInvitationTravelsOnlyWhenItChecksOut) {
+    using game::InboxRecord;
+    std::vector<game::LocationInvitation> trips;
+    auto travel = [&](const game::LocationInvitation& l) { trips.push_back(l); };
+    auto record = [](std::string variable, std::int32_t type = 5) {
+        return InboxRecord{"m1", "bob", "s", "d", type, false, std::move(variable)};
+    };
+    EXPECT_FALSE(hub->acceptLocationInvitation(record("Nowhere,room"), travel));          // not a scene of ours
+    EXPECT_FALSE(hub->acceptLocationInvitation(record("BD_7,Suite01,1,1|2|x"), travel));  // not a number
+    EXPECT_FALSE(hub->acceptLocationInvitation(record("School,School_2", 1), travel));    // not an invitation
+    EXPECT_TRUE(trips.empty());
+    EXPECT_TRUE(log.contains("location invitation rejected: m1"));
+
+    EXPECT_TRUE(hub->acceptLocationInvitation(record("BD_7,Suite01,1,1|2|3"), travel));
+    ASSERT_EQ(trips.size(), 1u);
+    EXPECT_EQ(trips[0].scene, "Suite01");
+
+    // A clan war that is over is not joined.
+    EXPECT_TRUE(hub->acceptLocationInvitation(record("ClanWarMap,war_9,war"), travel));
+    ASSERT_TRUE(settle([&] { return !hub->hasPendingRequest(NetworkCore::ACTION_IS_CLAN_WAR_ON); }));
+    EXPECT_EQ(trips.size(), 1u);
+    EXPECT_EQ(*server->received(64).back().getText("loc"), "war_9");
+}
+
+} // namespace
