@@ -216,6 +216,12 @@ TEST_F(SocialServerTest, BountyRewardMustBeOwned) {
 
 TEST_F(SocialServerTest, PartyDataReachesThePlayerAndIsDeleted) {
     OtherPlayer& bob = join("bob");
+    // The fetch after the room join has run its course.
+    auto idle = [&] {
+        return !hub->hasPendingRequest(NetworkCore::ACTION_REQUEST_QUEUED_ACTION_DATA) &&
+               !hub->hasPendingRequest(NetworkCore::ACTION_DELETE_QUEUED_ACTION_DATA);
+    };
+    ASSERT_TRUE(settle(idle));
     tell(bob, req(423).putText("to", "alice"));
     hub->acceptPartyInvite("bob");
     flushToServer();
@@ -226,6 +232,7 @@ TEST_F(SocialServerTest, PartyDataReachesThePlayerAndIsDeleted) {
     EXPECT_THAT(*playerComponent->partyMembers, ::testing::ElementsAre("bob", "alice"));
 
     // Removed by the leader: the next data clears the party.
+    ASSERT_TRUE(settle(idle));
     tell(bob, req(425).putText("toRemove", "alice"));
     hub->requestQueuedActionData();
     ASSERT_TRUE(settle([&] { return !playerComponent->partyMembers.has_value(); }));
