@@ -87,12 +87,12 @@ struct PartyState {
 class NetworkSocial {
 public:
     // Services of other subsystems these operations reach; their owners plug in here.
-    struct Services {
+    struct SocialServices {
         // The scenes a location invitation may name (the managed scene registry).
         // Unset: the scenes the engine can load.
         std::function<bool(std::string_view scene)> isKnownScene;
     };
-    static inline Services socialServices;
+    static inline SocialServices socialServices;
 
     // ---- answer readers ------------------------------------------------------------------------------
     // Inbox records "0", "1", ... until the first missing index; a malformed record is skipped with a
