@@ -745,6 +745,7 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     if (!to.empty() && to != r.userName) st->deliver(server, to, 8, r.userName, "trade");
   });
   server.onRequest(135, [st, &server](const Request& r) {
+    if (!r.params.getText("from")) return;  // malformed: no answer
     std::string from = text(r, "from");
     Message* m = st->findMessage(r.userName, 8, from, std::chrono::minutes(5));
     if (!m || st->trades.count(from) || st->trades.count(r.userName)) return r.reply(reply(135).putBool("good", false));
