@@ -9,6 +9,7 @@
 #include "engine/Prefs.h"
 #include "engine/Routine.h"
 #include "engine/world/Input.h"
+#include "net/AccountForms.h"
 #include "net/SettingsReply.h"
 #include "net/UnAuthedNetwork.h"
 #include "services/PlatformServices.h"
@@ -35,6 +36,12 @@ void setShown(const engine::Ref<engine::GameObject>& object, bool shown) {
 template <class T>
 void setShown(const engine::Ref<T>& component, bool shown) {
     if (T* c = component.get()) c->gameObject().setActive(shown);
+}
+
+void openDefaultUserNameForm(const std::string& name, const std::string& id) {
+    EnterUserNameForm::userName = name;
+    EnterUserNameForm::id = id;
+    EnterUserNameForm::open();
 }
 
 std::string textOr(const gs::Object* answer, std::string_view key) {
@@ -354,11 +361,14 @@ void GameStart::handleIdSigninResponse(const std::string& id, const std::string&
                     t->handleIdSigninResponse(id, textOr(a, "guestName"), true, serviceToken);
                 } else if (openUserNameForm) {
                     openUserNameForm(*t, "", id);
+                } else {
+                    openDefaultUserNameForm("", id);
                 }
             }, id);
             return;
         }
         if (openUserNameForm) openUserNameForm(*g, name, id);
+        else openDefaultUserNameForm(name, id);
     });
 }
 
@@ -454,6 +464,7 @@ void GameStart::waitForNewChooseAccountIntent(int tries) {
         if (none && tries > 0) return waitForNewChooseAccountIntent(tries - 1);
         if (none) {
             if (openEmailForm) openEmailForm(*this);
+            else EnterEmailForm::open();
             return;
         }
         showAccountChoice();
@@ -461,7 +472,9 @@ void GameStart::waitForNewChooseAccountIntent(int tries) {
 }
 
 void GameStart::onMoreEmailClicked() {
-    if (ZELUtil::inputable && openEmailForm) openEmailForm(*this);
+    if (!ZELUtil::inputable) return;
+    if (openEmailForm) openEmailForm(*this);
+    else EnterEmailForm::open();
 }
 
 void GameStart::onEmailSelected(const std::string& text) {
@@ -616,8 +629,7 @@ void GameStart::submitEmail(std::string_view email) {
 
 void GameStart::startGame(const std::string& email, const std::string& name) {
     if (startGameHook) return startGameHook(*this, email, name);
-    loggedInEmail = email;
-    loggedInUserName = name;
+    enterGame(email, name);
 }
 
 } // namespace game

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@ class Dropdown;
 namespace game {
 
 class UnAuthedNetwork;
+class ItemSerializer;
 
 // The start screen: counts the starts, may ask for a rating, shows the news, stops at a maintenance, opens
 // the pre-login connection, checks the version and runs the three ways of signing in. Also the holder of
@@ -52,6 +54,19 @@ public:
     static inline bool isOldGuest = false;
     static inline bool resumeGame = false;
     static inline std::string pushTopicTestUserName;
+
+    // Entering the game (GameStartEnter.cpp): the loaded saved state and the account's user data.
+    static inline std::shared_ptr<ItemSerializer> itemSerializer;
+    static inline std::optional<gs::Object> userDbData;
+    // No intro cut-scene for a new name (developer and test builds).
+    static inline bool isSkipRegistration = false;
+    // An "OutDoor..." scene becomes the outdoor scene of the quality level; networking goes on.
+    static void setOnlineMap(std::string scene);
+    static void disableNetworking();
+    static bool isHomeBaseInfirmary();
+    // Fetches the user data and the saved state, then loads the scene to resume.
+    void enterGame(const std::string& email, const std::string& name);
+    void onStateLoaded(const gs::Object& state, const std::string& email, const std::string& name);
 
     // The phone's services the screen uses; an unset one does nothing (or reports none).
     struct Phone {

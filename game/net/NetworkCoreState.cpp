@@ -1,4 +1,6 @@
 #include "net/NetworkCore.h"
+#include "net/GameStartEnter.h"
+#include "net/UnAuthedNetwork.h"
 
 #include "core/RemoteContent.h"
 #include "core/TextUnits.h"
@@ -155,7 +157,7 @@ void NetworkCore::sendLoadPiece(std::string userId, std::string password, int n,
         const auto& values = PlatformServices::getStateLoadValues();
         request.putText("pk", values.pk).putLong("coor", values.coor).putText("dr", values.dr);
     }
-    request.putText("did", engine().prefs().getString("gfxBitMap"))
+    request.putText("did", UnAuthedNetwork::secrets().get(DEVICE_ID_SLOT).value_or(""))
         .putBool("bbc", true)
         .putText("uid", userId)
         .putText("password", password);

@@ -1,0 +1,298 @@
+#include "net/GameStartEnter.h"
+
+#include "core/LevelLoader.h"
+#include "core/RemoteContent.h"
+#include "core/ZELUtil.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "net/AccountForms.h"
+#include "net/GameStart.h"
+#include "net/UnAuthedNetwork.h"
+#include "player/PlayerAttackComponent.h"
+#include "services/PlatformServices.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+#include <cstdint>
+
+namespace game {
+
+// ---- saved-state record
+
+void ItemSerializer::fromJson(std::string_view json) {
+    table_.clear();
+    const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+    if (!doc.is_object()) return;
+    for (const auto& [key, value] : doc.items())
+        table_[key] = value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+std::string ItemSerializer::getString(std::string_view key) const {
+    auto it = table_.find(key);
+    return it == table_.end() ? std::string() : it->second;
+}
+
+// ---- home scenes
+
+bool InfirmaryInitializer::isHomeBaseScene(std::string_view scene) {
+    if (scene.empty()) return false;
+    return scene.substr(0, HOME_BASE_SCENE.size()) == HOME_BASE_SCENE;
+}
+
+namespace {
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+bool isBlank(std::string_view s) {
+    for (char c : s)
+        if (!std::isspace(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+std::optional<std::string> noneIfBlank(std::string value) {
+    if (isBlank(value)) return std::nullopt;
+    return value;
+}
+
+// UTF-8 to UTF-16 code units; a broken sequence counts as U+FFFD.
+std::u16string utf16(std::string_view s) {
+    std::u16string out;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        std::uint32_t cp = 0xFFFD;
+        size_t len = 1;
+        if (c < 0x80) cp = c;
+        else if ((c >> 5) == 0x6) len = 2, cp = c & 0x1F;
+        else if ((c >> 4) == 0xE) len = 3, cp = c & 0x0F;
+        else if ((c >> 3) == 0x1E) len = 4, cp = c & 0x07;
+        else len = 0;
+        if (len == 0 || i + len > s.size()) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        bool ok = true;
+        for (size_t k = 1; k < len; ++k) {
+            const unsigned char d = static_cast<unsigned char>(s[i + k]);
+            if ((d >> 6) != 0x2) ok = false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        i += len;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    return out;
+}
+} // namespace
+
+bool RealEstateItem::isRealEstateSceneName(std::string_view scene) {
+    return startsWithNoCase(scene, "BD_") || startsWithNoCase(scene, "ST_") || startsWithNoCase(scene, "Suite0");
+}
+
+bool RealEstateItem::isHomeScene(std::string_view scene) { return isRealEstateSceneName(scene); }
+
+// ---- entering
+
+namespace enter {
+
+std::int32_t userNameHash(std::string_view userName) {
+    const std::u16string chars = utf16(userName);
+    std::uint32_t h1 = 5381, h2 = 5381;
+    for (size_t i = 0; i < chars.size(); i += 2) {
+        h1 = (h1 * 33u) ^ chars[i];
+        if (i + 1 < chars.size()) h2 = (h2 * 33u) ^ chars[i + 1];
+    }
+    return static_cast<std::int32_t>(h1 + h2 * 1566083941u);
+}
+
+std::string introKey(std::string_view userName) { return "showIntroz" + std::to_string(userNameHash(userName)); }
+
+SavedLocation readLocation(const ItemSerializer& state) {
+    SavedLocation l;
+    l.scene = state.getString("currentLevel");
+    l.buildingId = noneIfBlank(state.getString("currentBuildingId"));
+    l.suiteId = noneIfBlank(state.getString("currentSuiteId"));
+    l.blockScene = noneIfBlank(state.getString("currentBlockScene"));
+    l.buildingScene = noneIfBlank(state.getString("currentBuildingScene"));
+    if (isBlank(l.scene)) l.scene.clear();
+    return l;
+}
+
+std::string chooseScene(const SavedLocation& saved, std::string_view userName, bool skipRegistration,
+                        engine::Prefs& prefs) {
+    std::string scene = saved.scene;
+    const std::string& home = InfirmaryInitializer::HOME_BASE_SCENE;
+    if (InfirmaryInitializer::isHomeBaseScene(scene) || !RealEstateItem::isHomeScene(scene) ||
+        (scene.starts_with("BD_") && !saved.buildingId) || (scene.starts_with("ST_") && !saved.suiteId))
+        scene = home;
+    if (!skipRegistration) {
+        const std::string key = introKey(userName);
+        if (prefs.getInt(key) == 0) {
+            scene = INTRO_SCENE;
+            prefs.setInt(key, 1);
+        }
+    }
+    if (scene.empty()) scene = home;
+    return scene;
+}
+
+} // namespace enter
+
+// ---- class-wide switches
+
+void GameStart::setOnlineMap(std::string scene) {
+    if (scene.starts_with("OutDoor")) scene = ZELUtil::getOutdoorSceneName();
+    enableNetworking = true;
+    onlineMap = std::move(scene);
+}
+
+void GameStart::disableNetworking() { enableNetworking = false; }
+
+bool GameStart::isHomeBaseInfirmary() {
+    return InfirmaryInitializer::HOME_BASE_SCENE.empty() ||
+           InfirmaryInitializer::HOME_BASE_SCENE == InfirmaryInitializer::SCHOOL_INFIRMARY;
+}
+
+namespace {
+void gameMessage(std::string_view text) {
+    if (NetworkCore::gameMessageSink) NetworkCore::gameMessageSink(text);
+    else if (ZELUtil* util = ZELUtil::getInstance()) util->logGameMessage(text);
+    else engine::Log::info(text);
+}
+
+void changeScene(const std::string& scene) {
+    ZELUtil::resetTimeScale();
+    if (NetworkCore::loadLevel) return NetworkCore::loadLevel(scene);
+    if (LevelLoader* loader = ZELUtil::findOrCreate<LevelLoader>()) loader->loadLevel(scene);
+    else engine::Log::error("no level loader to load " + scene);
+}
+
+void openPasswordStep(int status, UnAuthedNetwork* connection, GameStart& start, const std::string& email,
+                      const std::string& name) {
+    switch (status) {
+    case 3:
+        if (GameStart::openEmailForm) GameStart::openEmailForm(start);
+        else EnterEmailForm::open();
+        break;
+    case 2:
+        if (EnterPasswordForm* f = EnterPasswordForm::open()) f->setAccount(connection, name, email);
+        break;
+    case 1:
+        if (CreatePasswordForm* f = CreatePasswordForm::open()) f->setAccount(connection, name);
+        break;
+    default:
+        break;
+    }
+}
+} // namespace
+
+void GameStart::enterGame(const std::string& email, const std::string& name) {
+    UnAuthedNetwork* c = unAuthedNetwork.get();
+    if (!c) {
+        engine::Log::error("entering the game without the pre-login connection");
+        return;
+    }
+    engine::Ref<GameStart> self(this);
+    c->getUserDbData(name, [self, email, name](bool timedOut, const gs::Object* userData) {
+        GameStart* g = self.get();
+        if (!g) return;
+        if (timedOut || !userData) {
+            gameMessage("timedOut");
+            return g->enterGame(email, name);
+        }
+        if (userData->contains("nullUser")) {
+            changeScene(enter::START_SCENE);
+            return;
+        }
+        userDbData = *userData;
+        ZELUtil::inputable = false;
+        gameMessage("Logging in...");
+        engine::ProtectedStore& secrets = UnAuthedNetwork::secrets();
+        const std::string password = secrets.get(UnAuthedNetwork::SESSION_TOKEN_SLOT).value_or("");
+        secrets.put(DEVICE_ID_SLOT, PlatformServices::getDeviceId());
+        UnAuthedNetwork* conn = g->unAuthedNetwork.get();
+        if (!conn) return;
+        conn->requestLoadState(name, password, [self, email, name](bool out, const gs::Object* state) {
+            GameStart* s = self.get();
+            if (!s) return;
+            if (out || !state) {
+                gameMessage("timedOut");
+                return s->enterGame(email, name);
+            }
+            if (state->contains("status")) {
+                ZELUtil::inputable = true;
+                openPasswordStep(state->getInt("status").value_or(0), s->unAuthedNetwork.get(), *s, email, name);
+                return;
+            }
+            s->onStateLoaded(*state, email, name);
+        });
+    });
+}
+
+void GameStart::onStateLoaded(const gs::Object& state, const std::string& email, const std::string& name) {
+    engine::Prefs& prefs = engine::Engine::current().prefs();
+    if (auto adFree = state.getBool("nn")) {
+        if (*adFree) {
+            prefs.setString("nn", "24");
+        } else if (prefs.hasKey("nn")) {
+            prefs.deleteKey("nn");
+            PlatformServices::init();
+        }
+    }
+    auto record = std::make_shared<ItemSerializer>();
+    if (const std::string* res = state.getText("res")) record->fromJson(*res);
+    itemSerializer = record;
+    InfirmaryInitializer::HOME_BASE_SCENE = InfirmaryInitializer::MALL;
+    if (const std::string* home = state.getText("hmbse")) InfirmaryInitializer::HOME_BASE_SCENE = *home;
+
+    const SavedLocation saved = enter::readLocation(*record);
+    PlayerAttackComponent::currentBuildingId = saved.buildingId;
+    PlayerAttackComponent::currentSuiteId = saved.suiteId;
+    PlayerAttackComponent::currentBlockScene = saved.blockScene;
+    PlayerAttackComponent::currentBuildingScene = saved.buildingScene;
+    engine::Log::error("load: " + saved.scene);
+    engine::Log::error("currentBuildingId: " + saved.buildingId.value_or(""));
+    engine::Log::error("currentBuildingScene: " + saved.buildingScene.value_or(""));
+    engine::Log::error("currentSuiteId: " + saved.suiteId.value_or(""));
+    engine::Log::error("currentBlockScene: " + saved.blockScene.value_or(""));
+
+    const std::string scene =
+        enter::chooseScene(saved, name, isSkipRegistration, prefs);
+    resumeGame = true;
+
+    const std::string id = state.getText("id") ? *state.getText("id") : std::string();
+    engine::Ref<GameStart> self(this);
+    RemoteContent::loadBundle("subbundle", [self, scene, id, email, name](bool loaded) {
+        if (!loaded) {
+            engine::Log::error("subbundle not loaded; staying on the start screen");
+            ZELUtil::inputable = true;
+            return;
+        }
+        GameStart* g = self.get();
+        if (UnAuthedNetwork* c = g ? g->unAuthedNetwork.get() : nullptr) c->disconnect();
+        loggedInID = id;
+        loggedInEmail = email;
+        loggedInUserName = name;
+        setOnlineMap(scene);
+        changeScene(onlineMap);
+    });
+}
+
+} // namespace game

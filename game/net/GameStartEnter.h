@@ -1,0 +1,71 @@
+#pragma once
+// Entering the game after sign-in: the pieces of the start screen's last step that other code and the
+// tests read (the scene to resume, the intro key), and the few class-wide values it fills.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+class Prefs;
+}
+
+namespace game {
+
+// Protected-store slot of the device identifier sent with the state download.
+inline constexpr std::string_view DEVICE_ID_SLOT = "gfxBitMap";
+
+// The saved state as a key-value record.
+class ItemSerializer {
+public:
+    // Replaces the table with the one parsed from the text; a text that is no JSON object leaves it empty.
+    void fromJson(std::string_view json);
+    // The text value of the key; empty when the key is missing.
+    std::string getString(std::string_view key) const;
+    const std::map<std::string, std::string, std::less<>>& table() const { return table_; }
+
+private:
+    std::map<std::string, std::string, std::less<>> table_;
+};
+
+// The home base the player returns to.
+struct InfirmaryInitializer {
+    static constexpr const char* MALL = "Mall";
+    static constexpr const char* SCHOOL_INFIRMARY = "SchoolInfirmary";
+    static inline std::string HOME_BASE_SCENE;
+    static bool isHomeBaseScene(std::string_view scene);
+};
+
+struct RealEstateItem {
+    // A resident building or room ("BD_") or a suite ("ST_", "Suite0"), ignoring case.
+    static bool isRealEstateSceneName(std::string_view scene);
+    static bool isHomeScene(std::string_view scene);
+};
+
+// Where the player was when the state was saved; none for blank values.
+struct SavedLocation {
+    std::string scene;
+    std::optional<std::string> buildingId, suiteId, blockScene, buildingScene;
+};
+
+namespace enter {
+
+// "showIntroz" followed by the signed 32-bit hash of the name's UTF-16 characters. Keys already stored on
+// phones depend on this exact value.
+std::string introKey(std::string_view userName);
+std::int32_t userNameHash(std::string_view userName);
+
+SavedLocation readLocation(const ItemSerializer& state);
+
+// The scene to resume in: the saved one only when it is a home scene with its id, else the home base; the
+// intro cut-scene on the first entry of a name on this phone (and the key is stored) unless registration
+// is skipped.
+std::string chooseScene(const SavedLocation& saved, std::string_view userName, bool skipRegistration,
+                        engine::Prefs& prefs);
+
+inline constexpr const char* INTRO_SCENE = "CutScene001";
+inline constexpr const char* START_SCENE = "MainMenu";
+
+} // namespace enter
+} // namespace game
