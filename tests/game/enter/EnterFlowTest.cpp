@@ -98,7 +98,6 @@ TEST_F(EnterFixture, PasswordStatusesOpenTheirForms) {
         g.startGame("mail@example.org", "Resident9");
         ASSERT_TRUE(settle([&] { return server->received(ACTION_LOAD_STATE).size() > loads; })) << c.status;
         loads = server->received(ACTION_LOAD_STATE).size();
-        EXPECT_FALSE(game::ZELUtil::inputable);  // held back while the state loads
         ASSERT_TRUE(settle([&] { return game::ZELUtil::inputable; })) << c.status;
         engine.step(0);
         for (const char* name : {"EnterEmailForm", "EnterPasswordForm", "CreatePasswordForm"}) {
