@@ -2,6 +2,7 @@
 #include "../signin/SignInFixture.h"
 
 #include "engine/Prefs.h"
+#include <nlohmann/json.hpp>
 #include "ui/Controls.h"
 #include "net/AccountForms.h"
 #include "net/GameStartEnter.h"
@@ -133,6 +134,63 @@ TEST_F(EnterFixture, PasswordFormGetsTheAccountOfStatusTwo) {
     EXPECT_EQ(form->userId, "Resident9");
     EXPECT_EQ(form->email, "mail@example.org");
     EXPECT_EQ(form->connection.get(), connection);
+}
+
+TEST_F(EnterFixture, LoadedStateEntersTheWorld) {
+    struct Case {
+        std::string state;
+        bool skipRegistration;
+        std::string expectedScene;
+    };
+    const Case cases[] = {
+        // A new name on this phone gets the intro once.
+        {R"({"currentLevel":"ST_Tower","currentSuiteId":"s-9"})", false, "CutScene001"},
+        // The same name again resumes in its suite.
+        {R"({"currentLevel":"ST_Tower","currentSuiteId":"s-9"})", false, "ST_Tower"},
+        // A plain world scene resumes at the home base.
+        {R"({"currentLevel":"Arena2","currentBuildingId":"b-1"})", true, "Mall"},
+    };
+    game::RemoteContent::config = nlohmann::json::object();
+    for (const Case& c : cases) {
+        levelsLoaded.clear();
+        game::RemoteContent::bundleMap["subbundle"] = nullptr;  // loaded already
+        GameStart::isSkipRegistration = c.skipRegistration;
+        GameStart::enableNetworking = false;
+        GameStart::resumeGame = false;
+        server->store().put("state", "Resident9", gs::Bytes(c.state.begin(), c.state.end()));
+        server->store().put("noAds", "Resident9", gs::Bytes{1});
+        answerWith(ACTION_GET_USER_DB_DATA, withText("adminLevel", "0"));
+        if (connection) {
+            engine.destroyImmediate(&connection->gameObject());
+            connection = nullptr;
+        }
+        if (engine::GameObject* old = engine.find("StartScreenHolder")) engine.destroyImmediate(old);
+        NetworkCore::resetRun();
+        GameStart& g = startScreen();
+        g.startGame("mail@example.org", "Resident9");
+        // The state comes in pieces; game time moves between them.
+        for (int i = 0; i < 200 && levelsLoaded.empty(); ++i) {
+            settle([&] { return !levelsLoaded.empty(); }, 25ms);
+            if (levelsLoaded.empty()) advance(0.1, 0.1);
+        }
+        ASSERT_FALSE(levelsLoaded.empty()) << c.state;
+        EXPECT_EQ(levelsLoaded, std::vector<std::string>{c.expectedScene}) << c.state;
+        EXPECT_EQ(GameStart::onlineMap, c.expectedScene);
+        EXPECT_TRUE(GameStart::enableNetworking);
+        EXPECT_TRUE(GameStart::resumeGame);
+        EXPECT_EQ(GameStart::loggedInID, "Resident9");
+        EXPECT_EQ(GameStart::loggedInUserName, "Resident9");
+        EXPECT_EQ(GameStart::loggedInEmail, "mail@example.org");
+        EXPECT_EQ(engine.prefs().getString("nn"), "24");
+        ASSERT_NE(GameStart::itemSerializer, nullptr);
+        EXPECT_EQ(GameStart::itemSerializer->getString("currentLevel"), nlohmann::json::parse(c.state)["currentLevel"]);
+        EXPECT_EQ(game::InfirmaryInitializer::HOME_BASE_SCENE, "Mall");
+        EXPECT_TRUE(log.contains("load: " + nlohmann::json::parse(c.state)["currentLevel"].get<std::string>()));
+        // The pre-login connection ends before the world loads.
+        EXPECT_FALSE(NetworkCore::isLoggedIn);
+    }
+    GameStart::isSkipRegistration = false;
+    game::RemoteContent::bundleMap.erase("subbundle");
 }
 
 // ---- forms
