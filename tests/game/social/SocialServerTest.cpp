@@ -226,16 +226,23 @@ TEST_F(SocialServerTest, PartyDataReachesThePlayerAndIsDeleted) {
     hub->acceptPartyInvite("bob");
     flushToServer();
     const std::size_t deletes = server->received(9998).size();
-    hub->requestQueuedActionData();
-    ASSERT_TRUE(settle([&] { return playerComponent->partyMembers.has_value() && server->received(9998).size() > deletes; }));
+    // The server's "waiting" notice may start a fetch of its own that ran before the data was queued:
+    // ask again whenever no fetch is under way.
+    auto fetchUntil = [&](const std::function<bool()>& done) {
+        return settle([&] {
+            if (done()) return true;
+            if (idle()) hub->requestQueuedActionData();
+            return false;
+        });
+    };
+    ASSERT_TRUE(fetchUntil([&] { return playerComponent->partyMembers.has_value() && server->received(9998).size() > deletes; }));
     EXPECT_EQ(playerComponent->partLeader, "bob");
     EXPECT_THAT(*playerComponent->partyMembers, ::testing::ElementsAre("bob", "alice"));
 
     // Removed by the leader: the next data clears the party.
     ASSERT_TRUE(settle(idle));
     tell(bob, req(425).putText("toRemove", "alice"));
-    hub->requestQueuedActionData();
-    ASSERT_TRUE(settle([&] { return !playerComponent->partyMembers.has_value(); }));
+    ASSERT_TRUE(fetchUntil([&] { return !playerComponent->partyMembers.has_value(); }));
     EXPECT_FALSE(playerComponent->partLeader.has_value());
 }
 
