@@ -433,7 +433,8 @@ struct GameServer::Impl {
     }
 
     if ((*code == ACTION_MOVE || *code == ACTION_ANNOUNCE_ARRIVAL) && s->room) {
-      if (auto pt = pointOf(*p, "pos")) {
+      // A move carries "pos"; an arrival carries its spot as "p".
+      if (auto pt = pointOf(*p, *code == ACTION_MOVE ? "pos" : "p")) {
         s->point = pt;
         updateProximity(*s->room);
       }

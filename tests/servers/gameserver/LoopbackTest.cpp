@@ -246,6 +246,26 @@ TEST_F(GameServerLoopback, ProximityEnterAndLeaveWithItems) {
   EXPECT_FALSE(alice->client.mmoItemById(id));
 }
 
+TEST_F(GameServerLoopback, ArrivalPlacesThePlayerForProximity) {
+  auto alice = peer("alice");
+  auto bob = peer("bob");
+  Object here;
+  here.putShort("a", 1).putBool("isRun", false).putFloatArray("pos", {0, 0, 0}).putText("playerName", "alice");
+  alice->toRoom(here);
+  // An arrival names its spot "p", not "pos".
+  Object arrival;
+  arrival.putShort("a", 11).putText("playerName", "bob").putFloatArray("p", {12, 0, 0}).putBool("isRun", false);
+  bob->toRoom(arrival);
+  ASSERT_TRUE(alice->pumpUntil([&] {
+    auto* e = alice->last(EventKind::ProximityListUpdate);
+    return e && !e->addedUsers.empty();
+  }));
+  auto added = alice->last(EventKind::ProximityListUpdate)->addedUsers;
+  EXPECT_EQ(added[0]->name(), "bob");
+  ASSERT_TRUE(added[0]->aoiEntryPoint());
+  EXPECT_EQ(added[0]->aoiEntryPoint()->x, 12);
+}
+
 TEST_F(GameServerLoopback, ScriptedAnswers) {
   using servers::game::Script;
   auto alice = peer("alice", "");
