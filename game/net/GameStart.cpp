@@ -13,6 +13,7 @@
 #include "net/SettingsReply.h"
 #include "net/UnAuthedNetwork.h"
 #include "services/PlatformServices.h"
+#include "phone/Phone.h"
 #include "ui/Controls.h"
 
 #include <algorithm>
@@ -66,6 +67,27 @@ std::optional<std::string> GameStart::userNameProblem(std::string_view raw) {
         return "alphaNumOnly";
     if (ZELUtil::containsBadWords(name)) return "noSwearing";
     return std::nullopt;
+}
+
+GameStart::Phone GameStart::platformPhone() {
+    Phone p;
+    p.signInToGameService = [](std::function<void(bool, std::string, std::string, std::string)> result) {
+        PlatformServices::signInToGameService([result = std::move(result)](phone::SignInStatus status) {
+            const bool authenticated = status == phone::SignInStatus::Success && PlatformServices::isGameServiceAuthenticated();
+            if (!result) return;
+            if (!authenticated) return result(false, {}, {}, {});
+            result(true, PlatformServices::getGameServiceUserId(), PlatformServices::getGameServiceDisplayName(),
+                   PlatformServices::getGameServiceToken());
+        });
+    };
+    p.initPushMessaging = [] { PlatformServices::initPushMessaging(); };
+    p.getDeviceAccounts = [] { return PlatformServices::getDeviceAccounts(); };
+    p.chooseAccount = [] { PlatformServices::chooseAccount(); };
+    p.forgetEmails = [] { PlatformServices::forgetEmails(); };
+    p.isEmailPreferred = [] { return PlatformServices::isEmailPreferred(); };
+    p.requestReview = [] { PlatformServices::requestReview(); };
+    p.initAnalytics = [] { PlatformServices::initAnalytics(); };
+    return p;
 }
 
 // ---- helpers

@@ -81,7 +81,9 @@ public:
         std::function<void()> initAnalytics;
         std::function<void()> quit;
     };
-    static inline Phone phone;
+    // The hooks bound to the platform services (the default); tests put their own in place.
+    static Phone platformPhone();
+    static inline Phone phone = platformPhone();
     // Popups (localisation keys); unset, the utility service's blocking message and confirmation.
     static inline std::function<void(std::string_view key, std::function<void()> onClose)> showMessageHook;
     static inline std::function<void(std::string_view key, std::function<void()> onYes, std::function<void()> onNo)>

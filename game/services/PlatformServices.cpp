@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "net/NetworkCore.h"
+#include "phone/Phone.h"
 
 #include <optional>
 
@@ -90,6 +91,13 @@ void PlatformServices::logEvent(std::string_view name, bool alsoToServer) {
     const std::string event = eventName(name);
     if (backend().logAnalyticsEvent)
         backend().logAnalyticsEvent(event);
+    if (analyticsReady) {
+        try {
+            phone().analytics().logEvent(event);
+        } catch (const std::exception&) {
+            // the analytics service's failures stay with it
+        }
+    }
     if (alsoToServer)
         trackOnServer(event);
 }
@@ -126,6 +134,7 @@ void PlatformServices::resetRun() {
     expansion.reset();
     startAdvert = nullptr;
     inits = 0;
+    resetPhoneRun();
 }
 
 } // namespace game

@@ -8,6 +8,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+namespace phone {
+class Phone;
+struct PushMessage;
+enum class SignInStatus;
+} // namespace phone
 
 namespace game {
 
@@ -78,10 +85,10 @@ public:
     using StateLoadValues = PlatformStateLoadValues;
     static inline StateLoadValues stateLoadValues;
     static inline std::string pushToken;       // the push token received so far; may be blank
-    static inline bool gcmAvailable = false;   // push messaging is available on the phone
     static const StateLoadValues& getStateLoadValues() { return stateLoadValues; }
     static std::string getPushToken() { return pushToken; }
-    static bool isGcmAvailable() { return gcmAvailable; }
+    // Only the first call of a run asks the phone; every later one is false.
+    static bool isGcmAvailable();
     static std::string getAppVersion();
     // The device's unique identifier and the edition flag; the app sets them at start-up.
     static inline std::string deviceId = "headless-device";
@@ -93,8 +100,68 @@ public:
     // An "earnVC" instruction of a queued action message.
     static void logEarnVirtualCurrency(std::int64_t amount);
 
+    // ---- the phone (PlatformServicesPhone.cpp) ----------------------------------------------------------
+    // The phone the services run on. Unset, a stand-in phone made on first use whose answers arrive through
+    // the utility service's next-frame calls.
+    static phone::Phone& phone();
+    static void setPhone(std::shared_ptr<phone::Phone> phone);
+
+    // Analytics: nothing reaches the analytics service before initAnalytics, and never on the Amazon build.
+    static inline bool analyticsReady = false;
+    static void initAnalytics();
+    // The signed-in player as the analytics user, and the service's standard login event; only while
+    // ready, failures dropped.
+    static void setAnalyticsUserId(std::string_view id);
+    static void logAnalyticsLogin();
+    static void logProgressEvent(std::string_view) {}
+
+    // Game-service sign-in: `done` runs when the platform answers; then the readers below tell who it is.
+    static void signInToGameService(std::function<void(phone::SignInStatus)> done);
+    static bool isGameServiceAuthenticated();
+    static std::string getGameServiceUserId();
+    static std::string getGameServiceDisplayName();
+    // The platform's token for the signed-in id, which the server checks before it takes the id.
+    static std::string getGameServiceToken();
+    static void showLeaderboards();
+    static inline bool leaderboardsAsked = false;  // the default build only records the ask
+    static void submitScore(std::string_view leaderboard, std::int64_t score);
+
+    // Push messaging, set up once a run (only while analytics is ready on the default build).
+    static inline bool pushInitDone = false;
+    static inline bool gcmAsked = false;
+    static void initPushMessaging();
+    static void onTokenReceived(const std::string& token);
+    static void onMessageReceived(const phone::PushMessage& message);
+
+    // The phone's accounts and the remembered e-mail addresses (stored preferences).
+    static std::vector<std::string> getDeviceAccounts();
+    static void chooseAccount();
+    static void setVerifiedEmail(std::string_view address);
+    static bool isEmailPreferred();
+    static void setEmailPreferred(bool preferred);
+    static std::optional<std::string> getVerifiedEmail();
+    static std::optional<std::string> getSystemEmail();
+    static void setSystemEmail(std::string_view address);
+    static void forgetEmails();
+    static constexpr std::string_view GUEST_MARKER = "zelgst";
+
+    // In-app review; a launch that ends without an error earns the player a reward 5 seconds later.
+    static void requestReview();
+
+    // Links the game opens.
+    static std::string getStorePageUrl();
+    static void openStorePage();
+    static void openTutorialsSite();
+    static std::string getSocialPageUrl();
+    static std::string getSocialAppProfileUrl();
+    static std::string getCommunityUrl();
+    static std::string getPhotoPageUrl();
+    static std::string getVideoChannelUrl();
+    static void openUrl(std::string_view address);
+
 private:
     static Backend& backend();
+    static void resetPhoneRun();
 };
 
 } // namespace game

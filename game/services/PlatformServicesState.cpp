@@ -2,6 +2,9 @@
 
 #include "engine/Engine.h"
 #include "net/NetworkCore.h"
+#include "phone/Phone.h"
+
+#include <algorithm>
 
 namespace game {
 
@@ -12,10 +15,19 @@ std::string PlatformServices::getAppVersion() {
 
 void PlatformServices::logEarnVirtualCurrency(std::int64_t amount) {
     if (backend().logEarnVirtualCurrency) backend().logEarnVirtualCurrency(amount);
+    if (!analyticsReady) return;
+    try {
+        phone().analytics().logEarnVirtualCurrency(amount);
+    } catch (const std::exception&) {
+    }
 }
 
 void PlatformServices::trackOnServer(std::string_view text) {
-    if (NetworkCore* hub = getTrackingHub()) hub->track(text);
+    NetworkCore* hub = getTrackingHub();
+    if (!hub) return;
+    std::string compact(text);
+    compact.erase(std::remove(compact.begin(), compact.end(), ' '), compact.end());
+    hub->track(compact);
 }
 
 } // namespace game

@@ -1,0 +1,258 @@
+#pragma once
+// Phone services as the game sees them: game-service sign-in and scores, push messaging, the phone's
+// accounts, the in-app store review, the address opener and analytics. Headless stand-ins: each one records
+// what it was asked and is scripted for how it answers, so tests and the demo can drive every outcome.
+//
+// The platform answers later, never inside the call that asked: answers are posted to the dispatcher (the
+// game hands its next-frame queue over) or, without one, wait for `processEvents`.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace phone {
+
+// How a scripted platform call ends.
+enum class Outcome { Succeed, Fail, Cancel };
+
+// Thrown by a stand-in scripted to fail the way the real service throws.
+struct ServiceError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Phone;
+
+// ---- game service -----------------------------------------------------------------------------------
+
+enum class SignInStatus { Success, Failed, Canceled };
+
+// The phone's game-service account. A signed-in account comes with a token for its id that only this
+// platform can issue; a server checks it with `verifyToken` (the same key) before it takes the id.
+class GameService {
+public:
+    explicit GameService(Phone& phone);
+
+    // Configures and activates the client and signs in; `done` runs when the platform answers.
+    void signIn(std::function<void(SignInStatus)> done);
+    bool isAuthenticated() const { return authenticated_; }
+    const std::string& userId() const { return authenticated_ ? userId_ : empty_; }
+    const std::string& displayName() const { return authenticated_ ? displayName_ : empty_; }
+    // The platform's token for the signed-in id; empty while signed out.
+    std::string idToken() const;
+    void signOut() { authenticated_ = false; }
+
+    // Scores and the leaderboard overlay.
+    void submitScore(std::string_view leaderboard, std::int64_t score);
+    void showLeaderboards() { ++leaderboardShows_; }
+
+    // True when `token` is this platform's token for `id`.
+    bool verifyToken(std::string_view id, std::string_view token) const;
+
+    // ---- scripting and records
+    void setAccount(std::string id, std::string displayName);
+    void setOutcome(Outcome outcome) { outcome_ = outcome; }
+    int signInCount() const { return signIns_; }
+    int leaderboardShows() const { return leaderboardShows_; }
+    const std::vector<std::pair<std::string, std::int64_t>>& scores() const { return scores_; }
+
+private:
+    std::string tokenFor(std::string_view id) const;
+
+    Phone& phone_;
+    std::vector<unsigned char> key_;
+    Outcome outcome_ = Outcome::Succeed;
+    std::string userId_ = "gs-player-1";
+    std::string displayName_ = "Player One";
+    bool authenticated_ = false;
+    int signIns_ = 0;
+    int leaderboardShows_ = 0;
+    std::vector<std::pair<std::string, std::int64_t>> scores_;
+    static inline const std::string empty_;
+};
+
+// ---- push messaging ---------------------------------------------------------------------------------
+
+struct PushMessage {
+    struct Notification {
+        std::string title;
+        std::string body;
+    };
+    std::optional<Notification> notification;
+    std::string from;
+    std::vector<std::pair<std::string, std::string>> data;
+};
+
+class PushMessaging {
+public:
+    explicit PushMessaging(Phone& phone) : phone_(phone) {}
+
+    using TokenHandler = std::function<void(const std::string& token)>;
+    using MessageHandler = std::function<void(const PushMessage&)>;
+    // Hooks the token and message events; the registration token follows when the platform has one.
+    // Throws ServiceError when scripted to fail.
+    void start(TokenHandler onToken, MessageHandler onMessage);
+    void subscribe(std::string_view topic) { topics_.emplace_back(topic); }
+    // Whether push messaging works on this phone.
+    bool isAvailable() const { return available_; }
+
+    // ---- scripting and records
+    void setAvailable(bool available) { available_ = available; }
+    // The token the platform registers; none: it never gets one.
+    void setToken(std::optional<std::string> token) { token_ = std::move(token); }
+    void setFailOnStart(bool fail) { failOnStart_ = fail; }
+    // A message arriving from the push service (posted like every answer).
+    void deliver(PushMessage message);
+    // A new token, as when the platform rotates it.
+    void rotateToken(std::string token);
+    int startCount() const { return starts_; }
+    const std::vector<std::string>& topics() const { return topics_; }
+
+private:
+    Phone& phone_;
+    TokenHandler onToken_;
+    MessageHandler onMessage_;
+    std::optional<std::string> token_ = std::string("push-token-1");
+    bool available_ = false;  // like a development build: no push service on the phone
+    bool failOnStart_ = false;
+    int starts_ = 0;
+    std::vector<std::string> topics_;
+};
+
+// ---- accounts of the phone --------------------------------------------------------------------------
+
+class DeviceAccounts {
+public:
+    explicit DeviceAccounts(Phone& phone) : phone_(phone) {}
+
+    // The phone's account names joined by ","; none when the platform gives no answer.
+    std::optional<std::string> getAccounts() const;
+    // Opens the phone's account chooser; a pick joins the accounts once the chooser closes.
+    void chooseAccount();
+
+    // ---- scripting and records
+    void setAccounts(std::vector<std::string> names) { names_ = std::move(names); answers_ = true; }
+    // The platform answers nothing at all (no account service).
+    void setNoAnswer() { answers_ = false; }
+    // What the player picks in the chooser; none: the chooser is dismissed.
+    void setChooserPick(std::optional<std::string> pick) { pick_ = std::move(pick); }
+    int chooserCount() const { return chooserOpens_; }
+
+private:
+    Phone& phone_;
+    std::vector<std::string> names_;
+    bool answers_ = true;
+    std::optional<std::string> pick_;
+    int chooserOpens_ = 0;
+};
+
+// ---- in-app review ----------------------------------------------------------------------------------
+
+class StoreReview {
+public:
+    explicit StoreReview(Phone& phone) : phone_(phone) {}
+
+    // A review flow is asked for, then launched with what the request gave; each reports success.
+    struct FlowInfo {
+        int id = 0;
+    };
+    void requestFlow(std::function<void(bool ok, FlowInfo)> done);
+    void launchFlow(FlowInfo info, std::function<void(bool ok)> done);
+
+    // ---- scripting and records
+    void setRequestOutcome(Outcome outcome) { request_ = outcome; }
+    void setLaunchOutcome(Outcome outcome) { launch_ = outcome; }
+    int requestCount() const { return requests_; }
+    int launchCount() const { return launches_; }
+
+private:
+    Phone& phone_;
+    Outcome request_ = Outcome::Succeed;
+    Outcome launch_ = Outcome::Succeed;
+    int requests_ = 0;
+    int launches_ = 0;
+};
+
+// ---- analytics --------------------------------------------------------------------------------------
+
+struct AnalyticsEvent {
+    std::string name;
+    std::map<std::string, std::int64_t> parameters;
+    bool operator==(const AnalyticsEvent&) const = default;
+};
+
+class Analytics {
+public:
+    static constexpr std::string_view LOGIN_EVENT = "login";
+    static constexpr std::string_view EARN_VIRTUAL_CURRENCY_EVENT = "earn_virtual_currency";
+
+    // Each call throws ServiceError while the service is scripted to fail; nothing is recorded then.
+    void setCollectionEnabled(bool enabled);
+    void logEvent(std::string_view name);
+    void logEvent(std::string_view name, std::string_view parameter, std::int64_t value);
+    void logLogin() { logEvent(LOGIN_EVENT); }
+    void logEarnVirtualCurrency(std::int64_t amount) { logEvent(EARN_VIRTUAL_CURRENCY_EVENT, "amount", amount); }
+    void setUserId(std::string_view id);
+
+    // ---- scripting and records
+    void setFailing(bool failing) { failing_ = failing; }
+    bool collectionEnabled() const { return enabled_; }
+    // Events are kept only while collection is on, as the service would send them.
+    const std::vector<AnalyticsEvent>& events() const { return events_; }
+    std::vector<std::string> eventNames() const;
+    const std::optional<std::string>& userId() const { return userId_; }
+
+private:
+    void check() const;
+
+    bool failing_ = false;
+    bool enabled_ = false;
+    std::vector<AnalyticsEvent> events_;
+    std::optional<std::string> userId_;
+};
+
+// ---- the phone --------------------------------------------------------------------------------------
+
+class Phone {
+public:
+    Phone();
+    Phone(const Phone&) = delete;
+    Phone& operator=(const Phone&) = delete;
+
+    GameService& gameService() { return gameService_; }
+    PushMessaging& push() { return push_; }
+    DeviceAccounts& accounts() { return accounts_; }
+    StoreReview& review() { return review_; }
+    Analytics& analytics() { return analytics_; }
+
+    // The platform's address opener.
+    void openUrl(std::string_view address) { openedUrls_.emplace_back(address); }
+    const std::vector<std::string>& openedUrls() const { return openedUrls_; }
+
+    // Where answers go: the game's next-frame queue. Unset, they wait for processEvents.
+    using Dispatcher = std::function<void(std::function<void()>)>;
+    void setDispatcher(Dispatcher dispatcher) { dispatcher_ = std::move(dispatcher); }
+    void post(std::function<void()> answer);
+    // Delivers the answers waiting so far (those they post in turn wait for the next call); their count.
+    int processEvents();
+    std::size_t pendingCount() const { return pending_.size(); }
+
+private:
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Dispatcher dispatcher_;
+    std::deque<std::function<void()>> pending_;
+    std::vector<std::string> openedUrls_;
+    GameService gameService_;
+    PushMessaging push_;
+    DeviceAccounts accounts_;
+    StoreReview review_;
+    Analytics analytics_;
+};
+
+} // namespace phone

@@ -1,0 +1,160 @@
+#include "phone/Phone.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using phone::Outcome;
+using phone::SignInStatus;
+
+TEST(PhoneGameService, SignInAnswersLaterWithTheScriptedOutcome) {
+    struct Case {
+        Outcome outcome;
+        SignInStatus status;
+        bool authenticated;
+    };
+    for (const Case& c : {Case{Outcome::Succeed, SignInStatus::Success, true}, Case{Outcome::Fail, SignInStatus::Failed, false},
+                          Case{Outcome::Cancel, SignInStatus::Canceled, false}}) {
+        phone::Phone p;
+        auto& gs = p.gameService();
+        gs.setAccount("g-1", "Gamer");
+        gs.setOutcome(c.outcome);
+        std::optional<SignInStatus> got;
+        gs.signIn([&](SignInStatus s) { got = s; });
+        EXPECT_FALSE(got) << "answered inside the call";
+        EXPECT_EQ(p.processEvents(), 1);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(*got, c.status);
+        EXPECT_EQ(gs.isAuthenticated(), c.authenticated);
+        EXPECT_EQ(gs.userId(), c.authenticated ? "g-1" : "");
+        EXPECT_EQ(gs.displayName(), c.authenticated ? "Gamer" : "");
+        EXPECT_EQ(gs.idToken().empty(), !c.authenticated);
+    }
+}
+
+TEST(PhoneGameService, TokenOpensOnlyItsOwnIdOnItsOwnPlatform) {
+    phone::Phone p, other;
+    p.gameService().setAccount("g-1", "Gamer");
+    p.gameService().signIn(nullptr);
+    p.processEvents();
+    const std::string token = p.gameService().idToken();
+    EXPECT_TRUE(p.gameService().verifyToken("g-1", token));
+    EXPECT_FALSE(p.gameService().verifyToken("g-2", token));
+    EXPECT_FALSE(other.gameService().verifyToken("g-1", token));
+    std::string flipped = token;
+    flipped[0] = flipped[0] == 'a' ? 'b' : 'a';
+    EXPECT_FALSE(p.gameService().verifyToken("g-1", flipped));
+    EXPECT_FALSE(p.gameService().verifyToken("g-1", ""));
+    EXPECT_FALSE(p.gameService().verifyToken("", token));
+    p.gameService().signOut();
+    EXPECT_EQ(p.gameService().idToken(), "");
+}
+
+TEST(PhonePush, TokenFollowsTheStartAndMessagesReachTheHandler) {
+    phone::Phone p;
+    std::vector<std::string> tokens;
+    std::vector<std::string> senders;
+    p.push().setToken("t-1");
+    p.push().start([&](const std::string& t) { tokens.push_back(t); },
+                   [&](const phone::PushMessage& m) { senders.push_back(m.from); });
+    EXPECT_TRUE(tokens.empty());
+    p.processEvents();
+    EXPECT_EQ(tokens, std::vector<std::string>{"t-1"});
+    p.push().deliver({std::nullopt, "srv", {}});
+    p.push().rotateToken("t-2");
+    p.processEvents();
+    EXPECT_EQ(senders, std::vector<std::string>{"srv"});
+    EXPECT_EQ(tokens, (std::vector<std::string>{"t-1", "t-2"}));
+
+    phone::Phone failing;
+    failing.push().setFailOnStart(true);
+    EXPECT_THROW(failing.push().start(nullptr, nullptr), phone::ServiceError);
+    phone::Phone tokenless;
+    tokenless.push().setToken(std::nullopt);
+    bool any = false;
+    tokenless.push().start([&](const std::string&) { any = true; }, nullptr);
+    tokenless.processEvents();
+    EXPECT_FALSE(any);
+}
+
+TEST(PhoneAccounts, ChooserPickJoinsTheAccountsOnceItCloses) {
+    phone::Phone p;
+    p.accounts().setNoAnswer();
+    EXPECT_EQ(p.accounts().getAccounts(), std::nullopt);
+    p.accounts().setChooserPick("New@x.org");
+    p.accounts().chooseAccount();
+    EXPECT_EQ(p.accounts().getAccounts(), std::nullopt);
+    p.processEvents();
+    EXPECT_EQ(p.accounts().getAccounts(), std::optional<std::string>("New@x.org"));
+
+    phone::Phone q;
+    q.accounts().setAccounts({"a@x.org", "b@x.org"});
+    q.accounts().setChooserPick(std::nullopt);  // dismissed
+    q.accounts().chooseAccount();
+    q.processEvents();
+    EXPECT_EQ(q.accounts().getAccounts(), std::optional<std::string>("a@x.org,b@x.org"));
+    EXPECT_EQ(q.accounts().chooserCount(), 1);
+}
+
+TEST(PhoneReview, RequestThenLaunchReportTheirOutcomes) {
+    struct Case {
+        Outcome request, launch;
+        bool requestOk, launchOk;
+    };
+    for (const Case& c : {Case{Outcome::Succeed, Outcome::Succeed, true, true}, Case{Outcome::Succeed, Outcome::Fail, true, false},
+                          Case{Outcome::Fail, Outcome::Succeed, false, false}}) {
+        phone::Phone p;
+        p.review().setRequestOutcome(c.request);
+        p.review().setLaunchOutcome(c.launch);
+        std::optional<bool> requested, launched;
+        p.review().requestFlow([&](bool ok, phone::StoreReview::FlowInfo info) {
+            requested = ok;
+            // a failed request gives no flow to launch
+            p.review().launchFlow(info, [&](bool done) { launched = done; });
+        });
+        p.processEvents();
+        p.processEvents();
+        EXPECT_EQ(requested, c.requestOk);
+        EXPECT_EQ(launched, c.launchOk);
+    }
+}
+
+TEST(PhoneAnalytics, RecordsOnlyWhileCollectingAndFailsLoudly) {
+    phone::Analytics a;
+    a.logEvent("early");
+    a.setCollectionEnabled(true);
+    a.logEvent("GameStart");
+    a.logEarnVirtualCurrency(25);
+    a.setUserId("Bobby");
+    a.logLogin();
+    EXPECT_EQ(a.eventNames(), (std::vector<std::string>{"GameStart", "earn_virtual_currency", "login"}));
+    EXPECT_EQ(a.events()[1].parameters.at("amount"), 25);
+    EXPECT_EQ(a.userId(), std::optional<std::string>("Bobby"));
+
+    a.setFailing(true);
+    EXPECT_THROW(a.logEvent("lost"), phone::ServiceError);
+    EXPECT_THROW(a.setUserId("Other"), phone::ServiceError);
+    EXPECT_EQ(a.events().size(), 3u);
+    EXPECT_EQ(a.userId(), std::optional<std::string>("Bobby"));
+}
+
+TEST(PhoneDispatch, AnswersGoToTheDispatcherAndDieWithTheirPhone) {
+    std::vector<std::function<void()>> queue;
+    bool answered = false;
+    {
+        phone::Phone p;
+        p.setDispatcher([&](std::function<void()> f) { queue.push_back(std::move(f)); });
+        p.gameService().signIn([&](SignInStatus) { answered = true; });
+        EXPECT_EQ(p.pendingCount(), 0u);
+        ASSERT_EQ(queue.size(), 1u);
+    }
+    queue.front()();  // the phone is gone: nothing runs, nothing breaks
+    EXPECT_FALSE(answered);
+}
+
+} // namespace
