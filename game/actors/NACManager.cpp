@@ -2,6 +2,10 @@
 
 #include "actors/NetworkAttackComponent.h"
 #include "engine/Engine.h"
+#include "engine/Transform.h"
+#include "player/PlayerAttackComponent.h"
+
+#include <glm/geometric.hpp>
 
 #include <algorithm>
 
@@ -32,6 +36,15 @@ std::vector<NetworkAttackComponent*> NACManager::getPlayers() const {
         if (NetworkAttackComponent* c = r.get(); c && !c->gameObject().isDestroying()) out.push_back(c);
     }
     return out;
+}
+
+void NACManager::manageNacLOD(const PlayerAttackComponent& player) {
+    const glm::vec3 at = player.movingTransform().position();
+    std::vector<std::pair<float, NetworkAttackComponent*>> byDistance;
+    for (NetworkAttackComponent* c : getPlayers()) byDistance.emplace_back(glm::distance(c->transform().position(), at), c);
+    std::stable_sort(byDistance.begin(), byDistance.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < byDistance.size(); ++i)
+        byDistance[i].second->forceLOD = int(i) >= maxNumberOfNormalNACs;
 }
 
 void NACManager::forget(const NetworkAttackComponent& character) {

@@ -11,6 +11,7 @@
 namespace game {
 
 class NetworkAttackComponent;
+class PlayerAttackComponent;
 
 // The registry of other players' characters in the scene, by player name. A destroyed character leaves it.
 class NACManager : public ZELObject {
@@ -25,6 +26,8 @@ public:
     void addPlayer(NetworkAttackComponent& character);
     // Live characters in registration order.
     std::vector<NetworkAttackComponent*> getPlayers() const;
+    // The nearest maxNumberOfNormalNACs characters to the player in full detail, the others in low detail.
+    void manageNacLOD(const PlayerAttackComponent& player);
     // The character's object goes away.
     void forget(const NetworkAttackComponent& character);
 

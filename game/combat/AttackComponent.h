@@ -12,6 +12,7 @@
 namespace game {
 
 class Vehicle;
+class Weapon;
 
 // The fighter base of players, non-player characters, pets and breakable props.
 class AttackComponent : public ZELObject {
@@ -40,6 +41,10 @@ public:
     std::string clan;
     engine::Ref<engine::GameObject> underwaterBubbles;
     engine::Ref<Vehicle> vehicle;  // the vehicle the fighter has with it, none on foot
+    engine::Ref<Weapon> currentWeapon;  // the weapon in hand, none when empty-handed
+
+    // Run by the scene's set-up on the local player when the scene is set up and when the player comes into play.
+    virtual void onSceneSetup() {}
 
     float getMaxLife() const { return maxLife; }
     float getEnergy() const { return energy; }

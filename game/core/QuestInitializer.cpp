@@ -1,5 +1,6 @@
 #include "core/QuestInitializer.h"
 
+#include "actors/NACManager.h"
 #include "core/RemoteContent.h"
 #include "core/SceneController.h"
 #include "core/ZELUtil.h"
@@ -13,6 +14,7 @@
 #include "net/GameStart.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
+#include "items/ItemClasses.h"
 #include "quests/NewQuest.h"
 #include "world/AdditiveSceneTrigger.h"
 #include "world/Portal.h"
@@ -85,10 +87,7 @@ void QuestInitializer::start() {
         eng.scenes().loadSceneAsync(extra, engine::LoadSceneMode::Additive);
 
     if (isUniqueBuilding) {
-        PlayerAttackComponent::currentBuildingId.reset();
-        PlayerAttackComponent::currentBuildingScene.reset();
-        PlayerAttackComponent::currentSuiteId.reset();
-        PlayerAttackComponent::currentSuiteScene.reset();
+        PlayerAttackComponent::clearLocation();
         if (engine::Scene* active = eng.scenes().activeScene()) PlayerAttackComponent::currentBuildingScene = active->name();
         if (engine::GameObject* tagged = eng.findWithTag(Portal::PORTAL_TAG))
             if (Portal* p = tagged->getComponent<Portal>()) PlayerAttackComponent::currentBuildingId = p->buildingId;
@@ -127,12 +126,18 @@ void QuestInitializer::start() {
     setCurrentLevel();
 
     if (PlayerAttackComponent* p = player.get()) {
+        p->attachItems();
+        p->onSceneSetup();
+        p->resetCameraPivot();
         if (auto* collider = p->getComponent<engine::Collider>()) collider->setEnabled(true);
         p->isInPeaceArea = isPeaceArea;
         p->isCanAttack = true;
         if (p->isInClanWar) p->isInPeaceArea = false;
         p->disableNewbieProtection = disableNewbieProtection;
         PlayerAttackComponent::isPvP = false;
+        if (isRWZone == NO_RANGED_WEAPONS)
+            if (Weapon* weapon = p->currentWeapon.get(); weapon && dynamic_cast<RangedWeapon*>(weapon))
+                weapon->placeInBag(true);
     }
 
     invincibleCountDownOver = false;
@@ -274,6 +279,7 @@ void QuestInitializer::initPlayer(float delay) {
 
 void QuestInitializer::initPlayer() {
     startNetwork();
+    if (PlayerAttackComponent* p = player.get()) p->onSceneSetup();
     PlayerAttackComponent::allowMoving = true;
     if (PlayerAttackComponent* p = player.get()) p->setPlayerCameraOn(true);
     ZELUtil::inputable = true;
@@ -281,6 +287,8 @@ void QuestInitializer::initPlayer() {
     later([] { ZELUtil::saveQuality(); }, 300.0f);
     later([] { isDoneInitForBlendVarSake = true; }, 0.25f);
     later([] { isDoneInitForFallDamageSake = true; }, 30.0f);
+    if (PlayerAttackComponent* p = player.get())
+        if (NACManager* others = p->getNACManager()) others->manageNacLOD(*p);
 }
 
 void QuestInitializer::startNetwork() {
@@ -321,9 +329,8 @@ void QuestInitializer::onLoginSucceed() {
     }
     onLoginReady();
     isHandlingLogin = false;
-    if (onQuestSceneLoaded)
-        if (NewQuest* quest = engine().findObjectOfType<NewQuest>()) onQuestSceneLoaded(*quest);
-    if (reportBlockScene && hub) reportBlockScene(*hub);
+    if (NewQuest* quest = engine().findObjectOfType<NewQuest>()) quest->onQuestSceneLoaded();
+    if (hub) hub->setBlockScene();
 }
 
 void QuestInitializer::startInvincibleCountDown() {
@@ -395,7 +402,7 @@ void QuestInitializer::checkLandingBlockLoaded() {
     if (!landingTrigger.get() && current) {
         if (engine::GameObject* root = engine().find(*current)) {
             landingTrigger = root->getComponentInChildren<AdditiveSceneTrigger>();
-            if (AdditiveSceneTrigger* trigger = landingTrigger.get()) trigger->enter();
+            if (AdditiveSceneTrigger* trigger = landingTrigger.get()) trigger->enter(player.get());
         }
     }
     if (AdditiveSceneTrigger* trigger = landingTrigger.get()) {

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace gs {
+class Object;
+}
+
 namespace engine {
 class Transform;
 class AssetBundle;
@@ -44,6 +48,8 @@ public:
     static constexpr const char* INTERACTIVE_TAG = "InteractiveObj";
     static constexpr const char* NEWBIE_NOTICE_KEY = "noNewbieProtectionHere";
     static constexpr float FALLBACK_HEIGHT = 1220.0f;
+    // The value of isRWZone that forbids ranged weapons in the scene.
+    static constexpr const char* NO_RANGED_WEAPONS = "X";
 
     // ---- settings
     bool ignoreFriend = false;
@@ -81,9 +87,6 @@ public:
     static inline std::vector<std::shared_ptr<engine::AssetBundle>> bundleToUnloadList;
     static inline bool hasLoggedInBefore = false;
     static inline bool isHandlingLogin = false;
-    // Owned by the quests and the housing requests; unset they are skipped.
-    static inline std::function<void(NewQuest& quest)> onQuestSceneLoaded;
-    static inline std::function<void(NetworkCore& hub)> reportBlockScene;
     static void resetRun();
 
     // ---- engine hooks
@@ -99,6 +102,8 @@ public:
     virtual void startInvincibleCountDown();
     virtual void onLoginReady() {}
     virtual void placePlayer();
+    // A furniture-layout message of another player in the scene's room.
+    virtual void onServerData(const gs::Object& message) { (void)message; }
 
     void initPlayer(float delay);
     bool positionPlayerToPortal(bool initialise = true);

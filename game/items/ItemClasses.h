@@ -31,7 +31,18 @@ public:
 
 class Weapon : public EquipmentItem {
 public:
+    // Takes the weapon out of its holder's hand into the bag; with force also while the holder is busy.
+    // True when it was in a hand.
+    bool placeInBag(bool force);
     static void describe(engine::Schema<Weapon>& s) { s.inherit<EquipmentItem>(); }
+};
+
+// Weapons that shoot.
+class RangedWeapon : public Weapon {
+public:
+    // Refused in scenes that forbid ranged weapons.
+    static bool mayBeUsedHere();
+    static void describe(engine::Schema<RangedWeapon>& s) { s.inherit<Weapon>(); }
 };
 
 class Armor : public EquipmentItem {

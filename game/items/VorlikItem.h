@@ -7,6 +7,10 @@
 #include <optional>
 #include <string>
 
+namespace engine {
+class Transform;
+}
+
 namespace game {
 
 // The base of every item a player can own: a component on the item's own scene object, whose name is the
@@ -20,6 +24,9 @@ public:
     bool isForPlayerOnly = false;   // only the local player may pick it up (loot drops)
     int storeOrder = 0;
     int price = 0;
+
+    // Puts the carried item on the character it belongs to (bones, hands); plain items have nothing to place.
+    virtual void attachTo(engine::Transform& character) { (void)character; }
 
     int getPrice() const { return price; }
     void setPrice(int value) { price = value; }

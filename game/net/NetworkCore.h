@@ -85,7 +85,7 @@ public:
 
     // Services owned elsewhere that the hub reaches; the app points them at their owners at start-up.
     // Unset, game messages go to the live ZELUtil's message log (else the engine log), networking follows `GameStart::enableNetworking`, levels
-    // load straight through the scene manager and no building counts as unique.
+    // load through the loader scene (`LevelLoader`) and the scene's set-up says whether its building is unique.
     static inline std::function<void(std::string_view key)> gameMessageSink;  // the message log
     static inline std::function<void(std::string_view key, std::string_view argument)> gameMessageArgSink;
     static inline std::function<bool()> networkingEnabled;                    // the master switch

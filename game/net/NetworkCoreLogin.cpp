@@ -1,5 +1,7 @@
 #include "net/NetworkCore.h"
 
+#include "core/LevelLoader.h"
+#include "core/QuestInitializer.h"
 #include "core/RemoteContent.h"
 #include "core/ZELUtil.h"
 #include "engine/Engine.h"
@@ -64,12 +66,23 @@ void NetworkCore::onLoginError(const gs::Event& event) {
     engine::Log::warning("Login failed: " + event.errorMessage);
     if (loadLevel) {
         loadLevel("MainMenu");
+    } else if (LevelLoader* loader = ZELUtil::findOrCreate<LevelLoader>()) {
+        loader->loadLevel("MainMenu");
     } else if (engine().scenes().canLoad("MainMenu")) {
         engine().scenes().loadScene("MainMenu");
     } else {
         engine::Log::error("no scene MainMenu to go back to");
     }
 }
+
+namespace {
+// The hook when set, else the set-up of the scene.
+bool sceneIsUniqueBuilding() {
+    if (NetworkCore::isUniqueBuilding) return NetworkCore::isUniqueBuilding();
+    QuestInitializer* setup = QuestInitializer::instance.get();
+    return setup && setup->isUniqueBuilding;
+}
+} // namespace
 
 std::string NetworkCore::defaultRoomName() {
     const std::string scene = currentSceneName();
@@ -84,7 +97,7 @@ std::string NetworkCore::defaultRoomName() {
     std::string suffix;
     if (map.starts_with("ST_")) {
         suffix = "_" + PlayerAttackComponent::currentSuiteId.value_or("");
-    } else if (map.starts_with("BD_") && !(isUniqueBuilding && isUniqueBuilding())) {
+    } else if (map.starts_with("BD_") && !sceneIsUniqueBuilding()) {
         suffix = "_" + PlayerAttackComponent::currentBuildingId.value_or("");
     } else if (map.starts_with("Suite0")) {
         suffix = "_" + getUserName();

@@ -18,6 +18,7 @@
 namespace game {
 
 class PlayerInteractor;
+class NACManager;
 
 // The local player's fighter, on the object "Player" under "CharacterRoot".
 class PlayerAttackComponent : public AttackComponent {
@@ -65,7 +66,14 @@ public:
     void setPosition(const glm::vec3& position);
     void setPlayerCameraOn(bool on) { playerCameraOn = on; }
     void setCameraFaceForward(bool on) { cameraFacesForward = on; }
-    void clearLocation();
+    static void clearLocation();
+    // Scene set-up (PlayerSceneSetup.cpp): every carried item is put on the player again; the camera
+    // pivot turns to look where the player looks.
+    engine::Ref<engine::GameObject> cameraPivot;
+    void attachItems();
+    void resetCameraPivot();
+    // The scene's registry of other players' characters, found on first use and then kept.
+    NACManager* getNACManager();
 
     // The hub on the player's own object.
     NetworkCore* getNetworkCore() const;
@@ -123,6 +131,7 @@ public:
     }
 
 private:
+    engine::Ref<NACManager> nacManager;
     engine::Routine saveWhenReady(std::optional<std::string> level, ResponseCallback callback, bool wait);
 };
 

@@ -25,6 +25,8 @@ void PlayerAttackComponent::clearLocation() {
     currentBuildingScene.reset();
     currentSuiteId.reset();
     currentSuiteScene.reset();
+    currentBlockScene.reset();
+    invitedToPos = glm::vec3(0.0f);
 }
 
 } // namespace game

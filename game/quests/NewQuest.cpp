@@ -19,4 +19,10 @@ bool NewQuest::isInQuestLocation() const {
     return scene && scene->name() == location;
 }
 
+void NewQuest::onQuestSceneLoaded() {
+    if (!isInQuestLocation()) return;
+    state = State::DURING;
+    storyIndex = 0;
+}
+
 } // namespace game

@@ -20,6 +20,9 @@ public:
     const std::string& getLocation() const { return location; }
     // The active scene is the quest's location.
     bool isInQuestLocation() const;
+    // The scene's login has succeeded: in the quest's location the quest is under way from its first story.
+    virtual void onQuestSceneLoaded();
+    int storyIndex = 0;
 };
 
 } // namespace game

@@ -1,9 +1,11 @@
 #include "world/AdditiveSceneTrigger.h"
 
 #include "core/SceneController.h"
+#include "core/ZELUtil.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/world/Physics.h"
+#include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
 
 namespace game {
@@ -22,17 +24,21 @@ std::vector<std::string> AdditiveSceneTrigger::visibleScenes() const {
     return out;
 }
 
-void AdditiveSceneTrigger::enter() {
+void AdditiveSceneTrigger::enter(PlayerAttackComponent* player) {
     const auto visible = visibleScenes();
     if (SceneController* controller = SceneController::control.get()) {
         for (const std::string& name : visible) controller->loadAdditiveScene(name);
         controller->UnloadAllScenes(visible);
     }
     PlayerAttackComponent::currentBlockScene = ownSceneName();
+    if (!player) player = ZELUtil::getPlayer(true);
+    if (NetworkCore* hub = player ? player->getNetworkCore() : nullptr) hub->setBlockScene();
 }
 
 void AdditiveSceneTrigger::onTriggerEnter(engine::Collider& other) {
-    if (other.getComponentInParent<PlayerAttackComponent>()) enter();
+    // Only the local player streams the world; other players' characters carry no player fighter.
+    if (other.gameObject().tag() != "Player") return;
+    if (auto* player = other.getComponentInParent<PlayerAttackComponent>()) enter(player);
 }
 
 } // namespace game

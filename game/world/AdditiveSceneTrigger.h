@@ -13,6 +13,8 @@ class Collider;
 
 namespace game {
 
+class PlayerAttackComponent;
+
 // The trigger of an outdoor block: on the player's entry the blocks visible from it are opened and the
 // others closed.
 class AdditiveSceneTrigger : public ZELObject {
@@ -22,8 +24,8 @@ public:
     // The configured names the controller manages, plus the block's own scene.
     std::vector<std::string> visibleScenes() const;
     const std::string& ownSceneName() const;
-    // As if the player had walked in.
-    void enter();
+    // As if the player had walked in; the local player when none is given.
+    void enter(PlayerAttackComponent* player = nullptr);
     void onTriggerEnter(engine::Collider& other) override;
 
     static void describe(engine::Schema<AdditiveSceneTrigger>& s) {
