@@ -1,27 +1,14 @@
 // Unsolicited server messages, chat and commands between clients, administrator messages: two hubs and the
 // stand-in game server on loopback.
 
-#include "net/NetworkCore.h"
+#include "testsupport/HubOnLoopback.h"
 
 #include "combat/AttackComponent.h"
 #include "player/PlayerAttackComponent.h"
 
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "gameserver_server/GameServer.h"
-
 #include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
-#include <chrono>
-#include <algorithm>
-#include <functional>
 #include <set>
-#include <memory>
-#include <optional>
-#include <string>
-#include <thread>
-#include <vector>
 
 namespace {
 
@@ -29,8 +16,6 @@ using game::AttackComponent;
 using game::NetworkCore;
 using game::PlayerAttackComponent;
 using namespace std::chrono_literals;
-
-const gs::Bytes LOGIN_TOKEN = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
 
 // Counts the state publications the command table triggers.
 class CountingHub : public NetworkCore {
@@ -45,12 +30,12 @@ struct Hooked {
     gs::Object message;
 };
 
-class DispatchTest : public ::testing::Test {
+class DispatchTest : public testsupport::HubOnLoopback {
 protected:
     void SetUp() override {
+        HubOnLoopback::SetUp();
         NetworkCore::isLoggedIn = false;
         NetworkCore::disableUDP = true;
-        NetworkCore::gameMessageSink = [this](std::string_view key) { gameMessages.emplace_back(key); };
         NetworkCore::serverMessageHook = [this](std::string_view row, AttackComponent* c, const gs::Object& m) {
             hooked.push_back({std::string(row), c, m});
         };
@@ -68,16 +53,11 @@ protected:
         bobCharacter = &engine.createObject("bob").addComponent<AttackComponent>();
         otherCharacter = &engine.createObject("other").addComponent<AttackComponent>();
 
-        servers::game::ServerConfig config;
-        config.loginToken = LOGIN_TOKEN;
-        config.log = [](std::string_view) {};
-        server = std::make_unique<servers::game::GameServer>(config);
-        ASSERT_TRUE(server->start());
+        startServer(serverConfig());
     }
 
     void TearDown() override {
-        server->stop();
-        NetworkCore::gameMessageSink = nullptr;
+        HubOnLoopback::TearDown();
         NetworkCore::serverMessageHook = nullptr;
         NetworkCore::messageLogSink = nullptr;
         NetworkCore::isIgnored = nullptr;
@@ -87,52 +67,16 @@ protected:
         NetworkCore::disableUDP = false;
     }
 
-    bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms) {
-        const auto start = std::chrono::steady_clock::now();
-        auto last = start;
-        while (!done()) {
-            const auto now = std::chrono::steady_clock::now();
-            if (now - start > limit) return false;
-            engine.step(std::chrono::duration<double>(now - last).count());
-            last = now;
-            std::this_thread::yield();
-        }
-        return true;
-    }
-
     // A hub with its own player, logged in and in the room "hall", listening as the real connection does.
     CountingHub& connectHub(const std::string& name) {
-        auto& object = engine.createObject(name + "Hub");
-        auto& hub = object.addComponent<CountingHub>();
+        auto& hub = addHub<CountingHub>(name + "Hub", name);
         auto& player = engine.createObject(name + "Player").addComponent<PlayerAttackComponent>();
         player.nickName = name;
         hub.player = engine::Ref<PlayerAttackComponent>(&player);
-        hub.playerName = name;
-
-        gs::Config config;
-        config.port = server->port();
-        config.udpPort = server->udpPort();
-        hub.client = std::make_unique<gs::Client>(config);
+        logIn(hub);
         gs::Client& client = *hub.client;
-        bool connected = false, loggedIn = false;
-        client.addEventListener(gs::EventKind::Connection, [&](const gs::Event& e) { connected = e.success; });
-        client.addEventListener(gs::EventKind::Login, [&](const gs::Event&) { loggedIn = true; });
-        client.connect();
-        EXPECT_TRUE(pumpUntil([&] { return connected; }));
-        gs::Object params;
-        params.putBytes("req", LOGIN_TOKEN);
-        client.login(name, "", NetworkCore::ZONE, params);
-        EXPECT_TRUE(pumpUntil([&] { return loggedIn; }));
         client.removeAllEventListeners();
-        client.addEventListener(gs::EventKind::RoomJoin, [&hub](const gs::Event& e) {
-            hub.currentRoom = e.room;
-            NetworkCore::isLoggedIn = true;
-        });
-        gs::Object join;
-        join.putShort("a", NetworkCore::ACTION_JOIN_ROOM).putText("rn", "hall").putText("ext", "MainExtension")
-            .putText("pi", "ZELMMOMainPlugin4").putInt("cp", 0);
-        EXPECT_TRUE(hub.send(join, false));
-        EXPECT_TRUE(pumpUntil([&] { return hub.currentRoom != nullptr; }));
+        joinRoom(hub, "hall", false);
         pumpFor(100ms);  // a refusal or echo of the join, before the rows listen
         client.removeAllEventListeners();
         CountingHub* h = &hub;
@@ -142,11 +86,6 @@ protected:
         client.addEventListener(gs::EventKind::PublicMessage, [h](const gs::Event& e) { h->onPublicMessage(e); });
         hub.installServerMessageHandlers();
         return hub;
-    }
-
-    void pumpFor(std::chrono::milliseconds d) {
-        const auto end = std::chrono::steady_clock::now() + d;
-        pumpUntil([&] { return std::chrono::steady_clock::now() > end; });
     }
 
     // Pushes the message, then a marker row, and waits for the marker: whatever the message did is done.
@@ -172,12 +111,8 @@ protected:
         return r;
     }
 
-    engine::Engine engine;
-    engine::LogCapture log;
-    std::unique_ptr<servers::game::GameServer> server;
     AttackComponent* bobCharacter = nullptr;
     AttackComponent* otherCharacter = nullptr;
-    std::vector<std::string> gameMessages;
     std::vector<Hooked> hooked;
     std::vector<NetworkCore::LogLine> lines;
     std::set<std::string> ignored;

@@ -1,146 +1,43 @@
 // The hub's request path against the stand-in game server on loopback.
 
-#include "net/NetworkCore.h"
-
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "gameserver_server/GameServer.h"
+#include "testsupport/HubOnLoopback.h"
 
 #include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
-#include <memory>
 #include <mutex>
-#include <optional>
-#include <string>
-#include <thread>
-#include <vector>
 
 namespace {
 
 using game::NetworkCore;
+using testsupport::CallbackLog;
+using testsupport::request;
 using namespace std::chrono_literals;
 
-const gs::Bytes LOGIN_TOKEN = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
-
-gs::Object request(std::int16_t code) {
-    gs::Object o;
-    o.putShort("a", code);
-    return o;
-}
-
-// What one callback saw, call by call.
-struct CallbackLog {
-    struct Call {
-        bool timedOut;
-        std::optional<gs::Object> answer;
-    };
-    std::vector<Call> calls;
-
-    game::ResponseCallback callback() {
-        return [this](bool timedOut, const gs::Object* answer) {
-            calls.push_back({timedOut, answer ? std::optional<gs::Object>(*answer) : std::nullopt});
-        };
-    }
-};
-
-class RequestPathTest : public ::testing::Test {
+class RequestPathTest : public testsupport::HubOnLoopback {
 protected:
     void SetUp() override {
+        HubOnLoopback::SetUp();
         NetworkCore::isLoggedIn = false;
         NetworkCore::disableUDP = false;
-        NetworkCore::gameMessageSink = [this](std::string_view key) { gameMessages.emplace_back(key); };
-
-        servers::game::ServerConfig config;
-        config.loginToken = LOGIN_TOKEN;
-        config.log = [](std::string_view) {};
-        server = std::make_unique<servers::game::GameServer>(config);
-        ASSERT_TRUE(server->start());
+        startServer(serverConfig());
     }
 
     void TearDown() override {
-        for (auto& o : hubObjects) engine.destroyImmediate(o.get() ? &o->gameObject() : nullptr);
-        server->stop();
-        NetworkCore::gameMessageSink = nullptr;
+        HubOnLoopback::TearDown();
         NetworkCore::isLoggedIn = false;
         NetworkCore::disableUDP = false;
     }
 
-    // Frames in real time: game time follows the wall clock, so waiting here never runs a time-out out.
-    bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms) {
-        const auto start = std::chrono::steady_clock::now();
-        auto last = start;
-        while (!done()) {
-            const auto now = std::chrono::steady_clock::now();
-            if (now - start > limit) return false;
-            engine.step(std::chrono::duration<double>(now - last).count());
-            last = now;
-            std::this_thread::yield();
-        }
-        return true;
-    }
-
-    // Game time only, in frames of a quarter second; the network is not waited for.
-    void advanceGameTime(double seconds) { engine.runFor(seconds, 0.25); }
-
     // A hub on its own object, connected and logged in to the zone, optionally with its datagram channel.
     NetworkCore& connectHub(const std::string& name, bool withUdp = false) {
-        auto& object = engine.createObject(name);
-        auto& hub = object.addComponent<NetworkCore>();
-        hubObjects.emplace_back(&hub);
-        hub.playerName = name;
-
-        gs::Config config;
-        config.port = server->port();
-        config.udpPort = server->udpPort();
-        hub.client = std::make_unique<gs::Client>(config);
-        gs::Client& client = *hub.client;
-        client.addEventListener(gs::EventKind::ExtensionResponse,
-                                [&hub](const gs::Event& e) { hub.onExtensionResponse(e); });
-
-        bool connected = false, loggedIn = false, udp = false;
-        client.addEventListener(gs::EventKind::Connection, [&](const gs::Event& e) { connected = e.success; });
-        client.addEventListener(gs::EventKind::Login, [&](const gs::Event&) { loggedIn = true; });
-        client.addEventListener(gs::EventKind::UdpInit, [&](const gs::Event& e) { udp = e.success; });
-        client.connect();
-        EXPECT_TRUE(pumpUntil([&] { return connected; }));
-        gs::Object params;
-        params.putBytes("req", LOGIN_TOKEN);
-        client.login(name, "", NetworkCore::ZONE, params);
-        EXPECT_TRUE(pumpUntil([&] { return loggedIn; }));
-        if (withUdp) {
-            client.initUdp();
-            EXPECT_TRUE(pumpUntil([&] { return udp; }));
-        }
-        client.removeAllEventListeners();
-        client.addEventListener(gs::EventKind::ExtensionResponse,
-                                [&hub](const gs::Event& e) { hub.onExtensionResponse(e); });
+        NetworkCore& hub = addHub(name, name);
+        logIn(hub, withUdp);
         return hub;
     }
 
-    // Into a room through the server's room-join request, as the hub does once logged in to the zone.
-    void joinRoom(NetworkCore& hub, const std::string& roomName) {
-        hub.client->addEventListener(gs::EventKind::RoomJoin, [&hub](const gs::Event& e) {
-            hub.currentRoom = e.room;
-            NetworkCore::isLoggedIn = true;
-        });
-        gs::Object join = request(NetworkCore::ACTION_JOIN_ROOM);
-        join.putText("rn", roomName).putText("ext", "MainExtension").putText("pi", "ZELMMOMainPlugin4").putInt("cp", 0);
-        ASSERT_TRUE(hub.send(join, true));
-        ASSERT_TRUE(pumpUntil([&] { return hub.currentRoom != nullptr; }));
-    }
-
-    // Requests of that code the server has received so far.
-    std::vector<gs::Object> received(std::int16_t code) { return server->received(code); }
-
-    // Everything the hub sent before this has reached the server once the marker has: one ordered stream.
-    void flushToServer(NetworkCore& hub) {
-        const std::size_t before = received(MARKER).size();
-        ASSERT_TRUE(hub.send(request(MARKER)));
-        ASSERT_TRUE(pumpUntil([&] { return received(MARKER).size() > before; }));
-    }
+    // Into a room over the datagram-capable path, as the hub does once logged in to the zone.
+    void joinRoom(NetworkCore& hub, const std::string& roomName) { HubOnLoopback::joinRoom(hub, roomName, true); }
 
     // Unsolicited messages of a code, as the hub hands them on.
     std::vector<gs::Object>& watchUnsolicited(NetworkCore& hub, std::int16_t code) {
@@ -169,11 +66,6 @@ protected:
     // A notice nobody answers, used to flush the stream.
     static constexpr std::int16_t MARKER = NetworkCore::ACTION_PING_SERVER;
 
-    engine::Engine engine;
-    engine::LogCapture log;
-    std::unique_ptr<servers::game::GameServer> server;
-    std::vector<engine::Ref<NetworkCore>> hubObjects;
-    std::vector<std::string> gameMessages;
     std::map<std::int16_t, std::vector<gs::Object>> unsolicited;
     std::mutex arrivalsMutex;
     std::vector<Arrival> arrivalList;
