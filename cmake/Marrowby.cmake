@@ -39,7 +39,7 @@ function(marrowby_test)
     return()
   endif()
   add_executable(${A_NAME} ${srcs})
-  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest_main marrowby::warnings)
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} marrowby::test_support GTest::gmock GTest::gtest_main marrowby::warnings)
   target_compile_definitions(${A_NAME} PRIVATE MARROWBY_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                MARROWBY_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${A_NAME} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}

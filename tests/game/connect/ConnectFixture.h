@@ -2,21 +2,15 @@
 // The world hub against the stand-in game server on loopback. Game time moves only when a test says so
 // (fixed steps); network waits run zero-length frames until the awaited event, bounded in wall time.
 
+#include "testsupport/HubOnLoopback.h"
+
 #include "core/RemoteContent.h"
-#include "core/ZELUtil.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "gameserver_server/GameServer.h"
 #include "net/GameStart.h"
-#include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
-#include <chrono>
 #include <functional>
-#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -27,9 +21,10 @@ namespace connecttest {
 using game::NetworkCore;
 using namespace std::chrono_literals;
 
-class ConnectTest : public ::testing::Test {
+class ConnectTest : public testsupport::HubOnLoopback {
 protected:
     void SetUp() override {
+        HubOnLoopback::SetUp();
         game::ZELUtil::resetRun();
         game::ZELUtil::registerTypes();
         NetworkCore::resetRun();
@@ -40,19 +35,13 @@ protected:
         game::GameStart::onlineMap = "School";
         game::GameStart::loggedInUserName = "alice";
         game::GameStart::loggedInEmail.clear();
-        NetworkCore::gameMessageSink = [this](std::string_view key) { gameMessages.emplace_back(key); };
         NetworkCore::gameMessageArgSink = [this](std::string_view key, std::string_view arg) {
             gameMessages.emplace_back(std::string(key) + ":" + std::string(arg));
         };
         NetworkCore::loadLevel = [this](std::string_view scene) { levelsLoaded.emplace_back(scene); };
         game::RemoteContent::resetRun();
 
-        // Only loopback: the build's endpoints are overridden.
-        auto config = game::ZELUtil::getDevConfig();
-        ASSERT_NE(config, nullptr);
-        config->isTestServer = false;
-        config->isOverrideServerIp = true;
-        config->overrideServerIp = "127.0.0.1";
+        pointClientAtLoopback();
 
         for (const char* scene : {"School", "MainHall", "CharacterRoom", "OutDoor2", "BD_7", "ST_3", "Suite01",
                                   "ClanWarMap", "MainMenu"})
@@ -63,9 +52,7 @@ protected:
     }
 
     void TearDown() override {
-        if (hub) engine.destroyImmediate(&hub->gameObject());
-        if (server) server->stop();
-        NetworkCore::gameMessageSink = nullptr;
+        HubOnLoopback::TearDown();
         NetworkCore::gameMessageArgSink = nullptr;
         NetworkCore::loadLevel = nullptr;
         NetworkCore::resetRun();
@@ -77,14 +64,10 @@ protected:
 
     void startServer(std::uint16_t port = 0, bool failUdp = false, std::optional<gs::Bytes> token = {},
                      const std::function<void(servers::game::GameServer&)>& beforeStart = {}) {
-        servers::game::ServerConfig config;
+        servers::game::ServerConfig config = serverConfig(token ? *token : builtInToken());
         config.port = port;
-        config.loginToken = token ? *token : builtInToken();
         config.failUdpInit = failUdp;
-        config.log = [](std::string_view) {};
-        server = std::make_unique<servers::game::GameServer>(config);
-        if (beforeStart) beforeStart(*server);
-        ASSERT_TRUE(server->start());
+        HubOnLoopback::startServer(config, beforeStart);
     }
 
     // The local player's object with its fighter and the hub, configured before the hub first runs.
@@ -93,6 +76,7 @@ protected:
         object.setActive(false);
         playerComponent = &object.addComponent<game::PlayerAttackComponent>();
         hub = &object.addComponent<NetworkCore>();
+        hubObjects.emplace_back(hub);
         EXPECT_EQ(hub->tcpPort, 9933);
         hub->tcpPort = server->port();
         hub->onLoginSucceed = [this] { ++loginSucceeded; };
@@ -101,19 +85,21 @@ protected:
         return *hub;
     }
 
+    // The hub logged in and in its first room, its player named "alice" like the signed-in user.
+    void enterRoomAsAlice() {
+        makeHub([](game::PlayerAttackComponent& p) { p.nickName = "alice"; });
+        ASSERT_TRUE(settle([&] { return inRoom(); }));
+    }
+
     // Zero-length frames until `done`, at most `limit` of wall time: the game clock does not move.
+    double frameSeconds(std::chrono::duration<double>) override { return 0; }
+    void betweenFrames() override { std::this_thread::sleep_for(200us); }
     bool settle(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms) {
-        const auto start = std::chrono::steady_clock::now();
-        while (!done()) {
-            if (std::chrono::steady_clock::now() - start > limit) return false;
-            engine.step(0);
-            std::this_thread::sleep_for(200us);
-        }
-        return true;
+        return pumpUntil(done, limit);
     }
 
     // Fixed steps of game time.
-    void advance(double seconds, double dt = 0.25) { engine.runFor(seconds, dt); }
+    void advance(double seconds, double dt = 0.25) { advanceGameTime(seconds, dt); }
 
     // Back to a fresh start between cases of a table: no hub, no session on the server.
     void dropHub() {
@@ -138,26 +124,12 @@ protected:
         const auto users = server->usersInRoom(room);
         return std::find(users.begin(), users.end(), user) != users.end();
     }
-    int count(const std::string& message) const {
-        return static_cast<int>(std::count(gameMessages.begin(), gameMessages.end(), message));
-    }
-
     // A request nobody answers; once the server has it, everything sent before it has arrived.
     static constexpr std::int16_t MARKER = NetworkCore::ACTION_PING_SERVER;
-    void flushToServer() {
-        const std::size_t before = server->received(MARKER).size();
-        gs::Object marker;
-        marker.putShort("a", MARKER);
-        ASSERT_TRUE(hub->send(marker));
-        ASSERT_TRUE(settle([&] { return server->received(MARKER).size() > before; }));
-    }
+    void flushToServer() { HubOnLoopback::flushToServer(*hub, MARKER); }
 
-    engine::Engine engine;
-    engine::LogCapture log;
-    std::unique_ptr<servers::game::GameServer> server;
     NetworkCore* hub = nullptr;
     game::PlayerAttackComponent* playerComponent = nullptr;
-    std::vector<std::string> gameMessages;
     std::vector<std::string> levelsLoaded;
     int loginSucceeded = 0;
 };

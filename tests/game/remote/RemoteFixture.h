@@ -11,6 +11,7 @@
 #include "engine/web/BundleArchive.h"
 #include "engine/web/WebServices.h"
 #include "services/PlatformServices.h"
+#include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -31,32 +32,11 @@ using servers::content::ContentServerOptions;
 using servers::content::Host;
 using servers::content::HostFaults;
 
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("marrowby-remote-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
+using testsupport::writeFile;
 
-private:
-    fs::path path_;
+struct TempDir : testsupport::TempDir {
+    TempDir() : testsupport::TempDir("marrowby-remote-") {}
 };
-
-inline void writeFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-inline void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-}
 
 struct QuitMessage {
     std::string text;

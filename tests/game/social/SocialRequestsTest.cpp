@@ -13,11 +13,7 @@ using connecttest::ConnectTest;
 using game::NetworkCore;
 using namespace std::chrono_literals;
 
-gs::Object req(std::int16_t code) {
-    gs::Object o;
-    o.putShort("a", code);
-    return o;
-}
+constexpr auto req = testsupport::request;
 
 struct Case {
     std::string name;
@@ -30,8 +26,7 @@ class SocialRequestsTest : public ConnectTest {
 protected:
     void SetUp() override {
         ConnectTest::SetUp();
-        makeHub([](game::PlayerAttackComponent& p) { p.nickName = "alice"; });
-        ASSERT_TRUE(settle([&] { return inRoom(); }));
+        enterRoomAsAlice();
     }
 
     // Runs each case and compares the last request of its code that reached the server.

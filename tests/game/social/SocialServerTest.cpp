@@ -16,11 +16,7 @@ using connecttest::ConnectTest;
 using game::NetworkCore;
 using namespace std::chrono_literals;
 
-gs::Object req(std::int16_t code) {
-    gs::Object o;
-    o.putShort("a", code);
-    return o;
-}
+constexpr auto req = testsupport::request;
 
 // A second player on a bare client, asking the zone directly.
 struct OtherPlayer {
@@ -45,8 +41,7 @@ protected:
             records::setMoney(s.store(), "bob", "$", 50);
             records::setMoney(s.store(), "carl", "VIPs", 10);
         });
-        makeHub([](game::PlayerAttackComponent& p) { p.nickName = "alice"; });
-        ASSERT_TRUE(settle([&] { return inRoom(); }));
+        enterRoomAsAlice();
     }
     void TearDown() override {
         others.clear();

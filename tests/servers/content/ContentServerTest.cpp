@@ -4,6 +4,7 @@
 #include "engine/web/BundleArchive.h"
 #include "engine/web/WebServices.h"
 #include "engine/web/Png.h"
+#include "testsupport/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,27 +20,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("marrowby-cs-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
+using testsupport::writeFile;
 
-private:
-    fs::path path_;
+struct TempDir : testsupport::TempDir {
+    TempDir() : testsupport::TempDir("marrowby-cs-") {}
 };
-
-void writeFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -2,6 +2,7 @@
 // The stand-in game server on an ephemeral loopback port and client hubs logged in to it. Waits run frames
 // until the awaited event, bounded in wall time; a fixture picks how game time moves in those frames.
 
+#include "core/ZELUtil.h"
 #include "net/NetworkCore.h"
 
 #include "engine/Engine.h"
@@ -78,6 +79,15 @@ protected:
         server = std::make_unique<servers::game::GameServer>(config);
         if (beforeStart) beforeStart(*server);
         ASSERT_TRUE(server->start());
+    }
+
+    // The build's server endpoints overridden, so a hub that connects on its own only ever reaches loopback.
+    static void pointClientAtLoopback() {
+        auto config = game::ZELUtil::getDevConfig();
+        ASSERT_NE(config, nullptr);
+        config->isTestServer = false;
+        config->isOverrideServerIp = true;
+        config->overrideServerIp = "127.0.0.1";
     }
 
     // How far game time moves in a frame of a wait, given the wall time since the last frame. By default it
