@@ -25,9 +25,8 @@ class ConnectTest : public testsupport::HubOnLoopback {
 protected:
     void SetUp() override {
         HubOnLoopback::SetUp();
-        game::ZELUtil::resetRun();
-        game::ZELUtil::registerTypes();
-        NetworkCore::resetRun();
+        gameClockStill = true;
+        startClientRun();
         game::PlayerAttackComponent::actionMessagesDoneSent = false;
         game::PlayerAttackComponent::currentBuildingId.reset();
         game::PlayerAttackComponent::currentSuiteId.reset();
@@ -39,10 +38,6 @@ protected:
             gameMessages.emplace_back(std::string(key) + ":" + std::string(arg));
         };
         NetworkCore::loadLevel = [this](std::string_view scene) { levelsLoaded.emplace_back(scene); };
-        game::RemoteContent::resetRun();
-
-        pointClientAtLoopback();
-
         for (const char* scene : {"School", "MainHall", "CharacterRoom", "OutDoor2", "BD_7", "ST_3", "Suite01",
                                   "ClanWarMap", "MainMenu"})
             engine.scenes().registerScene(scene, [](engine::Scene&) {});
@@ -55,9 +50,7 @@ protected:
         HubOnLoopback::TearDown();
         NetworkCore::gameMessageArgSink = nullptr;
         NetworkCore::loadLevel = nullptr;
-        NetworkCore::resetRun();
-        game::RemoteContent::resetRun();
-        game::ZELUtil::resetRun();
+        endClientRun();
     }
 
     static gs::Bytes builtInToken() { return NetworkCore::clientTokens().at("z"); }
@@ -90,16 +83,6 @@ protected:
         makeHub([](game::PlayerAttackComponent& p) { p.nickName = "alice"; });
         ASSERT_TRUE(settle([&] { return inRoom(); }));
     }
-
-    // Zero-length frames until `done`, at most `limit` of wall time: the game clock does not move.
-    double frameSeconds(std::chrono::duration<double>) override { return 0; }
-    void betweenFrames() override { std::this_thread::sleep_for(200us); }
-    bool settle(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms) {
-        return pumpUntil(done, limit);
-    }
-
-    // Fixed steps of game time.
-    void advance(double seconds, double dt = 0.25) { advanceGameTime(seconds, dt); }
 
     // Back to a fresh start between cases of a table: no hub, no session on the server.
     void dropHub() {

@@ -27,16 +27,13 @@ class SignInFixture : public testsupport::HubOnLoopback {
 protected:
     void SetUp() override {
         HubOnLoopback::SetUp();
-        game::ZELUtil::resetRun();
-        game::ZELUtil::registerTypes();
-        NetworkCore::resetRun();
-        game::RemoteContent::resetRun();
+        gameClockStill = true;
+        startClientRun();
         game::GameStart::enableNetworking = false;
         game::PlatformServices::deviceId = "dev-1234";
         game::PlatformServices::vrkEdition = false;
         UnAuthedNetwork::setSecrets(std::make_unique<engine::ProtectedStore>(std::filesystem::path()));
         NetworkCore::loadLevel = [this](std::string_view scene) { levelsLoaded.emplace_back(scene); };
-        pointClientAtLoopback();
         engine.scenes().registerScene("MainMenu", [](engine::Scene&) {});
         engine.scenes().loadScene("MainMenu");
         engine.step(0);
@@ -51,9 +48,7 @@ protected:
         game::SettingsCheck::showConfirmation = nullptr;
         game::SettingsCheck::openStorePage = nullptr;
         UnAuthedNetwork::setSecrets(nullptr);
-        NetworkCore::resetRun();
-        game::RemoteContent::resetRun();
-        game::ZELUtil::resetRun();
+        endClientRun();
     }
 
     // The connection on its own object, as the start screen adds it.
@@ -73,14 +68,6 @@ protected:
         EXPECT_TRUE(settle([&] { return NetworkCore::isLoggedIn; }));
         return c;
     }
-
-    // Zero-length frames: the game clock moves only when a test says so.
-    double frameSeconds(std::chrono::duration<double>) override { return 0; }
-    void betweenFrames() override { std::this_thread::sleep_for(200us); }
-    bool settle(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms) {
-        return pumpUntil(done, limit);
-    }
-    void advance(double seconds, double dt = 0.25) { advanceGameTime(seconds, dt); }
 
     // A zone request nobody answers (the reserved news code, allowed before sign-in); once the server has
     // it, everything sent before it has arrived.

@@ -2,6 +2,7 @@
 // The stand-in game server on an ephemeral loopback port and client hubs logged in to it. Waits run frames
 // until the awaited event, bounded in wall time; a fixture picks how game time moves in those frames.
 
+#include "core/RemoteContent.h"
 #include "core/ZELUtil.h"
 #include "net/NetworkCore.h"
 
@@ -81,19 +82,35 @@ protected:
         ASSERT_TRUE(server->start());
     }
 
-    // The build's server endpoints overridden, so a hub that connects on its own only ever reaches loopback.
-    static void pointClientAtLoopback() {
+    // A fresh run of the client's class state with the build's server endpoints overridden, so a hub that
+    // connects on its own only ever reaches loopback. endClientRun clears it again.
+    static void startClientRun() {
+        game::ZELUtil::resetRun();
+        game::ZELUtil::registerTypes();
+        game::NetworkCore::resetRun();
+        game::RemoteContent::resetRun();
         auto config = game::ZELUtil::getDevConfig();
         ASSERT_NE(config, nullptr);
         config->isTestServer = false;
         config->isOverrideServerIp = true;
         config->overrideServerIp = "127.0.0.1";
     }
+    static void endClientRun() {
+        game::NetworkCore::resetRun();
+        game::RemoteContent::resetRun();
+        game::ZELUtil::resetRun();
+    }
 
     // How far game time moves in a frame of a wait, given the wall time since the last frame. By default it
-    // follows the wall clock, so no time-out runs out while the network is awaited.
-    virtual double frameSeconds(std::chrono::duration<double> wall) { return wall.count(); }
-    virtual void betweenFrames() { std::this_thread::yield(); }
+    // follows the wall clock, so no time-out runs out while the network is awaited; with gameClockStill
+    // waits run zero-length frames, and game time moves only when a test says so.
+    virtual double frameSeconds(std::chrono::duration<double> wall) { return gameClockStill ? 0 : wall.count(); }
+    void betweenFrames() {
+        if (gameClockStill)
+            std::this_thread::sleep_for(200us);
+        else
+            std::this_thread::yield();
+    }
 
     bool pumpUntil(const std::function<bool()>& done) { return pumpUntil(done, waitLimit); }
     bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -113,8 +130,13 @@ protected:
         pumpUntil([&] { return std::chrono::steady_clock::now() > end; }, d + 1000ms);
     }
 
+    bool settle(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms) {
+        return pumpUntil(done, limit);
+    }
+
     // Game time only, in fixed frames; the network is not waited for.
-    void advanceGameTime(double seconds, double dt = 0.25) { engine.runFor(seconds, dt); }
+    void advance(double seconds, double dt = 0.25) { engine.runFor(seconds, dt); }
+    void advanceGameTime(double seconds) { advance(seconds); }
 
     // A hub on its own object, cleared away before the server stops.
     template <class Hub = game::NetworkCore>
@@ -182,6 +204,7 @@ protected:
     }
 
     std::chrono::milliseconds waitLimit = 5000ms;
+    bool gameClockStill = false;
     engine::Engine engine;
     engine::LogCapture log;
     std::unique_ptr<servers::game::GameServer> server;
