@@ -1,4 +1,5 @@
 #include "core/ZELUtil.h"
+#include "combat/StunnedStars.h"
 #include "core/SceneController.h"
 #include "items/ItemClasses.h"
 
@@ -59,6 +60,7 @@ void ZELUtil::registerTypes() {
         engine::ComponentTypes::add<ZELUtil>("ZELUtil");
         engine::ComponentTypes::add<CharacterRoot>("CharacterRoot");
         engine::ComponentTypes::add<PlayerAttackComponent>("PlayerAttackComponent");
+        engine::ComponentTypes::add<StunnedStars>("StunnedStars");
         engine::DataAssetTypes::add<ZELDevConfig>("ZELDevConfig");
         engine::DataAssetTypes::add<BadWordLists>("BadWordLists");
         registerUiTypes();

@@ -40,6 +40,7 @@ class PlayerAttackComponent;
 class AbstractUI;
 class ZELText;
 class VorlikItem;
+class StunnedStars;
 
 struct BadWordLists : engine::DataAsset {
     std::vector<std::string> whole;  // matched as whole words
@@ -280,9 +281,23 @@ public:
     static constexpr const char* BAD_WORDS_PATH = "misc/BadWords";
     static const BadWordLists& badWords();
 
-    // ---- markers and loot drops
+    // ---- effect pools, markers and loot drops
+    // The next hurt effect of the pool (one copy per template, made on first use, kept for the run) moved
+    // to the position, scaled and played with its child systems; the effects take turns.
+    void playHurtParticle(const glm::vec3& position, float scale);
+    // Forgets destroyed stun stars and makes inactive ones until the pool holds stunnStarPoolCount.
+    void InitializeStunnStarPool();
+    // The first inactive stun star of the pool, activated; a new one when all are in use.
+    StunnedStars* ApplyStunnStar();
+    std::vector<std::string> hurtParticleTypes;  // template names, set in the template
+    std::optional<std::vector<engine::Ref<engine::GameObject>>> hurtParticlePool;
+    int hurtParticleIndex = 0;
+    std::vector<engine::Ref<StunnedStars>> stunnStarPool;
+    int stunnStarPoolCount = 20;
+
     // The exclamation-mark template (misc), placed 35 units above the transform and made its child.
     static constexpr const char* EXCLAMATION_MARK_TEMPLATE = "ExclamationMark";
+    std::string exclaimationMarkHolderPrefab = EXCLAMATION_MARK_TEMPLATE;
     engine::GameObject* addExclamationMark(engine::Transform& transform);
     // The loot a beaten fighter drops at its position: none unless a draw from 0-99 is below chancePercent;
     // money unless a draw from 0 to moneyOdds-1 is 0, else an apple, a chocolate bar or an energy drink.
@@ -353,7 +368,10 @@ public:
             .field("tapSound", &ZELUtil::tapSound)
             .field("swimmingMusic", &ZELUtil::swimmingMusic)
             .field("jumpIntoWaterAudio", &ZELUtil::jumpIntoWaterAudio)
-            .field("jumpOutOfWaterAudio", &ZELUtil::jumpOutOfWaterAudio);
+            .field("jumpOutOfWaterAudio", &ZELUtil::jumpOutOfWaterAudio)
+            .field("hurtParticleTypes", &ZELUtil::hurtParticleTypes)
+            .field("stunnStarPoolCount", &ZELUtil::stunnStarPoolCount)
+            .field("exclaimationMarkHolderPrefab", &ZELUtil::exclaimationMarkHolderPrefab);
     }
     // Registers the component and asset types of the core with the engine's type registry.
     static void registerTypes();

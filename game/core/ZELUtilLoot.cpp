@@ -20,7 +20,7 @@ int draw(int low, int high) { return std::uniform_int_distribution<int>(low, hig
 void ZELUtil::seedLootRandom(std::uint32_t seed) { lootRandom().seed(seed); }
 
 engine::GameObject* ZELUtil::addExclamationMark(engine::Transform& transform) {
-    engine::GameObject* mark = instantiate(EXCLAMATION_MARK_TEMPLATE);
+    engine::GameObject* mark = instantiate(exclaimationMarkHolderPrefab);
     if (!mark) return nullptr;
     glm::vec3 p = transform.position();
     p.y += 35.0f;
