@@ -41,6 +41,8 @@ class AbstractUI;
 class ZELText;
 class VorlikItem;
 class StunnedStars;
+class GenericListItem;
+class GenericListUI;
 
 struct BadWordLists : engine::DataAsset {
     std::vector<std::string> whole;  // matched as whole words
@@ -305,6 +307,26 @@ public:
     VorlikItem* dropLoot(const engine::GameObject& fighter, int chancePercent, int moneyOdds, int largestAmount);
     // Tests pin the draws.
     static void seedLootRandom(std::uint32_t seed);
+
+    // ---- shop screen and free reward offers (ZELUtilShop.cpp)
+    // A list screen titled "Shop" of free ways to earn VIP tokens; the category ("Money", "VIPs",
+    // "NameTags" or empty) names the offer-wall placement.
+    static void showShop(std::string_view category);
+    static void showMoneyShop();
+    static void showVipShop();
+    static void showNameTagShop();
+    static void showShopAll();
+    // Asks with the text; yes opens the shop of the category.
+    static void showShopPrompt(std::string_view text, std::string_view category);
+    static void offerMoreMoney();
+    static void offerMoreVipTokens();
+    // The shop screen's item provider.
+    static void getShopOffers(const std::function<void(const std::vector<GenericListItem*>&)>& rows, int lastIndex,
+                              GenericListUI* screen);
+    static void onLikeClicked();
+    static void onInstagramClicked();
+    static void onRatingClicked();
+    static constexpr float LINK_REWARD_DELAY = 4.0f;
 
     // Forgets everything the class holds for the run; a new engine starts a new run (tests).
     static void resetRun();

@@ -35,6 +35,13 @@ public:
         std::function<void(std::string_view eventName)> logAnalyticsEvent;
         std::function<void()> showFullScreenAd;
         std::function<void(std::int64_t amount)> logEarnVirtualCurrency;
+        // The rewarded advert: onReward (reward type, amount) once it grants its reward, onFailed when it
+        // could not be loaded.
+        std::function<void(std::function<void(std::string type, std::int32_t amount)> onReward,
+                           std::function<void()> onFailed)>
+            showRewardedAd;
+        std::function<void(std::string_view placement, std::string_view userId)> showOfferWall;
+        std::function<void(std::string_view userId)> showSurveys;
     };
     // The start advert; `finished` runs once it was shown or could not be loaded. None: no advert service.
     using StartAdvert = std::function<void(std::function<void()> finished)>;
@@ -158,6 +165,13 @@ public:
     static std::string getPhotoPageUrl();
     static std::string getVideoChannelUrl();
     static void openUrl(std::string_view address);
+
+    // ---- free reward offers (PlatformServicesOffers.cpp); the server decides what each claim grants.
+    // The rewarded advert; its reward is claimed with a random number from 1 to 9999, and when it cannot be
+    // loaded the offer-wall placement "DeathFS" shows instead.
+    static void showGoogleRewardAd();
+    static void showTapjoyPlacement(std::string_view placement);
+    static void showSurveys();
 
 private:
     static Backend& backend();

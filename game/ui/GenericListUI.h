@@ -49,6 +49,8 @@ public:
     bool disablePaging = false;
     bool disableCloseButton = false;
     ItemProvider getItems;
+    // What the opener hands to the item provider (the shop's category).
+    std::string optionalParameter;
 
     engine::Ref<ui::UILabel> titleLabel;
     engine::Ref<engine::GameObject> closeButton;

@@ -1,0 +1,269 @@
+// The shop screen's free offers: which rows it shows for the phone's stored choices and the server's
+// settings, what each row does, and the link reward reaching the stand-in server after its delay.
+
+#include "FeatureFixture.h"
+
+#include "core/RemoteContent.h"
+#include "engine/Prefs.h"
+#include "net/GameStart.h"
+#include "phone/Phone.h"
+#include "services/PlatformServices.h"
+#include "ui/ConfirmationUI.h"
+#include "ui/GenericListUI.h"
+
+namespace features_test {
+namespace {
+
+using game::ZELUtil;
+
+// Analytics events and offer-wall placements as the platform saw them.
+struct PlatformLog {
+    std::vector<std::string> events, placements;
+    game::PlatformServices::Backend backend() {
+        game::PlatformServices::Backend b;
+        b.logAnalyticsEvent = [this](std::string_view e) { events.emplace_back(e); };
+        b.showOfferWall = [this](std::string_view p, std::string_view) { placements.emplace_back(p); };
+        return b;
+    }
+};
+
+void resetShopState() {
+    game::GameStart::settingString.clear();
+    game::GameStart::isGoogleRewardOn = false;
+    game::GameStart::isSkipRegistration = false;
+    game::RemoteContent::config.reset();
+    game::PlatformServices::setBackend({});
+}
+
+class ShopScreenTest : public ::testing::Test {
+protected:
+    ShopScreenTest() {
+        ZELUtil::resetRun();
+        ZELUtil::registerTypes();
+        resetShopState();
+        eng.scenes().registerScene("World", [](engine::Scene&) {});
+        eng.scenes().loadScene("World");
+        eng.step(0.02);
+        util = ZELUtil::getInstance();
+        ZELUtil::inputable = true;
+        game::PlatformServices::setBackend(platform.backend());
+    }
+    ~ShopScreenTest() override {
+        resetShopState();
+        ZELUtil::resetRun();
+    }
+
+    game::GenericListUI* openShop(std::string_view category) {
+        ZELUtil::showShop(category);
+        eng.step(0.02);
+        eng.step(0.02);
+        auto screens = eng.findObjectsOfType<game::GenericListUI>();
+        return screens.empty() ? nullptr : screens.back();
+    }
+    static std::vector<std::string> labels(const game::GenericListUI& screen) {
+        std::vector<std::string> out;
+        for (game::GenericListItem* row : screen.rows())
+            if (auto* b = dynamic_cast<game::ButtonListItem*>(row)) out.push_back(b->labelText());
+        return out;
+    }
+    game::ButtonListItem* row(const game::GenericListUI& screen, std::string_view label) {
+        for (game::GenericListItem* r : screen.rows())
+            if (auto* b = dynamic_cast<game::ButtonListItem*>(r); b && b->labelText() == label) return b;
+        return nullptr;
+    }
+    engine::Prefs& prefs() { return eng.prefs(); }
+
+    engine::Engine eng;
+    engine::LogCapture log;
+    PlatformLog platform;
+    ZELUtil* util = nullptr;
+};
+
+TEST_F(ShopScreenTest, RowsFollowTheTakenOffersTheSettingsAndTheBuild) {
+    struct Case {
+        std::string name;
+        int youtube, instagram, rated;
+        std::string settings;
+        bool googleReward, inBrain, amazonWithoutRegistration;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases = {
+        {"fresh install", 0, 0, 0, "", false, false, false, {"SUBSCRIBE YouTube!", "Free! (TapJoy)"}},
+        {"video channel taken", 1, 0, 0, "rting", false, false, false, {"Follow Instagram", "Free! (TapJoy)"}},
+        {"both links taken, no rating switch", 1, 1, 0, "tj1", false, false, false, {"Free! (TapJoy)"}},
+        {"both links taken, rating on", 1, 1, 0, "x,rting", false, false, false, {"RateUs", "Free! (TapJoy)"}},
+        {"everything taken", 1, 1, 1, "rting", true, true, false,
+         {"Free VIPs! (Google)", "Free! (TapJoy)", "Free! (In-Brain)"}},
+        {"Amazon without registration", 0, 0, 0, "rting", true, true, true, {"Free VIPs! (Google)"}},
+        {"Amazon without registration, no advert", 0, 0, 0, "", false, true, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prefs().setInt("seeFBPage3", c.youtube);
+        prefs().setInt("instClk", c.instagram);
+        prefs().setInt("rateClk", c.rated);
+        game::GameStart::settingString = c.settings;
+        game::GameStart::isGoogleRewardOn = c.googleReward;
+        game::RemoteContent::config = nlohmann::json{{"InBrain", c.inBrain}};
+        ZELUtil::getDevConfig()->isAmazonVersion = c.amazonWithoutRegistration;
+        game::GameStart::isSkipRegistration = c.amazonWithoutRegistration;
+        const int opened = prefs().getInt("seeFBPage");
+
+        game::GenericListUI* shop = openShop("VIPs");
+        ASSERT_NE(shop, nullptr);
+        EXPECT_EQ(labels(*shop), c.rows);
+        EXPECT_EQ(shop->titleLabel->text(), "Shop");
+        EXPECT_EQ(shop->table->columns, 2);
+        EXPECT_TRUE(shop->isInputable());
+        // Only a list with incentivised offers counts as an opening of the offers.
+        EXPECT_EQ(prefs().getInt("seeFBPage"), opened + (c.amazonWithoutRegistration ? 0 : 1));
+        eng.destroyImmediate(&shop->gameObject());
+    }
+}
+
+TEST_F(ShopScreenTest, OfferWallRowClosesTheShopAndNamesThePlacementAfterTheCategory) {
+    for (const auto& [category, placement] : std::vector<std::pair<std::string, std::string>>{
+             {"", "ATM Machine "}, {"Money", "ATM Machine Money"}, {"NameTags", "ATM Machine NameTags"}}) {
+        SCOPED_TRACE(placement);
+        game::GenericListUI* shop = openShop(category);
+        ASSERT_NE(shop, nullptr);
+        game::ButtonListItem* wall = row(*shop, "Free! (TapJoy)");
+        ASSERT_NE(wall, nullptr);
+        wall->clicked();
+        eng.step(0.02);
+        EXPECT_TRUE(eng.findObjectsOfType<game::GenericListUI>().empty());
+        ASSERT_FALSE(platform.placements.empty());
+        EXPECT_EQ(platform.placements.back(), placement);
+        EXPECT_EQ(platform.events.back(), "TapJoy");
+    }
+}
+
+TEST_F(ShopScreenTest, RatingAskedFirstAndOnlyAYesStartsTheReview) {
+    prefs().setInt("seeFBPage3", 1);
+    prefs().setInt("instClk", 1);
+    game::GameStart::settingString = "rting";
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        game::GenericListUI* shop = openShop("");
+        ASSERT_NE(shop, nullptr);
+        game::ButtonListItem* rate = row(*shop, "RateUs");
+        ASSERT_NE(rate, nullptr);
+        rate->clicked();
+        eng.step(0.02);
+        EXPECT_TRUE(eng.findObjectsOfType<game::GenericListUI>().empty());
+        EXPECT_EQ(platform.events.back(), "ATMRating");
+        auto boxes = eng.findObjectsOfType<game::ConfirmationUI>();
+        ASSERT_EQ(boxes.size(), 1u);
+        eng.runFor(1.1, 0.05);  // the yes button ignores the first second
+        if (yes) boxes[0]->clickedOK();
+        else boxes[0]->clickedNo();
+        eng.runFor(0.1, 0.02);
+        EXPECT_EQ(game::PlatformServices::phone().review().requestCount(), yes ? 1 : 0);
+        EXPECT_EQ(prefs().getInt("rateClk"), yes ? 1 : 0);
+        EXPECT_EQ(platform.events.back(), yes ? "ATMRating_YES" : "ATMRating");
+    }
+}
+
+TEST_F(ShopScreenTest, PromptsOpenTheShopOfTheirCategoryOnlyOnYes) {
+    ZELUtil::offerMoreVipTokens();
+    eng.step(0.02);
+    auto boxes = eng.findObjectsOfType<game::ConfirmationUI>();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]->messages, std::vector<std::string>{"You don't have enough VIP Tokens!  Get more VIP Tokens?"});
+    eng.runFor(1.1, 0.05);
+    boxes[0]->clickedNo();
+    eng.runFor(0.1, 0.02);
+    EXPECT_TRUE(eng.findObjectsOfType<game::GenericListUI>().empty());
+
+    ZELUtil::offerMoreMoney();
+    eng.step(0.02);
+    boxes = eng.findObjectsOfType<game::ConfirmationUI>();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]->messages, std::vector<std::string>{"askMomForSome"});
+    eng.runFor(1.1, 0.05);
+    boxes[0]->clickedOK();
+    eng.runFor(0.1, 0.02);
+    auto shops = eng.findObjectsOfType<game::GenericListUI>();
+    ASSERT_EQ(shops.size(), 1u);
+    EXPECT_EQ(shops[0]->optionalParameter, "Money");
+}
+
+// The link offers over a real connection: the claim goes out four seconds after the click.
+class ShopRewardTest : public FeatureFixture {
+protected:
+    void SetUp() override {
+        ZELUtil::resetRun();
+        ZELUtil::registerTypes();
+        resetShopState();
+        FeatureFixture::SetUp();
+        engine.scenes().registerScene("World", [](engine::Scene&) {});
+        engine.scenes().loadScene("World");
+        engine.step(0.02);
+        ZELUtil::inputable = true;
+        game::PlatformServices::setBackend(platform.backend());
+        game::NetworkFeatures::services.playRewardEffect = [this] { ++rewardEffects; };
+    }
+    void TearDown() override {
+        FeatureFixture::TearDown();
+        resetShopState();
+        ZELUtil::resetRun();
+    }
+    // The local player with the hub on its own object, as in the game.
+    void bindPlayer(NetworkCore& h) {
+        auto& player = h.gameObject().addComponent<game::PlayerAttackComponent>();
+        ZELUtil::cachedPlayer = engine::Ref<game::PlayerAttackComponent>(&player);
+    }
+    game::ButtonListItem* firstRow() {
+        ZELUtil::showShopAll();
+        engine.step(0.02);
+        engine.step(0.02);
+        auto shops = engine.findObjectsOfType<game::GenericListUI>();
+        if (shops.empty() || shops[0]->rows().empty()) return nullptr;
+        return dynamic_cast<game::ButtonListItem*>(shops[0]->rows()[0]);
+    }
+
+    PlatformLog platform;
+    int rewardEffects = 0;
+};
+
+TEST_F(ShopRewardTest, LinkOffersClaimTheirRewardFourSecondsLaterAndAreNotOfferedAgain) {
+    NetworkCore& h = connect();
+    bindPlayer(h);
+    struct Step {
+        std::string label, event, url;
+        std::int32_t kind;
+    };
+    const std::vector<Step> steps = {
+        {"SUBSCRIBE YouTube!", "ATMYouTube", game::PlatformServices::getVideoChannelUrl(), 1},
+        {"Follow Instagram", "ATMInstagram", game::PlatformServices::getPhotoPageUrl(), 2},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& s = steps[i];
+        SCOPED_TRACE(s.label);
+        game::ButtonListItem* offer = firstRow();
+        ASSERT_NE(offer, nullptr);
+        ASSERT_EQ(offer->labelText(), s.label);
+        offer->clicked();
+        EXPECT_EQ(platform.events.back(), s.event);
+        ASSERT_FALSE(game::PlatformServices::phone().openedUrls().empty());
+        EXPECT_EQ(game::PlatformServices::phone().openedUrls().back(), s.url);
+        advanceGameTime(3.5);
+        flush();
+        EXPECT_EQ(received(NetworkCore::ACTION_PICKUP_REWARD).size(), i);
+        advanceGameTime(0.75);
+        auto claims = waitReceived(NetworkCore::ACTION_PICKUP_REWARD, i + 1);
+        ASSERT_EQ(claims.size(), i + 1);
+        EXPECT_EQ(*claims[i].getText("l"), "VIP Token");
+        EXPECT_EQ(claims[i].getInt("l2"), 15);
+        EXPECT_EQ(claims[i].getInt("l3"), s.kind);
+        ASSERT_TRUE(pumpUntil([&] { return rewardEffects == int(i + 1); }));
+        EXPECT_TRUE(engine.findObjectsOfType<game::GenericListUI>().empty());
+    }
+    // Both links taken: the next list offers neither.
+    game::ButtonListItem* next = firstRow();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->labelText(), "Free! (TapJoy)");
+}
+
+} // namespace
+} // namespace features_test
