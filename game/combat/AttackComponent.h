@@ -69,6 +69,8 @@ public:
     // A stored strength of 0 reads as 1.
     float getStrength() const { return strength == 0 ? 1.0f : strength; }
     void setStrength(float value) { strength = value; }
+    // The strength as stored (0 when never set).
+    float storedStrength() const { return strength; }
     virtual void becomeZombie(float seconds);
     // A water splash at the point, gone after 2 s.
     virtual void spawnWaterSplash(const glm::vec3& point);
@@ -93,6 +95,21 @@ public:
     // Both alive and neither protected by a peace area.
     virtual bool canAttack(const AttackComponent& other) const;
 
+    // --- Fighting ---------------------------------------------------------------------------------------
+    int currentAttackLevel = 1;
+    // The fighter this one fights (its last opponent), or none.
+    AttackComponent* getTarget() const { return target.get(); }
+    void setTarget(AttackComponent* fighter) { target = engine::Ref<AttackComponent>(fighter); }
+    // The weapon a hit stands in with: the current one, unless there is none or it is thrown.
+    Weapon* hitWeapon() const;
+    // One hit of the attacker on this fighter: its strength and the weapon's damage off the life.
+    virtual void receiveHit(AttackComponent& attacker, Weapon* weapon, bool melee);
+    // The rage animation and the stat-pump particles.
+    virtual void playNerdRage();
+    // Stat-pump particles at the fighter for 2 s, one set at a time.
+    void showNerdRageEffects();
+    int nerdRagesPlayed = 0;
+
 protected:
     float maxLife = 100.0f;
     float energy = 100.0f;
@@ -105,6 +122,7 @@ protected:
     std::int32_t beatDowns = 0;
     std::int32_t lunchMoney = 0;
     float life = 100.0f;
+    engine::Ref<AttackComponent> target;
 };
 
 } // namespace game

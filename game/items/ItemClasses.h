@@ -34,7 +34,21 @@ public:
     // Takes the weapon out of its holder's hand into the bag; with force also while the holder is busy.
     // True when it was in a hand.
     bool placeInBag(bool force);
+    float getDamage() const { return damage; }
+    void setDamage(float value) { damage = value; }
+    float getMaxDamage() const { return maxDamage; }
+    void setMaxDamage(float value) { maxDamage = value; }
     static void describe(engine::Schema<Weapon>& s) { s.inherit<EquipmentItem>(); }
+
+private:
+    float damage = 0;
+    float maxDamage = 0;
+};
+
+// Thrown weapons; fights that stand in a hit of their own (the stat pump) leave them out.
+class ThrowingWeapon : public Weapon {
+public:
+    static void describe(engine::Schema<ThrowingWeapon>& s) { s.inherit<Weapon>(); }
 };
 
 // Weapons that shoot.

@@ -368,10 +368,27 @@ public:
     void sendRageAcceptStatus(std::string_view attackerName, std::string_view targetName, bool accepted);
     // The rage duel's handshake: None 0, Waiting 1, Accepted 2, Rejected 3.
     int rageHandShake = 0;
-    // The local player's current rage opponent; the handshake is accepted only from that player.
-    std::optional<std::string> rageOpponentName;
     // The player this client challenged to a cage fight; only that player's reply moves the player.
     std::optional<std::string> cageFightChallengeTo;
+
+    // --- Fights between two players (NetworkCoreFights.cpp) ---------------------------------------------
+    // One-way messages: none waits for an answer.
+    void startStatPump(const std::string& initiator);
+    void answerStatPumpInit(const std::string& otherPlayer, bool succeeded);
+    // Opens the next swipe of a running stat pump (waiting while the previous panel is still open).
+    void swipeMatch(const std::string& initiator, const std::string& target);
+    // "speed" = the local fighter's strength x the signed swipe value.
+    void swipeStatPump(const std::string& initiator, const std::string& target, float value);
+    void startPrizeFightWith(const std::string& op);
+    void replyCageFight(const std::string& challenger);
+    static constexpr float SWIPE_RETRY_SECONDS = 0.1f;
+    static constexpr float CAGE_PULL_SECONDS = 1.0f;
+    // The whole factor of a failed opening swipe, from low (inclusive) to high (exclusive); unset, uniform.
+    static inline std::function<int(int low, int high)> statPumpFactor;
+    // Services of the clan-war request: a server quest is active; unset, none is.
+    static inline std::function<bool()> isQuestActive;
+    // A yes/no question; unset, the utility service's confirmation box.
+    static inline std::function<void(std::vector<std::string> texts, std::function<void()> onYes)> confirmationSink;
 
     // --- Private, administrator and public messages (NetworkCoreMessages.cpp) -----------------------------
     static constexpr std::string_view ADMIN_SENDER = "{Server.Admin}";
@@ -436,10 +453,19 @@ protected:
                        std::string dataSoFar);
     void showQuitMessage(std::string_view key);
     void runAdminText(const std::string& text, const std::optional<gs::Object>& params);
-    bool runCommand(const std::string& text, const std::string& sender, const std::optional<gs::Object>& params);
+    bool runCommand(const std::string& text, const std::string& sender, const std::optional<gs::Object>& params,
+                    bool fromServer = false);
     void logLine(LogLine line);
     double fixedNow() const;
     AttackComponent* characterOf(const std::string& name, bool create = false);
+    // Stat-pump steps of the dispatcher.
+    void openStatPumpChallenge(AttackComponent& challenger, const std::string& challengerName);
+    // The attacker hits the local player at attack level 5 with that strength, its weapon's damage and
+    // maximum damage mapped by weaponValue; the attacker's values are restored afterwards.
+    void takeStatPumpHit(AttackComponent& attacker, float strength, const std::function<float(float)>& weaponValue);
+    void placeInCage(AttackComponent& opponent, const glm::vec3& point);
+    void onClanWarRequest(const std::string& sender, const std::optional<gs::Object>& params);
+    bool isBusyForClanWar() const;
     int chunkSize = 0;
 };
 

@@ -22,6 +22,13 @@ std::string textOr(const gs::Object& m, std::string_view key, std::string fallba
     return t ? std::string(*t) : fallback;
 }
 
+// The name a fighter goes by in the room.
+std::string fighterName(const AttackComponent& f) {
+    if (auto* remote = dynamic_cast<const NetworkAttackComponent*>(&f)) return remote->nickName;
+    if (auto* local = dynamic_cast<const PlayerAttackComponent*>(&f)) return local->nickName;
+    return f.gameObject().name();
+}
+
 } // namespace
 
 bool NetworkCore::canShowRageParticle() {
@@ -39,6 +46,7 @@ void NetworkCore::showRageParticle(std::string_view name) {
 }
 
 void NetworkCore::sendRageAcceptStatus(std::string_view attackerName, std::string_view targetName, bool accepted) {
+    if (!isLoggedIn) return;
     gs::Object m = createBroadcast(ACTION_NERDRAGE_ACCEPT_STATUS, TARGET_ROOM);
     m.putText("attackerName", std::string(attackerName)).putText("targetName", std::string(targetName)).putBool("accepted", accepted);
     send(m);
@@ -92,27 +100,32 @@ void NetworkCore::installServerMessageHandlers() {
     characterRow(ACTION_HIT_PLAYER, "hitPlayer");
     characterRow(ACTION_TACKLE_PLAYER, "tacklePlayer");
     characterRow(ACTION_COUNTER_ATTACK, "counterAttack");
-    setMessageHandler(ACTION_END_STAT_PUMP, [this, hook](const gs::Object& m) {
+    setMessageHandler(ACTION_END_STAT_PUMP, [this](const gs::Object& m) {
         const std::string winner = textOr(m, "winner"), loser = textOr(m, "loser");
         if (winner == playerName) statPumpActive = false;
         if (loser == playerName) {
             statPumpActive = false;
-            AttackComponent* w = characterOf(winner, true);
-            if (w) hook("endStatPumpHit", w, m);
+            if (AttackComponent* w = characterOf(winner, true)) {
+                const float damage = m.getFloat("damage").value_or(0);
+                const float value = damage <= 0 ? 1.0f : damage;
+                takeStatPumpHit(*w, value, [value](float) { return value; });
+            }
         }
     });
-    setMessageHandler(ACTION_START_STAT_PUMP, [this, hook](const gs::Object& m) {
+    setMessageHandler(ACTION_START_STAT_PUMP, [this](const gs::Object& m) {
         const std::string initiator = textOr(m, "initiator"), target = textOr(m, "target");
         if (initiator != playerName && target != playerName) return;
         statPumpActive = true;
-        hook("swipeMatch", nullptr, m);
+        swipeMatch(initiator, target);
     });
-    characterRow(ACTION_ANIMATE_STAT_PUMP, "animateStatPump");
-    setMessageHandler(ACTION_INIT_STAT_PUMP, [this, character, hook](const gs::Object& m) {
+    setMessageHandler(ACTION_ANIMATE_STAT_PUMP, [character](const gs::Object& m) {
+        if (AttackComponent* c = character(m)) c->showNerdRageEffects();
+    });
+    setMessageHandler(ACTION_INIT_STAT_PUMP, [this, character](const gs::Object& m) {
         AttackComponent* c = character(m);
         PlayerAttackComponent* p = playerOrNull();
         if (!c || !p || textOr(m, "target") != playerName || !p->canAttack(*c)) return;
-        hook("initStatPump", c, m);
+        openStatPumpChallenge(*c, textOr(m, "playerName"));
     });
     characterRow(ACTION_BECOME_ZOMBIE, "becomeZombie");
     setMessageHandler(ACTION_PLAYER_PRESENT, [character](const gs::Object& m) { character(m); });
@@ -155,22 +168,24 @@ void NetworkCore::installServerMessageHandlers() {
     setMessageHandler(ACTION_ANNOUNCE_BULLET_HIT_POINT, [character, hook](const gs::Object& m) {
         hook("bulletHitPoint", character(m), m);
     });
-    setMessageHandler(ACTION_CAGE_FIGHT_INIT, [this, character, hook](const gs::Object& m) {
+    setMessageHandler(ACTION_CAGE_FIGHT_INIT, [this, character](const gs::Object& m) {
         AttackComponent* c = character(m);
         PlayerAttackComponent* p = playerOrNull();
-        if (c && p && p->canAttack(*c)) hook("replyCageFight", c, m);
+        if (c && p && p->canAttack(*c)) replyCageFight(textOr(m, "playerName"));
     });
     // Moves the player into the cage: only as the answer of the challenge this client sent to that player.
-    setMessageHandler(ACTION_CAGE_FIGHT_REPLY, [this, character, hook](const gs::Object& m) {
+    setMessageHandler(ACTION_CAGE_FIGHT_REPLY, [this, character](const gs::Object& m) {
         AttackComponent* c = character(m);
         const std::string sender = textOr(m, "playerName");
-        if (!c || !cageFightChallengeTo || *cageFightChallengeTo != sender) return;
+        const std::vector<float>* point = m.getFloatArray("p");
+        if (!c || !point || point->size() < 3 || !cageFightChallengeTo || *cageFightChallengeTo != sender) return;
         cageFightChallengeTo.reset();
-        hook("cageFight", c, m);
+        placeInCage(*c, {(*point)[0], (*point)[1], (*point)[2]});
     });
-    setMessageHandler(ACTION_REQ_VOICE_CHAT, [this, hook](const gs::Object& m) {
+    setMessageHandler(ACTION_REQ_VOICE_CHAT, [hook](const gs::Object& m) {
         const std::string sender = textOr(m, "playerName");
         if (isIgnored ? isIgnored(sender) : (isIgnoredPlayer && isIgnoredPlayer(sender))) return;
+        if (!isFriendPlayer || !isFriendPlayer(sender)) return;
         hook("voiceChatRequest", nullptr, m);
     });
     setMessageHandler(ACTION_INVITE_TO_EXISTING_VOICE_CHAT, [](const gs::Object&) {});
@@ -191,7 +206,8 @@ void NetworkCore::installServerMessageHandlers() {
         PlayerAttackComponent* p = playerOrNull();
         const std::string attacker = textOr(m, "attackerName"), target = textOr(m, "targetName");
         if (!p || target != p->nickName) return;
-        const bool accepted = rageOpponentName && *rageOpponentName == attacker;
+        const AttackComponent* opponent = p->getTarget();
+        const bool accepted = opponent && fighterName(*opponent) == attacker;
         sendRageAcceptStatus(attacker, target, accepted);
     });
     setMessageHandler(ACTION_NERDRAGE_ACCEPT_STATUS, [this](const gs::Object& m) {

@@ -7,8 +7,11 @@
 #include "actors/NetworkAttackComponent.h"
 #include "combat/AttackComponent.h"
 #include "core/ZELUtil.h"
-#include "ui/PopupHandle.h"
 #include "player/PlayerAttackComponent.h"
+#include "social/MessageLogUI.h"
+#include "ui/MessageUI.h"
+#include "ui/PopupHandle.h"
+#include "world/Interactor.h"
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -108,17 +111,20 @@ void NetworkCore::onPrivateMessage(const gs::Event& event) {
     if (!event.sender) return;
     std::string sender = event.sender->name();
     if (sender == playerName) return;  // the echo of an own message
+    // The server's own word: it sends as no user (the administrator's id), naming a player under "from".
+    const bool fromServer = event.sender->id() < 0 && sender == ADMIN_SENDER;
     const std::optional<gs::Object>& params = event.params;
     if (params) {
         if (const std::string* from = params->getText("from"); from && *from != ADMIN_SENDER) sender = *from;
     }
     // A user named like the administrator is still a user: the administrator's commands come only
     // through the administrator event.
-    if (runCommand(event.message, sender, params)) return;
+    if (runCommand(event.message, sender, params, fromServer)) return;
     if (startsWith(event.message, "/")) return;
 
     const bool notPriv = params && params->getBool("notPriv").value_or(false);
-    const bool box = params && params->getBool("box").value_or(false);
+    // A box blocks the player's input: a peer may not freeze the player, only the server may ask for one.
+    const bool box = fromServer && params && params->getBool("box").value_or(false);
     std::optional<std::string> argument;
     if (params) {
         if (const std::string* s = params->getText("str")) argument = *s;
@@ -179,7 +185,8 @@ void NetworkCore::runAdminText(const std::string& text, const std::optional<gs::
     }
 }
 
-bool NetworkCore::runCommand(const std::string& text, const std::string& sender, const std::optional<gs::Object>& params) {
+bool NetworkCore::runCommand(const std::string& text, const std::string& sender, const std::optional<gs::Object>& params,
+                             bool fromServer) {
     const double now = fixedNow();
     auto hook = [&](std::string_view row, AttackComponent* c) {
         gs::Object m = params.value_or(gs::Object{});
@@ -197,24 +204,95 @@ bool NetworkCore::runCommand(const std::string& text, const std::string& sender,
             if (PlayerAttackComponent* p = playerOrNull()) p->publishEquipment();
         }
     } else if (text == "/startPrizeFightMode") {
-        // Starts a fight only as the answer of the challenge this client sent to that very player.
-        if (!prizeFightChallengeTo || *prizeFightChallengeTo != sender) return true;
+        // Starts a fight on the server's word, or as the answer of the challenge this client sent to that
+        // very player; never on a peer's say-so alone.
+        const bool answersChallenge = prizeFightChallengeTo && *prizeFightChallengeTo == sender;
+        if (!fromServer && !answersChallenge) return true;
         prizeFightChallengeTo.reset();
+        PlayerAttackComponent* p = playerOrNull();
         AttackComponent* c = characterOf(sender);
-        if (c) hook("startPrizeFight", c);
+        if (p && c) p->startPrizeFight(*c);
     } else if (text == "/zelPing") {
         sendCommand(sender, "/zelPingRe");
     } else if (text == "/zelPingRe") {
         AttackComponent* c = characterOf(sender);
         if (c) hook("pingReply", c);
     } else if (text == "/frndPing") {
-        hook("friendPing", nullptr);
+        // A friendship only the sender still keeps is removed; a clan war makes nobody a friend.
+        PlayerAttackComponent* p = playerOrNull();
+        const bool inWar = (p && p->isInClanWar) || (isInClanWar && isInClanWar());
+        if (!inWar && !(isFriendPlayer && isFriendPlayer(sender))) unFriend(sender, nullptr);
     } else if (text == "/warReq") {
-        hook("warRequest", nullptr);
+        onClanWarRequest(sender, params);
     } else {
         return false;
     }
     return true;
+}
+
+bool NetworkCore::isBusyForClanWar() const {
+    PlayerAttackComponent* p = playerOrNull();
+    if (!p) return true;
+    if ((isQuestActive && isQuestActive()) || p->isInPrizeFightMode || p->hasNetworkEnemy()) return true;
+    if (!ZELUtil::instance) return false;  // no screens without the utility service
+    const bool interacting = p->interactor && p->interactor->isInteracting();
+    return !ZELUtil::isScreenOpen<MessageLogUI>() && !ZELUtil::isNoScreenOpen() && !interacting;
+}
+
+void NetworkCore::onClanWarRequest(const std::string& sender, const std::optional<gs::Object>& params) {
+    PlayerAttackComponent* p = playerOrNull();
+    if (!p || !(p->isClanLeader || p->isCoLeader)) return;
+    const std::size_t first = p->clan.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return;
+    if (p->isInClanWar || (isInClanWar && isInClanWar())) {
+        sendCommand(sender, "Sorry.  I have already accepted a war.");
+        return;
+    }
+    if (isBusyForClanWar()) {
+        sendCommand(sender, "Sorry.  I am busy.");
+        return;
+    }
+    const std::string* clanText = params ? params->getText("clan") : nullptr;
+    const std::string* mapText = params ? params->getText("map") : nullptr;
+    const std::string challengerClan = clanText ? *clanText : std::string();
+    const std::optional<std::string> map = mapText ? std::optional<std::string>(*mapText) : std::nullopt;
+    std::vector<std::string> texts = {
+        MessageUI::translateWithArg("warRequest1", challengerClan) + "\n[F5B800]At: " + MessageUI::translate(map.value_or("")) + "[-]",
+        MessageUI::translate("clanRules1"), MessageUI::translate("clanRules2")};
+
+    engine::Ref<NetworkCore> self(this);
+    auto onYes = [self, sender, challengerClan, map] {
+        PlayerAttackComponent* me = self ? self->playerOrNull() : nullptr;
+        if (!me) return;
+        self->inviteClanWarParticipants(sender, challengerClan, me->clan, map, [self, sender](bool timedOut, const gs::Object* answer) {
+            if (timedOut || !answer || !self) return;
+            std::optional<std::int32_t> err = answer->getInt("err");
+            if (!err && answer->getShort("err")) err = *answer->getShort("err");
+            if (!err) {
+                const std::string* loc = answer->getText("loc");
+                const auto where = loc ? readWarLocation(*loc) : std::nullopt;
+                PlayerAttackComponent* me = self->playerOrNull();
+                if (where && me) me->joinWarRoom(where->first, where->second);
+                return;
+            }
+            static constexpr std::pair<std::string_view, std::string_view> KEYS[] = {
+                {"alreadyInAWar", "alreadyInAWar"},
+                {"enemyClanIsInAWar", "yourClanIsInAWar"},
+                {"yourClanIsInAWar", "enemyClanIsInAWar"},
+                {"enNotEnoughClanMembers", "notEnoughClanMembersOn"},
+                {"notEnoughClanMembersOn", "enNotEnoughClanMembers"},
+                {"somethingWentWrong", "somethingWentWrong"}};
+            if (*err < 1 || *err > 6) return;
+            const auto& [local, toChallenger] = KEYS[*err - 1];
+            self->showGameMessage(local);
+            self->sendCommand(sender, MessageUI::translate(toChallenger));
+        });
+    };
+    if (confirmationSink) {
+        confirmationSink(std::move(texts), std::move(onYes));
+    } else if (ZELUtil* util = ZELUtil::instance.get()) {
+        util->showConfirmation(texts, std::move(onYes), nullptr);
+    }
 }
 
 } // namespace game

@@ -60,6 +60,7 @@ void NetworkCore::sendTackle(const std::string& to) {
 
 void NetworkCore::initCageFight(const std::string& to) {
     if (!isLoggedIn) return;
+    cageFightChallengeTo = to;  // only this player's reply may move the player into a cage
     send(createBroadcast(ACTION_CAGE_FIGHT_INIT, TARGET_PLAYER).putText("playerName", playerName).putText("to", to));
 }
 

@@ -85,6 +85,17 @@ public:
     // Sets an animator flag and tells the room.
     void setAnimBoolSynced(int hash, bool value);
 
+    // --- Fights with other players (PlayerFights.cpp) ---------------------------------------------------
+    // The opponent's object name while a prize fight runs.
+    std::optional<std::string> prizeFightOpponent;
+    // A player's hit may first challenge that player to a prize fight.
+    void receiveHit(AttackComponent& attacker, Weapon* weapon, bool melee) override;
+    // The room sees the rage animation too.
+    void playNerdRage() override;
+    void startPrizeFight(AttackComponent& opponent);
+    // Enters the clan war at that map and room.
+    void joinWarRoom(const std::string& map, const std::string& room);
+
 
     // --- Queued action messages and state saves (PlayerStateSave.cpp) -------------------------------
     static constexpr double SAVE_RETRY_SECONDS = 1;

@@ -3,6 +3,7 @@
 #include "core/ZELObject.h"
 
 #include <string>
+#include <string_view>
 
 namespace game {
 
@@ -12,6 +13,9 @@ public:
     static constexpr const char* PORTAL_TAG = "Portal";
     // The scene name of the main hall.
     static inline std::string MAIN_HALL = "MainHall";
+    // Name prefixes of duel and tournament rooms.
+    static constexpr std::string_view DUEL_ROOM = "FightRink";
+    static constexpr std::string_view TOURNEY_ROOM = "TournamentRink";
 
     // Whether portals work now.
     static bool portalsEnabled();

@@ -137,8 +137,6 @@ TEST_F(DispatchTest, RowsGoToTheirOwnersOnlyWhenTheirConditionsHold) {
         {msg(NetworkCore::ACTION_HIT_PLAYER), {"hitPlayer"}, &bobCharacter},
         {msg(NetworkCore::ACTION_TACKLE_PLAYER), {"tacklePlayer"}, &bobCharacter},
         {msg(NetworkCore::ACTION_COUNTER_ATTACK), {"counterAttack"}, &bobCharacter},
-        {msg(NetworkCore::ACTION_ANIMATE_STAT_PUMP), {"animateStatPump"}, &bobCharacter},
-        {msg(NetworkCore::ACTION_INIT_STAT_PUMP).putText("target", "alice"), {"initStatPump"}, &bobCharacter},
         {msg(NetworkCore::ACTION_INIT_STAT_PUMP).putText("target", "dave"), {}, nullptr},
         {msg(NetworkCore::ACTION_BECOME_ZOMBIE), {"becomeZombie"}, &bobCharacter},
         {msg(NetworkCore::ACTION_PLAYER_PRESENT), {}, nullptr},
@@ -157,9 +155,8 @@ TEST_F(DispatchTest, RowsGoToTheirOwnersOnlyWhenTheirConditionsHold) {
         {msg(NetworkCore::ACTION_I_SHOT_U), {"playerShot"}, &bobCharacter},
         {msg(NetworkCore::ACTION_ANNOUNCE_LOOK_AT), {"lookAt"}, &bobCharacter},
         {msg(NetworkCore::ACTION_ANNOUNCE_BULLET_HIT_POINT, "carol"), {"bulletHitPoint"}, nullptr},
-        {msg(NetworkCore::ACTION_CAGE_FIGHT_INIT), {"replyCageFight"}, &bobCharacter},
         {msg(NetworkCore::ACTION_CAGE_FIGHT_REPLY), {}, nullptr},  // nobody was challenged
-        {msg(NetworkCore::ACTION_REQ_VOICE_CHAT), {"voiceChatRequest"}, nullptr},
+        {msg(NetworkCore::ACTION_REQ_VOICE_CHAT), {}, nullptr},  // not a friend
         {msg(NetworkCore::ACTION_GOTO_LOCATION, ""), {"gotoLocation"}, nullptr},
         {msg(NetworkCore::ACTION_TRADE_ACCEPT, ""), {"tradeAccept"}, nullptr},
         {msg(NetworkCore::ACTION_REMOVE_PLAYER), {"removePlayer"}, &bobCharacter},
@@ -209,11 +206,9 @@ TEST_F(DispatchTest, LocalPlayerRows) {
     EXPECT_FALSE(hub.statPumpActive);
     push("alice", msg(NetworkCore::ACTION_START_STAT_PUMP, "").putText("initiator", "bob").putText("target", "alice"));
     EXPECT_TRUE(hub.statPumpActive);
-    EXPECT_EQ(rows(), std::vector<std::string>{"swipeMatch"});
+    EXPECT_NE(engine.find("InitStatsPumpUI"), nullptr);  // the first swipe
     push("alice", msg(NetworkCore::ACTION_END_STAT_PUMP, "").putText("winner", "bob").putText("loser", "alice").putFloat("damage", 0));
     EXPECT_FALSE(hub.statPumpActive);
-    ASSERT_EQ(rows().back(), "endStatPumpHit");
-    EXPECT_EQ(hooked.back().character, bobCharacter);
 
     // The handshake status changes only for a duel the local player is part of.
     push("alice", msg(NetworkCore::ACTION_NERDRAGE_ACCEPT_STATUS, "").putText("targetName", "x").putText("attackerName", "y").putBool("accepted", true));
@@ -237,7 +232,7 @@ TEST_F(DispatchTest, RageHandshakeAcceptsOnlyTheCurrentOpponent) {
     NetworkCore& alice = connectHub("alice");
     connectHub("bob");
     const std::size_t before = server->received(NetworkCore::ACTION_NERDRAGE_ACCEPT_STATUS).size();
-    alice.rageOpponentName = "bob";
+    alice.player->setTarget(bobCharacter);
     push("alice", msg(NetworkCore::ACTION_NERDRAGE_HANDSHAKE, "").putText("attackerName", "bob").putText("targetName", "alice"));
     push("alice", msg(NetworkCore::ACTION_NERDRAGE_HANDSHAKE, "").putText("attackerName", "eve").putText("targetName", "alice"));
     push("alice", msg(NetworkCore::ACTION_NERDRAGE_HANDSHAKE, "").putText("attackerName", "bob").putText("targetName", "zed"));
@@ -252,13 +247,15 @@ TEST_F(DispatchTest, RageHandshakeAcceptsOnlyTheCurrentOpponent) {
 
 TEST_F(DispatchTest, CageFightReplyMovesThePlayerOnlyAfterItsOwnChallenge) {
     NetworkCore& hub = connectHub("alice");
-    push("alice", msg(NetworkCore::ACTION_CAGE_FIGHT_REPLY, "bob"));
-    EXPECT_TRUE(hooked.empty());
+    auto reply = [](const std::string& from) { return msg(NetworkCore::ACTION_CAGE_FIGHT_REPLY, from).putFloatArray("p", {7, 3, 9}); };
+    push("alice", reply("bob"));
+    EXPECT_EQ(engine.find("fightCage"), nullptr);
     hub.cageFightChallengeTo = "bob";
-    push("alice", msg(NetworkCore::ACTION_CAGE_FIGHT_REPLY, "eve"));
-    EXPECT_TRUE(hooked.empty());
-    push("alice", msg(NetworkCore::ACTION_CAGE_FIGHT_REPLY, "bob"));
-    EXPECT_EQ(rows(), std::vector<std::string>{"cageFight"});
+    push("alice", reply("eve"));
+    EXPECT_EQ(engine.find("fightCage"), nullptr);
+    push("alice", reply("bob"));
+    ASSERT_NE(engine.find("fightCage"), nullptr);
+    EXPECT_EQ(hub.player->movingTransform().position(), glm::vec3(7, 3, 9));
 }
 
 TEST(NetworkCoreCut, CutsToUtf16UnitsWithoutSplittingAPair) {
@@ -319,7 +316,7 @@ TEST_F(ChatTest, LongLinesAreCutAndBoxesAndArgumentsCarried) {
     fromBob([&] { bob->sendPrivateMessage("nobody", "lost", std::nullopt); });
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].text, std::string(649, 'a'));
-    EXPECT_EQ(lines[1].kind, NetworkCore::LogLine::Kind::Box);
+    EXPECT_EQ(lines[1].kind, NetworkCore::LogLine::Kind::Player);  // a peer's box never blocks the player
     EXPECT_EQ(lines[1].argument, "Arg");
 }
 
@@ -366,9 +363,10 @@ TEST_F(ChatTest, PrizeFightStartsOnlyFromThePlayerThisClientChallenged) {
     fromBob([&] { bob->sendCommand("alice", "/startPrizeFightMode"); });
     EXPECT_TRUE(hooked.empty());
     alice->prizeFightChallengeTo = "bob";
+    EXPECT_FALSE(alice->player->isInPrizeFightMode);
     fromBob([&] { bob->sendCommand("alice", "/startPrizeFightMode"); });
-    ASSERT_EQ(rows(), std::vector<std::string>{"startPrizeFight"});
-    EXPECT_EQ(hooked[0].character, bobCharacter);
+    EXPECT_TRUE(alice->player->isInPrizeFightMode);
+    EXPECT_EQ(alice->player->prizeFightOpponent, "bob");
     EXPECT_FALSE(alice->prizeFightChallengeTo);
 }
 
