@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "gameserver_server/FightHandlers.h"
 #include "gameserver_server/GameServer.h"
 
 namespace {
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "gameserver: MARROWBY_GS_TOKEN is not set; every login will be refused\n");
   }
   servers::game::GameServer server(cfg);
+  servers::game::registerFightHandlers(server);
   if (!server.start()) return 1;
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);

@@ -879,6 +879,18 @@ void GameServer::sendAdminMessage(std::string text, std::optional<std::string> t
   });
 }
 
+bool GameServer::sendServerPrivateMessage(std::string toUser, std::string onBehalfOf, std::string text, gs::Object params) {
+  return impl_->onServerThread([&] {
+    auto s = impl_->byName(toUser);
+    if (!s || !s->loggedIn || s->preLogin) return false;
+    params.putText("from", onBehalfOf);
+    Object m = envelope(MessageKind::PrivateMessageIn);
+    m.putInt("s", -1).putText("sn", std::string(gs::proto::ADMIN_NAME)).putText("m", text).putObject("p", params);
+    impl_->send(s, m);
+    return true;
+  });
+}
+
 void GameServer::pushMessage(std::string userName, gs::Object message) {
   impl_->onServerThread([&] {
     if (auto s = impl_->byName(userName)) {

@@ -89,6 +89,9 @@ class GameServer {
 
   // Injection for tests and tools; safe from any thread.
   void sendAdminMessage(std::string text, std::optional<std::string> toUser = {});
+  // A private message of the server itself (sent as no user, under the administrator's name) on behalf of a
+  // player, who travels as "from". False when the recipient is not online.
+  bool sendServerPrivateMessage(std::string toUser, std::string onBehalfOf, std::string text, gs::Object params = {});
   void pushMessage(std::string userName, gs::Object message);
   void sendPublicMessage(std::string roomName, std::string senderName, std::string text);
   void dropConnection(std::string userName);

@@ -1,0 +1,232 @@
+// Referee of the fights between two players. State lives here for the run; handlers run on the server
+// thread, challenges may come from any thread, so the records are guarded by one mutex that is never held
+// while a message goes out.
+
+#include "gameserver_server/FightHandlers.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "gameserver_server/GameServer.h"
+
+namespace servers::game {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::int16_t ACTION_PRIZE_FIGHT_CHALLENGE = 61;
+constexpr std::int16_t ACTION_INIT_STAT_PUMP = 103;
+constexpr std::int16_t ACTION_START_STAT_PUMP = 104;
+constexpr std::int16_t ACTION_SWIPE_STAT_PUMP = 105;
+constexpr std::int16_t ACTION_END_STAT_PUMP = 106;
+constexpr std::int16_t TARGET_PLAYER = 4;
+
+double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+struct Challenge {
+  std::string challenger;
+  Clock::time_point at;
+};
+
+struct Pump {
+  std::string initiator, target;
+  Clock::time_point started;
+  std::map<std::string, float> score;
+  std::map<std::string, Clock::time_point> lastSwipe;
+};
+
+struct Verdict {
+  std::string winner, loser;
+  float damage = 0;
+};
+
+class Referee final : public FightReferee {
+ public:
+  Referee(GameServer& server, FightRules rules) : server_(server), rules_(rules) {}
+
+  bool challengeStatPump(const std::string& challenger, const std::string& target) override {
+    if (challenger.empty() || target.empty() || challenger == target) return false;
+    {
+      std::lock_guard lock(mutex_);
+      if (busy(challenger) || busy(target)) return false;
+      challenges_[target] = Challenge{challenger, Clock::now()};
+    }
+    gs::Object m;
+    m.putShort("a", ACTION_INIT_STAT_PUMP).putText("playerName", challenger).putText("target", target);
+    server_.pushMessage(target, m);
+    return true;
+  }
+
+  bool inStatPump(const std::string& player) const override {
+    std::lock_guard lock(mutex_);
+    return pumpOf(player) != pumps_.end();
+  }
+
+  // The challenged player's answer to the opening swipe, relayed to the challenger as any broadcast is; a
+  // failed opening ends the challenge here, whatever the client does next.
+  void onInitAnswer(const Request& r) {
+    const std::string* to = r.params.getText("to");
+    const std::string* name = r.params.getText("playerName");
+    if (!to || *to == r.userName || (name && *name != r.userName) || r.params.getShort("t") != TARGET_PLAYER) return;
+    // Challenges are the server's alone: a player's message that names a target is not passed on.
+    if (r.params.contains("target") || !r.params.getBool("swipeSuceed")) return;
+    if (!r.params.getBool("swipeSuceed").value_or(false)) {
+      std::lock_guard lock(mutex_);
+      if (auto it = challenges_.find(r.userName); it != challenges_.end() && it->second.challenger == *to) {
+        challenges_.erase(it);
+      }
+    }
+    server_.sendTo(*to, r.params, r.userName);
+  }
+
+  // Only the player the server challenged may start the pump, against that challenger, while the
+  // challenge is open and both are in one room.
+  void onStart(const Request& r) {
+    const std::string* initiator = r.params.getText("initiator");
+    if (!initiator) return;
+    {
+      std::lock_guard lock(mutex_);
+      auto it = challenges_.find(r.userName);
+      if (it == challenges_.end() || it->second.challenger != *initiator) return;
+      const bool fresh = secondsSince(it->second.at) <= rules_.challengeSeconds;
+      challenges_.erase(it);
+      if (!fresh || pumpOf(*initiator) != pumps_.end() || pumpOf(r.userName) != pumps_.end()) return;
+      if (!inRoom(r.roomName, *initiator)) return;
+      Pump pump{*initiator, r.userName, Clock::now(), {{*initiator, 0.0f}, {r.userName, 0.0f}}, {}};
+      pumps_.push_back(std::move(pump));
+    }
+    gs::Object m;
+    m.putShort("a", ACTION_START_STAT_PUMP).putText("initiator", *initiator).putText("target", r.userName);
+    server_.sendTo(*initiator, m);
+    server_.sendTo(r.userName, m);
+  }
+
+  // A swipe counts for the session that sent it, in the pump it is in; its size is bounded and its pace
+  // limited, so no claim can win a pump by itself.
+  void onSwipe(const Request& r) {
+    std::optional<Verdict> verdict;
+    {
+      std::lock_guard lock(mutex_);
+      auto it = pumpOf(r.userName);
+      if (it == pumps_.end()) return;
+      Pump& pump = *it;
+      const std::string* initiator = r.params.getText("initiator");
+      const std::string* target = r.params.getText("target");
+      if (!initiator || !target || *initiator != pump.initiator || *target != pump.target) return;
+      const std::string& other = r.userName == pump.initiator ? pump.target : pump.initiator;
+      if (!inRoom(r.roomName, other)) {
+        verdict = Verdict{r.userName, other, rules_.minDamage};  // the opponent left
+      } else {
+        auto speed = r.params.getFloat("speed");
+        const auto now = Clock::now();
+        auto last = pump.lastSwipe.find(r.userName);
+        const bool tooSoon = last != pump.lastSwipe.end() &&
+                             std::chrono::duration<double>(now - last->second).count() < rules_.minSwipeGapSeconds;
+        if (speed && std::isfinite(*speed) && !tooSoon) {
+          pump.lastSwipe[r.userName] = now;
+          pump.score[r.userName] += std::clamp(*speed, -rules_.maxSwipeSpeed, rules_.maxSwipeSpeed);
+        }
+        verdict = judge(pump);
+      }
+      if (verdict) pumps_.erase(it);
+    }
+    if (verdict) announce(*verdict);
+  }
+
+  // A prize fight starts on the server's word to both players, when the opponent is in the challenger's
+  // room and neither is in a prize fight already.
+  void onPrizeFightChallenge(const Request& r) {
+    const std::string* op = r.params.getText("op");
+    if (!op || op->empty() || *op == r.userName || !inRoom(r.roomName, *op)) return;
+    {
+      std::lock_guard lock(mutex_);
+      if (inPrizeFight(r.userName) || inPrizeFight(*op)) return;
+      const auto now = Clock::now();
+      prizeFights_[r.userName] = now;
+      prizeFights_[*op] = now;
+    }
+    server_.sendServerPrivateMessage(r.userName, *op, "/startPrizeFightMode");
+    server_.sendServerPrivateMessage(*op, r.userName, "/startPrizeFightMode");
+  }
+
+ private:
+  std::vector<Pump>::iterator pumpOf(const std::string& player) {
+    return std::find_if(pumps_.begin(), pumps_.end(),
+                        [&](const Pump& p) { return p.initiator == player || p.target == player; });
+  }
+  std::vector<Pump>::const_iterator pumpOf(const std::string& player) const {
+    return std::find_if(pumps_.begin(), pumps_.end(),
+                        [&](const Pump& p) { return p.initiator == player || p.target == player; });
+  }
+
+  bool busy(const std::string& player) {
+    if (pumpOf(player) != pumps_.end()) return true;
+    for (auto it = challenges_.begin(); it != challenges_.end();) {
+      if (secondsSince(it->second.at) > rules_.challengeSeconds) {
+        it = challenges_.erase(it);
+        continue;
+      }
+      if (it->first == player || it->second.challenger == player) return true;
+      ++it;
+    }
+    return false;
+  }
+
+  bool inPrizeFight(const std::string& player) {
+    auto it = prizeFights_.find(player);
+    if (it == prizeFights_.end()) return false;
+    if (secondsSince(it->second) <= rules_.prizeFightSeconds) return true;
+    prizeFights_.erase(it);
+    return false;
+  }
+
+  bool inRoom(const std::string& room, const std::string& player) const {
+    if (room.empty()) return false;
+    const auto users = server_.usersInRoom(room);
+    return std::find(users.begin(), users.end(), player) != users.end();
+  }
+
+  std::optional<Verdict> judge(const Pump& pump) const {
+    const float a = pump.score.at(pump.initiator), b = pump.score.at(pump.target);
+    const float lead = std::fabs(a - b);
+    if (lead < rules_.winningLead && secondsSince(pump.started) < rules_.pumpSeconds) return std::nullopt;
+    // A tie at the end goes to the challenged player: the challenger has to out-swipe it.
+    const bool initiatorWins = a > b;
+    Verdict v{initiatorWins ? pump.initiator : pump.target, initiatorWins ? pump.target : pump.initiator, 0};
+    v.damage = std::clamp(lead * rules_.damagePerLead, rules_.minDamage, rules_.maxDamage);
+    return v;
+  }
+
+  void announce(const Verdict& v) {
+    gs::Object m;
+    m.putShort("a", ACTION_END_STAT_PUMP).putText("winner", v.winner).putText("loser", v.loser).putFloat("damage", v.damage);
+    server_.sendTo(v.winner, m);
+    server_.sendTo(v.loser, m);
+  }
+
+  GameServer& server_;
+  const FightRules rules_;
+  mutable std::mutex mutex_;
+  std::map<std::string, Challenge> challenges_;  // by the challenged player
+  std::vector<Pump> pumps_;
+  std::map<std::string, Clock::time_point> prizeFights_;
+};
+
+}  // namespace
+
+std::shared_ptr<FightReferee> registerFightHandlers(GameServer& server, FightRules rules) {
+  auto referee = std::make_shared<Referee>(server, rules);
+  server.onRequest(ACTION_INIT_STAT_PUMP, [referee](const Request& r) { referee->onInitAnswer(r); });
+  server.onRequest(ACTION_START_STAT_PUMP, [referee](const Request& r) { referee->onStart(r); });
+  server.onRequest(ACTION_SWIPE_STAT_PUMP, [referee](const Request& r) { referee->onSwipe(r); });
+  server.onRequest(ACTION_PRIZE_FIGHT_CHALLENGE, [referee](const Request& r) { referee->onPrizeFightChallenge(r); });
+  return referee;
+}
+
+}  // namespace servers::game
