@@ -1,9 +1,12 @@
 #include "core/NewsFeed.h"
 
 #include "core/AssetLoaderUI.h"
+#include "core/RemoteContent.h"
+#include "services/PlatformServices.h"
 #include "core/ZELUtil.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Routine.h"
 #include "engine/web/WebServices.h"
 #include "ui/Graphics.h"
 #include "ui/Register.h"
@@ -43,6 +46,28 @@ std::vector<std::string_view> split(std::string_view text, std::string_view sepa
         parts.push_back(text.substr(from, at - from));
         from = at + separator.size();
     }
+}
+
+engine::Routine fetchNews(std::string address, std::function<void(const std::string&)> onText, std::function<void()> onNone) {
+    for (int retry = 0;;) {
+        engine::WebServices* web = engine::WebServices::currentOrNull();
+        if (!web) break;
+        auto request = web->get(address);
+        co_await request;
+        if (request->succeeded()) {
+            engine::Log::error("Got text");
+            if (onText) onText(std::string(request->text()));
+            co_return;
+        }
+        engine::Log::error("Error while loading");
+        if (++retry > RemoteContent::TEXT_MAX_RETRIES) break;
+        const auto& hosts = RemoteContent::hosts();
+        address = RemoteContent::replaceHost(address, retry % 2 == 1 ? hosts.primaryContentHost : hosts.secondaryContentHost);
+        co_await engine::seconds(RemoteContent::RETRY_DELAY_SECONDS);
+    }
+    PlatformServices::logEvent("urlTxtErrornews");
+    engine::Log::warning("News could not be loaded; going on without it");
+    if (onNone) onNone();
 }
 
 engine::Routine loadPicture(std::string address, engine::Ref<ui::Image> image) {
@@ -188,6 +213,16 @@ bool NewsFeed::onMessage(std::string_view message, const engine::MessageArg&) {
         return true;
     }
     return false;
+}
+
+void NewsFeed::fetch(std::string address, std::function<void(const std::string&)> onText, std::function<void()> onNone) {
+    ZELUtil* util = ZELUtil::getInstance();
+    if (!util || address.empty()) {
+        if (onNone) onNone();
+        return;
+    }
+    // On the utility service's object: the download outlives the start scene like every text download.
+    util->startRoutine(fetchNews(std::move(address), std::move(onText), std::move(onNone)));
 }
 
 void NewsFeed::resetRun() {

@@ -33,6 +33,10 @@ public:
 
     // Opens the panel for a non-empty text.
     static NewsFeed* show(std::string_view text);
+    // Downloads the news text with the retries and host switches of every text download. Exactly one of
+    // the two runs: `onText` with the text, or `onNone` once the download has given up (the news is not
+    // needed to play, so the start screen goes on without it).
+    static void fetch(std::string address, std::function<void(const std::string&)> onText, std::function<void()> onNone);
     void InitData(std::string_view text, engine::GameObject& parent);
     void Close();
 

@@ -14,7 +14,11 @@
 #include "net/UnAuthedNetwork.h"
 #include "services/PlatformServices.h"
 #include "phone/Phone.h"
+#include "ui/AbstractUI.h"
 #include "ui/Controls.h"
+#include "ui/GenericListUI.h"
+#include "ui/LabelListItem.h"
+#include "l10n/Localization.h"
 
 #include <algorithm>
 #include <cctype>
@@ -143,6 +147,9 @@ std::string GameStart::typedUserName() const {
 
 void GameStart::start() {
     engine::Engine& e = engine();
+    l10n::Localization& texts = l10n::Localization::shared();
+    texts.setLanguage(texts.language());
+    registerLabelListItem();
     ZELUtil::inputable = true;
     engine::Prefs& prefs = e.prefs();
     startCount = prefs.getInt("gameStartedCount") + 1;
@@ -192,28 +199,33 @@ void GameStart::start() {
     setShown(userNameInput, false);
     setShown(accountList, false);
     if (engine::GameObject* root = e.find("CharacterRoot")) e.destroy(root);
+    if (engine::GameObject* menu = e.find("OnlineMenu")) {
+        ZELUtil* util = ZELUtil::getInstance();
+        if (auto* screen = menu->getComponent<AbstractUI>(); screen && util) util->setCurrentActiveUI(screen);
+    }
     PlatformServices::logEvent("GameStart");
     getNews();
 }
 
 void GameStart::getNews() {
     engine::Ref<GameStart> self(this);
-    // The panel opens only for a text; with none the news step is over at once.
+    // The panel opens only for a text; with none, or when the news cannot be had, the news step is over.
     NewsFeed::onClosed = [self] {
         if (GameStart* g = self.get()) g->closeNews();
     };
-    const std::string address = RemoteContent::getNewsUrl();
-    if (address.empty()) {
-        afterDelay(0, [self] {
-            if (GameStart* g = self.get()) g->closeNews();
+    auto goOn = [self] {
+        if (GameStart* g = self.get()) g->afterDelay(0, [self] {
+            if (GameStart* s = self.get()) s->closeNews();
         });
-        return;
-    }
-    RemoteContent::downloadText(address, [self](const std::string& text) {
-        GameStart* g = self.get();
-        if (!g) return;
-        if (trimmed(text).empty() || !NewsFeed::show(text)) g->closeNews();
-    });
+    };
+    NewsFeed::fetch(
+        RemoteContent::getNewsUrl(),
+        [self](const std::string& text) {
+            GameStart* g = self.get();
+            if (!g) return;
+            if (trimmed(text).empty() || !NewsFeed::show(text)) g->closeNews();
+        },
+        goOn);
 }
 
 void GameStart::closeNews() {
@@ -260,6 +272,50 @@ void GameStart::onConnectionLoggedIn() {
 
 void GameStart::update() {
     if (engine::Input::getKeyDown(engine::KeyCode::Escape)) PlatformServices::exitGame("Exit", "Are you sure?");
+}
+
+void GameStart::onApplicationQuit() { engine::Log::info("quiting..."); }
+
+bool GameStart::onMessage(std::string_view message, const engine::MessageArg&) {
+    using Step = void (GameStart::*)();
+    static constexpr std::pair<std::string_view, Step> steps[] = {
+        {"onScoresClicked", &GameStart::onScoresClicked}, {"onLikeClicked", &GameStart::onLikeClicked},
+        {"onLikeClicked2", &GameStart::onLikeClicked2},   {"onLikeClicked3", &GameStart::onLikeClicked3},
+        {"onLikeClicked4", &GameStart::onLikeClicked4},
+    };
+    for (const auto& [name, step] : steps) {
+        if (name != message) continue;
+        (this->*step)();
+        return true;
+    }
+    return false;
+}
+
+void GameStart::onScoresClicked() {
+    if (ZELUtil::inputable) PlatformServices::showLeaderboards();
+}
+
+bool GameStart::linkPressed(int index) {
+    // Against a stray tap on the title screen: the first press of each button opens nothing.
+    return likePresses[index]++ > 0;
+}
+
+void GameStart::onLikeClicked() {
+    if (linkPressed(0)) PlatformServices::openUrl(PlatformServices::getSocialPageUrl());
+}
+
+void GameStart::onLikeClicked2() {
+    if (linkPressed(1)) PlatformServices::openUrl(PlatformServices::getCommunityUrl());
+}
+
+void GameStart::onLikeClicked3() {
+    PlatformServices::logEvent("LoginInstagram");
+    if (linkPressed(2)) PlatformServices::openUrl(PlatformServices::getPhotoPageUrl());
+}
+
+void GameStart::onLikeClicked4() {
+    PlatformServices::logEvent("LoginYouTube");
+    if (linkPressed(3)) PlatformServices::openUrl(PlatformServices::getVideoChannelUrl());
 }
 
 void GameStart::showSignInChoices() {
@@ -518,11 +574,39 @@ void GameStart::onEmailSelected(const std::string& text) {
         }
         setShown(g->userNameInput, true);
         const std::string* name = answer->getText("name");
+        if (const std::string* vrkName = answer->getText("vrkName")) g->showNameChoice(name ? *name : std::string(), *vrkName);
         if (ui::InputField* input = g->userNameInput.get()) {
             input->setText(name ? *name : std::string());
             input->interactable = name == nullptr;
         }
     });
+}
+
+void GameStart::showNameChoice(const std::string& name, const std::string& vrkName) {
+    GenericListUI* list = ZELUtil::instantiate<GenericListUI>("GenericListUI");
+    if (!list) return;
+    list->disablePaging = true;
+    engine::Ref<GameStart> self(this);
+    engine::Ref<GenericListUI> listRef(list);
+    list->getItems = [self, listRef, name, vrkName](GenericListUI::ItemsCallback rows, int, GenericListUI*) {
+        std::vector<GenericListItem*> made;
+        if (auto* label = ZELUtil::instantiate<LabelListItem>(LabelListItem::TEMPLATE)) {
+            label->setText("Select One");
+            label->gameObject().setName("0");
+            made.push_back(label);
+        }
+        for (const std::string& choice : {name, vrkName}) {
+            auto* row = ZELUtil::instantiate<ButtonListItem>("ButtonListItem2");
+            if (!row) continue;
+            row->setOwnerUI(listRef.get());
+            row->setLabel(choice, [self, listRef, choice] {
+                if (GameStart* g = self.get(); g && g->userNameInput.get()) g->userNameInput->setText(choice);
+                if (GenericListUI* open = listRef.get()) open->closeAndReOpenPreviousUI();
+            });
+            made.push_back(row);
+        }
+        rows(made);
+    };
 }
 
 void GameStart::onDeathMatchButtonClicked() {
@@ -644,6 +728,11 @@ void GameStart::submitEmail(std::string_view email) {
         if (!answer->getBool("status").value_or(false)) {
             g->message("pleaseEnterEmail");
             return;
+        }
+        // The verified address joins the phone's accounts and makes e-mail the preferred sign-in.
+        PlatformServices::setVerifiedEmail(g->pendingEmail);
+        if (engine::GameObject* formObject = g->engine().find("EnterEmailForm")) {
+            if (auto* form = formObject->getComponent<EnterEmailForm>()) form->closeAndReOpenPreviousUI();
         }
         g->showAccountChoice();
     });

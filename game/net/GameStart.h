@@ -119,6 +119,15 @@ public:
     void onBackButton();
     void onMoreEmailClicked();
     void onEmailSelected(const std::string& text);
+    void onScoresClicked();
+    // The four link buttons: the first press of each only counts, every later one opens its page.
+    void onLikeClicked();
+    void onLikeClicked2();
+    void onLikeClicked3();
+    void onLikeClicked4();
+    int likePresses[4] = {0, 0, 0, 0};
+    void onApplicationQuit() override;
+    bool onMessage(std::string_view message, const engine::MessageArg& arg) override;
     void submitEmail(std::string_view email);
     void startGame(const std::string& email, const std::string& name);
 
@@ -147,6 +156,9 @@ private:
     void message(std::string_view key, std::function<void()> onClose = {});
     void confirmation(std::string_view key, std::function<void()> onYes, std::function<void()> onNo = {});
     void startPushMessaging();
+    // Offers both names the e-mail sign-in answered with; the chosen one goes into the user-name input.
+    void showNameChoice(const std::string& name, const std::string& vrkName);
+    bool linkPressed(int index);
     // Keeps what a sign-in answer hands over: the session token and a new device's secret.
     void keepSecrets(const gs::Object& answer);
     std::string selectedEmail() const;

@@ -185,7 +185,7 @@ public:
     virtual std::string getExtensionName() const { return "ZELMMOMainPlugin"; }
 
     // --- Login and rooms -------------------------------------------------------------------------------
-    void login();
+    virtual void login();
     virtual void onLogin(const gs::Event& event);
     void onLoginError(const gs::Event& event);
     void onUdpInit(const gs::Event& event);

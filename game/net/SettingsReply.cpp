@@ -1,5 +1,6 @@
 #include "net/SettingsReply.h"
 
+#include "actors/NACManager.h"
 #include "core/ZELUtil.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -68,8 +69,7 @@ void confirmation(std::string_view key, std::function<void()> onYes) {
 
 void storePage() {
     if (SettingsCheck::openStorePage) return SettingsCheck::openStorePage();
-    if (engine::Engine* e = engine::Engine::currentOrNull())
-        e->device().openUrl("market://details?id=" + e->device().packageId);
+    PlatformServices::openStorePage();
 }
 
 } // namespace
@@ -130,6 +130,7 @@ void SettingsCheck::apply(const SettingsReply& r) {
     GameStart::craftCategory = r.craftCategory;
     GameStart::tjAction = r.miscServerData[17];
     GameStart::maxNumberOfNormalNACs = r.maxNumberOfNormalNACs;
+    NACManager::maxNumberOfNormalNACs = r.maxNumberOfNormalNACs;
     GameStart::npcTickFrequency = r.npcTickFrequency;
     if (engine::Engine* e = engine::Engine::currentOrNull()) e->prefs().setString("nmz", r.miscServerData[8]);
     NetworkCore::disableUDP = r.settingString.find("dsUdp") != std::string::npos;

@@ -6,6 +6,7 @@
 #include "net/GameStart.h"
 #include "services/PlatformServices.h"
 
+#include <charconv>
 #include <utility>
 
 namespace game {
@@ -64,6 +65,31 @@ bool UnAuthedNetwork::send(const gs::Object& params) {
 }
 
 std::string UnAuthedNetwork::getUserName() const { return std::string(USER_NAME_PREFIX) + deviceId(); }
+
+gs::Bytes UnAuthedNetwork::builtInLoginToken() {
+    const auto config = ZELUtil::getDevConfig();
+    if (!config) return {};
+    auto it = config->clientTokens.find("z");
+    if (it == config->clientTokens.end()) return {};
+    const std::string& hex = it->second;
+    gs::Bytes bytes;
+    if (hex.size() != 26) return {};  // 13 bytes, as the hub reads them
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        unsigned value = 0;
+        auto [end, ec] = std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
+        if (ec != std::errc() || end != hex.data() + i + 2) return {};
+        bytes.push_back(static_cast<std::uint8_t>(value));
+    }
+    return bytes;
+}
+
+void UnAuthedNetwork::login() {
+    if (!client) return;
+    gs::Object params;
+    params.putBytes("req", builtInLoginToken());
+    if (!GameStart::loggedInEmail.empty()) params.putText("pw", GameStart::loggedInEmail);
+    client->login(playerName, "", ZONE, std::move(params));
+}
 
 void UnAuthedNetwork::onLogin(const gs::Event& event) {
     const std::string name = event.user ? event.user->name() : std::string();

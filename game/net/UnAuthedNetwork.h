@@ -61,6 +61,12 @@ public:
     std::string getUserName() const override;
     std::string getExtensionName() const override { return std::string(EXTENSION_NAME); }
     void onLogin(const gs::Event& event) override;
+    // The hub's login, but always with the built-in client token: the session token a state load hands
+    // over opens the world login of that account only, so a later visit of the start screen in the same
+    // run must not send it here.
+    void login() override;
+    // The built-in client token "z" of the developer configuration; empty when it has none.
+    static gs::Bytes builtInLoginToken();
 
     // --- Account requests -----------------------------------------------------------------------------
     // The ones marked "repeats" send themselves again on each time-out, so their callback only ever gets

@@ -2,6 +2,8 @@
 
 #include "SignInFixture.h"
 
+#include "actors/NACManager.h"
+
 #include "engine/Prefs.h"
 #include "player/PlayerAttackComponent.h"
 
@@ -134,6 +136,7 @@ TEST_F(SettingsFlow, ReplyFillsTheSettingsAndShowsTheChoices) {
     EXPECT_EQ(GameStart::craftCategory, (std::vector<std::string>{"weapons", "armor"}));
     EXPECT_EQ(GameStart::tjAction, "tjDone");
     EXPECT_EQ(GameStart::maxNumberOfNormalNACs, 12);
+    EXPECT_EQ(game::NACManager::maxNumberOfNormalNACs, 12);
     EXPECT_FLOAT_EQ(GameStart::npcTickFrequency, 0.5f);
     EXPECT_TRUE(GameStart::isGoogleRewardOn);
     EXPECT_TRUE(NetworkCore::disableUDP);  // "dsUdp" anywhere, here inside a field
