@@ -116,7 +116,8 @@ void GameStart::message(std::string_view key, std::function<void()> onClose) {
 void GameStart::confirmation(std::string_view key, std::function<void()> onYes, std::function<void()> onNo) {
     if (!onNo) onNo = [] {};
     if (showConfirmationHook) return showConfirmationHook(key, std::move(onYes), std::move(onNo));
-    if (ZELUtil* util = ZELUtil::getInstance()) util->showConfirmation(std::string(key), std::move(onYes), std::move(onNo));
+    // Every confirmation of the start screen is a blocking one.
+    if (ZELUtil* util = ZELUtil::getInstance()) util->showConfirmation(std::string(key), std::move(onYes), std::move(onNo)).setBlocking(true);
 }
 
 void GameStart::startPushMessaging() {

@@ -64,7 +64,7 @@ void message(std::string_view key, std::function<void()> onClose) {
 
 void confirmation(std::string_view key, std::function<void()> onYes) {
     if (SettingsCheck::showConfirmation) return SettingsCheck::showConfirmation(key, std::move(onYes));
-    if (ZELUtil* util = ZELUtil::getInstance()) util->showConfirmation(std::string(key), std::move(onYes), [] {});
+    if (ZELUtil* util = ZELUtil::getInstance()) util->showConfirmation(std::string(key), std::move(onYes), [] {}).setBlocking(true);
 }
 
 void storePage() {

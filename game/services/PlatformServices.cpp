@@ -1,5 +1,6 @@
 #include "services/PlatformServices.h"
 
+#include "core/RemoteContent.h"
 #include "core/StartupScenes.h"
 #include "core/ZELUtil.h"
 #include "ui/ConfirmationUI.h"
@@ -37,6 +38,8 @@ void PlatformServices::setExpansionFiles(std::shared_ptr<ExpansionFiles> files) 
 
 void PlatformServices::init() {
     ++inits;
+    if (auto nmz = RemoteContent::getConfigString("nmz"))
+        engine::Engine::current().prefs().setString("nmz", *nmz);
     if (isAdFree()) {
         engine::Engine::current().scenes().loadScene(GameInitAd::MAIN_MENU);
         return;

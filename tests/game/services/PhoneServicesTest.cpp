@@ -1,5 +1,7 @@
 // The platform services over the stand-in phone: analytics, accounts and e-mail memory, push, review,
 // links and scores.
+#include "core/RemoteContent.h"
+#include "core/StartupScenes.h"
 #include "core/ZELUtil.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -199,6 +201,19 @@ TEST_F(PhoneServices, StorePageFollowsBuildAndEditionAndScoresOnlyOnAmazon) {
     PlatformServices::showLeaderboards();
     EXPECT_EQ(device->gameService().scores().size(), 1u);
     EXPECT_EQ(device->gameService().leaderboardShows(), 1);
+}
+
+TEST_F(PhoneServices, StartUpCopiesTheConfiguredNmzOnly) {
+    eng.prefs().setString("nmz", "fromSettings");
+    game::RemoteContent::config = nlohmann::json::object();
+    PlatformServices::init();
+    EXPECT_EQ(eng.prefs().getString("nmz"), "fromSettings");  // nothing configured: the stored value stays
+    game::RemoteContent::config = nlohmann::json{{"nmz", "fromConfig"}};
+    PlatformServices::init();
+    EXPECT_EQ(eng.prefs().getString("nmz"), "fromConfig");
+    EXPECT_TRUE(game::GameInitAd::isLoadMainMenu);  // no advert service here: the advert scene may go on
+    game::GameInitAd::isLoadMainMenu = false;
+    game::RemoteContent::resetRun();
 }
 
 } // namespace
