@@ -59,7 +59,7 @@ void PlatformServices::setStartAdvert(StartAdvert advert) { startAdvert = std::m
 int PlatformServices::initCount() { return inits; }
 
 void PlatformServices::exitGame(std::string_view title, std::string_view text) {
-    if (!ZELUtil::isScreenOpen(nullptr)) return;
+    if (!ZELUtil::isNoScreenOpen()) return;  // the interaction menu does not count
     // The platform's own dialog: it shows at once, also while the game holds input back (the first scenes).
     auto* box = ZELUtil::findOrCreate<ConfirmationUI>();
     if (!box) return;

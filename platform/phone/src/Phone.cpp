@@ -7,6 +7,13 @@
 
 namespace phone {
 
+std::optional<Outcome> parseOutcome(std::string_view text) {
+    if (text == "succeed") return Outcome::Succeed;
+    if (text == "fail") return Outcome::Fail;
+    if (text == "cancel") return Outcome::Cancel;
+    return std::nullopt;
+}
+
 // ---- game service
 
 GameService::GameService(Phone& phone) : phone_(phone), key_(crypto_auth_KEYBYTES) {
@@ -31,20 +38,38 @@ void GameService::signIn(std::function<void(SignInStatus)> done) {
     });
 }
 
-std::string GameService::tokenFor(std::string_view id) const {
+std::optional<std::vector<unsigned char>> GameService::keyFromHex(std::string_view hex) {
+    if (sodium_init() < 0 || hex.size() != crypto_auth_KEYBYTES * 2) return std::nullopt;
+    std::vector<unsigned char> key(crypto_auth_KEYBYTES);
+    std::size_t length = 0;
+    if (sodium_hex2bin(key.data(), key.size(), hex.data(), hex.size(), nullptr, &length, nullptr) != 0 ||
+        length != key.size())
+        return std::nullopt;
+    return key;
+}
+
+bool GameService::setKeyHex(std::string_view hex) {
+    auto key = keyFromHex(hex);
+    if (!key) return false;
+    key_ = std::move(*key);
+    return true;
+}
+
+std::string GameService::tokenFor(std::string_view id, const std::vector<unsigned char>& key) {
+    if (sodium_init() < 0 || key.size() != crypto_auth_KEYBYTES) return {};
     unsigned char mac[crypto_auth_BYTES];
-    crypto_auth(mac, reinterpret_cast<const unsigned char*>(id.data()), id.size(), key_.data());
+    crypto_auth(mac, reinterpret_cast<const unsigned char*>(id.data()), id.size(), key.data());
     std::string hex(crypto_auth_BYTES * 2 + 1, '\0');
     sodium_bin2hex(hex.data(), hex.size(), mac, sizeof mac);
     hex.pop_back();
     return hex;
 }
 
-std::string GameService::idToken() const { return authenticated_ ? tokenFor(userId_) : std::string(); }
+std::string GameService::idToken() const { return authenticated_ ? tokenFor(userId_, key_) : std::string(); }
 
 bool GameService::verifyToken(std::string_view id, std::string_view token) const {
     if (id.empty() || token.size() != crypto_auth_BYTES * 2) return false;
-    const std::string expected = tokenFor(id);
+    const std::string expected = tokenFor(id, key_);
     return sodium_memcmp(expected.data(), token.data(), expected.size()) == 0;
 }
 

@@ -55,6 +55,23 @@ TEST(PhoneGameService, TokenOpensOnlyItsOwnIdOnItsOwnPlatform) {
     EXPECT_EQ(p.gameService().idToken(), "");
 }
 
+TEST(PhoneGameService, SharedKeyLetAnotherProcessCheckTheToken) {
+    const std::string hex(64, 'a');
+    phone::Phone p;
+    EXPECT_FALSE(p.gameService().setKeyHex("abc"));
+    EXPECT_FALSE(p.gameService().setKeyHex(std::string(64, 'z')));
+    ASSERT_TRUE(p.gameService().setKeyHex(hex));
+    p.gameService().setAccount("g-9", "Nine");
+    p.gameService().signIn(nullptr);
+    p.processEvents();
+    const auto key = phone::GameService::keyFromHex(hex);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(phone::GameService::tokenFor("g-9", *key), p.gameService().idToken());
+    EXPECT_NE(phone::GameService::tokenFor("g-8", *key), p.gameService().idToken());
+    EXPECT_EQ(phone::parseOutcome("cancel"), std::optional<Outcome>(Outcome::Cancel));
+    EXPECT_EQ(phone::parseOutcome("maybe"), std::nullopt);
+}
+
 TEST(PhonePush, TokenFollowsTheStartAndMessagesReachTheHandler) {
     phone::Phone p;
     std::vector<std::string> tokens;

@@ -22,6 +22,9 @@ namespace phone {
 // How a scripted platform call ends.
 enum class Outcome { Succeed, Fail, Cancel };
 
+// "succeed", "fail" or "cancel" (the demo's settings); none for any other text.
+std::optional<Outcome> parseOutcome(std::string_view text);
+
 // Thrown by a stand-in scripted to fail the way the real service throws.
 struct ServiceError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -54,6 +57,12 @@ public:
 
     // True when `token` is this platform's token for `id`.
     bool verifyToken(std::string_view id, std::string_view token) const;
+    // The signing key, random per phone; a demo gives the client's phone and the server's check the same
+    // key (32 bytes as 64 hex digits). False, key unchanged, for anything else.
+    bool setKeyHex(std::string_view hex);
+    // The token for `id` under `key`, for a check that runs apart from the phone (another process).
+    static std::string tokenFor(std::string_view id, const std::vector<unsigned char>& key);
+    static std::optional<std::vector<unsigned char>> keyFromHex(std::string_view hex);
 
     // ---- scripting and records
     void setAccount(std::string id, std::string displayName);
@@ -63,8 +72,6 @@ public:
     const std::vector<std::pair<std::string, std::int64_t>>& scores() const { return scores_; }
 
 private:
-    std::string tokenFor(std::string_view id) const;
-
     Phone& phone_;
     std::vector<unsigned char> key_;
     Outcome outcome_ = Outcome::Succeed;
