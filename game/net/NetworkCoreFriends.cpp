@@ -2,6 +2,7 @@
 // reports and mutes; the shared builders of the social families and the sign-in secret.
 
 #include "net/NetworkCore.h"
+#include "net/UnAuthedNetwork.h"
 
 #include "core/ZELUtil.h"
 #include "engine/Engine.h"
@@ -146,9 +147,13 @@ bool NetworkSocial::hasSignInPassword() { return signInSecret().size > 0; }
 std::string NetworkSocial::scrubCredentials(std::string_view text) {
     static std::mt19937 random{std::random_device{}()};
     std::string out(text);
-    replaceAll(out, signInSecret().view(), [] {
-        return std::to_string(std::uniform_int_distribution<int>(10000, 999998)(random));
-    });
+    auto madeUpNumber = [] { return std::to_string(std::uniform_int_distribution<int>(10000, 999998)(random)); };
+    replaceAll(out, signInSecret().view(), madeUpNumber);
+    // The account password as the phone keeps it, in the protected store.
+    if (std::optional<std::string> stored = UnAuthedNetwork::secrets().get(UnAuthedNetwork::SESSION_TOKEN_SLOT)) {
+        replaceAll(out, *stored, madeUpNumber);
+        sodium_memzero(stored->data(), stored->size());
+    }
     replaceAll(out, GameStart::loggedInEmail, [] {
         std::string_view name = FAKE_ADDRESS_NAMES[std::uniform_int_distribution<std::size_t>(0, 30)(random)];
         return std::string(name) + std::to_string(std::uniform_int_distribution<int>(100, 8999)(random)) +
