@@ -1,6 +1,8 @@
 #include "core/SceneComponents.h"
 
+#include "core/InfirmaryInitializer.h"
 #include "core/QuestInitializer.h"
+#include "core/SceneInitializers.h"
 #include "core/SceneController.h"
 #include "core/ZELUtil.h"
 #include "engine/Engine.h"
@@ -10,6 +12,7 @@
 #include "engine/world/Media.h"
 #include "engine/world/Physics.h"
 #include "world/AdditiveSceneTrigger.h"
+#include "world/OwnedHomeQuestInitializer.h"
 #include "world/Portal.h"
 
 #include <glm/geometric.hpp>
@@ -112,6 +115,13 @@ void DestroyOnStart::start() { engine().destroy(&gameObject()); }
 void registerSceneTypes() {
     static const bool once = [] {
         engine::ComponentTypes::add<QuestInitializer>("QuestInitializer");
+        engine::ComponentTypes::add<InfirmaryInitializer>("InfirmaryInitializer");
+        engine::ComponentTypes::add<DuelInitializer>("DuelInitializer");
+        engine::ComponentTypes::add<TournamentInitializer>("TournamentInitializer");
+        engine::ComponentTypes::add<CharacterRoomInitializer>("CharacterRoomInitializer");
+        engine::ComponentTypes::add<OwnedHomeQuestInitializer>("OwnedHomeQuestInitializer");
+        engine::ComponentTypes::add<BuildingInitializer>("BuildingInitializer");
+        engine::ComponentTypes::add<SuiteInitializer>("SuiteInitializer");
         engine::ComponentTypes::add<SceneController>("SceneController");
         engine::ComponentTypes::add<LOI>("LOI");
         engine::ComponentTypes::add<ExcludeFarAwayScenes>("ExcludeFarAwayScenes");

@@ -36,11 +36,6 @@ std::string ItemSerializer::getString(std::string_view key) const {
 
 // ---- home scenes
 
-bool InfirmaryInitializer::isHomeBaseScene(std::string_view scene) {
-    if (scene.empty()) return false;
-    return scene.substr(0, HOME_BASE_SCENE.size()) == HOME_BASE_SCENE;
-}
-
 namespace {
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;

@@ -2,6 +2,8 @@
 // Entering the game after sign-in: the pieces of the start screen's last step that other code and the
 // tests read (the scene to resume, the intro key), and the few class-wide values it fills.
 
+#include "core/InfirmaryInitializer.h"
+
 #include <map>
 #include <optional>
 #include <string>
@@ -27,14 +29,6 @@ public:
 
 private:
     std::map<std::string, std::string, std::less<>> table_;
-};
-
-// The home base the player returns to.
-struct InfirmaryInitializer {
-    static constexpr const char* MALL = "Mall";
-    static constexpr const char* SCHOOL_INFIRMARY = "SchoolInfirmary";
-    static inline std::string HOME_BASE_SCENE;
-    static bool isHomeBaseScene(std::string_view scene);
 };
 
 struct RealEstateItem {

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/QuestInitializer.h"
+
+#include <string>
+#include <string_view>
+
+namespace game {
+
+// The set-up of an infirmary, the player's home base: no invincibility count-down on arrival.
+class InfirmaryInitializer : public QuestInitializer {
+public:
+    static constexpr const char* MALL = "Mall";
+    static constexpr const char* SCHOOL_INFIRMARY = "SchoolInfirmary";
+    // The home-base scene (a name prefix) for the whole run.
+    static inline std::string HOME_BASE_SCENE;
+    // Set by the avatar room when the player leaves it.
+    static inline bool cameFromCharacterRoom = false;
+
+    // The name starts with the home-base scene; false for no name.
+    static bool isHomeBaseScene(std::string_view scene);
+
+    void start() override;
+    void startInvincibleCountDown() override {}
+
+};
+
+} // namespace game
