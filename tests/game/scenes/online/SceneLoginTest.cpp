@@ -1,0 +1,103 @@
+// A scene's set-up against the stand-in game server on loopback: the hub it starts logs in, joins the
+// scene's room, and the set-up's login steps reach the server.
+
+#include "core/QuestInitializer.h"
+#include "core/SceneController.h"
+#include "core/SceneInitializers.h"
+#include "net/GameStart.h"
+#include "player/PlayerAttackComponent.h"
+#include "world/AdditiveSceneTrigger.h"
+
+#include <engine/GameObject.h>
+#include <engine/Transform.h>
+#include <testsupport/HubOnLoopback.h>
+
+using namespace std::chrono_literals;
+using game::NetworkCore;
+using game::PlayerAttackComponent;
+using game::QuestInitializer;
+
+namespace {
+
+class SceneLogin : public testsupport::HubOnLoopback {
+protected:
+    void SetUp() override {
+        HubOnLoopback::SetUp();
+        startClientRun();
+        resetLocation();
+        QuestInitializer::resetRun();
+        game::SceneController::resetRun();
+        game::GameStart::enableNetworking = true;
+        game::GameStart::loggedInUserName = "bob";
+        startServer(serverConfig(NetworkCore::clientTokens().at("z")));
+        engine.scenes().addSceneFolder("content/scenes");
+        engine.scenes().registerScene("Start", [](engine::Scene&) {});
+        engine.scenes().loadScene("Start");
+        player = game::ZELUtil::getPlayer();
+        ASSERT_NE(player, nullptr);
+        // The hub waits on the player, switched off, for the scene's set-up to start it.
+        engine::GameObject& object = player->gameObject();
+        object.setActive(false);
+        hub = &object.addComponent<NetworkCore>();
+        hub->tcpPort = server->port();
+        hub->setEnabled(false);
+        object.setActive(true);
+        hubObjects.emplace_back(hub);
+    }
+    void TearDown() override {
+        HubOnLoopback::TearDown();
+        QuestInitializer::resetRun();
+        game::SceneController::resetRun();
+        resetLocation();
+        endClientRun();
+    }
+    static void resetLocation() {
+        PlayerAttackComponent::clearLocation();
+        PlayerAttackComponent::allowMoving = false;
+    }
+    std::vector<std::string> blocksReported() {
+        std::vector<std::string> out;
+        for (const gs::Object& o : received(NetworkCore::ACTION_SET_BLOCK_SCENE)) {
+            const std::string* blk = o.getText("blk");
+            out.push_back(blk ? *blk : "(none)");
+        }
+        return out;
+    }
+
+    PlayerAttackComponent* player = nullptr;
+    NetworkCore* hub = nullptr;
+};
+
+TEST_F(SceneLogin, OutdoorBlockIsReportedAtLoginAndOnEveryBlockEntered) {
+    game::GameStart::onlineMap = "OutDoor2";
+    PlayerAttackComponent::currentBlockScene = "Sector_00001";
+    ASSERT_TRUE(engine.scenes().loadScene("OutDoor2"));
+    ASSERT_TRUE(pumpUntil([] { return NetworkCore::isLoggedIn; }, 10000ms));
+    ASSERT_TRUE(pumpUntil([&] { return !blocksReported().empty(); }));
+    EXPECT_EQ(blocksReported(), std::vector<std::string>{"Sector_00001"});
+    EXPECT_EQ(hub->getLastJoinedRoom()->name, "OutDoor");
+
+    engine::GameObject* next = engine.find("Sector_00002");
+    ASSERT_NE(next, nullptr);
+    auto* trigger = next->getComponentInChildren<game::AdditiveSceneTrigger>();
+    ASSERT_NE(trigger, nullptr);
+    trigger->enter();
+    ASSERT_TRUE(pumpUntil([&] { return blocksReported().size() == 2; }));
+    EXPECT_EQ(blocksReported().back(), "Sector_00002");
+}
+
+TEST_F(SceneLogin, DuelFighterShowsUpAndStandsOnItsSpot) {
+    game::GameStart::onlineMap = "FightRink";
+    player->expliciteRoomNameToGoTo = "FightRink_bob_carl";
+    ASSERT_TRUE(engine.scenes().loadScene("FightRink"));
+    ASSERT_TRUE(pumpUntil([&] { return !received(NetworkCore::ACTION_DUEL_SHOWUP).empty(); }, 10000ms));
+    EXPECT_EQ(hub->getLastJoinedRoom()->name, "FightRink_bob_carl");
+    const glm::vec3 at = player->movingTransform().position();
+    EXPECT_NEAR(at.x, -6, 1e-3);
+    EXPECT_NEAR(at.y, 3, 1e-3);
+    EXPECT_TRUE(player->isCanAttack);
+    EXPECT_FALSE(player->isInPeaceArea);
+    EXPECT_TRUE(PlayerAttackComponent::allowMoving);
+}
+
+} // namespace
