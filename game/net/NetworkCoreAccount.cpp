@@ -1,18 +1,11 @@
 // Account checks, the password change, the e-mail sign-in, rewards, the fun wheel and the tournament ping.
 
 #include "net/NetworkCore.h"
+#include "net/RequestObject.h"
 
 #include "engine/Log.h"
 
 namespace game {
-
-namespace {
-gs::Object withCode(std::int16_t code) {
-    gs::Object o;
-    o.putShort("a", code);
-    return o;
-}
-} // namespace
 
 void NetworkFeatures::checkUserNameCaseSensitive(std::string name, ResponseCallback callback) {
     simpleRequest(NetworkCore::ACTION_CHECK_USER_NAME_CASE_SENSITIVE, std::make_pair(std::string("name"), std::move(name)),
@@ -38,16 +31,14 @@ void NetworkFeatures::signInWithEmail(std::string email, ResponseCallback callba
 }
 
 void NetworkFeatures::adReward(std::string lootName, std::int32_t count, std::int32_t random) {
-    TrackedCall call;
-    call.build = [lootName, count, random]() -> std::optional<gs::Object> {
-        gs::Object o = withCode(NetworkCore::ACTION_PICKUP_REWARD);
-        o.putText("l", lootName).putInt("l2", count).putInt("l3", random);
-        return o;
-    };
+    TrackedCall call = trackedCall(building(NetworkCore::ACTION_PICKUP_REWARD,
+                                            [lootName, count, random](gs::Object& o) {
+                                                o.putText("l", lootName).putInt("l2", count).putInt("l3", random);
+                                            }),
+                                   {}, Applies::Once);
     call.onAnswer = [](const gs::Object&) {
         if (services.playRewardEffect) services.playRewardEffect();
     };
-    call.appliesOnce = true;
     requestWithResend(std::move(call));
 }
 

@@ -1,6 +1,7 @@
 // Clans (create or update, members, roles, invitations, scores) and clan wars.
 
 #include "net/NetworkCore.h"
+#include "net/RequestObject.h"
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -11,13 +12,7 @@ namespace game {
 
 namespace {
 
-gs::Object make(std::int16_t code) {
-    gs::Object o;
-    o.putShort("a", code);
-    return o;
-}
-
-gs::Object withClan(std::int16_t code, const std::string& clan) { return make(code).putText("clan", clan); }
+gs::Object withClan(std::int16_t code, const std::string& clan) { return withCode(code).putText("clan", clan); }
 
 // Seconds in which a second report of the same victim is the same death.
 constexpr double CLAN_KILL_REPORT_WINDOW = 3.0;
@@ -37,7 +32,7 @@ void NetworkSocial::saveClan(std::string clan, std::string description, Response
         [this, clan, description] {
             const PlayerAttackComponent* player = localPlayer();
             const bool hasClan = player && !player->clan.empty();
-            return make(hasClan ? ActionCodes::ACTION_UPDATE_CLAN : ActionCodes::ACTION_CREATE_CLAN)
+            return withCode(hasClan ? ActionCodes::ACTION_UPDATE_CLAN : ActionCodes::ACTION_CREATE_CLAN)
                 .putText("clan", clan)
                 .putText("description", description);
         },
@@ -67,7 +62,7 @@ void NetworkSocial::setClanMember(std::string clanMember, std::string clan, bool
                                   ResponseCallback callback) {
     tracked(
         [clanMember, clan, isAdmin, isCoLeader] {
-            return make(ActionCodes::ACTION_SET_CLAN_MEMBER)
+            return withCode(ActionCodes::ACTION_SET_CLAN_MEMBER)
                 .putText("clanMember", clanMember)
                 .putText("clan", clan)
                 .putBool("isAdmin", isAdmin)
@@ -77,13 +72,13 @@ void NetworkSocial::setClanMember(std::string clanMember, std::string clan, bool
 }
 
 void NetworkSocial::sendClanInvite(std::string toId, std::string clan, ResponseCallback callback) {
-    tracked([toId, clan] { return make(ActionCodes::ACTION_SEND_CLAN_INVITE).putText("toId", toId).putText("clan", clan); },
+    tracked([toId, clan] { return withCode(ActionCodes::ACTION_SEND_CLAN_INVITE).putText("toId", toId).putText("clan", clan); },
             std::move(callback));
 }
 
 void NetworkSocial::sendClanInviteAccepted(std::string inviter, std::string clan, ResponseCallback callback) {
     tracked([inviter, clan] {
-        return make(ActionCodes::ACTION_ACCEPT_CLAN_INVITE).putText("toId", inviter).putText("clan", clan);
+        return withCode(ActionCodes::ACTION_ACCEPT_CLAN_INVITE).putText("toId", inviter).putText("clan", clan);
     }, std::move(callback));
 }
 
@@ -92,12 +87,12 @@ void NetworkSocial::getOnlineClanMembersCount(std::string clan, ResponseCallback
 }
 
 void NetworkSocial::getClanScores(std::int32_t pageNumber, ResponseCallback callback) {
-    tracked([pageNumber] { return make(ActionCodes::ACTION_GET_CLAN_SCORES).putInt("pageNumber", pageNumber); },
+    tracked([pageNumber] { return withCode(ActionCodes::ACTION_GET_CLAN_SCORES).putInt("pageNumber", pageNumber); },
             std::move(callback));
 }
 
 void NetworkSocial::updateClanScore(std::string clan, std::int32_t beatdowns, std::int32_t wins, std::string victim) {
-    notice(make(ActionCodes::ACTION_UPDATE_CLAN_SCORE)
+    notice(withCode(ActionCodes::ACTION_UPDATE_CLAN_SCORE)
                .putText("clan", clan)
                .putInt("beatdowns", beatdowns)
                .putInt("wins", wins)
@@ -121,13 +116,13 @@ void NetworkSocial::reportClanKill(std::string_view victim, std::string_view bea
 }
 
 void NetworkSocial::getWarableClans(ResponseCallback callback) {
-    tracked([] { return make(ActionCodes::ACTION_GET_WARABLE_CLANS); }, std::move(callback));
+    tracked([] { return withCode(ActionCodes::ACTION_GET_WARABLE_CLANS); }, std::move(callback));
 }
 
 void NetworkSocial::sendWarReqToClan(std::string myClan, std::string clan, std::string map, ResponseCallback callback) {
     tracked(
         [myClan, clan, map] {
-            return make(ActionCodes::ACTION_SEND_WAR_REQ_TO_CLAN).putText("myClan", myClan).putText("clan", clan).putText("map", map);
+            return withCode(ActionCodes::ACTION_SEND_WAR_REQ_TO_CLAN).putText("myClan", myClan).putText("clan", clan).putText("map", map);
         },
         std::move(callback));
 }
@@ -137,7 +132,7 @@ void NetworkSocial::inviteClanWarParticipants(std::string inviter, std::string c
                                               ResponseCallback callback) {
     tracked(
         [inviter, challengerClan, challengeeClan, map] {
-            gs::Object o = make(ActionCodes::ACTION_INVITE_CLAN_WAR_PARTICIPANTS)
+            gs::Object o = withCode(ActionCodes::ACTION_INVITE_CLAN_WAR_PARTICIPANTS)
                                .putText("cc", challengerClan)
                                .putText("ac", challengeeClan)
                                .putText("inviter", inviter);
@@ -148,11 +143,11 @@ void NetworkSocial::inviteClanWarParticipants(std::string inviter, std::string c
 }
 
 void NetworkSocial::isClanWarOn(std::string location, ResponseCallback callback) {
-    tracked([location] { return make(ActionCodes::ACTION_IS_CLAN_WAR_ON).putText("loc", location); }, std::move(callback));
+    tracked([location] { return withCode(ActionCodes::ACTION_IS_CLAN_WAR_ON).putText("loc", location); }, std::move(callback));
 }
 
 void NetworkSocial::requestWarRoom(std::string room) {
-    notice(make(ActionCodes::ACTION_JOIN_WAR_ROOM).putText("loc", room), true);
+    notice(withCode(ActionCodes::ACTION_JOIN_WAR_ROOM).putText("loc", room), true);
 }
 
 } // namespace game

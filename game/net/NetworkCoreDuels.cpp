@@ -1,18 +1,9 @@
 // Duels, duel bets and tournaments.
 
 #include "net/NetworkCore.h"
+#include "net/RequestObject.h"
 
 namespace game {
-
-namespace {
-
-gs::Object make(std::int16_t code) {
-    gs::Object o;
-    o.putShort("a", code);
-    return o;
-}
-
-} // namespace
 
 std::vector<std::array<std::string, 3>> NetworkSocial::readDuelSessions(const gs::Object& answer) {
     std::vector<std::array<std::string, 3>> sessions;
@@ -33,41 +24,41 @@ std::optional<std::string> NetworkSocial::duelRoom(const gs::Object& answer) {
 }
 
 void NetworkSocial::sendDuelRequest(std::string toId) {
-    notice(make(ActionCodes::ACTION_DUEL_REQUEST).putText("toId", toId), false);
+    notice(withCode(ActionCodes::ACTION_DUEL_REQUEST).putText("toId", toId), false);
 }
 
 void NetworkSocial::acceptDuelRequest(std::string fromId, ResponseCallback callback) {
-    tracked([fromId] { return make(ActionCodes::ACTION_DUEL_REQUEST_ACCEPT).putText("fromId", fromId); },
+    tracked([fromId] { return withCode(ActionCodes::ACTION_DUEL_REQUEST_ACCEPT).putText("fromId", fromId); },
             std::move(callback));
 }
 
 void NetworkSocial::getDuelSessionList(ResponseCallback callback) {
-    tracked([] { return make(ActionCodes::ACTION_DUEL_GET_LIST); }, std::move(callback));
+    tracked([] { return withCode(ActionCodes::ACTION_DUEL_GET_LIST); }, std::move(callback));
 }
 
 void NetworkSocial::duelGetDimension(std::string sessionId, ResponseCallback callback) {
-    tracked([sessionId] { return make(ActionCodes::ACTION_DUEL_GET_DIMENSION).putText("sessionId", sessionId); },
+    tracked([sessionId] { return withCode(ActionCodes::ACTION_DUEL_GET_DIMENSION).putText("sessionId", sessionId); },
             std::move(callback));
 }
 
 void NetworkSocial::duelShowUp(ResponseCallback callback) {
-    tracked([] { return make(ActionCodes::ACTION_DUEL_SHOWUP); }, std::move(callback));
+    tracked([] { return withCode(ActionCodes::ACTION_DUEL_SHOWUP); }, std::move(callback));
 }
 
-void NetworkSocial::duelKeepAlive() { notice(make(ActionCodes::ACTION_DUEL_KEEP_ALIVE), true); }
+void NetworkSocial::duelKeepAlive() { notice(withCode(ActionCodes::ACTION_DUEL_KEEP_ALIVE), true); }
 
 void NetworkSocial::getDuelBet(std::string sessionId, std::string playerA, std::string playerB,
                                ResponseCallback callback) {
     // Nothing at all while logged out, the repetitions included.
     tracked(
         [sessionId, playerA, playerB] {
-            return make(ActionCodes::ACTION_GET_DUEL_BET).putText("id", sessionId).putText("playerA", playerA).putText("playerB", playerB);
+            return withCode(ActionCodes::ACTION_GET_DUEL_BET).putText("id", sessionId).putText("playerA", playerA).putText("playerB", playerB);
         },
         std::move(callback), {}, true, /*onlyLoggedIn=*/true);
 }
 
 void NetworkSocial::placeDuelBet(std::string sessionId, std::string bettingOn, std::int32_t amount) {
-    notice(make(ActionCodes::ACTION_PLACE_DUEL_BET).putText("id", sessionId).putText("bettingOn", bettingOn).putInt("amount", amount),
+    notice(withCode(ActionCodes::ACTION_PLACE_DUEL_BET).putText("id", sessionId).putText("bettingOn", bettingOn).putInt("amount", amount),
            true);
 }
 
@@ -76,7 +67,7 @@ void NetworkSocial::createTournament(std::int32_t maxParticipants, std::int32_t 
                                      ResponseCallback callback) {
     tracked(
         [=] {
-            return make(ActionCodes::ACTION_CREATE_TOURNAMENT)
+            return withCode(ActionCodes::ACTION_CREATE_TOURNAMENT)
                 .putInt("maxParticipants", maxParticipants)
                 .putInt("entryFee", entryFee)
                 .putInt("minLvl", minLevel)
@@ -89,42 +80,42 @@ void NetworkSocial::createTournament(std::int32_t maxParticipants, std::int32_t 
 }
 
 void NetworkSocial::getTournamentList(bool started, ResponseCallback callback) {
-    tracked([started] { return make(ActionCodes::ACTION_LIST_TOURNAMENT).putBool("started", started); }, std::move(callback));
+    tracked([started] { return withCode(ActionCodes::ACTION_LIST_TOURNAMENT).putBool("started", started); }, std::move(callback));
 }
 
 void NetworkSocial::getTournament(std::string tournament, ResponseCallback callback) {
-    tracked([tournament] { return make(ActionCodes::ACTION_GET_TOURNAMENT).putText("tournament", tournament); },
+    tracked([tournament] { return withCode(ActionCodes::ACTION_GET_TOURNAMENT).putText("tournament", tournament); },
             std::move(callback));
 }
 
 void NetworkSocial::joinTournament(std::string tournamentName, ResponseCallback callback) {
-    tracked([tournamentName] { return make(ActionCodes::ACTION_JOIN_TOURNAMENT).putText("tournament", tournamentName); },
+    tracked([tournamentName] { return withCode(ActionCodes::ACTION_JOIN_TOURNAMENT).putText("tournament", tournamentName); },
             std::move(callback));
 }
 
 void NetworkSocial::inviteToTournament(std::string toInvite) {
-    notice(make(ActionCodes::ACTION_INVITE_TO_TOURNAMENT).putText("toInvite", toInvite), false);
+    notice(withCode(ActionCodes::ACTION_INVITE_TO_TOURNAMENT).putText("toInvite", toInvite), false);
 }
 
 void NetworkSocial::getTournamentParticipants(std::string tournament, ResponseCallback callback) {
-    tracked([tournament] { return make(ActionCodes::ACTION_GET_TOURNAMENT_PARTICIPANTS).putText("tournament", tournament); },
+    tracked([tournament] { return withCode(ActionCodes::ACTION_GET_TOURNAMENT_PARTICIPANTS).putText("tournament", tournament); },
             std::move(callback));
 }
 
 void NetworkSocial::spectateTournament(std::string tournament) {
-    notice(make(ActionCodes::ACTION_SPECTATE_TOURNAMENT).putText("tournament", tournament), false);
+    notice(withCode(ActionCodes::ACTION_SPECTATE_TOURNAMENT).putText("tournament", tournament), false);
 }
 
 void NetworkSocial::waitForTournamentMatchToStart(ResponseCallback callback) {
-    tracked([] { return make(ActionCodes::ACTION_WAIT_FOR_TOURNAMENT_MATCH_TO_START); }, std::move(callback));
+    tracked([] { return withCode(ActionCodes::ACTION_WAIT_FOR_TOURNAMENT_MATCH_TO_START); }, std::move(callback));
 }
 
 void NetworkSocial::isTournamentParticipant(ResponseCallback callback) {
-    tracked([] { return make(ActionCodes::ACTION_IS_TOURNAMENT_PARTICIPANT); }, std::move(callback));
+    tracked([] { return withCode(ActionCodes::ACTION_IS_TOURNAMENT_PARTICIPANT); }, std::move(callback));
 }
 
 void NetworkSocial::isInTournamentRing(ResponseCallback callback) {
-    tracked([] { return make(ActionCodes::ACTION_IS_IN_TOURNAMENT_RING); }, std::move(callback));
+    tracked([] { return withCode(ActionCodes::ACTION_IS_IN_TOURNAMENT_RING); }, std::move(callback));
 }
 
 } // namespace game

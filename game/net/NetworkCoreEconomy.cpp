@@ -1,6 +1,7 @@
 // Stores, auction, storage, crafting and presents.
 
 #include "net/NetworkCore.h"
+#include "net/RequestObject.h"
 
 #include "core/ZELUtil.h"
 #include "economy/ComputerUI.h"
@@ -15,14 +16,6 @@
 namespace game {
 
 namespace {
-
-using Built = std::optional<gs::Object>;
-
-gs::Object withCode(std::int16_t code) {
-    gs::Object o;
-    o.putShort("a", code);
-    return o;
-}
 
 bool isBlank(const std::optional<std::string>& text) {
     return !text || text->find_first_not_of(" \t\r\n\v\f") == std::string::npos;
@@ -55,26 +48,19 @@ std::string NetworkFeatures::makeSerial(std::string_view playerName, std::string
 }
 
 void NetworkFeatures::getDynStoreList(std::string storeId, std::int32_t index, ResponseCallback callback) {
-    TrackedCall call;
-    call.build = [storeId, index]() -> Built {
-        gs::Object o = withCode(NetworkCore::ACTION_DYN_STORE_LIST);
-        o.putText("storeId", storeId).putInt("index", index);
-        return o;
-    };
-    call.callback = std::move(callback);
-    requestWithResend(std::move(call));
+    requestWithResend(trackedCall(building(NetworkCore::ACTION_DYN_STORE_LIST,
+                                           [storeId, index](gs::Object& o) {
+                                               o.putText("storeId", storeId).putInt("index", index);
+                                           }),
+                                  std::move(callback)));
 }
 
 void NetworkFeatures::buyFromStore(std::string itemId, std::int32_t count, ResponseCallback callback) {
-    TrackedCall call;
-    call.build = [itemId, count]() -> Built {
-        gs::Object o = withCode(NetworkCore::ACTION_BUY_FROM_STORE);
-        o.putText("itemId", itemId).putInt("count", count);
-        return o;
-    };
-    call.callback = std::move(callback);
-    call.appliesOnce = true;
-    requestWithResend(std::move(call));
+    requestWithResend(trackedCall(building(NetworkCore::ACTION_BUY_FROM_STORE,
+                                           [itemId, count](gs::Object& o) {
+                                               o.putText("itemId", itemId).putInt("count", count);
+                                           }),
+                                  std::move(callback), Applies::Once));
 }
 
 void NetworkFeatures::sellToStore(VorlikItem* itemToSell, std::int32_t count, ResponseCallback callback) {
@@ -102,25 +88,19 @@ void NetworkFeatures::sellToStore(VorlikItem* itemToSell, std::int32_t count, Re
 
 void NetworkFeatures::doSellToStore(VorlikItem* item, std::int32_t count, ResponseCallback callback) {
     if (!item) return;
-    TrackedCall call;
-    call.build = [ref = engine::Ref<VorlikItem>(item), count]() -> Built {
-        VorlikItem* it = ref.get();
-        if (!it) return std::nullopt;
-        gs::Object o = withCode(NetworkCore::ACTION_SELL_TO_STORE);
-        o.putText("itemId", it->sn.value_or("")).putText("itemName", itemNameOf(*it)).putInt("count", count);
-        return o;
-    };
-    call.callback = std::move(callback);
-    call.appliesOnce = true;
-    requestWithResend(std::move(call));
+    requestWithResend(trackedCall(buildingFor(item, NetworkCore::ACTION_SELL_TO_STORE,
+                                              [count](gs::Object& o, VorlikItem& it) {
+                                                  o.putText("itemId", it.sn.value_or(""))
+                                                      .putText("itemName", itemNameOf(it))
+                                                      .putInt("count", count);
+                                              }),
+                                  std::move(callback), Applies::Once));
 }
 
 void NetworkFeatures::getAuctionItems(std::string type, std::optional<std::string> searchString,
                                       std::int32_t auctionSortBy, std::int32_t pageNumber, bool noCache, bool flip,
                                       std::optional<std::string> typePrefix, ResponseCallback callback) {
-    TrackedCall call;
-    call.build = [=]() -> Built {
-        gs::Object o = withCode(NetworkCore::ACTION_GET_AUCTION_ITEMS);
+    TrackedCall call = trackedCall(building(NetworkCore::ACTION_GET_AUCTION_ITEMS, [=](gs::Object& o) {
         o.putText("type", type);
         if (type == "auction") o.putText("storeId", ComputerUI::storeId);
         if (searchString && !searchString->empty()) o.putText("searchString", *searchString);
@@ -129,9 +109,7 @@ void NetworkFeatures::getAuctionItems(std::string type, std::optional<std::strin
         if (flip) o.putBool("flip", true);
         if (noCache) o.putBool("noCache", true);
         if (typePrefix) o.putText("typePrefix", *typePrefix);
-        return o;
-    };
-    call.callback = callback;
+    }), callback);
     // Only type, sort order, page and callback are held: the repetition is the plain listing.
     call.resend = [this, type, auctionSortBy, pageNumber, callback] {
         getAuctionItems(type, auctionSortBy, pageNumber, callback);
@@ -161,23 +139,17 @@ void NetworkFeatures::getAuctionItems(std::string type, std::int32_t auctionSort
 void NetworkFeatures::doSellToAuction(VorlikItem* item, std::string currency, std::int32_t price,
                                       std::int32_t priceAfterTax, std::int32_t count, ResponseCallback callback) {
     if (!item) return;
-    TrackedCall call;
-    call.build = [ref = engine::Ref<VorlikItem>(item), currency, price, priceAfterTax, count]() -> Built {
-        VorlikItem* it = ref.get();
-        if (!it) return std::nullopt;
-        gs::Object o = withCode(NetworkCore::ACTION_SELL_TO_AUCTION);
-        o.putText("storeId", ComputerUI::storeId)
-            .putText("itemId", it->sn.value_or(""))
-            .putText("itemName", itemNameOf(*it))
-            .putText("currency", currency)
-            .putInt("price", price)
-            .putInt("priceAfterTax", priceAfterTax)
-            .putInt("count", count);
-        return o;
-    };
-    call.callback = std::move(callback);
-    call.appliesOnce = true;
-    requestWithResend(std::move(call));
+    requestWithResend(trackedCall(buildingFor(item, NetworkCore::ACTION_SELL_TO_AUCTION,
+                                              [currency, price, priceAfterTax, count](gs::Object& o, VorlikItem& it) {
+                                                  o.putText("storeId", ComputerUI::storeId)
+                                                      .putText("itemId", it.sn.value_or(""))
+                                                      .putText("itemName", itemNameOf(it))
+                                                      .putText("currency", currency)
+                                                      .putInt("price", price)
+                                                      .putInt("priceAfterTax", priceAfterTax)
+                                                      .putInt("count", count);
+                                              }),
+                                  std::move(callback), Applies::Once));
 }
 
 void NetworkFeatures::sellToAuction(VorlikItem* /*shownItem*/, VorlikItem* item, std::string currency,
@@ -187,30 +159,21 @@ void NetworkFeatures::sellToAuction(VorlikItem* /*shownItem*/, VorlikItem* item,
 }
 
 void NetworkFeatures::buyFromAuction(std::string itemId, ResponseCallback callback) {
-    TrackedCall call;
-    call.build = [itemId]() -> Built {
-        gs::Object o = withCode(NetworkCore::ACTION_BUY_FROM_AUCTION);
-        o.putText("itemId", itemId).putText("storeId", ComputerUI::storeId);
-        return o;
-    };
-    call.callback = std::move(callback);
-    call.appliesOnce = true;
-    requestWithResend(std::move(call));
+    requestWithResend(trackedCall(building(NetworkCore::ACTION_BUY_FROM_AUCTION,
+                                           [itemId](gs::Object& o) {
+                                               o.putText("itemId", itemId).putText("storeId", ComputerUI::storeId);
+                                           }),
+                                  std::move(callback), Applies::Once));
 }
 
 void NetworkFeatures::moveToStorage(VorlikItem* item, std::int32_t count, ResponseCallback callback) {
     if (!item) return;
-    TrackedCall call;
-    call.build = [ref = engine::Ref<VorlikItem>(item), count]() -> Built {
-        VorlikItem* it = ref.get();
-        if (!it) return std::nullopt;
-        gs::Object o = withCode(NetworkCore::ACTION_MOVE_TO_STORAGE);
-        o.putText("itemId", it->sn.value_or("")).putInt("count", count);
-        return o;
-    };
+    TrackedCall call = trackedCall(buildingFor(item, NetworkCore::ACTION_MOVE_TO_STORAGE,
+                                               [count](gs::Object& o, VorlikItem& it) {
+                                                   o.putText("itemId", it.sn.value_or("")).putInt("count", count);
+                                               }),
+                                   std::move(callback), Applies::Once);
     call.onAnswer = [](const gs::Object&) { PlatformServices::logEvent("moveToStorage"); };
-    call.callback = std::move(callback);
-    call.appliesOnce = true;
     requestWithResend(std::move(call));
 }
 
@@ -220,45 +183,28 @@ void NetworkFeatures::moveToStorage(VorlikItem* /*shownItem*/, VorlikItem* item,
 }
 
 void NetworkFeatures::getItemFromStorage(std::string itemId, ResponseCallback callback) {
-    TrackedCall call;
-    call.build = [itemId]() -> Built {
-        gs::Object o = withCode(NetworkCore::ACTION_GET_FROM_STORAGE);
-        o.putText("itemId", itemId);
-        return o;
-    };
-    call.callback = std::move(callback);
-    call.appliesOnce = true;
-    requestWithResend(std::move(call));
+    requestWithResend(trackedCall(building(NetworkCore::ACTION_GET_FROM_STORAGE,
+                                           [itemId](gs::Object& o) { o.putText("itemId", itemId); }),
+                                  std::move(callback), Applies::Once));
 }
 
 void NetworkFeatures::craftItem(std::string itemName, VorlikItem* item, ResponseCallback callback) {
-    TrackedCall call;
-    const bool withItem = item != nullptr;
-    call.build = [itemName, withItem, ref = engine::Ref<VorlikItem>(item)]() -> Built {
-        gs::Object o = withCode(NetworkCore::ACTION_CRAFT_ITEM);
-        o.putText("itemId", itemName);
-        if (withItem) {
-            VorlikItem* it = ref.get();
-            if (!it) return std::nullopt;
-            putClassAndConflicts(o, *it);
-        }
-        return o;
-    };
-    call.callback = std::move(callback);
-    call.appliesOnce = true;
-    requestWithResend(std::move(call));
+    // With an item named, the request also says what it is, and ends once the item is gone.
+    RequestBuild build = item ? buildingFor(item, NetworkCore::ACTION_CRAFT_ITEM,
+                                            [itemName](gs::Object& o, VorlikItem& it) {
+                                                o.putText("itemId", itemName);
+                                                putClassAndConflicts(o, it);
+                                            })
+                              : building(NetworkCore::ACTION_CRAFT_ITEM,
+                                         [itemName](gs::Object& o) { o.putText("itemId", itemName); });
+    requestWithResend(trackedCall(std::move(build), std::move(callback), Applies::Once));
 }
 
 void NetworkFeatures::usePresent(std::string sn, std::string sn2, ResponseCallback callback) {
-    TrackedCall call;
-    call.build = [sn, sn2]() -> Built {
-        gs::Object o = withCode(NetworkCore::ACTION_USE_PRESENT);
-        o.putText("p", sn).putText("p2", sn2);
-        return o;
-    };
-    call.callback = std::move(callback);
+    TrackedCall call = trackedCall(building(NetworkCore::ACTION_USE_PRESENT,
+                                            [sn, sn2](gs::Object& o) { o.putText("p", sn).putText("p2", sn2); }),
+                                   std::move(callback), Applies::Once);
     call.onlyLoggedIn = true;
-    call.appliesOnce = true;
     requestWithResend(std::move(call));
 }
 

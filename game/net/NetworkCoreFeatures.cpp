@@ -1,4 +1,5 @@
 #include "net/NetworkCore.h"
+#include "net/RequestObject.h"
 
 #include "core/ZELUtil.h"
 #include "engine/Log.h"
@@ -70,16 +71,11 @@ void NetworkFeatures::notify(const gs::Object& request, Transport transport, boo
 
 void NetworkFeatures::simpleRequest(std::int16_t code, std::optional<std::pair<std::string, std::string>> textField,
                                     ResponseCallback callback, bool appliesOnce) {
-    TrackedCall call;
-    call.build = [code, textField]() -> std::optional<gs::Object> {
-        gs::Object o;
-        o.putShort("a", code);
-        if (textField) o.putText(textField->first, textField->second);
-        return o;
-    };
-    call.callback = std::move(callback);
-    call.appliesOnce = appliesOnce;
-    requestWithResend(std::move(call));
+    requestWithResend(trackedCall(building(code,
+                                           [textField = std::move(textField)](gs::Object& o) {
+                                               if (textField) o.putText(textField->first, textField->second);
+                                           }),
+                                  std::move(callback), appliesOnce ? Applies::Once : Applies::AnyTimes));
 }
 
 std::optional<std::string> NetworkFeatures::serialOf(const VorlikItem& item) { return item.sn; }

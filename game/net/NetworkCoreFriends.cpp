@@ -2,6 +2,7 @@
 // reports and mutes; the shared builders of the social families and the sign-in secret.
 
 #include "net/NetworkCore.h"
+#include "net/RequestObject.h"
 #include "net/UnAuthedNetwork.h"
 
 #include "core/ZELUtil.h"
@@ -46,11 +47,6 @@ void NetworkSocial::notice(gs::Object request, bool onlyLoggedIn) {
 
 namespace {
 
-gs::Object make(std::int16_t code) {
-    gs::Object o;
-    o.putShort("a", code);
-    return o;
-}
 
 std::function<void(const gs::Object&)> logEvent(std::string name) {
     return [name = std::move(name)](const gs::Object&) { PlatformServices::logEvent(name); };
@@ -231,27 +227,27 @@ std::optional<std::pair<std::int32_t, std::int32_t>> NetworkSocial::friendPrefer
 // ---- friends, inbox, players
 
 void NetworkSocial::sendFriendRequest(std::string toId, ResponseCallback callback) {
-    tracked([toId] { return make(ActionCodes::ACTION_SEND_FRIEND_REQUEST).putText("toId", toId); },
+    tracked([toId] { return withCode(ActionCodes::ACTION_SEND_FRIEND_REQUEST).putText("toId", toId); },
             std::move(callback), logEvent("sendFriendRequest"));
 }
 
 void NetworkSocial::sendFriendRequestAccepted(std::string toId, ResponseCallback callback) {
-    tracked([toId] { return make(ActionCodes::ACTION_ACCEPT_FRIEND_REQUEST).putText("toId", toId); },
+    tracked([toId] { return withCode(ActionCodes::ACTION_ACCEPT_FRIEND_REQUEST).putText("toId", toId); },
             std::move(callback));
 }
 
 void NetworkSocial::unFriend(std::string playerName, ResponseCallback callback) {
-    tracked([playerName] { return make(ActionCodes::ACTION_UNFRIEND).putText("toId", playerName); },
+    tracked([playerName] { return withCode(ActionCodes::ACTION_UNFRIEND).putText("toId", playerName); },
             std::move(callback));
 }
 
 void NetworkSocial::getFriendPreference(std::vector<std::string> friendIds, ResponseCallback callback) {
-    tracked([friendIds] { return make(ActionCodes::ACTION_GET_FRIEND_PREFERENCE).putTextArray("friendIds", friendIds); },
+    tracked([friendIds] { return withCode(ActionCodes::ACTION_GET_FRIEND_PREFERENCE).putTextArray("friendIds", friendIds); },
             std::move(callback), {}, /*sendWhenLoggedOut=*/false);
 }
 
 void NetworkSocial::setFriendPreference(std::string friendId, std::int32_t preference1, std::int32_t preference2) {
-    notice(make(ActionCodes::ACTION_SET_FRIEND_PREFERENCE)
+    notice(withCode(ActionCodes::ACTION_SET_FRIEND_PREFERENCE)
                .putText("friendId", friendId)
                .putIntArray("preferences", {preference1, preference2}),
            false);
@@ -261,7 +257,7 @@ void NetworkSocial::sendOfflineMessage(std::string toId, std::string subject, st
                                        ResponseCallback callback) {
     tracked(
         [toId, subject, msgBody, isClanMsg] {
-            return make(ActionCodes::ACTION_SEND_OFFLINE_MESSAGE)
+            return withCode(ActionCodes::ACTION_SEND_OFFLINE_MESSAGE)
                 .putText("toId", toId)
                 .putText("subject", scrubCredentials(subject))
                 .putText("msgBody", scrubCredentials(msgBody))
@@ -271,14 +267,14 @@ void NetworkSocial::sendOfflineMessage(std::string toId, std::string subject, st
 }
 
 void NetworkSocial::getOfflineMessages(std::int32_t pageNumber, ResponseCallback callback) {
-    tracked([pageNumber] { return make(ActionCodes::ACTION_GET_OFFLINE_MESSAGES).putInt("pageNumber", pageNumber); },
+    tracked([pageNumber] { return withCode(ActionCodes::ACTION_GET_OFFLINE_MESSAGES).putInt("pageNumber", pageNumber); },
             std::move(callback), {}, /*sendWhenLoggedOut=*/false);
 }
 
 void NetworkSocial::getOfflineMessageBody(std::optional<std::string> msgId, ResponseCallback callback) {
     tracked(
         [msgId] {
-            gs::Object o = make(ActionCodes::ACTION_GET_OFFLINE_MESSAGE_BODY);
+            gs::Object o = withCode(ActionCodes::ACTION_GET_OFFLINE_MESSAGE_BODY);
             if (msgId) o.putText("from", *msgId);
             return o;
         },
@@ -288,7 +284,7 @@ void NetworkSocial::getOfflineMessageBody(std::optional<std::string> msgId, Resp
 void NetworkSocial::deleteOfflineMessage(std::optional<std::string> msgId, ResponseCallback callback) {
     tracked(
         [msgId] {
-            gs::Object o = make(ActionCodes::ACTION_DELETE_OFFLINE_MESSAGE);
+            gs::Object o = withCode(ActionCodes::ACTION_DELETE_OFFLINE_MESSAGE);
             if (msgId) o.putText("from", *msgId);
             return o;
         },
@@ -296,18 +292,18 @@ void NetworkSocial::deleteOfflineMessage(std::optional<std::string> msgId, Respo
 }
 
 void NetworkSocial::deleteActionMessage(std::int64_t range, ResponseCallback callback) {
-    tracked([range] { return make(ActionCodes::ACTION_DELETE_ACTION_MESSAGE).putLong("range", range); },
+    tracked([range] { return withCode(ActionCodes::ACTION_DELETE_ACTION_MESSAGE).putLong("range", range); },
             std::move(callback));
 }
 
 void NetworkSocial::getPlayerInfo(std::string playerName, ResponseCallback callback) {
-    tracked([playerName] { return make(ActionCodes::ACTION_GET_PLAYER_INFO).putText("playerName", playerName); },
+    tracked([playerName] { return withCode(ActionCodes::ACTION_GET_PLAYER_INFO).putText("playerName", playerName); },
             std::move(callback));
 }
 
 void NetworkSocial::sendItem(std::string toId, std::string item, ResponseCallback callback) {
     // Moves an item: the repetitions carry one request id, so the server moves it once.
-    tracked([toId, item] { return make(ActionCodes::ACTION_SEND_ITEM).putText("toId", toId).putText("item", item); },
+    tracked([toId, item] { return withCode(ActionCodes::ACTION_SEND_ITEM).putText("toId", toId).putText("item", item); },
             std::move(callback), {}, true, false, /*appliesOnce=*/true);
 }
 
@@ -315,7 +311,7 @@ void NetworkSocial::sendHouseInvite(std::string toId, std::optional<std::string>
                                     std::int32_t portalId, std::array<float, 3> pos, ResponseCallback callback) {
     tracked(
         [toId, id, scene, portalId, pos] {
-            return make(ActionCodes::ACTION_SEND_HOUSE_INVITE)
+            return withCode(ActionCodes::ACTION_SEND_HOUSE_INVITE)
                 .putText("toId", toId)
                 .putText("id", id.value_or(""))
                 .putText("scene", scene.value_or(""))
@@ -354,11 +350,11 @@ bool NetworkSocial::acceptLocationInvitation(const InboxRecord& record,
 }
 
 void NetworkSocial::reportToxic(std::string target) {
-    notice(make(ActionCodes::ACTION_REPORT_TOXIC).putText("tg", target), false);
+    notice(withCode(ActionCodes::ACTION_REPORT_TOXIC).putText("tg", target), false);
 }
 
 void NetworkSocial::mutePlayer(std::string target) {
-    notice(make(ActionCodes::ACTION_MUTE_PLAYER).putText("tg", target), false);
+    notice(withCode(ActionCodes::ACTION_MUTE_PLAYER).putText("tg", target), false);
 }
 
 } // namespace game

@@ -1,19 +1,11 @@
 // Buildings, suites, houses and their furniture; where the player is.
 
 #include "net/NetworkCore.h"
+#include "net/RequestObject.h"
 
 #include "player/PlayerAttackComponent.h"
 
 namespace game {
-
-namespace {
-using Built = std::optional<gs::Object>;
-gs::Object withCode(std::int16_t code) {
-    gs::Object o;
-    o.putShort("a", code);
-    return o;
-}
-} // namespace
 
 void NetworkFeatures::getBuilding(std::string buildingId, ResponseCallback callback) {
     simpleRequest(NetworkCore::ACTION_GET_BUILDING, std::make_pair(std::string("id"), std::move(buildingId)),
@@ -44,14 +36,9 @@ void NetworkFeatures::buyHouse(std::string id) {
 }
 
 void NetworkFeatures::validateREOwner(std::string id, std::string sn, ResponseCallback callback) {
-    TrackedCall call;
-    call.build = [id, sn]() -> Built {
-        gs::Object o = withCode(NetworkCore::ACTION_VALIDATE_REALESTATE_OWNER);
-        o.putText("id", id).putText("sn", sn);
-        return o;
-    };
-    call.callback = std::move(callback);
-    requestWithResend(std::move(call));
+    requestWithResend(trackedCall(building(NetworkCore::ACTION_VALIDATE_REALESTATE_OWNER,
+                                           [id, sn](gs::Object& o) { o.putText("id", id).putText("sn", sn); }),
+                                  std::move(callback)));
 }
 
 void NetworkFeatures::getFurniture(ResponseCallback callback) {

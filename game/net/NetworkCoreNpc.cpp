@@ -2,6 +2,7 @@
 // unsolicited handlers; nothing here waits for them.
 
 #include "net/NetworkCore.h"
+#include "net/RequestObject.h"
 
 #include "engine/Engine.h"
 #include "engine/Scene.h"
@@ -10,12 +11,6 @@
 namespace game {
 
 namespace {
-
-gs::Object withCode(std::int16_t code) {
-    gs::Object o;
-    o.putShort("a", code);
-    return o;
-}
 
 std::string activeSceneName() {
     engine::Engine* e = engine::Engine::currentOrNull();

@@ -2,22 +2,13 @@
 // the queued party data.
 
 #include "net/NetworkCore.h"
+#include "net/RequestObject.h"
 
 #include "engine/Log.h"
 #include "items/VorlikItem.h"
 #include "player/PlayerAttackComponent.h"
 
 namespace game {
-
-namespace {
-
-gs::Object make(std::int16_t code) {
-    gs::Object o;
-    o.putShort("a", code);
-    return o;
-}
-
-} // namespace
 
 // ---- answer readers
 
@@ -71,32 +62,32 @@ std::optional<PartyState> NetworkSocial::readQueuedParty(const gs::Object& answe
 // ---- forum
 
 void NetworkSocial::getForumCategories(std::int32_t pageNumber, ResponseCallback callback) {
-    tracked([pageNumber] { return make(ActionCodes::ACTION_GET_FORUM_CATEGORIES).putInt("pageNumber", pageNumber); },
+    tracked([pageNumber] { return withCode(ActionCodes::ACTION_GET_FORUM_CATEGORIES).putInt("pageNumber", pageNumber); },
             std::move(callback));
 }
 
 void NetworkSocial::getForumTopics(std::string category, std::int32_t pageNumber, ResponseCallback callback) {
     tracked([category, pageNumber] {
-        return make(ActionCodes::ACTION_GET_FORUM_TOPICS).putInt("pageNumber", pageNumber).putText("category", category);
+        return withCode(ActionCodes::ACTION_GET_FORUM_TOPICS).putInt("pageNumber", pageNumber).putText("category", category);
     }, std::move(callback));
 }
 
 void NetworkSocial::getForumPosts(std::string topic, std::int32_t pageNumber, ResponseCallback callback) {
     tracked([topic, pageNumber] {
-        return make(ActionCodes::ACTION_GET_FORUM_POSTS).putInt("pageNumber", pageNumber).putText("topic", topic);
+        return withCode(ActionCodes::ACTION_GET_FORUM_POSTS).putInt("pageNumber", pageNumber).putText("topic", topic);
     }, std::move(callback));
 }
 
 void NetworkSocial::postToForum(std::string category, std::int64_t topicCreationDate, std::string subject,
                                 std::string body) {
-    gs::Object o = make(ActionCodes::ACTION_POST_TO_FORUM).putText("category", category);
+    gs::Object o = withCode(ActionCodes::ACTION_POST_TO_FORUM).putText("category", category);
     if (topicCreationDate != 0) o.putLong("topicCreationDate", topicCreationDate);
     o.putText("subject", subject).putText("body", body);
     notice(std::move(o), true);
 }
 
 void NetworkSocial::markForumPostJunk(std::string postId, std::int32_t postRange) {
-    notice(make(ActionCodes::ACTION_MARK_FORUM_POST_JUNK).putText("postId", postId).putInt("postRange", postRange), true);
+    notice(withCode(ActionCodes::ACTION_MARK_FORUM_POST_JUNK).putText("postId", postId).putInt("postRange", postRange), true);
 }
 
 // ---- bounties
@@ -107,7 +98,7 @@ void NetworkSocial::createBounty(const VorlikItem& item, std::int32_t count, std
     std::string sn = item.sn.value_or("");
     tracked(
         [sn, count, target, reason] {
-            return make(ActionCodes::ACTION_CREATE_BOUNTY)
+            return withCode(ActionCodes::ACTION_CREATE_BOUNTY)
                 .putText("target", target)
                 .putText("reason", reason)
                 .putText("itemId", sn)
@@ -117,63 +108,63 @@ void NetworkSocial::createBounty(const VorlikItem& item, std::int32_t count, std
 }
 
 void NetworkSocial::gotoBounty(std::string target, ResponseCallback callback) {
-    tracked([target] { return make(ActionCodes::ACTION_GOTO_BOUNTY).putText("target", target); }, std::move(callback));
+    tracked([target] { return withCode(ActionCodes::ACTION_GOTO_BOUNTY).putText("target", target); }, std::move(callback));
 }
 
 // ---- trade
 
 void NetworkSocial::sendTradeRequest(std::string to) {
-    notice(make(ActionCodes::ACTION_TRADE_REQUEST).putText("to", to), false);
+    notice(withCode(ActionCodes::ACTION_TRADE_REQUEST).putText("to", to), false);
 }
 
 void NetworkSocial::tradeAccept(std::string from, ResponseCallback callback) {
-    tracked([from] { return make(ActionCodes::ACTION_TRADE_ACCEPT).putText("from", from); }, std::move(callback));
+    tracked([from] { return withCode(ActionCodes::ACTION_TRADE_ACCEPT).putText("from", from); }, std::move(callback));
 }
 
 void NetworkSocial::tradeRefresh(std::int32_t modCount, ResponseCallback callback) {
-    tracked([modCount] { return make(ActionCodes::ACTION_TRADE_REFRESH).putInt("modCount", modCount); }, std::move(callback));
+    tracked([modCount] { return withCode(ActionCodes::ACTION_TRADE_REFRESH).putInt("modCount", modCount); }, std::move(callback));
 }
 
 void NetworkSocial::tradeAdd(std::string itemId, std::int32_t count) {
-    notice(make(ActionCodes::ACTION_TRADE_ADD).putText("itemId", itemId).putInt("count", count), false);
+    notice(withCode(ActionCodes::ACTION_TRADE_ADD).putText("itemId", itemId).putInt("count", count), false);
 }
 
 void NetworkSocial::tradeRemove(std::string itemId) {
-    notice(make(ActionCodes::ACTION_TRADE_REMOVE).putText("itemId", itemId), false);
+    notice(withCode(ActionCodes::ACTION_TRADE_REMOVE).putText("itemId", itemId), false);
 }
 
-void NetworkSocial::tradeCommit() { notice(make(ActionCodes::ACTION_TRADE_COMMIT), false); }
+void NetworkSocial::tradeCommit() { notice(withCode(ActionCodes::ACTION_TRADE_COMMIT), false); }
 
 void NetworkSocial::tradeExit() {
     // Repeated until the server answers; the answer itself says nothing.
-    tracked([] { return make(ActionCodes::ACTION_TRADE_EXIT); }, nullptr);
+    tracked([] { return withCode(ActionCodes::ACTION_TRADE_EXIT); }, nullptr);
 }
 
 // ---- party
 
 void NetworkSocial::sendPartyInvite(std::string to) {
-    notice(make(ActionCodes::ACTION_SEND_PARTY_INVITE).putText("to", to), true);
+    notice(withCode(ActionCodes::ACTION_SEND_PARTY_INVITE).putText("to", to), true);
 }
 
 void NetworkSocial::acceptPartyInvite(std::string from) {
-    notice(make(ActionCodes::ACTION_ACCEPT_PARTY_INVITE).putText("from", from), true);
+    notice(withCode(ActionCodes::ACTION_ACCEPT_PARTY_INVITE).putText("from", from), true);
 }
 
 void NetworkSocial::removePartyMember(std::string toRemove) {
-    notice(make(ActionCodes::ACTION_REMOVE_PARTY_MEMBER).putText("toRemove", toRemove), true);
+    notice(withCode(ActionCodes::ACTION_REMOVE_PARTY_MEMBER).putText("toRemove", toRemove), true);
 }
 
 void NetworkSocial::sendPartyQuestInvite(std::string sceneName, std::int32_t npcCount) {
-    notice(make(ActionCodes::ACTION_SEND_PARTY_QUEST_INVITE).putText("sceneName", sceneName).putInt("npcCount", npcCount),
+    notice(withCode(ActionCodes::ACTION_SEND_PARTY_QUEST_INVITE).putText("sceneName", sceneName).putInt("npcCount", npcCount),
            true);
 }
 
-void NetworkSocial::acceptPartyQuestInvite() { notice(make(ActionCodes::ACTION_ACCEPT_PARTY_QUEST_INVITE), true); }
+void NetworkSocial::acceptPartyQuestInvite() { notice(withCode(ActionCodes::ACTION_ACCEPT_PARTY_QUEST_INVITE), true); }
 
-void NetworkSocial::announceDeathInPartyQuest() { notice(make(ActionCodes::ACTION_DIE_IN_PARTY_QUEST), true); }
+void NetworkSocial::announceDeathInPartyQuest() { notice(withCode(ActionCodes::ACTION_DIE_IN_PARTY_QUEST), true); }
 
 void NetworkCore::requestQueuedActionData() {
-    sendRequest(make(ACTION_REQUEST_QUEUED_ACTION_DATA), 0,
+    sendRequest(withCode(ACTION_REQUEST_QUEUED_ACTION_DATA), 0,
                 [this](bool timedOut, const gs::Object* answer) { onQueuedActionData(timedOut, answer); });
 }
 
@@ -193,7 +184,7 @@ void NetworkSocial::onQueuedActionData(bool timedOut, const gs::Object* answer) 
 }
 
 void NetworkSocial::deleteQueuedActionData() {
-    tracked([] { return make(ActionCodes::ACTION_DELETE_QUEUED_ACTION_DATA); }, nullptr, {}, true, /*onlyLoggedIn=*/true);
+    tracked([] { return withCode(ActionCodes::ACTION_DELETE_QUEUED_ACTION_DATA); }, nullptr, {}, true, /*onlyLoggedIn=*/true);
 }
 
 } // namespace game

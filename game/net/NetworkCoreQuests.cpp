@@ -1,6 +1,7 @@
 // Story quests, player-made quests and daily goals.
 
 #include "net/NetworkCore.h"
+#include "net/RequestObject.h"
 
 #include "core/ZELUtil.h"
 #include "engine/Log.h"
@@ -12,14 +13,6 @@ namespace game {
 
 namespace {
 
-using Built = std::optional<gs::Object>;
-
-gs::Object withCode(std::int16_t code) {
-    gs::Object o;
-    o.putShort("a", code);
-    return o;
-}
-
 // Shapes the quest lists only; the server decides from its own records what an administrator may see.
 bool isAdmin() {
     const PlayerAttackComponent* player = ZELUtil::getPlayer(true);
@@ -29,80 +22,69 @@ bool isAdmin() {
 // The goal chain ended without an answer: input must not stay blocked.
 void reopenInputGate() { ZELUtil::inputable = true; }
 
+// The quest moderation requests name a quest by its level and id.
+RequestBuild levelAndId(std::int16_t code, std::int32_t level, std::int32_t id) {
+    return building(code, [level, id](gs::Object& o) { o.putInt("level", level).putInt("id", id); });
+}
+
 } // namespace
 
 void NetworkFeatures::getQuest(std::string sceneName, std::string track, ResponseCallback callback) {
-    TrackedCall call;
-    call.build = [sceneName, track]() -> Built {
-        gs::Object o = withCode(NetworkCore::ACTION_GET_QUEST);
-        o.putText("scene", sceneName).putText("track", track);
-        return o;
-    };
-    call.callback = std::move(callback);
-    requestWithResend(std::move(call));
+    requestWithResend(trackedCall(building(NetworkCore::ACTION_GET_QUEST,
+                                           [sceneName, track](gs::Object& o) {
+                                               o.putText("scene", sceneName).putText("track", track);
+                                           }),
+                                  std::move(callback)));
 }
 
 void NetworkFeatures::startQuest(std::string id) {
-    TrackedCall call;
-    call.build = [id]() -> Built {
-        gs::Object o = withCode(NetworkCore::ACTION_START_QUEST);
-        o.putText("id", id);
-        return o;
-    };
+    TrackedCall call = trackedCall(building(NetworkCore::ACTION_START_QUEST, [id](gs::Object& o) { o.putText("id", id); }),
+                                   {}, Applies::Once);
     call.onlyLoggedIn = true;
-    call.appliesOnce = true;
     requestWithResend(std::move(call));
 }
 
 void NetworkFeatures::getQuestReward(std::string quest, ResponseCallback callback) {
-    TrackedCall call;
-    call.build = [quest]() -> Built {
-        gs::Object o = withCode(NetworkCore::ACTION_GET_QUEST_REWARD);
-        o.putText("quest", quest);
-        return o;
-    };
-    call.callback = std::move(callback);
-    call.appliesOnce = true;
-    requestWithResend(std::move(call));
+    requestWithResend(trackedCall(building(NetworkCore::ACTION_GET_QUEST_REWARD,
+                                           [quest](gs::Object& o) { o.putText("quest", quest); }),
+                                  std::move(callback), Applies::Once));
 }
 
 void NetworkFeatures::requestQuests(bool approved, std::int32_t level, std::int32_t startingId,
                                     std::int32_t startingIdOfficial, ResponseCallback callback) {
-    TrackedCall call;
-    call.build = [=]() -> Built {
-        gs::Object o = withCode(approved ? NetworkCore::ACTION_GET_APPROVED_QUESTS : NetworkCore::ACTION_GET_UNAPPROVED_QUESTS);
-        o.putInt("level", level).putInt("startingId", startingId).putInt("startingId2", startingIdOfficial).putBool("isAdmin", isAdmin());
-        return o;
-    };
-    call.callback = std::move(callback);
-    requestWithResend(std::move(call));
+    const std::int16_t code = approved ? NetworkCore::ACTION_GET_APPROVED_QUESTS : NetworkCore::ACTION_GET_UNAPPROVED_QUESTS;
+    requestWithResend(trackedCall(building(code,
+                                           [=](gs::Object& o) {
+                                               o.putInt("level", level)
+                                                   .putInt("startingId", startingId)
+                                                   .putInt("startingId2", startingIdOfficial)
+                                                   .putBool("isAdmin", isAdmin());
+                                           }),
+                                  std::move(callback)));
 }
 
 void NetworkFeatures::submitQuest(bool isOfficial, std::string questName, std::string storyText, std::string location,
                                   std::int32_t level, std::int32_t boyCount, std::int32_t girlCount,
                                   std::int32_t zombieCount, std::int32_t manCount, std::int32_t womanCount,
                                   std::string characterSettings, ResponseCallback callback) {
-    TrackedCall call;
-    call.build = [=]() -> Built {
-        gs::Object o = withCode(NetworkCore::ACTION_SUBMIT_QUEST);
-        o.putBool("isOfficial", isOfficial)
-            .putText("questName", questName)
-            .putText("storyText", storyText)
-            .putText("location", location)
-            .putInt("level", level)
-            .putInt("boyCount", boyCount)
-            .putInt("girlCount", girlCount)
-            .putInt("zombieCount", zombieCount)
-            .putInt("manCount", manCount)
-            .putInt("womanCount", womanCount)
-            .putText("characterSettings", characterSettings);
-        return o;
-    };
+    TrackedCall call = trackedCall(building(NetworkCore::ACTION_SUBMIT_QUEST,
+                                            [=](gs::Object& o) {
+                                                o.putBool("isOfficial", isOfficial)
+                                                    .putText("questName", questName)
+                                                    .putText("storyText", storyText)
+                                                    .putText("location", location)
+                                                    .putInt("level", level)
+                                                    .putInt("boyCount", boyCount)
+                                                    .putInt("girlCount", girlCount)
+                                                    .putInt("zombieCount", zombieCount)
+                                                    .putInt("manCount", manCount)
+                                                    .putInt("womanCount", womanCount)
+                                                    .putText("characterSettings", characterSettings);
+                                            }),
+                                   std::move(callback), Applies::Once);
     call.onAnswer = [isOfficial](const gs::Object&) {
         PlatformServices::logEvent(std::string("submitQuest") + (isOfficial ? "official" : "user"));
     };
-    call.callback = std::move(callback);
-    call.appliesOnce = true;
     requestWithResend(std::move(call));
 }
 
@@ -112,40 +94,24 @@ void NetworkFeatures::checkQuestName(std::string questName, ResponseCallback cal
 }
 
 void NetworkFeatures::approveQuest(std::int32_t level, std::int32_t id, ResponseCallback callback) {
-    TrackedCall call;
-    call.build = [level, id]() -> Built {
-        gs::Object o = withCode(NetworkCore::ACTION_APPROVE_QUEST);
-        o.putInt("level", level).putInt("id", id);
-        return o;
-    };
+    TrackedCall call = trackedCall(levelAndId(NetworkCore::ACTION_APPROVE_QUEST, level, id), std::move(callback),
+                                   Applies::Once);
     call.onAnswer = [](const gs::Object&) { PlatformServices::logEvent("approveQuest"); };
-    call.callback = std::move(callback);
-    call.appliesOnce = true;
     requestWithResend(std::move(call));
 }
 
 void NetworkFeatures::deleteQuest(bool isOfficial, std::int32_t level, std::int32_t id, ResponseCallback callback) {
-    TrackedCall call;
-    call.build = [isOfficial, level, id]() -> Built {
-        gs::Object o = withCode(NetworkCore::ACTION_DELETE_QUEST);
-        o.putBool("isOfficial", isOfficial).putInt("level", level).putInt("id", id);
-        return o;
-    };
-    call.callback = std::move(callback);
-    call.appliesOnce = true;
-    requestWithResend(std::move(call));
+    requestWithResend(trackedCall(building(NetworkCore::ACTION_DELETE_QUEST,
+                                           [isOfficial, level, id](gs::Object& o) {
+                                               o.putBool("isOfficial", isOfficial).putInt("level", level).putInt("id", id);
+                                           }),
+                                  std::move(callback), Applies::Once));
 }
 
 void NetworkFeatures::markJunkQuest(std::int32_t level, std::int32_t id, ResponseCallback callback) {
-    TrackedCall call;
-    call.build = [level, id]() -> Built {
-        gs::Object o = withCode(NetworkCore::ACTION_MARK_JUNK_QUEST);
-        o.putInt("level", level).putInt("id", id);
-        return o;
-    };
+    TrackedCall call = trackedCall(levelAndId(NetworkCore::ACTION_MARK_JUNK_QUEST, level, id), std::move(callback),
+                                   Applies::Once);
     call.onAnswer = [](const gs::Object&) { PlatformServices::logEvent("markJunkQuest"); };
-    call.callback = std::move(callback);
-    call.appliesOnce = true;
     requestWithResend(std::move(call));
 }
 
@@ -202,24 +168,17 @@ void NetworkFeatures::getGoal(bool isForceUI) {
 }
 
 void NetworkFeatures::getStartedGoal(ResponseCallback callback) {
-    TrackedCall call;
-    call.build = []() -> Built { return withCode(NetworkCore::ACTION_GET_STARTED_GOAL); };
+    TrackedCall call = trackedCall(building(NetworkCore::ACTION_GET_STARTED_GOAL), std::move(callback));
     call.onlyLoggedIn = true;
     call.onAnswer = [](const gs::Object&) { ZELUtil::inputable = true; };
     call.onDropped = reopenInputGate;
-    call.callback = std::move(callback);
     requestWithResend(std::move(call));
 }
 
 void NetworkFeatures::getAvailableGoal(std::int32_t page, bool isForceUI) {
     if (!NetworkCore::isLoggedIn) return;
     ZELUtil::inputable = false;
-    TrackedCall call;
-    call.build = [page]() -> Built {
-        gs::Object o = withCode(NetworkCore::ACTION_GET_NEW_GOAL);
-        o.putInt("index", page);
-        return o;
-    };
+    TrackedCall call = trackedCall(building(NetworkCore::ACTION_GET_NEW_GOAL, [page](gs::Object& o) { o.putInt("index", page); }));
     call.onlyLoggedIn = true;
     call.onDropped = reopenInputGate;
     call.onAnswer = [this, isForceUI](const gs::Object& answer) {
@@ -237,23 +196,17 @@ void NetworkFeatures::getAvailableGoal(std::int32_t page, bool isForceUI) {
 }
 
 void NetworkFeatures::startGoal(std::int32_t id) {
-    TrackedCall call;
-    call.build = [id]() -> Built {
-        gs::Object o = withCode(NetworkCore::ACTION_START_GOAL);
-        o.putInt("id", id);
-        return o;
-    };
+    TrackedCall call = trackedCall(building(NetworkCore::ACTION_START_GOAL, [id](gs::Object& o) { o.putInt("id", id); }),
+                                   {}, Applies::Once);
     call.onlyLoggedIn = true;
-    call.appliesOnce = true;
     requestWithResend(std::move(call));
 }
 
 void NetworkFeatures::giveUpGoal() {
-    TrackedCall call;
-    call.build = []() -> Built { return withCode(NetworkCore::ACTION_GIVEUP_GOAL); };
+    TrackedCall call = trackedCall(building(NetworkCore::ACTION_GIVEUP_GOAL),
+                                   [this](bool timedOut, const gs::Object* answer) { onGiveUpGoalAnswer(timedOut, answer); },
+                                   Applies::Once);
     call.onlyLoggedIn = true;
-    call.appliesOnce = true;
-    call.callback = [this](bool timedOut, const gs::Object* answer) { onGiveUpGoalAnswer(timedOut, answer); };
     requestWithResend(std::move(call));
 }
 

@@ -1,6 +1,7 @@
 // Character and item upgrades: the server keeps the values; items apply a change after it agreed.
 
 #include "net/NetworkCore.h"
+#include "net/RequestObject.h"
 
 #include "engine/Ref.h"
 #include "items/ItemClasses.h"
@@ -8,7 +9,6 @@
 namespace game {
 
 namespace {
-using Built = std::optional<gs::Object>;
 using SnField = std::optional<std::pair<std::string, std::string>>;
 SnField sn(std::string value) { return std::make_pair(std::string("sn"), std::move(value)); }
 } // namespace
@@ -64,21 +64,16 @@ void NetworkFeatures::decreaseItemLevel(EquipmentItem* item) {
 
 void NetworkFeatures::cloneItemForUserLevel(EquipmentItem* item, ResponseCallback callback) {
     if (!item) return;
-    TrackedCall call;
-    call.build = [ref = engine::Ref<VorlikItem>(item)]() -> Built {
-        VorlikItem* it = ref.get();
-        if (!it) return std::nullopt;
-        gs::Object o;
-        o.putShort("a", NetworkCore::ACTION_SET_ITEM_LEVEL).putText("item", itemNameOf(*it));
-        putClassAndConflicts(o, *it);
-        return o;
-    };
-    call.callback = std::move(callback);
+    TrackedCall call = trackedCall(buildingFor<VorlikItem>(item, NetworkCore::ACTION_SET_ITEM_LEVEL,
+                                                           [](gs::Object& o, VorlikItem& it) {
+                                                               o.putText("item", itemNameOf(it));
+                                                               putClassAndConflicts(o, it);
+                                                           }),
+                                   std::move(callback), Applies::Once);
     // Logged out the call does nothing at all; a second one while the first is pending is still sent.
     call.sendWhenLoggedOut = false;
     call.sendIfPending = true;
     call.onlyLoggedIn = true;
-    call.appliesOnce = true;
     requestWithResend(std::move(call));
 }
 
