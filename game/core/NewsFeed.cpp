@@ -2,7 +2,6 @@
 
 #include "core/AssetLoaderUI.h"
 #include "core/RemoteContent.h"
-#include "services/PlatformServices.h"
 #include "core/ZELUtil.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -46,28 +45,6 @@ std::vector<std::string_view> split(std::string_view text, std::string_view sepa
         parts.push_back(text.substr(from, at - from));
         from = at + separator.size();
     }
-}
-
-engine::Routine fetchNews(std::string address, std::function<void(const std::string&)> onText, std::function<void()> onNone) {
-    for (int retry = 0;;) {
-        engine::WebServices* web = engine::WebServices::currentOrNull();
-        if (!web) break;
-        auto request = web->get(address);
-        co_await request;
-        if (request->succeeded()) {
-            engine::Log::error("Got text");
-            if (onText) onText(std::string(request->text()));
-            co_return;
-        }
-        engine::Log::error("Error while loading");
-        if (++retry > RemoteContent::TEXT_MAX_RETRIES) break;
-        const auto& hosts = RemoteContent::hosts();
-        address = RemoteContent::replaceHost(address, retry % 2 == 1 ? hosts.primaryContentHost : hosts.secondaryContentHost);
-        co_await engine::seconds(RemoteContent::RETRY_DELAY_SECONDS);
-    }
-    PlatformServices::logEvent("urlTxtErrornews");
-    engine::Log::warning("News could not be loaded; going on without it");
-    if (onNone) onNone();
 }
 
 engine::Routine loadPicture(std::string address, engine::Ref<ui::Image> image) {
@@ -216,13 +193,13 @@ bool NewsFeed::onMessage(std::string_view message, const engine::MessageArg&) {
 }
 
 void NewsFeed::fetch(std::string address, std::function<void(const std::string&)> onText, std::function<void()> onNone) {
-    ZELUtil* util = ZELUtil::getInstance();
-    if (!util || address.empty()) {
+    // Without a news address or a way to download it there is no news to wait for. A download that fails
+    // for good ends in the text downloads' blocking quit message, like every other text.
+    if (address.empty() || !ZELUtil::getInstance() || !engine::WebServices::currentOrNull()) {
         if (onNone) onNone();
         return;
     }
-    // On the utility service's object: the download outlives the start scene like every text download.
-    util->startRoutine(fetchNews(std::move(address), std::move(onText), std::move(onNone)));
+    RemoteContent::downloadText(std::move(address), std::move(onText));
 }
 
 void NewsFeed::resetRun() {

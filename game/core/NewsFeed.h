@@ -33,9 +33,9 @@ public:
 
     // Opens the panel for a non-empty text.
     static NewsFeed* show(std::string_view text);
-    // Downloads the news text with the retries and host switches of every text download. Exactly one of
-    // the two runs: `onText` with the text, or `onNone` once the download has given up (the news is not
-    // needed to play, so the start screen goes on without it).
+    // Downloads the news text with the retries and host switches of every text download. `onNone` runs
+    // at once when there is no address or no web access; a download that keeps failing ends in the
+    // blocking quit message and neither runs.
     static void fetch(std::string address, std::function<void(const std::string&)> onText, std::function<void()> onNone);
     void InitData(std::string_view text, engine::GameObject& parent);
     void Close();

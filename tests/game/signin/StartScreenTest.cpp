@@ -1,5 +1,5 @@
 // The start screen on the stand-in phone: the game-service account, the link and score buttons, the choice
-// between two names, the verified address, a later visit in the same run, and news that never comes.
+// between two names, the verified address, a later visit in the same run, and news that cannot be had.
 
 #include "StartScreenFixture.h"
 
@@ -183,7 +183,7 @@ TEST_F(StartScreen, LaterVisitInTheSameRunLogsInAfterTheSessionTokenCameIn) {
     EXPECT_EQ(NetworkCore::clientTokens().at("z"), gs::Bytes(13, 0x5a));  // the world login still sends it
 }
 
-TEST_F(StartScreen, NewsThatCannotBeHadEndsTheNewsStep) {
+TEST_F(StartScreen, NewsWithoutAnAddressGoesOnAndNewsThatKeepsFailingAsksToQuit) {
     // No web services at all: the screen goes on at once.
     game::RemoteContent::config = nlohmann::json{{"newsURL", "http://127.0.0.1:1/news.txt"}};
     {
@@ -199,9 +199,12 @@ TEST_F(StartScreen, NewsThatCannotBeHadEndsTheNewsStep) {
         const auto names = device->analytics().eventNames();
         return std::count(names.begin(), names.end(), "urlTxtErrornews");
     };
-    EXPECT_EQ(failures(), 1);
+    EXPECT_EQ(failures(), 0);
 
-    // Every attempt refused: after the last retry the screen goes on without news.
+    // Every attempt refused: after the last retry the player is told to check the connection and quit;
+    // the sign-in choices never come.
+    std::vector<std::string> quitMessages;
+    game::RemoteContent::quitMessageHook = [&](const std::string& text, bool) { quitMessages.push_back(text); };
     const std::string host = "http://127.0.0.1:" + std::to_string(closedPort());
     auto& hosts = game::RemoteContent::hosts();
     const auto saved = hosts;
@@ -214,19 +217,21 @@ TEST_F(StartScreen, NewsThatCannotBeHadEndsTheNewsStep) {
     engine::WebServices web(engine, options);
     GameStart& s = openStartScreen(false);
     const auto end = std::chrono::steady_clock::now() + 30s;
-    while (!choicesShown() && std::chrono::steady_clock::now() < end) {
+    while (quitMessages.empty() && std::chrono::steady_clock::now() < end) {
         web.web().waitAndPoll(2);
         engine.step(0.25);
     }
+    game::RemoteContent::quitMessageHook = nullptr;
     hosts = saved;
     std::error_code ignored;
     std::filesystem::remove_all(cache, ignored);
-    EXPECT_TRUE(choicesShown());
-    EXPECT_TRUE(s.unAuthedNetwork.get());
-    EXPECT_EQ(failures(), 2);
+    ASSERT_EQ(quitMessages.size(), 1u);
+    EXPECT_TRUE(quitMessages[0].starts_with("Retrying to connect (15).  Please check that internet connection is strong. "));
+    EXPECT_FALSE(choicesShown());
+    EXPECT_FALSE(s.unAuthedNetwork.get());
+    EXPECT_EQ(failures(), 1);
     EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
                             [](const engine::LogLine& l) { return l.text == "Error while loading"; }), 15);
-    EXPECT_TRUE(popups.empty());
 }
 
 } // namespace
