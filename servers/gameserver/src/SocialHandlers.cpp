@@ -102,6 +102,7 @@ struct State {
   std::map<std::string, Bounty> bounties;
   std::map<std::string, std::shared_ptr<Trade>> trades;
   std::map<std::string, std::vector<gs::Object>> queuedData;  // per user, answered by 9999
+  std::map<std::string, std::size_t> queuedHandedOut;         // how many of them the last 9999 carried
   std::map<std::string, std::string> lastRoom;
   std::set<std::string> muted, reported;
 
@@ -888,10 +889,16 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
   server.onRequest(428, [](const Request&) {});
   server.onRequest(9999, [st](const Request& r) {
     st->lastRoom[r.userName] = r.roomName;
-    r.reply(reply(9999).putObjectArray("actions", st->queuedData[r.userName]));
+    const auto& queued = st->queuedData[r.userName];
+    st->queuedHandedOut[r.userName] = queued.size();
+    r.reply(reply(9999).putObjectArray("actions", queued));
   });
+  // Deletes only what the last fetch handed out: data queued since then has not been seen yet.
   server.onRequest(9998, [st](const Request& r) {
-    st->queuedData.erase(r.userName);
+    auto& queued = st->queuedData[r.userName];
+    const std::size_t seen = std::min(st->queuedHandedOut[r.userName], queued.size());
+    queued.erase(queued.begin(), queued.begin() + static_cast<std::ptrdiff_t>(seen));
+    st->queuedHandedOut[r.userName] = 0;
     r.reply(reply(9998));
   });
 }
