@@ -16,6 +16,7 @@
 #include "player/PlayerAttackComponent.h"
 #include "items/ItemClasses.h"
 #include "quests/NewQuest.h"
+#include "ui/Map.h"
 #include "world/AdditiveSceneTrigger.h"
 #include "world/Portal.h"
 
@@ -120,7 +121,10 @@ void QuestInitializer::start() {
 
     if (player && player->adminLevel == -1) minGenericQuestGivers = maxGenericQuestGivers = 10;
 
-    if (engine::GameObject* map = eng.find("/map")) ZELUtil::setActive(map, false);
+    if (engine::GameObject* mapObject = eng.find("/map")) {
+        map = mapObject->getComponent<Map>();
+        ZELUtil::setActive(mapObject, false);
+    }
 
     if (player) player->setPlayerCameraOn(false);
     setCurrentLevel();

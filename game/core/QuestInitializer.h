@@ -28,6 +28,7 @@ class PlayerAttackComponent;
 class AdditiveSceneTrigger;
 class NetworkCore;
 class NewQuest;
+class Map;
 
 // The count-down's counter, kept only in the in-memory value form.
 class PaddedInt {
@@ -69,6 +70,8 @@ public:
     float bottom = -15.0f;
     int minGenericQuestGivers = 1;
     int maxGenericQuestGivers = 4;
+    // The scene's world map, taken at creation.
+    engine::Ref<Map> map;
 
     // ---- run time
     engine::Ref<PlayerAttackComponent> player;

@@ -11,6 +11,7 @@
 #include "engine/world/Camera.h"
 #include "engine/world/Media.h"
 #include "engine/world/Physics.h"
+#include "ui/Map.h"
 #include "world/AdditiveSceneTrigger.h"
 #include "world/OwnedHomeQuestInitializer.h"
 #include "world/Portal.h"
@@ -127,6 +128,7 @@ void registerSceneTypes() {
         engine::ComponentTypes::add<ExcludeFarAwayScenes>("ExcludeFarAwayScenes");
         engine::ComponentTypes::add<AdditiveSceneTrigger>("AdditiveSceneTrigger");
         engine::ComponentTypes::add<Portal>("Portal");
+        engine::ComponentTypes::add<Map>("Map");
         engine::ComponentTypes::add<Rotate>("Rotate");
         engine::ComponentTypes::add<RotatorZ>("RotatorZ");
         engine::ComponentTypes::add<SkinnedMeshRandomAssign>("SkinnedMeshRandomAssign");

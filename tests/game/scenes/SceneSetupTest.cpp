@@ -6,6 +6,7 @@
 #include "core/SceneInitializers.h"
 #include "items/ItemClasses.h"
 #include "quests/NewQuest.h"
+#include "ui/Map.h"
 #include "world/OwnedHomeQuestInitializer.h"
 
 #include <engine/GameObject.h>
@@ -77,6 +78,14 @@ TEST_F(SetUp, RangedWeaponsAreBaggedOnlyWhereTheSceneForbidsThem) {
         eng.destroy(&weapon.gameObject());
         player->currentWeapon.reset();
     }
+}
+
+TEST_F(SetUp, WorldMapIsKeptAndHidden) {
+    enter("MainHall");
+    game::Map* map = QuestInitializer::instance->map.get();
+    ASSERT_NE(map, nullptr);
+    EXPECT_FALSE(map->gameObject().activeSelf());
+    EXPECT_EQ(eng.find("/map"), nullptr);
 }
 
 TEST_F(SetUp, NearestOtherPlayersKeepFullDetail) {
