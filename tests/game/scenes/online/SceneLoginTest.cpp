@@ -1,6 +1,7 @@
 // A scene's set-up against the stand-in game server on loopback: the hub it starts logs in, joins the
 // scene's room, and the set-up's login steps reach the server.
 
+#include "core/LevelLoader.h"
 #include "core/QuestInitializer.h"
 #include "core/SceneController.h"
 #include "core/SceneInitializers.h"
@@ -21,7 +22,8 @@ namespace {
 
 class SceneLogin : public testsupport::HubOnLoopback {
 protected:
-    void SetUp() override {
+    void SetUp() override { start(NetworkCore::clientTokens().at("z")); }
+    void start(gs::Bytes serverToken) {
         HubOnLoopback::SetUp();
         startClientRun();
         resetLocation();
@@ -29,7 +31,7 @@ protected:
         game::SceneController::resetRun();
         game::GameStart::enableNetworking = true;
         game::GameStart::loggedInUserName = "bob";
-        startServer(serverConfig(NetworkCore::clientTokens().at("z")));
+        startServer(serverConfig(std::move(serverToken)));
         engine.scenes().addSceneFolder("content/scenes");
         engine.scenes().registerScene("Start", [](engine::Scene&) {});
         engine.scenes().loadScene("Start");
@@ -49,6 +51,7 @@ protected:
         QuestInitializer::resetRun();
         game::SceneController::resetRun();
         resetLocation();
+        game::LoaderScene::sceneToLoad.clear();
         endClientRun();
     }
     static void resetLocation() {
@@ -98,6 +101,32 @@ TEST_F(SceneLogin, DuelFighterShowsUpAndStandsOnItsSpot) {
     EXPECT_TRUE(player->isCanAttack);
     EXPECT_FALSE(player->isInPeaceArea);
     EXPECT_TRUE(PlayerAttackComponent::allowMoving);
+}
+
+TEST_F(SceneLogin, UniqueBuildingRoomCarriesNoBuildingId) {
+    game::GameStart::onlineMap = "BD_Gym";
+    PlayerAttackComponent::currentBuildingId = "inn";
+    ASSERT_TRUE(engine.scenes().loadScene("BD_Gym"));
+    ASSERT_TRUE(pumpUntil([] { return NetworkCore::isLoggedIn; }, 10000ms));
+    EXPECT_EQ(hub->getLastJoinedRoom()->name, "BD_Gym");
+    EXPECT_EQ(PlayerAttackComponent::currentBuildingId, "gym");
+    EXPECT_EQ(PlayerAttackComponent::currentBuildingScene, "BD_Gym");
+}
+
+class RefusedLogin : public SceneLogin {
+protected:
+    void SetUp() override { start({9, 9, 9}); }
+};
+
+TEST_F(RefusedLogin, GoesBackToTheMenuThroughTheLoaderScene) {
+    game::GameStart::onlineMap = "MainHall";
+    ASSERT_TRUE(engine.scenes().loadScene("MainHall"));
+    ASSERT_TRUE(pumpUntil([&] {
+        const engine::Scene* active = engine.scenes().activeScene();
+        return active && active->name() == game::LevelLoader::LOADER_SCENE;
+    }, 10000ms));
+    EXPECT_EQ(game::LoaderScene::sceneToLoad, "MainMenu");
+    EXPECT_FALSE(NetworkCore::isLoggedIn);
 }
 
 } // namespace
