@@ -10,6 +10,8 @@
 #include "core/RemoteContent.h"
 #include "core/ZELUtil.h"
 #include "l10n/Localization.h"
+#include "net/NetworkCore.h"
+#include "net/StartScreenButtons.h"
 #include "ui/Screen.h"
 #endif
 
@@ -84,6 +86,8 @@ std::unique_ptr<Session> startup(engine::Engine& engine, const StartupOptions& o
 #ifdef MARROWBY_WITH_GAME
     game::ZELUtil::registerTypes();
     game::registerRemoteContentTypes();
+    game::registerStartScreenTypes();
+    if (options.gamePort > 0) game::NetworkCore::defaultTcpPort = options.gamePort;
     ui::setScreenSize({static_cast<float>(device.resolutionWidth), static_cast<float>(device.resolutionHeight)});
     for (const std::string& problem : l10n::Localization::shared().loadFolder("content/l10n"))
         engine::Log::warning(problem);

@@ -15,6 +15,7 @@ struct StartupOptions {
     std::string contentPortsFile;
     std::string caFile;          // a trust anchor for HTTPS besides the port file's
     std::string firstScene;      // empty: the build's first scene
+    int gamePort = 0;            // the game server's port; 0: the build's
 };
 
 // What the start-up keeps alive for the run; dropped before the engine.

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "DemoPlay.h"
 #include "Startup.h"
 
 namespace {
@@ -30,8 +31,9 @@ struct Options {
 void usage() {
     std::fprintf(stderr, "usage: marrowby [--seconds N] [--frames N] [--fixed-dt S] [--log FILE] [--data DIR]\n"
                          "                [--content-ports FILE] [--ca FILE] [--first-scene NAME] [--script FILE]\n"
-                         "                [--until-scene NAME]\n"
-                         "With --until-scene the exit status is 0 once that scene is reached, 1 when the time runs out.\n");
+                         "                [--until-scene NAME] [--game-port N]\n"
+                         "With --until-scene the exit status is 0 once that scene is reached, 1 when the time runs out.\n"
+                         "A script that awaits or expects something exits 0 only when all of it came to pass.\n");
 }
 
 Options parse(int argc, char** argv) {
@@ -51,6 +53,11 @@ Options parse(int argc, char** argv) {
         else if (a == "--first-scene" && (v = value())) o.startup.firstScene = v;
         else if (a == "--script" && (v = value())) o.scriptFile = v;
         else if (a == "--until-scene" && (v = value())) o.untilScene = v;
+        else if (a == "--game-port" && (v = value())) {
+            const long port = std::strtol(v, &end, 10);
+            if (port < 1 || port > 65535) o.ok = false;
+            o.startup.gamePort = static_cast<int>(port);
+        }
         else if (a == "--help" || a == "-h") o.ok = false;
         else {
             std::fprintf(stderr, "unknown or incomplete option: %s\n", a.c_str());
@@ -110,6 +117,10 @@ int main(int argc, char** argv) {
         });
     engine::Log::infof("Marrowby client started ({} scene(s) registered)", names.size());
 
+    client::installDemoPlay(eng);
+    ui::InputScriptPlayer* scriptPlayer = nullptr;  // lives as long as the engine: it survives scene loads
+    bool checked = false;
+    bool scriptBroken = false;
     if (!opt.scriptFile.empty()) {
         std::ifstream in(opt.scriptFile, std::ios::binary);
         std::stringstream text;
@@ -120,9 +131,14 @@ int main(int argc, char** argv) {
         }
         ui::InputScript script = ui::parseInputScript(text.str());
         for (const auto& e : script.errors) engine::Log::warning("script " + e);
+        for (const auto& c : script.commands)
+            checked = checked || c.kind == ui::InputCommand::Kind::Await || c.kind == ui::InputCommand::Kind::Expect;
         auto& runner = eng.createObject("InputScript");
         eng.dontDestroyOnLoad(runner);
-        runner.addComponent<ui::InputScriptPlayer>().play(std::move(script));
+        scriptPlayer = &runner.addComponent<ui::InputScriptPlayer>();
+        scriptPlayer->conditions = client::demoConditions(eng);
+        scriptBroken = !script.errors.empty();
+        scriptPlayer->play(std::move(script));
     }
     bool reached = false;
 
@@ -136,6 +152,10 @@ int main(int argc, char** argv) {
             eng.scenes().activeScene()->name() == opt.untilScene) {
             reached = true;
             engine::Log::infof("reached scene {}", opt.untilScene);
+            break;
+        }
+        if (scriptPlayer && scriptPlayer->failed()) {
+            engine::Log::error("the input script failed");
             break;
         }
         if (opt.frames >= 0 && frames >= opt.frames) break;
@@ -153,9 +173,11 @@ int main(int argc, char** argv) {
         }
         ++frames;
     }
+    if (scriptPlayer) client::printWhatThePlayerSees(eng);
     eng.quit();
     eng.prefs().save();
     engine::Log::infof("Marrowby client stopped after {} frames", frames);
     session.reset();
+    if (checked) return scriptPlayer && scriptPlayer->finished() && !scriptPlayer->failed() && !scriptBroken ? 0 : 1;
     return opt.untilScene.empty() || reached ? 0 : 1;
 }

@@ -1,21 +1,64 @@
 // marrowby-gameserver: the stand-in game server as a process.
 //   marrowby-gameserver [--port N] [--host H] [--db FILE] [--zone Z] [--capacity N] [--radius R]
-// The login token is read from the environment variable MARROWBY_GS_TOKEN (never from the command line,
-// where other users of the machine could read it). Stops on SIGINT or SIGTERM.
+// The login token is read from the environment (never from the command line, where other users of the
+// machine could read it): MARROWBY_GS_TOKEN as text, or MARROWBY_GS_TOKEN_HEX as hex digits (the form the
+// client's build keeps it in). Answers the pre-login account requests and every feature the stand-in knows,
+// and logs where each player walks (at most once a second a player). Stops on SIGINT or SIGTERM.
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 
+#include "gameserver_server/AccountHandlers.h"
 #include "gameserver_server/FightHandlers.h"
 #include "gameserver_server/GameServer.h"
 
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
 void onSignal(int) { stopRequested = 1; }
+
+std::optional<gs::Bytes> fromHex(std::string_view hex) {
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  if (hex.empty() || hex.size() % 2 != 0) return std::nullopt;
+  gs::Bytes out;
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    const int hi = digit(hex[i]), lo = digit(hex[i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out.push_back(static_cast<std::uint8_t>(hi << 4 | lo));
+  }
+  return out;
+}
+
+constexpr std::int16_t ACTION_MOVE = 1;
+
+// Logs the walk of each player, throttled so that a running player does not flood the log.
+void logMoves(servers::game::GameServer& server) {
+  struct Last {
+    std::chrono::steady_clock::time_point at;
+  };
+  auto last = std::make_shared<std::map<std::string, Last>>();
+  server.onRequest(ACTION_MOVE, [last](const servers::game::Request& r) {
+    const auto* pos = r.params.getFloatArray("pos");
+    if (!pos || pos->size() != 3 || r.roomName.empty()) return;
+    const auto now = std::chrono::steady_clock::now();
+    auto [it, fresh] = last->try_emplace(r.userName, Last{now});
+    if (!fresh && now - it->second.at < std::chrono::seconds(1)) return;
+    it->second.at = now;
+    std::fprintf(stderr, "move %s in %s to (%.1f, %.1f, %.1f)\n", r.userName.c_str(), r.roomName.c_str(), (*pos)[0],
+                 (*pos)[1], (*pos)[2]);
+  });
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,13 +91,22 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (const char* token = std::getenv("MARROWBY_GS_TOKEN"); token && *token) {
+  if (const char* hex = std::getenv("MARROWBY_GS_TOKEN_HEX"); hex && *hex) {
+    auto token = fromHex(hex);
+    if (!token) {
+      std::fprintf(stderr, "gameserver: MARROWBY_GS_TOKEN_HEX is not hex digits\n");
+      return 2;
+    }
+    cfg.loginToken = std::move(*token);
+  } else if (const char* token = std::getenv("MARROWBY_GS_TOKEN"); token && *token) {
     cfg.loginToken.assign(token, token + std::strlen(token));
   } else {
     std::fprintf(stderr, "gameserver: MARROWBY_GS_TOKEN is not set; every login will be refused\n");
   }
   servers::game::GameServer server(cfg);
   servers::game::registerFightHandlers(server);
+  servers::game::registerAccountHandlers(server);
+  logMoves(server);
   if (!server.start()) return 1;
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);

@@ -108,7 +108,9 @@ public:
     bool droppedDuringFight = false;
     std::optional<RoomCopy> lastJoinedRoom;
     float lastMoveTime = 0;
-    std::int32_t tcpPort = 9933;  // the stream connection and the datagrams
+    // The port every new hub starts with (a run against a server on another port sets it first).
+    static inline std::int32_t defaultTcpPort = 9933;
+    std::int32_t tcpPort = defaultTcpPort;  // the stream connection and the datagrams
     std::int32_t httpPort = 7777;
     std::int32_t httpsPort = 8443;
 

@@ -5,6 +5,7 @@
 #include "ui/UiDump.h"
 
 #include <engine/Engine.h>
+#include <engine/world/Input.h>
 
 #include <charconv>
 #include <cmath>
@@ -102,6 +103,19 @@ InputScript parseInputScript(std::string_view text) {
         } else if (verb == "wait" && t.size() == 2 && number(t[1], a) && a >= 0 && a <= 3600) {
             c.kind = InputCommand::Kind::Wait;
             c.seconds = a;
+        } else if (verb == "hold" && t.size() == 4 && number(t[2], a) && a >= -1 && a <= 1 && number(t[3], b) &&
+                   b >= 0 && b <= 3600) {
+            c.kind = InputCommand::Kind::Hold;
+            c.target = t[1];
+            c.vector = {static_cast<float>(a), 0};
+            c.seconds = b;
+        } else if ((verb == "await" || verb == "expect") && (t.size() == 2 || t.size() == 3) &&
+                   (t.size() == 2 || (number(t[2], a) && a >= 0 && a <= 3600))) {
+            c.kind = verb == "await" ? InputCommand::Kind::Await : InputCommand::Kind::Expect;
+            c.target = t[1];
+            c.seconds = t.size() == 3 ? a : 30;
+        } else if (verb == "quit" && t.size() == 1) {
+            c.kind = InputCommand::Kind::Quit;
         } else {
             fail("cannot read \"" + std::string(line) + "\"");
             continue;
@@ -128,6 +142,14 @@ std::string runInputCommand(SimInput& input, const InputCommand& c) {
         return "escape";
     case InputCommand::Kind::Dump: return "screen:\n" + dumpUi(input.engine());
     case InputCommand::Kind::Wait: return "wait";
+    case InputCommand::Kind::Hold:
+        engine::Input::setAxis(c.target, c.vector.x);
+        return "hold " + c.target;
+    case InputCommand::Kind::Await: return result(input.find(c.target) != nullptr, "await " + c.target);
+    case InputCommand::Kind::Expect: return "expect " + c.target;
+    case InputCommand::Kind::Quit:
+        input.engine().quit();
+        return "quit";
     }
     return {};
 }
@@ -136,19 +158,71 @@ void InputScriptPlayer::play(InputScript script) {
     script_ = std::move(script);
     next_ = 0;
     resumeAt_ = 0;
+    waiting_ = nullptr;
+    failed_ = false;
+}
+
+void InputScriptPlayer::emit(const std::string& line) {
+    if (output) output(line);
+    else engine::Log::info("input: " + line);
+}
+
+bool InputScriptPlayer::holds(const InputCommand& c) {
+    if (c.kind == InputCommand::Kind::Await) return SimInput(engine()).find(c.target) != nullptr;
+    if (c.target.starts_with("scene:")) {
+        const engine::Scene* active = engine().scenes().activeScene();
+        return active && active->name() == std::string_view(c.target).substr(6);
+    }
+    auto it = conditions.find(c.target);
+    return it != conditions.end() && it->second && it->second();
 }
 
 void InputScriptPlayer::update() {
-    if (finished() || engine().realtimeSinceStartup() < resumeAt_) return;
-    const InputCommand& c = script_.commands[next_++];
-    if (c.kind == InputCommand::Kind::Wait) {
-        resumeAt_ = engine().realtimeSinceStartup() + c.seconds;
+    const double now = engine().realtimeSinceStartup();
+    if (failed_) return;
+    if (waiting_) {
+        if (holds(*waiting_)) {
+            emit((waiting_->kind == InputCommand::Kind::Await ? "await " : "expect ") + waiting_->target);
+            waiting_ = nullptr;
+        } else if (now >= giveUpAt_) {
+            emit((waiting_->kind == InputCommand::Kind::Await ? "await " : "expect ") + waiting_->target +
+                 " (not reached)");
+            waiting_ = nullptr;
+            failed_ = true;
+        }
         return;
     }
+    if (now < resumeAt_) return;
+    if (!heldAxis_.empty()) {
+        engine::Input::setAxis(heldAxis_, 0);
+        emit("release " + heldAxis_);
+        heldAxis_.clear();
+    }
+    if (finished()) return;
+    const InputCommand& c = script_.commands[next_++];
+    switch (c.kind) {
+    case InputCommand::Kind::Wait:
+        resumeAt_ = now + c.seconds;
+        return;
+    case InputCommand::Kind::Await:
+    case InputCommand::Kind::Expect:
+        if (c.kind == InputCommand::Kind::Expect && !c.target.starts_with("scene:") && !conditions.contains(c.target)) {
+            emit("expect " + c.target + " (no such condition)");
+            failed_ = true;
+            return;
+        }
+        waiting_ = &c;
+        giveUpAt_ = now + c.seconds;
+        return;
+    case InputCommand::Kind::Hold:
+        heldAxis_ = c.target;
+        resumeAt_ = now + c.seconds;
+        break;
+    default:
+        break;
+    }
     SimInput input(engine());
-    std::string line = runInputCommand(input, c);
-    if (output) output(line);
-    else engine::Log::info("input: " + line);
+    emit(runInputCommand(input, c));
 }
 
 } // namespace ui

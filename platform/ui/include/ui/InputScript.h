@@ -10,6 +10,11 @@
 //   escape                    the back key
 //   dump                      log what the screen shows
 //   wait <seconds>            let the game run
+//   hold <axis> <value> <seconds>   hold a named axis ("Horizontal", "Vertical") at a value, then release it
+//   await <object> [seconds]  wait until the object is shown (default 30 s); the script fails when it is not
+//   expect <condition> [seconds]    wait until a condition holds (default 30 s), else fail: "scene:<name>"
+//                             (the active scene) or one the program names (InputScriptPlayer::conditions)
+//   quit                      end the run
 // Blank lines and lines starting with "#" are skipped.
 
 #include "ui/Geometry.h"
@@ -17,6 +22,7 @@
 #include <engine/Component.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +32,7 @@ namespace ui {
 class SimInput;
 
 struct InputCommand {
-    enum class Kind { Click, Type, Submit, Drag, Tap, Hover, Escape, Dump, Wait };
+    enum class Kind { Click, Type, Submit, Drag, Tap, Hover, Escape, Dump, Wait, Hold, Await, Expect, Quit };
     Kind kind = Kind::Dump;
     std::string target;
     std::string text;
@@ -51,15 +57,27 @@ class InputScriptPlayer : public engine::Component {
 public:
     // Receives each result line; the engine's log by default.
     std::function<void(const std::string&)> output;
+    // Conditions "expect" can wait for, by name.
+    std::map<std::string, std::function<bool()>, std::less<>> conditions;
 
     void play(InputScript script);
-    bool finished() const { return next_ >= script_.commands.size(); }
+    // Done: every command ran, or one failed (the rest is skipped).
+    bool finished() const { return failed_ || next_ >= script_.commands.size(); }
+    // An "await" or "expect" ran out of time, or named an unknown condition.
+    bool failed() const { return failed_; }
     void update() override;
 
 private:
+    void emit(const std::string& line);
+    bool holds(const InputCommand& c);
     InputScript script_;
     std::size_t next_ = 0;
     double resumeAt_ = 0;
+    // The command waiting for its object or condition, and when it gives up.
+    const InputCommand* waiting_ = nullptr;
+    double giveUpAt_ = 0;
+    std::string heldAxis_;
+    bool failed_ = false;
 };
 
 } // namespace ui

@@ -1,0 +1,144 @@
+#include "DemoPlay.h"
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "ui/UiDump.h"
+
+#ifdef MARROWBY_WITH_GAME
+#include "core/LevelLoader.h"
+#include "core/ZELUtil.h"
+#include "engine/world/Input.h"
+#include "net/GameStart.h"
+#include "net/GameStartEnter.h"
+#include "net/NetworkCore.h"
+#include "player/PlayerAttackComponent.h"
+
+#include <fmt/format.h>
+#include <glm/glm.hpp>
+
+#include <optional>
+#endif
+
+namespace client {
+
+#ifdef MARROWBY_WITH_GAME
+namespace {
+
+constexpr float WALK_SPEED = 3.0f;    // metres a second at full stick
+constexpr float WALK_LOOKAHEAD = 1.0f; // the walk target sits this far ahead of the player
+constexpr double INTRO_SECONDS = 3.0;
+
+// Where the player stood when it came into the current world scene.
+std::optional<glm::vec3> arrival;
+
+game::PlayerAttackComponent* localPlayer() { return game::ZELUtil::getPlayer(true); }
+
+// Stands in for the touch stick: walks the local player along the two axes and tells the hub where it is
+// heading, at the hub's own pace.
+class StickWalker : public engine::Component {
+public:
+    void update() override {
+        game::PlayerAttackComponent* p = localPlayer();
+        if (!p || !game::PlayerAttackComponent::allowMoving) {
+            arrival.reset();
+            return;
+        }
+        engine::Transform& body = p->movingTransform();
+        if (!arrival) arrival = body.position();
+        const glm::vec3 stick{engine::Input::getAxis("Horizontal"), 0.0f, engine::Input::getAxis("Vertical")};
+        game::NetworkCore* hub = p->getNetworkCore();
+        if (glm::length(stick) < 0.01f) {
+            if (walking) {
+                walking = false;
+                p->remoteWalkTarket = body.position();
+                if (hub) hub->sendMove(true);
+                const glm::vec3 at = body.position();
+                engine::Log::info(fmt::format("player stopped at ({:.1f}, {:.1f}, {:.1f})", at.x, at.y, at.z));
+            }
+            return;
+        }
+        const glm::vec3 heading = glm::length(stick) > 1.0f ? glm::normalize(stick) : stick;
+        const glm::vec3 next = body.position() + heading * WALK_SPEED * engine().deltaTime();
+        p->setPosition(next);
+        p->remoteWalkTarket = body.position() + glm::normalize(heading) * WALK_LOOKAHEAD;
+        if (!walking) engine::Log::info("player walks");
+        walking = true;
+        if (hub) hub->sendMove(false);
+    }
+
+private:
+    bool walking = false;
+};
+
+// Stands in for the intro cut-scene until its content exists: it plays for a moment, then the player goes
+// online at the home base, as the cut-scene's last clip does.
+class IntroStandIn : public engine::Component {
+public:
+    void start() override {
+        engine::Log::info("intro cut-scene plays");
+        startRoutine(play());
+    }
+
+private:
+    engine::Routine play() {
+        co_await engine::seconds(INTRO_SECONDS);
+        std::string home = game::InfirmaryInitializer::HOME_BASE_SCENE;
+        if (home.empty()) home = game::InfirmaryInitializer::MALL;
+        engine::Log::info("intro cut-scene ends; entering " + home);
+        game::ZELUtil::inputable = true;
+        game::GameStart::setOnlineMap(home);
+        if (game::LevelLoader* loader = game::ZELUtil::findOrCreate<game::LevelLoader>())
+            loader->loadLevel(game::GameStart::onlineMap);
+    }
+};
+
+} // namespace
+#endif
+
+void installDemoPlay(engine::Engine& engine) {
+#ifdef MARROWBY_WITH_GAME
+    auto& stick = engine.createObject("DemoStick");
+    engine.dontDestroyOnLoad(stick);
+    stick.addComponent<StickWalker>();
+    if (!engine.scenes().canLoad(game::enter::INTRO_SCENE)) {
+        engine.scenes().registerScene(game::enter::INTRO_SCENE, [](engine::Scene&) {
+            auto& e = engine::Engine::current();
+            e.createObject("IntroCutScene").addComponent<IntroStandIn>();
+        });
+    }
+#else
+    (void)engine;
+#endif
+}
+
+void printWhatThePlayerSees(engine::Engine& engine) {
+    std::string text = "screen:\n" + ui::dumpUi(engine);
+#ifdef MARROWBY_WITH_GAME
+    text += "message log:\n";
+    if (game::ZELUtil* util = game::ZELUtil::getInstance())
+        for (const std::string& line : util->hudTextHistory) text += "  " + line + "\n";
+#endif
+    engine::Log::info(text);
+}
+
+std::map<std::string, std::function<bool()>, std::less<>> demoConditions(engine::Engine& engine) {
+    std::map<std::string, std::function<bool()>, std::less<>> c;
+#ifdef MARROWBY_WITH_GAME
+    c["online"] = [&engine] {
+        game::PlayerAttackComponent* p = localPlayer();
+        game::NetworkCore* hub = p ? p->getNetworkCore() : nullptr;
+        const engine::Scene* active = engine.scenes().activeScene();
+        return hub && game::NetworkCore::isLoggedIn && hub->currentRoom && active &&
+               active->name() == game::GameStart::onlineMap;
+    };
+    c["walked"] = [] {
+        game::PlayerAttackComponent* p = localPlayer();
+        return p && arrival && glm::length(p->movingTransform().position() - *arrival) >= 1.0f;
+    };
+#else
+    (void)engine;
+#endif
+    return c;
+}
+
+} // namespace client

@@ -1,0 +1,104 @@
+// The input script's waiting verbs: holding an axis, awaiting an object, expecting a condition, quitting.
+#include "ui/InputScript.h"
+
+#include <engine/Engine.h>
+#include <engine/world/Input.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ui::InputCommand;
+using ui::InputScriptPlayer;
+
+class InputScriptVerbs : public ::testing::Test {
+protected:
+    InputScriptVerbs() {
+        engine.scenes().registerScene("Lobby", [](engine::Scene&) {});
+        engine.scenes().loadScene("Lobby");
+        engine.step(0);
+        player = &engine.createObject("Runner").addComponent<InputScriptPlayer>();
+        player->output = [this](const std::string& line) { out.push_back(line); };
+    }
+    ~InputScriptVerbs() override { engine::Input::reset(); }
+    void play(std::string_view text) {
+        auto script = ui::parseInputScript(text);
+        ASSERT_TRUE(script.errors.empty()) << script.errors.front();
+        player->play(std::move(script));
+    }
+    engine::Engine engine;
+    InputScriptPlayer* player = nullptr;
+    std::vector<std::string> out;
+};
+
+TEST_F(InputScriptVerbs, ParseTheirArgumentsStrictly) {
+    auto s = ui::parseInputScript(
+        "hold Vertical 1 2\n"
+        "await GuestButton\n"
+        "expect online 12.5\n"
+        "quit\n"
+        "hold Vertical 2 1\n"       // beyond a stick's reach
+        "await GuestButton -1\n"
+        "expect\n"
+        "quit now\n");
+    ASSERT_EQ(s.commands.size(), 4u);
+    EXPECT_EQ(s.errors.size(), 4u);
+    EXPECT_EQ(s.commands[0].kind, InputCommand::Kind::Hold);
+    EXPECT_EQ(s.commands[0].target, "Vertical");
+    EXPECT_FLOAT_EQ(s.commands[0].vector.x, 1.0f);
+    EXPECT_DOUBLE_EQ(s.commands[0].seconds, 2.0);
+    EXPECT_DOUBLE_EQ(s.commands[1].seconds, 30.0);  // the default wait
+    EXPECT_DOUBLE_EQ(s.commands[2].seconds, 12.5);
+    EXPECT_EQ(s.commands[3].kind, InputCommand::Kind::Quit);
+}
+
+TEST_F(InputScriptVerbs, WaitForWhatTheyNameAndHoldTheAxisForItsTime) {
+    bool online = false;
+    player->conditions["online"] = [&] { return online; };
+    play("await Door 5\nexpect online 5\nexpect scene:Lobby 1\nhold Horizontal -0.5 1\nquit\n");
+    engine.runFor(1, 0.1);
+    EXPECT_FALSE(player->finished());
+    engine.createObject("Door");
+    engine.runFor(1, 0.1);
+    EXPECT_EQ(out, std::vector<std::string>{"await Door"});
+    online = true;
+    engine.runFor(0.5, 0.1);
+    EXPECT_FLOAT_EQ(engine::Input::getAxis("Horizontal"), -0.5f);  // held
+    EXPECT_FALSE(engine.quitRequested());
+    engine.runUntil([&] { return player->finished(); }, 3, 0.1);
+    EXPECT_FLOAT_EQ(engine::Input::getAxis("Horizontal"), 0.0f);   // released before the next command
+    EXPECT_TRUE(engine.quitRequested());
+    EXPECT_FALSE(player->failed());
+    EXPECT_EQ(out, (std::vector<std::string>{"await Door", "expect online", "expect scene:Lobby", "hold Horizontal",
+                                             "release Horizontal", "quit"}));
+}
+
+TEST_F(InputScriptVerbs, FailAfterTheirTimeAndSkipTheRest) {
+    struct Case {
+        const char* script;
+        double stillWaitingAt;  // seconds of game time; 0: fails at once
+        double failedAt;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"await Nowhere 2\nquit\n", 1.5, 2.5, "await Nowhere (not reached)"},
+        {"expect scene:World 1\nquit\n", 0.5, 1.5, "expect scene:World (not reached)"},
+        {"expect teleported\nquit\n", 0, 0.2, "expect teleported (no such condition)"},
+    };
+    for (const Case& c : cases) {
+        out.clear();
+        play(c.script);
+        if (c.stillWaitingAt > 0) {
+            engine.runFor(c.stillWaitingAt, 0.1);
+            EXPECT_FALSE(player->failed()) << c.script;
+        }
+        engine.runFor(c.failedAt - c.stillWaitingAt, 0.1);
+        EXPECT_TRUE(player->failed()) << c.script;
+        EXPECT_TRUE(player->finished()) << c.script;
+        engine.runFor(1, 0.1);
+        EXPECT_FALSE(engine.quitRequested()) << c.script;
+        EXPECT_EQ(out, std::vector<std::string>{c.line}) << c.script;
+    }
+}
+
+} // namespace
