@@ -36,14 +36,6 @@ void Button::describe(engine::Schema<Button>& s) {
 
 namespace {
 
-std::string limitCharacters(std::string text, int limit) {
-    if (limit <= 0) return text;
-    auto chars = text::decodeUtf8(text);
-    if (static_cast<int>(chars.size()) <= limit) return text;
-    chars.resize(static_cast<std::size_t>(limit));
-    return text::encodeUtf8(chars);
-}
-
 // What a typed text keeps under a content type.
 std::string filterTyped(std::string_view typed, InputField::ContentType type, const std::string& current, bool multiLine) {
     std::string out;
@@ -86,7 +78,7 @@ void InputField::awake() {
 }
 
 void InputField::setText(std::string value) {
-    value = limitCharacters(std::move(value), characterLimit);
+    value = text::limitCharacters(std::move(value), characterLimit);
     if (value == text_) return;
     text_ = std::move(value);
     refresh();
@@ -95,7 +87,7 @@ void InputField::setText(std::string value) {
 
 std::string InputField::displayText() const {
     if (contentType == ContentType::Password || contentType == ContentType::Pin)
-        return std::string(text::decodeUtf8(text_).size(), '*');
+        return text::masked(text_);
     return text_;
 }
 

@@ -79,6 +79,16 @@ std::string encodeUtf8(std::u32string_view text) {
     return out;
 }
 
+std::string limitCharacters(std::string text, int limit) {
+    if (limit <= 0) return text;
+    auto chars = decodeUtf8(text);
+    if (static_cast<int>(chars.size()) <= limit) return text;
+    chars.resize(static_cast<std::size_t>(limit));
+    return encodeUtf8(chars);
+}
+
+std::string masked(std::string_view text) { return std::string(decodeUtf8(text).size(), '*'); }
+
 float lineWidth(std::string_view line, float fontSize) { return width(decodeUtf8(line), fontSize); }
 
 std::vector<std::string> wrap(std::string_view text, float fontSize, float maxWidth) {

@@ -11,18 +11,6 @@
 
 namespace ui {
 
-namespace {
-
-std::string limitCharacters(std::string text, int limit) {
-    if (limit <= 0) return text;
-    auto chars = text::decodeUtf8(text);
-    if (static_cast<int>(chars.size()) <= limit) return text;
-    chars.resize(static_cast<std::size_t>(limit));
-    return text::encodeUtf8(chars);
-}
-
-} // namespace
-
 // ---- UIButton
 
 void UIButton::onClick(const PointerEvent&) {
@@ -79,7 +67,7 @@ void UIInput::awake() {
 }
 
 void UIInput::setValue(std::string value) {
-    value = limitCharacters(std::move(value), characterLimit);
+    value = text::limitCharacters(std::move(value), characterLimit);
     if (value == value_) return;
     value_ = std::move(value);
     refreshLabel();
@@ -90,7 +78,7 @@ void UIInput::refreshLabel() {
     UILabel* l = label.get();
     if (!l) return;
     if (value_.empty() && !selected_) l->setText(defaultText);
-    else if (isPassword) l->setText(std::string(text::decodeUtf8(value_).size(), '*'));
+    else if (isPassword) l->setText(text::masked(value_));
     else l->setText(value_);
 }
 

@@ -40,7 +40,7 @@ std::vector<std::string> describeObject(GameObject& o) {
     else if (auto* m = o.getComponent<UIButtonMessage>(); m && m->enabled())
         lines.push_back(fmt::format("button {} -> {}", name, m->functionName));
     if (auto* in = o.getComponent<UIInput>(); in && in->enabled()) {
-        std::string v = in->isPassword ? std::string(text::decodeUtf8(in->value()).size(), '*') : in->value();
+        std::string v = in->isPassword ? text::masked(in->value()) : in->value();
         lines.push_back(fmt::format("input {}: {}{}", name, q(v), in->interactable ? "" : " [disabled]"));
     }
     if (auto* t = o.getComponent<UIToggle>(); t && t->enabled())

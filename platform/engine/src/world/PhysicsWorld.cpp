@@ -31,24 +31,45 @@ glm::vec3 freezeAngular(glm::vec3 w, int c) {
     return w;
 }
 
+// Colliders and bodies live in slots reused through a free list; a slot's generation moves on each time it
+// is taken, so an id of its earlier occupant stays dead.
+template <class Slot>
+std::uint32_t takeSlot(std::vector<Slot>& slots, std::vector<std::uint32_t>& freeList) {
+    std::uint32_t index;
+    if (!freeList.empty()) {
+        index = freeList.back();
+        freeList.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(slots.size());
+        slots.emplace_back();
+    }
+    slots[index].generation += 1;
+    slots[index].used = true;
+    return index;
+}
+
+template <class Slot, class Id>
+bool liveIn(const std::vector<Slot>& slots, Id id) {
+    return id.valid() && id.index < slots.size() && slots[id.index].used && slots[id.index].generation == id.generation;
+}
+
+// Off the collider list of its body, when that body is still there.
+template <class Slot>
+void leaveBody(std::vector<Slot>& bodies, BodyId body, ColliderId id) {
+    if (!liveIn(bodies, body)) return;
+    auto& list = bodies[body.index].colliders;
+    list.erase(std::remove(list.begin(), list.end(), id), list.end());
+}
+
 } // namespace
 
 ColliderId PhysicsWorld::addCollider(const WorldShape& shape, const ColliderConfig& config) {
-    std::uint32_t index;
-    if (!freeColliders_.empty()) {
-        index = freeColliders_.back();
-        freeColliders_.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(colliders_.size());
-        colliders_.emplace_back();
-    }
+    const std::uint32_t index = takeSlot(colliders_, freeColliders_);
     ColliderSlot& s = colliders_[index];
     s.shape = shape;
     s.box = shape.bounds();
     s.config = config;
     s.body = {};
-    s.generation += 1;
-    s.used = true;
     sweep_.push_back(index);
     ++liveColliders_;
     return {index, s.generation};
@@ -57,10 +78,7 @@ ColliderId PhysicsWorld::addCollider(const WorldShape& shape, const ColliderConf
 void PhysicsWorld::removeCollider(ColliderId id) {
     if (!alive(id)) return;
     ColliderSlot& s = colliders_[id.index];
-    if (alive(s.body)) {
-        auto& list = bodies_[s.body.index].colliders;
-        list.erase(std::remove(list.begin(), list.end(), id), list.end());
-    }
+    leaveBody(bodies_, s.body, id);
     s.used = false;
     s.config.user = nullptr;
     freeColliders_.push_back(id.index);
@@ -68,10 +86,7 @@ void PhysicsWorld::removeCollider(ColliderId id) {
     --liveColliders_;
 }
 
-bool PhysicsWorld::alive(ColliderId id) const {
-    return id.valid() && id.index < colliders_.size() && colliders_[id.index].used &&
-           colliders_[id.index].generation == id.generation;
-}
+bool PhysicsWorld::alive(ColliderId id) const { return liveIn(colliders_, id); }
 
 ColliderConfig& PhysicsWorld::config(ColliderId id) {
     assert(alive(id));
@@ -103,10 +118,7 @@ void PhysicsWorld::setBody(ColliderId id, BodyId body) {
     assert(alive(id));
     ColliderSlot& s = colliders_[id.index];
     if (s.body == body) return;
-    if (alive(s.body)) {
-        auto& list = bodies_[s.body.index].colliders;
-        list.erase(std::remove(list.begin(), list.end(), id), list.end());
-    }
+    leaveBody(bodies_, s.body, id);
     s.body = alive(body) ? body : BodyId{};
     if (alive(body)) bodies_[body.index].colliders.push_back(id);
 }
@@ -117,19 +129,10 @@ BodyId PhysicsWorld::bodyOf(ColliderId id) const {
 }
 
 BodyId PhysicsWorld::addBody(const BodyState& state) {
-    std::uint32_t index;
-    if (!freeBodies_.empty()) {
-        index = freeBodies_.back();
-        freeBodies_.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(bodies_.size());
-        bodies_.emplace_back();
-    }
+    const std::uint32_t index = takeSlot(bodies_, freeBodies_);
     BodySlot& b = bodies_[index];
     b.state = state;
     b.colliders.clear();
-    b.generation += 1;
-    b.used = true;
     return {index, b.generation};
 }
 
@@ -143,10 +146,7 @@ void PhysicsWorld::removeBody(BodyId id) {
     freeBodies_.push_back(id.index);
 }
 
-bool PhysicsWorld::alive(BodyId id) const {
-    return id.valid() && id.index < bodies_.size() && bodies_[id.index].used &&
-           bodies_[id.index].generation == id.generation;
-}
+bool PhysicsWorld::alive(BodyId id) const { return liveIn(bodies_, id); }
 
 BodyState& PhysicsWorld::body(BodyId id) {
     assert(alive(id));

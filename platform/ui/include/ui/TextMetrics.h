@@ -15,6 +15,10 @@ float lineHeight(float fontSize);
 
 std::u32string decodeUtf8(std::string_view text);
 std::string encodeUtf8(std::u32string_view text);
+// The first `limit` characters (not bytes); the whole text when limit <= 0.
+std::string limitCharacters(std::string text, int limit);
+// One "*" a character, as a password field shows its text.
+std::string masked(std::string_view text);
 
 float lineWidth(std::string_view line, float fontSize);
 // Lines at each "\n"; with maxWidth > 0 each line also wraps at the last blank that fits, or inside a
