@@ -5,6 +5,7 @@
 #include "core/InfirmaryInitializer.h"
 #include "core/SceneInitializers.h"
 #include "items/ItemClasses.h"
+#include "items/VorlikItem.h"
 #include "quests/NewQuest.h"
 #include "ui/Map.h"
 #include "world/OwnedHomeQuestInitializer.h"
@@ -23,6 +24,13 @@ using game::ZELUtil;
 using scenetest::expectNear;
 
 namespace {
+
+// A carried item that notes where it was put.
+class NotingItem : public game::VorlikItem {
+public:
+    void attachTo(engine::Transform& character) override { attachedTo.push_back(&character); }
+    std::vector<engine::Transform*> attachedTo;
+};
 
 class SetUp : public scenetest::SceneTest {
 protected:
@@ -78,6 +86,32 @@ TEST_F(SetUp, RangedWeaponsAreBaggedOnlyWhereTheSceneForbidsThem) {
         eng.destroy(&weapon.gameObject());
         player->currentWeapon.reset();
     }
+}
+
+TEST_F(SetUp, CarriedItemsArePutOnAndTheCameraLooksThePlayersWay) {
+    nlohmann::json description = {
+        {"objects",
+         {{{"name", "QuestInitializer"}, {"components", {{{"type", "QuestInitializer"}}}}},
+          {{"name", "Door"},
+           {"tag", "Portal"},
+           {"components", {{{"type", "Portal"}, {"fields", {{"portalId", 3}}}}}},
+           {"children", {{{"name", "landingSpot"}, {"position", {0, 0, 4}}, {"euler", {0, 90, 0}}}}}}}}};
+    eng.scenes().registerScene("Turned", [description](engine::Scene& scene) {
+        engine::buildSceneFromJson(description, scene, engine::Engine::current());
+    });
+    auto& hidden = eng.createObject("Bag", &player->transform());
+    hidden.setActive(false);
+    NotingItem& item = hidden.addComponent<NotingItem>();
+    auto& pivot = eng.createObject("CameraPivot", &player->transform());
+    pivot.transform().setLocalEulerAngles({0, 45, 0});   // left looking aside
+    player->cameraPivot = &pivot;
+    ZELUtil::previousPortalId = 3;
+    enter("Turned");
+    ASSERT_EQ(item.attachedTo.size(), 1u);
+    EXPECT_EQ(item.attachedTo[0], &player->transform());
+    const glm::vec3 looks = pivot.transform().forward();
+    EXPECT_NEAR(looks.x, 1, 1e-4);
+    EXPECT_NEAR(looks.z, 0, 1e-4);
 }
 
 TEST_F(SetUp, WorldMapIsKeptAndHidden) {
