@@ -22,7 +22,6 @@ public:
 
     void start() override;
     void startInvincibleCountDown() override {}
-
 };
 
 } // namespace game

@@ -33,7 +33,6 @@ public:
     void onShowUpAnswer(const gs::Object& answer);
     void scheduleKeepAlive();
     void sendKeepAlive();
-
 };
 
 // The tournament ring: everybody waits in peace until the match starts; participants are then moved
@@ -57,7 +56,6 @@ public:
     void checkRing();
     void onRingAnswer(const gs::Object& answer);
     void moveToSpot(const std::string& spotName);
-
 };
 
 // The avatar room: online without waiting for a login and without placing the player.
@@ -65,7 +63,6 @@ class CharacterRoomInitializer : public QuestInitializer {
 public:
     void startNetwork() override;
     void placePlayer() override;
-
 };
 
 // Travels to the scene and goes online there, through the loader scene.

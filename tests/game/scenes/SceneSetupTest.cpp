@@ -156,6 +156,17 @@ TEST_F(SetUp, ServerQuestOfTheSceneGetsUnderWayAtLogin) {
     }
 }
 
+TEST_F(SetUp, OnlyLaterLoginsSaveThePlayer) {
+    enter("MainHall");
+    QuestInitializer::instance->onLoginSucceed();
+    eng.step();
+    EXPECT_EQ(logCount("wait for connection to save..."), 0);
+    enter("HomeBase");
+    QuestInitializer::instance->onLoginSucceed();
+    eng.step();
+    EXPECT_GE(logCount("wait for connection to save..."), 1);   // the save is under way, waiting for the hub
+}
+
 TEST_F(SetUp, HomesAndTheInfirmaryRunNoCountDownAndHomesKeepFurnitureNames) {
     struct Case { const char* scene; bool countDown; const char* named; };
     const Case cases[] = {{"MainHall", true, "Chest_1"}, {"SchoolInfirmary", false, "Bed_1"}, {"Suite01", false, "Sofa_3"}};
