@@ -163,6 +163,7 @@ void EnterPasswordForm::onChoosePasswordClicked() {
             return;
         }
         UnAuthedNetwork::secrets().put(UnAuthedNetwork::SESSION_TOKEN_SLOT, password);
+        NetworkCore::setSignInPassword(password);
         f->closeAndReOpenPreviousUI();
     });
 }
@@ -215,6 +216,7 @@ void CreatePasswordForm::onChoosePasswordClicked() {
             return;
         }
         UnAuthedNetwork::secrets().put(UnAuthedNetwork::SESSION_TOKEN_SLOT, password);
+        NetworkCore::setSignInPassword(password);
         f->closeAndReOpenPreviousUI();
     });
 }

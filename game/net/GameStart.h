@@ -24,6 +24,7 @@ namespace game {
 
 class UnAuthedNetwork;
 class ItemSerializer;
+class PlayerAttackComponent;
 
 // The start screen: counts the starts, may ask for a rating, shows the news, stops at a maintenance, opens
 // the pre-login connection, checks the version and runs the three ways of signing in. Also the holder of
@@ -58,6 +59,8 @@ public:
     // Entering the game (GameStartEnter.cpp): the loaded saved state and the account's user data.
     static inline std::shared_ptr<ItemSerializer> itemSerializer;
     static inline std::optional<gs::Object> userDbData;
+    // Applies the account's user data to the local player; the player's set-up calls it with the saved state.
+    static inline std::function<void(PlayerAttackComponent&)> playerDBPopulator;
     // No intro cut-scene for a new name (developer and test builds).
     static inline bool isSkipRegistration = false;
     // An "OutDoor..." scene becomes the outdoor scene of the quality level; networking goes on.

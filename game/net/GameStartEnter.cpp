@@ -217,10 +217,15 @@ void GameStart::enterGame(const std::string& email, const std::string& name) {
             return;
         }
         userDbData = *userData;
+        playerDBPopulator = [data = *userData](PlayerAttackComponent& player) {
+            PlayerAttackComponent::applyDbData(player, data);
+        };
         ZELUtil::inputable = false;
         gameMessage("Logging in...");
         engine::ProtectedStore& secrets = UnAuthedNetwork::secrets();
         const std::string password = secrets.get(UnAuthedNetwork::SESSION_TOKEN_SLOT).value_or("");
+        // Known to the scrub of outgoing texts from here on.
+        NetworkCore::setSignInPassword(password);
         secrets.put(DEVICE_ID_SLOT, PlatformServices::getDeviceId());
         UnAuthedNetwork* conn = g->unAuthedNetwork.get();
         if (!conn) return;
@@ -243,6 +248,9 @@ void GameStart::enterGame(const std::string& email, const std::string& name) {
 
 void GameStart::onStateLoaded(const gs::Object& state, const std::string& email, const std::string& name) {
     engine::Prefs& prefs = engine::Engine::current().prefs();
+    // An account without an address (a new guest or id account) has nothing to verify; recording the empty
+    // text would make e-mail the preferred sign-in.
+    if (!email.empty()) PlatformServices::setVerifiedEmail(email);
     if (auto adFree = state.getBool("nn")) {
         if (*adFree) {
             prefs.setString("nn", "24");
@@ -287,6 +295,8 @@ void GameStart::onStateLoaded(const gs::Object& state, const std::string& email,
         loggedInUserName = name;
         setOnlineMap(scene);
         changeScene(onlineMap);
+        PlatformServices::setAnalyticsUserId(name);
+        PlatformServices::logAnalyticsLogin();
     });
 }
 

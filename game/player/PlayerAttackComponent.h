@@ -55,6 +55,7 @@ public:
     // The scene the player is in (during placement still the one it came from).
     std::string currentLevel;
     int adminLevel = 0;
+    int questsPassedApproval = 0;  // player-made quests the staff approved
     bool disableNewbieProtection = false;
     bool isCanAttack = false;
     bool playerCameraOn = false;
@@ -110,6 +111,9 @@ public:
     enum class ActionMessageOutcome { Record, Deleted, Skip };
     using ActionMessageHandler = std::function<ActionMessageOutcome(PlayerAttackComponent&, const QueuedActionMessage&)>;
     static void setActionMessageHandler(std::int32_t type, ActionMessageHandler handler);
+
+    // The account's user data as the server answered it: staff level, approved quests and clan membership.
+    static void applyDbData(PlayerAttackComponent& player, const gs::Object& userData);
 
     // Called once when a fetch finds the queue empty, then cleared.
     std::function<void()> onGotActionMessages;

@@ -1,63 +1,10 @@
 // Entering the game and the account forms over the pre-login connection against the stand-in server.
-#include "../signin/SignInFixture.h"
-
-#include "engine/Prefs.h"
-#include <nlohmann/json.hpp>
-#include "ui/Controls.h"
-#include "net/AccountForms.h"
-#include "net/GameStartEnter.h"
+#include "EnterFixture.h"
 
 namespace {
 
+using namespace enter_test;
 using namespace signin_test;
-using game::CreatePasswordForm;
-using game::EnterEmailForm;
-using game::EnterPasswordForm;
-using game::EnterUserNameForm;
-using game::GameStart;
-
-constexpr std::int16_t ACTION_GET_USER_DB_DATA = 321;
-constexpr std::int16_t ACTION_LOAD_STATE = 205;
-
-gs::Object withText(std::string_view key, std::string_view value) {
-    gs::Object o;
-    o.putText(key, value);
-    return o;
-}
-
-class EnterFixture : public SignInFixture {
-protected:
-    void SetUp() override {
-        SignInFixture::SetUp();
-        game::forms::registerTypes();
-        game::forms::showMessageHook = [this](std::string_view key) { shown.emplace_back(key); };
-        // The start screen's own popups land in the same list.
-        GameStart::showMessageHook = [this](std::string_view key, std::function<void()>) { shown.emplace_back(key); };
-        GameStart::showConfirmationHook = [this](std::string_view key, std::function<void()>, std::function<void()>) {
-            confirmations.emplace_back(key);
-        };
-        GameStart::startGameHook = nullptr;
-        GameStart::openEmailForm = nullptr;
-        GameStart::openUserNameForm = nullptr;
-    }
-    void TearDown() override {
-        game::forms::showMessageHook = nullptr;
-        GameStart::showMessageHook = nullptr;
-        GameStart::showConfirmationHook = nullptr;
-        SignInFixture::TearDown();
-    }
-    // The start screen as a holder of the connection; its object stays inactive so the screen never runs.
-    GameStart& startScreen() {
-        UnAuthedNetwork& c = loggedInConnection();
-        auto& object = engine.createObject("StartScreenHolder");
-        object.setActive(false);
-        GameStart& g = object.addComponent<GameStart>();
-        g.unAuthedNetwork = &c;
-        return g;
-    }
-    std::vector<std::string> shown;
-    std::vector<std::string> confirmations;
-};
 
 TEST_F(EnterFixture, UnknownUserGoesBackToTheStartScene) {
     GameStart& g = startScreen();

@@ -1,0 +1,23 @@
+#include "player/PlayerAttackComponent.h"
+
+namespace game {
+
+namespace {
+std::int32_t intOf(const gs::Object& o, std::string_view key) {
+    if (auto v = o.getInt(key)) return *v;
+    if (auto v = o.getShort(key)) return *v;
+    return 0;
+}
+} // namespace
+
+void PlayerAttackComponent::applyDbData(PlayerAttackComponent& player, const gs::Object& userData) {
+    player.adminLevel = intOf(userData, "adminLevel");
+    player.questsPassedApproval = intOf(userData, "questsPassedApproval");
+    const std::string* clan = userData.getText("clan");
+    player.clan = clan ? *clan : std::string();
+    player.isClanAdmin = clan && userData.getBool("isClanAdmin").value_or(false);
+    player.isClanLeader = clan && userData.getBool("isClanLeader").value_or(false);
+    player.isCoLeader = clan && userData.getBool("isCoLeader").value_or(false);
+}
+
+} // namespace game
