@@ -114,6 +114,16 @@ void installDemoPlay(engine::Engine& engine) {
 void printWhatThePlayerSees(engine::Engine& engine) {
     std::string text = "screen:\n" + ui::dumpUi(engine);
 #ifdef MARROWBY_WITH_GAME
+    if (const engine::Scene* active = engine.scenes().activeScene()) text += "scene: " + active->name() + "\n";
+    if (game::PlayerAttackComponent* p = localPlayer()) {
+        const glm::vec3 at = p->movingTransform().position();
+        game::NetworkCore* hub = p->getNetworkCore();
+        text += fmt::format("player {} at ({:.1f}, {:.1f}, {:.1f}), {}\n", game::GameStart::loggedInUserName, at.x, at.y,
+                            at.z,
+                            hub && game::NetworkCore::isLoggedIn && hub->currentRoom
+                                ? "online in room " + hub->currentRoom->name()
+                                : std::string("offline"));
+    }
     text += "message log:\n";
     if (game::ZELUtil* util = game::ZELUtil::getInstance())
         for (const std::string& line : util->hudTextHistory) text += "  " + line + "\n";
