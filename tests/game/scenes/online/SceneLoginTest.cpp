@@ -6,6 +6,7 @@
 #include "core/SceneController.h"
 #include "core/SceneInitializers.h"
 #include "net/GameStart.h"
+#include "net/StartScreenButtons.h"
 #include "player/PlayerAttackComponent.h"
 #include "world/AdditiveSceneTrigger.h"
 
@@ -26,6 +27,7 @@ protected:
     void start(gs::Bytes serverToken) {
         HubOnLoopback::SetUp();
         startClientRun();
+        game::registerStartScreenTypes();   // the player's template carries the hub
         resetLocation();
         QuestInitializer::resetRun();
         game::SceneController::resetRun();
@@ -37,13 +39,11 @@ protected:
         engine.scenes().loadScene("Start");
         player = game::ZELUtil::getPlayer();
         ASSERT_NE(player, nullptr);
-        // The hub waits on the player, switched off, for the scene's set-up to start it.
-        engine::GameObject& object = player->gameObject();
-        object.setActive(false);
-        hub = &object.addComponent<NetworkCore>();
+        // The player's hub waits, switched off, for the scene's set-up to start it.
+        hub = player->getNetworkCore();
+        ASSERT_NE(hub, nullptr);
+        ASSERT_FALSE(hub->enabled());
         hub->tcpPort = server->port();
-        hub->setEnabled(false);
-        object.setActive(true);
         hubObjects.emplace_back(hub);
     }
     void TearDown() override {
