@@ -75,6 +75,7 @@ void registerActorTypes() {
         engine::ComponentTypes::add<VorlikItem>("VorlikItem");
         engine::ComponentTypes::add<Interactor>("Interactor");
         engine::ComponentTypes::add<InteractiveObject>("InteractiveObject");
+        engine::ComponentTypes::add<VehicleSeatInteraction>("VehicleSeatInteraction");
         return true;
     }();
     (void)once;

@@ -41,6 +41,10 @@ public:
     std::string clan;
     engine::Ref<engine::GameObject> underwaterBubbles;
     engine::Ref<Vehicle> vehicle;  // the vehicle the fighter has with it, none on foot
+    // The shared vehicle the fighter sits in: its server item id (0: none) and the seat, "driver" or a
+    // passenger seat named "Seat" with its number.
+    std::int32_t vehicleID = 0;
+    std::string vehicleSeatID;
     engine::Ref<Weapon> currentWeapon;  // the weapon in hand, none when empty-handed
 
     // Run by the scene's set-up on the local player when the scene is set up and when the player comes into play.

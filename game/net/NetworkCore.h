@@ -214,7 +214,9 @@ public:
     virtual void publishEquipment();
     virtual void announceAnimBool(int hash, bool value);
     virtual void requestQueuedActionData();  // NetworkCoreParty.cpp
-    virtual void startVehicleAvailabilityCheck() {}
+    // After a room join: puts the player back into the seat of the vehicle it sat in (NetworkCoreAccount.cpp).
+    virtual void startVehicleAvailabilityCheck();
+    engine::Routine CheckVehicleAvailability();
     virtual void checkPlayerStateLater();
     // --- Player state in pieces, queued action messages, settings (NetworkCoreState.cpp) ----------------
     static constexpr int DEFAULT_CHUNK_SIZE = 1000;  // when "chunkSize" is missing or not positive

@@ -3,9 +3,27 @@
 #include "net/NetworkCore.h"
 #include "net/RequestObject.h"
 
+#include "actors/ZELMMOItem.h"
+#include "core/ZELUtil.h"
 #include "engine/Log.h"
+#include "engine/Transform.h"
+#include "player/PlayerAttackComponent.h"
+#include "world/InteractionUI.h"
+#include "world/InteractiveObject.h"
+#include "world/Interactor.h"
+#include "world/Vehicle.h"
 
 namespace game {
+
+namespace {
+engine::Transform* childNamed(const engine::Transform& parent, std::string_view name) {
+    for (engine::Transform* child : parent.children())
+        if (child->gameObject().name() == name) return child;
+    return nullptr;
+}
+
+constexpr const char* VEHICLE_LOST = "You lost the vehicle.";
+} // namespace
 
 void NetworkFeatures::checkUserNameCaseSensitive(std::string name, ResponseCallback callback) {
     simpleRequest(NetworkCore::ACTION_CHECK_USER_NAME_CASE_SENSITIVE, std::make_pair(std::string("name"), std::move(name)),
@@ -36,8 +54,10 @@ void NetworkFeatures::adReward(std::string lootName, std::int32_t count, std::in
                                                 o.putText("l", lootName).putInt("l2", count).putInt("l3", random);
                                             }),
                                    {}, Applies::Once);
+    // The answer's fields are not read: the server decided what the claim grants.
     call.onAnswer = [](const gs::Object&) {
         if (services.playRewardEffect) services.playRewardEffect();
+        else if (PlayerAttackComponent* player = ZELUtil::getPlayer(true)) player->playRewardEffect();
     };
     requestWithResend(std::move(call));
 }
@@ -50,6 +70,59 @@ void NetworkFeatures::claimFunWheel() { notify(withCode(NetworkCore::ACTION_CLAI
 
 void NetworkFeatures::pingTournamentWaitingScreen(ResponseCallback callback) {
     simpleRequest(NetworkCore::ACTION_PING_WAITING_SCREEN, {}, std::move(callback), false);
+}
+
+// ---- back into the vehicle after a room join
+
+void NetworkCore::startVehicleAvailabilityCheck() {
+    PlayerAttackComponent* p = playerOrNull();
+    if (!p || p->vehicleID == 0) return;
+    startRoutine(CheckVehicleAvailability());
+}
+
+engine::Routine NetworkCore::CheckVehicleAvailability() {
+    // One frame late, so that the room's objects exist.
+    co_await engine::endOfFrame();
+    PlayerAttackComponent* p = playerOrNull();
+    if (!p) co_return;
+    // A vehicle this client does not know, or a server item that is no vehicle, is lost like a taken seat.
+    auto* vehicle = dynamic_cast<MMOItemVehicle*>(ZELMMOItem::find(p->vehicleID));
+    if (!vehicle) {
+        showGameMessage(VEHICLE_LOST);
+        co_return;
+    }
+    const std::string& seat = p->vehicleSeatID;
+    std::optional<std::string> action;
+    if (seat == VehicleSeatInteraction::DRIVER_SEAT && !vehicle->isEngineRunning()) {
+        action = "Enter as Driver";
+    } else if (seat.starts_with("Seat")) {
+        const engine::Transform* seats = childNamed(vehicle->transform(), "PassengerSeats");
+        const engine::Transform* seatObject = seats ? childNamed(*seats, seat) : nullptr;
+        // A seated character is a child of its seat object; a seat the vehicle lacks cannot be taken back.
+        if (seatObject && seatObject->children().empty()) {
+            const int number = seat.find('1') != std::string::npos   ? 1
+                               : seat.find('2') != std::string::npos ? 2
+                               : seat.find('3') != std::string::npos ? 3
+                                                                     : 0;
+            action = "Passenger " + std::to_string(number);
+        }
+    }
+    auto* object = vehicle->getComponent<InteractiveObject>();
+    PlayerInteractor* interactor = p->interactor.get();
+    InteractionUI* menu = interactor ? interactor->getInteractiveObjectUI() : nullptr;
+    if (!action || !object || !menu) {
+        if (action) engine::Log::warning("no interaction menu to seat the player again");
+        showGameMessage(VEHICLE_LOST);
+        co_return;
+    }
+    // Once the menu goes off, the vehicle's destruction no longer hides it.
+    menu->onMenuOffEvent = [vehicleObject = engine::Ref<InteractiveObject>(object), m = engine::Ref<InteractionUI>(menu)] {
+        if (InteractiveObject* o = vehicleObject.get()) o->removeMenuHider();
+        if (InteractionUI* ui = m.get()) ui->onMenuOffEvent = nullptr;
+    };
+    if (!menu->interactor) menu->interactor = engine::Ref<Interactor>(interactor);
+    menu->setInteractiveObject(object);
+    menu->onSelectionChange(*action);
 }
 
 } // namespace game

@@ -4,6 +4,7 @@
 #include "net/NetworkCore.h"
 #include "net/RequestObject.h"
 
+#include "actors/NetworkAttackComponent.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
 #include "player/PlayerAttackComponent.h"
@@ -106,17 +107,19 @@ void NetworkFeatures::announceAttackedEnemy(std::string target) {
     notify(o, Transport::Tcp, false);
 }
 
-void NetworkFeatures::announceDeath(std::string playerName, std::optional<std::string> killedBy) {
+void NetworkFeatures::announceDeath(std::string playerName) {
     if (!NetworkCore::isLoggedIn) return;
     gs::Object o = withCode(NetworkCore::ACTION_PLAYER_DIED);
     o.putText("playerName", playerName);
     // Only the local player's own death names another player as the killer, never its pet's.
-    if (playerName == hub().playerName && killedBy) o.putText("by", *killedBy);
+    if (playerName == hub().playerName) {
+        const PlayerAttackComponent* player = hub().player.get();
+        const auto* killer = player ? dynamic_cast<const NetworkAttackComponent*>(player->getTarget()) : nullptr;
+        if (killer) o.putText("by", killer->nickName);
+    }
     notify(o, Transport::Tcp, true);
 }
 
-void NetworkFeatures::announceOwnDeath(std::optional<std::string> killedBy) {
-    announceDeath(hub().playerName, std::move(killedBy));
-}
+void NetworkFeatures::announceOwnDeath() { announceDeath(hub().playerName); }
 
 } // namespace game

@@ -180,10 +180,9 @@ public:
     void pickupLoot(std::string lootName);
     void getPvpLoot(std::int32_t id);
     void announceAttackedEnemy(std::string target);
-    // killedBy: the nick name of the other player's character that beat the local player, none when it was
-    // no player (the combat side knows its current opponent).
-    void announceDeath(std::string playerName, std::optional<std::string> killedBy = std::nullopt);
-    void announceOwnDeath(std::optional<std::string> killedBy = std::nullopt);
+    // The local player's own death names its current opponent when that is another player's character.
+    void announceDeath(std::string playerName);
+    void announceOwnDeath();
     void announceDamage(std::string attacker, std::string target, float amount, float value);
 
     float lastAttackedEnemyTime = 0;

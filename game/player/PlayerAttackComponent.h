@@ -85,6 +85,8 @@ public:
     void publishEquipment();
     // Sets an animator flag and tells the room.
     void setAnimBoolSynced(int hash, bool value);
+    // Plays the particles and every sound source of the object "RewardDoneFX" (PlayerRewardEffect.cpp).
+    void playRewardEffect();
 
     // --- Fights with other players (PlayerFights.cpp) ---------------------------------------------------
     // The opponent's object name while a prize fight runs.

@@ -5,6 +5,7 @@
 #include "actors/ZELMMOItem.h"
 #include "core/ZELObject.h"
 #include "engine/Ref.h"
+#include "world/InteractiveObject.h"
 
 #include <cstdint>
 #include <string>
@@ -47,6 +48,20 @@ public:
 
 private:
     bool engineRunning = false;
+};
+
+// A seat of a shared vehicle as an action of its menu ("Enter as Driver", "Passenger " and the seat
+// number): seats the fighter of the interactor there and tells the room.
+class VehicleSeatInteraction : public Interaction {
+public:
+    static constexpr const char* DRIVER_SEAT = "driver";
+    std::string seatName;  // DRIVER_SEAT or the passenger seat's object name under "PassengerSeats"
+
+    void beInteractedBy(Interactor& interactor) override;
+    static void describe(engine::Schema<VehicleSeatInteraction>& s) {
+        describeInteraction(s);
+        s.field("seatName", &VehicleSeatInteraction::seatName);
+    }
 };
 
 } // namespace game

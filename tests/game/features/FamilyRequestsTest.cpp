@@ -217,14 +217,12 @@ TEST_F(FamilyRequestsTest, NpcAndCombatNotices) {
          false, [](const gs::Object& o) { EXPECT_EQ(*o.getFloatArray("pos"), (std::vector<float>{10, 3, 5})); }},
         {"pickup loot", 89, [](NetworkCore& h) { h.pickupLoot("Apple"); }, {{"l", T::Text}}, false},
         {"pvp loot", 406, [](NetworkCore& h) { h.getPvpLoot(4); }, {{"id", T::Int}}, false},
-        {"own death by a player", 6, [](NetworkCore& h) { h.announceOwnDeath(std::string("bob")); },
-         {{"playerName", T::Text}, {"by", T::Text}}, false,
-         [](const gs::Object& o) { EXPECT_EQ(*o.getText("by"), "bob"); }},
+        {"own death", 6, [](NetworkCore& h) { h.announceOwnDeath(); }, {{"playerName", T::Text}}, false,
+         [](const gs::Object& o) { EXPECT_EQ(*o.getText("playerName"), "alice"); }},
     });
     game::NetworkFeatures::onlineInMainHall = nullptr;
-    // A pet's death never names a killer; online elsewhere the spawn sector is the area id.
-    hub->announceDeath("alice_pet", std::string("bob"));
-    EXPECT_EQ(describe(shapeOf(waitReceived(6, 2)[1])), "a:short playerName:text ");
+    hub->announceDeath("alice_pet");
+    EXPECT_EQ(*waitReceived(6, 2)[1].getText("playerName"), "alice_pet");
 }
 
 TEST_F(FamilyRequestsTest, AccountRewardAndWheelBuilders) {

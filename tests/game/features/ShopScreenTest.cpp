@@ -5,6 +5,7 @@
 
 #include "core/RemoteContent.h"
 #include "engine/Prefs.h"
+#include "engine/world/Media.h"
 #include "net/GameStart.h"
 #include "phone/Phone.h"
 #include "services/PlatformServices.h"
@@ -263,6 +264,24 @@ TEST_F(ShopRewardTest, LinkOffersClaimTheirRewardFourSecondsLaterAndAreNotOffere
     game::ButtonListItem* next = firstRow();
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->labelText(), "Free! (TapJoy)");
+}
+
+TEST_F(ShopRewardTest, AnsweredClaimPlaysTheLocalPlayersRewardEffect) {
+    NetworkCore& h = connect();
+    game::NetworkFeatures::services.playRewardEffect = nullptr;
+    game::PlayerAttackComponent* player = ZELUtil::getPlayer();  // from its template, effect included
+    ASSERT_NE(player, nullptr);
+    engine::GameObject* fx = engine.find("RewardDoneFX");
+    ASSERT_NE(fx, nullptr);
+    auto* particles = fx->getComponent<engine::ParticleSystem>();
+    auto* sound = fx->getComponent<engine::AudioSource>();
+    ASSERT_TRUE(particles && sound);
+    engine.step(0.02);
+    EXPECT_FALSE(particles->isPlaying());
+    h.adReward("VIP Token", 5, 4321);
+    ASSERT_TRUE(pumpUntil([&] { return particles->isPlaying(); }));
+    EXPECT_TRUE(sound->isPlaying());
+    EXPECT_EQ(received(NetworkCore::ACTION_PICKUP_REWARD).size(), 1u);
 }
 
 } // namespace
