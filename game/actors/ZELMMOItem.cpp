@@ -76,6 +76,7 @@ void registerActorTypes() {
         engine::ComponentTypes::add<Interactor>("Interactor");
         engine::ComponentTypes::add<InteractiveObject>("InteractiveObject");
         engine::ComponentTypes::add<VehicleSeatInteraction>("VehicleSeatInteraction");
+        engine::ComponentTypes::add<PlayerInteractor>("PlayerInteractor");
         return true;
     }();
     (void)once;

@@ -62,7 +62,9 @@ TEST_F(LootDropTest, MoneyOddsOfThreeGiveMoneyTwiceInThreeAndTheCapDrawsFromAQua
     for (const char* food : {"Apple", "Chocolate Bar", "Energy Drink"}) EXPECT_NEAR(kinds[food], n / 9, n / 25) << food;
     // Without a cap the money keeps the template's count.
     for (int i = 0; i < 20; ++i) {
-        if (auto* money = dynamic_cast<game::MoneyItem*>(util->dropLoot(fighter, 100, 3, 0))) EXPECT_EQ(money->getCount(), 50);
+        if (auto* money = dynamic_cast<game::MoneyItem*>(util->dropLoot(fighter, 100, 3, 0))) {
+            EXPECT_EQ(money->getCount(), 50);
+        }
     }
 }
 
