@@ -284,5 +284,44 @@ TEST_F(ShopRewardTest, AnsweredClaimPlaysTheLocalPlayersRewardEffect) {
     EXPECT_EQ(received(NetworkCore::ACTION_PICKUP_REWARD).size(), 1u);
 }
 
+TEST_F(ShopRewardTest, RewardedAdvertClaimsWhatTheAdvertGrantsOrFallsBackToTheOfferWall) {
+    NetworkCore& h = connect();
+    bindPlayer(h);
+    bool loads = true;
+    auto backend = platform.backend();
+    backend.showRewardedAd = [&loads](std::function<void(std::string, std::int32_t)> onReward,
+                                      std::function<void()> onFailed) {
+        if (loads) onReward("VIP Token", 5);
+        else onFailed();
+    };
+    game::PlatformServices::setBackend(backend);
+    game::GameStart::isGoogleRewardOn = true;
+
+    ASSERT_NE(firstRow(), nullptr);
+    auto shops = engine.findObjectsOfType<game::GenericListUI>();
+    ASSERT_EQ(shops.size(), 1u);
+    game::ButtonListItem* advert = nullptr;
+    for (game::GenericListItem* r : shops[0]->rows())
+        if (auto* b = dynamic_cast<game::ButtonListItem*>(r); b && b->labelText() == "Free VIPs! (Google)") advert = b;
+    ASSERT_NE(advert, nullptr);
+    advert->clicked();
+    auto claims = waitReceived(NetworkCore::ACTION_PICKUP_REWARD);
+    ASSERT_EQ(claims.size(), 1u);
+    EXPECT_EQ(*claims[0].getText("l"), "VIP Token");
+    EXPECT_EQ(claims[0].getInt("l2"), 5);
+    const std::int32_t draw = claims[0].getInt("l3").value_or(0);
+    EXPECT_GE(draw, 1);
+    EXPECT_LE(draw, 9999);
+    EXPECT_EQ(platform.events, (std::vector<std::string>{"GoogleRewardCaptcha", "GoogleRewardShow", "GoogleRewardDone"}));
+    EXPECT_TRUE(engine.findObjectsOfType<game::GenericListUI>().empty());
+
+    loads = false;
+    platform.events.clear();
+    game::PlatformServices::showGoogleRewardAd();
+    flush();
+    EXPECT_EQ(received(NetworkCore::ACTION_PICKUP_REWARD).size(), 1u);
+    ASSERT_EQ(platform.placements, std::vector<std::string>{"DeathFS"});
+}
+
 } // namespace
 } // namespace features_test
