@@ -217,7 +217,11 @@ TEST_F(SocialServerTest, PartyDataReachesThePlayerAndIsDeleted) {
                !hub->hasPendingRequest(NetworkCore::ACTION_DELETE_QUEUED_ACTION_DATA);
     };
     ASSERT_TRUE(settle(idle));
+    const std::size_t invitationDeletes = server->received(9998).size();
     tell(bob, req(423).putText("to", "alice"));
+    // The invitation's own "waiting" notice starts a fetch; its delete, arriving after the acceptance, would
+    // take the party data with it. That fetch ends first.
+    ASSERT_TRUE(settle([&] { return server->received(9998).size() > invitationDeletes && idle(); }));
     hub->acceptPartyInvite("bob");
     flushToServer();
     const std::size_t deletes = server->received(9998).size();
