@@ -3,12 +3,11 @@
 // The login token is read from the environment (never from the command line, where other users of the
 // machine could read it): MARROWBY_GS_TOKEN as text, or MARROWBY_GS_TOKEN_HEX as hex digits (the form the
 // client's build keeps it in). Answers the pre-login account requests and every feature the stand-in knows,
-// and logs where each player walks (at most once a second a player). Stops on SIGINT or SIGTERM.
+// and logs where the players walk (at most once a second). Stops on SIGINT or SIGTERM.
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <map>
 #include <optional>
 #include <cstdlib>
 #include <cstring>
@@ -42,23 +41,24 @@ std::optional<gs::Bytes> fromHex(std::string_view hex) {
 
 constexpr std::int16_t ACTION_MOVE = 1;
 
-// Logs the walk of each player, throttled so that a running player does not flood the log.
-void logMoves(servers::game::GameServer& server) {
-  struct Last {
-    std::chrono::steady_clock::time_point at;
-  };
-  auto last = std::make_shared<std::map<std::string, Last>>();
-  server.onRequest(ACTION_MOVE, [last](const servers::game::Request& r) {
-    const auto* pos = r.params.getFloatArray("pos");
-    if (!pos || pos->size() != 3 || r.roomName.empty()) return;
-    const auto now = std::chrono::steady_clock::now();
-    auto [it, fresh] = last->try_emplace(r.userName, Last{now});
-    if (!fresh && now - it->second.at < std::chrono::seconds(1)) return;
-    it->second.at = now;
-    std::fprintf(stderr, "move %s in %s to (%.1f, %.1f, %.1f)\n", r.userName.c_str(), r.roomName.c_str(), (*pos)[0],
-                 (*pos)[1], (*pos)[2]);
-  });
-}
+// Where the players walk, read from what the server received (so no request handler is taken over): the
+// newest movement message since the last look, at most once a second.
+class MoveLog {
+ public:
+  void look(const servers::game::GameServer& server) {
+    const auto moves = server.received(ACTION_MOVE);
+    if (moves.size() <= seen) return;
+    seen = moves.size();
+    const gs::Object& m = moves.back();
+    const auto* pos = m.getFloatArray("pos");
+    const std::string* who = m.getText("playerName");
+    if (!pos || pos->size() != 3 || !who) return;
+    std::fprintf(stderr, "move %s to (%.1f, %.1f, %.1f)\n", who->c_str(), (*pos)[0], (*pos)[1], (*pos)[2]);
+  }
+
+ private:
+  std::size_t seen = 0;
+};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,11 +106,14 @@ int main(int argc, char** argv) {
   servers::game::GameServer server(cfg);
   servers::game::registerFightHandlers(server);
   servers::game::registerAccountHandlers(server);
-  logMoves(server);
   if (!server.start()) return 1;
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
-  while (!stopRequested) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  MoveLog moves;
+  for (int tick = 0; !stopRequested; ++tick) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (tick % 10 == 9) moves.look(server);
+  }
   server.stop();
   return 0;
 }
