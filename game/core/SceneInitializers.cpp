@@ -36,7 +36,12 @@ NetworkCore* hubOf(const engine::Ref<PlayerAttackComponent>& player) {
 
 } // namespace
 
-void travelOnline(const std::string& scene) {
+void travelOnline(PlayerAttackComponent* player, const std::string& scene) {
+    // The room of this scene is left; the next scene's set-up connects again and joins its own.
+    if (GameStart::enableNetworking) {
+        GameStart::disableNetworking();
+        if (NetworkCore* hub = player ? player->getNetworkCore() : nullptr) hub->disconnect();
+    }
     GameStart::setOnlineMap(scene);
     if (NetworkCore::loadLevel) {
         NetworkCore::loadLevel(scene);
@@ -94,7 +99,7 @@ void DuelInitializer::onShowUpAnswer(const gs::Object& answer) {
         switch (*res) {
         case 0: d->showUp(); break;
         case 1: d->scheduleKeepAlive(); break;
-        case -1: travelOnline(InfirmaryInitializer::HOME_BASE_SCENE); break;
+        case -1: travelOnline(d->player.get(), InfirmaryInitializer::HOME_BASE_SCENE); break;
         default: break;
         }
     }, ANSWER_DELAY_SECONDS);

@@ -65,7 +65,7 @@ public:
     void placePlayer() override;
 };
 
-// Travels to the scene and goes online there, through the loader scene.
-void travelOnline(const std::string& scene);
+// Leaves the server connection and travels, through the loader scene, to the scene to go online in.
+void travelOnline(PlayerAttackComponent* player, const std::string& scene);
 
 } // namespace game

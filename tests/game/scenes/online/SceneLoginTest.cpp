@@ -1,6 +1,7 @@
 // A scene's set-up against the stand-in game server on loopback: the hub it starts logs in, joins the
 // scene's room, and the set-up's login steps reach the server.
 
+#include "core/InfirmaryInitializer.h"
 #include "core/LevelLoader.h"
 #include "core/QuestInitializer.h"
 #include "core/SceneController.h"
@@ -52,6 +53,8 @@ protected:
         game::SceneController::resetRun();
         resetLocation();
         game::LoaderScene::sceneToLoad.clear();
+        game::InfirmaryInitializer::HOME_BASE_SCENE.clear();
+        NetworkCore::loadLevel = nullptr;
         endClientRun();
     }
     static void resetLocation() {
@@ -89,7 +92,7 @@ TEST_F(SceneLogin, OutdoorBlockIsReportedAtLoginAndOnEveryBlockEntered) {
     EXPECT_EQ(blocksReported().back(), "Sector_00002");
 }
 
-TEST_F(SceneLogin, DuelFighterShowsUpAndStandsOnItsSpot) {
+TEST_F(SceneLogin, DuelFighterShowsUpOnItsSpotAndIsSentHomeWhenCalledOff) {
     game::GameStart::onlineMap = "FightRink";
     player->expliciteRoomNameToGoTo = "FightRink_bob_carl";
     ASSERT_TRUE(engine.scenes().loadScene("FightRink"));
@@ -101,6 +104,19 @@ TEST_F(SceneLogin, DuelFighterShowsUpAndStandsOnItsSpot) {
     EXPECT_TRUE(player->isCanAttack);
     EXPECT_FALSE(player->isInPeaceArea);
     EXPECT_TRUE(PlayerAttackComponent::allowMoving);
+
+    // Called off: the rink's room is left and the home base's joined.
+    game::InfirmaryInitializer::HOME_BASE_SCENE = "Mall";
+    NetworkCore::loadLevel = [this](std::string_view scene) { engine.scenes().loadScene(scene); };   // no bundles here
+    auto* rink = dynamic_cast<game::DuelInitializer*>(QuestInitializer::instance.get());
+    ASSERT_NE(rink, nullptr);
+    gs::Object off;
+    off.putInt("res", -1);
+    rink->onShowUpAnswer(off);
+    ASSERT_TRUE(pumpUntil([&] { return hub->getLastJoinedRoom() && hub->getLastJoinedRoom()->name == "Mall"; }, 10000ms));
+    EXPECT_EQ(engine.scenes().activeScene()->name(), "Mall");
+    EXPECT_EQ(game::GameStart::onlineMap, "Mall");
+    EXPECT_TRUE(NetworkCore::isLoggedIn);
 }
 
 TEST_F(SceneLogin, UniqueBuildingRoomCarriesNoBuildingId) {
