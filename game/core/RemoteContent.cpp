@@ -8,6 +8,7 @@
 #include "engine/Routine.h"
 #include "engine/web/BundleArchive.h"
 #include "engine/web/WebServices.h"
+#include "net/GameStart.h"
 #include "player/PlayerAttackComponent.h"
 #include "services/PlatformServices.h"
 #include "ui/MessageUI.h"
@@ -23,7 +24,6 @@ namespace game {
 std::optional<nlohmann::json> RemoteContent::config;
 std::string RemoteContent::platformKey = "editor";
 bool RemoteContent::isTrackingOn = true;
-std::optional<bool> RemoteContent::isSkipRegistration;
 std::map<std::string, std::shared_ptr<engine::AssetBundle>, std::less<>> RemoteContent::bundleMap;
 bool RemoteContent::isBundleFailed = false;
 std::function<void(const std::string&, bool)> RemoteContent::quitMessageHook;
@@ -130,7 +130,6 @@ void RemoteContent::resetRun() {
     config.reset();
     platformKey = "editor";
     isTrackingOn = true;
-    isSkipRegistration.reset();
     isBundleFailed = false;
     quitMessageHook = nullptr;
     hosts() = Hosts{};
@@ -182,7 +181,7 @@ bool RemoteContent::parseConfig(std::string_view text) {
     const auto dev = devConfig();
     if (dev && dev->isAmazonVersion) {
         if (const auto* flag = member(getPlatformConfig(), "skRg-" + appVersion()); flag && flag->is_boolean())
-            isSkipRegistration = flag->get<bool>();
+            GameStart::isSkipRegistration = flag->get<bool>();
     }
     isTrackingOn = !config->contains("noTrack");
     return true;

@@ -75,8 +75,6 @@ public:
     static std::optional<nlohmann::json> config;
     static std::string platformKey;
     static bool isTrackingOn;
-    // The Amazon build's "skRg-" + version switch of the platform table, for the start screen to take.
-    static std::optional<bool> isSkipRegistration;
 
     // ---- text downloads
     static void downloadText(std::string address, TextCallback callback);

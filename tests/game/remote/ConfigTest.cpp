@@ -1,5 +1,6 @@
 #include "RemoteFixture.h"
 
+#include "net/GameStart.h"
 #include "player/PlayerAttackComponent.h"
 #include "ui/MessageUI.h"
 
@@ -81,11 +82,14 @@ TEST_F(ConfigTest, ForcedFallbackCountriesTakeTheFallbackHost) {
 }
 
 TEST_F(ConfigTest, SkipRegistrationSwitchIsReadOnlyOnTheAmazonBuild) {
+    // The start screen's flag, which the shop, the intro and the quest givers read; untouched elsewhere.
+    game::GameStart::isSkipRegistration = false;
     ASSERT_TRUE(RemoteContent::parseConfig(FIXTURE));
-    EXPECT_EQ(RemoteContent::isSkipRegistration, std::nullopt);
+    EXPECT_FALSE(game::GameStart::isSkipRegistration);
     game::ZELUtil::getDevConfig()->isAmazonVersion = true;
     ASSERT_TRUE(RemoteContent::parseConfig(FIXTURE));
-    EXPECT_EQ(RemoteContent::isSkipRegistration, true);
+    EXPECT_TRUE(game::GameStart::isSkipRegistration);
+    game::GameStart::isSkipRegistration = false;
 }
 
 TEST_F(ConfigTest, ADocumentThatIsNoObjectBlocksWithAMessageAndChangesNothing) {
