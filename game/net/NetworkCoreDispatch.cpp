@@ -5,6 +5,7 @@
 
 #include "actors/NetworkAttackComponent.h"
 #include "combat/AttackComponent.h"
+#include "core/QuestInitializer.h"
 #include "core/ZELUtil.h"
 #include "player/PlayerAttackComponent.h"
 
@@ -151,7 +152,13 @@ void NetworkCore::installServerMessageHandlers() {
         if (textOr(m, "playerName") != playerName) hook("networkedNpc", nullptr, m);
     });
     setMessageHandler(ACTION_ANNOUNCE_AI_STATS, [hook](const gs::Object& m) { hook("aiStats", nullptr, m); });
-    characterRow(ACTION_UPDATE_FURNITURE, "updateFurniture");
+    // Another player changed the home's furniture: the scene's set-up reloads the layout.
+    setMessageHandler(ACTION_UPDATE_FURNITURE, [character](const gs::Object& m) {
+        if (!character(m)) return;
+        QuestInitializer* setup = QuestInitializer::instance.get();
+        if (!setup) setup = ZELUtil::findOrCreate<QuestInitializer>();
+        if (setup) setup->onServerData(m);
+    });
     setMessageHandler(ACTION_ACTION_MESSAGES_WAITING, [this](const gs::Object&) {
         if (PlayerAttackComponent* p = playerOrNull()) p->fetchActionMessages();
         requestQueuedActionData();

@@ -4,6 +4,7 @@
 #include "testsupport/HubOnLoopback.h"
 
 #include "combat/AttackComponent.h"
+#include "core/QuestInitializer.h"
 #include "player/PlayerAttackComponent.h"
 
 #include <gmock/gmock.h>
@@ -149,7 +150,6 @@ TEST_F(DispatchTest, RowsGoToTheirOwnersOnlyWhenTheirConditionsHold) {
         {msg(NetworkCore::ACTION_ANIM_NPC, "alice"), {}, nullptr},
         {msg(NetworkCore::ACTION_REQ_AI, ""), {"reqAi"}, nullptr},
         {msg(NetworkCore::ACTION_ANNOUNCE_NETWORKED_NPC), {"networkedNpc"}, nullptr},
-        {msg(NetworkCore::ACTION_UPDATE_FURNITURE), {"updateFurniture"}, &bobCharacter},
         {msg(NetworkCore::ACTION_ANNOUNCE_ENEMY), {"announceEnemy"}, &bobCharacter},
         {msg(NetworkCore::ACTION_I_SHOT_U).putInt("npcId", 4), {"npcShot"}, nullptr},
         {msg(NetworkCore::ACTION_I_SHOT_U), {"playerShot"}, &bobCharacter},
@@ -173,6 +173,24 @@ TEST_F(DispatchTest, RowsGoToTheirOwnersOnlyWhenTheirConditionsHold) {
         }
     }
     EXPECT_FALSE(log.contains("31999"));
+}
+
+// The scene's set-up without its creation steps, recording what the dispatcher hands it.
+class RecordingSetup : public game::QuestInitializer {
+public:
+    std::vector<gs::Object> received;
+    void start() override {}
+    void onServerData(const gs::Object& message) override { received.push_back(message); }
+};
+
+TEST_F(DispatchTest, FurnitureChangesReachTheScenesSetUpOnlyFromAKnownCharacter) {
+    connectHub("alice");
+    auto& setup = engine.createObject("Setup").addComponent<RecordingSetup>();
+    push("alice", msg(NetworkCore::ACTION_UPDATE_FURNITURE).putText("furnituresString", "sofa"));
+    push("alice", msg(NetworkCore::ACTION_UPDATE_FURNITURE, "carol"));  // no character: nothing
+    ASSERT_EQ(setup.received.size(), 1u);
+    EXPECT_EQ(*setup.received[0].getText("furnituresString"), "sofa");
+    EXPECT_TRUE(hooked.empty());
 }
 
 TEST_F(DispatchTest, PendingAnswerIsNeverAlsoUnsolicited) {
