@@ -6,6 +6,7 @@
 
 #include <glm/vec3.hpp>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,6 +21,15 @@ class VorlikItem;
 class EnemyAttackComponent : public AttackComponent {
 public:
     bool forceLOD = false;  // low detail forced
+    // Pending behaviour switches of all non-local fighters, run one at a time by the local player.
+    static inline std::vector<std::function<void()>> things;
+    // The tree runs only on the client that drives the fighter.
+    bool hasBehaviorTree() const { return behaviorTreeRunning; }
+    virtual void startBehaviorTree() { behaviorTreeRunning = true; }
+    virtual void stopBehaviorTree() { behaviorTreeRunning = false; }
+
+private:
+    bool behaviorTreeRunning = false;
 };
 
 // Another player's character as the server reports it, made from the template "networkPlayer".

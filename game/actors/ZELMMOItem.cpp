@@ -1,4 +1,7 @@
 #include "actors/ZELMMOItem.h"
+#include "actors/NPCAttackComponent.h"
+#include "actors/NPCPool.h"
+#include "actors/NetworkedNPC.h"
 
 #include "actors/NACManager.h"
 #include "actors/NetworkAttackComponent.h"
@@ -77,6 +80,9 @@ void registerActorTypes() {
         engine::ComponentTypes::add<InteractiveObject>("InteractiveObject");
         engine::ComponentTypes::add<VehicleSeatInteraction>("VehicleSeatInteraction");
         engine::ComponentTypes::add<PlayerInteractor>("PlayerInteractor");
+        engine::ComponentTypes::add<NPCPool>("NPCPool");
+        engine::ComponentTypes::add<NPCAttackComponent>("NPCAttackComponent");
+        engine::ComponentTypes::add<NetworkedNPC>("NetworkedNPC");
         return true;
     }();
     (void)once;

@@ -1,5 +1,7 @@
 #include "net/GameStartEnter.h"
 
+#include "actors/NPCPool.h"
+#include "actors/ZELMMOItem.h"
 #include "core/LevelLoader.h"
 #include "core/RemoteContent.h"
 #include "core/ZELUtil.h"
@@ -288,6 +290,8 @@ void GameStart::onStateLoaded(const gs::Object& state, const std::string& email,
             ZELUtil::inputable = true;
             return;
         }
+        registerActorTypes();
+        ZELUtil::findOrCreate<NPCPool>();
         GameStart* g = self.get();
         if (UnAuthedNetwork* c = g ? g->unAuthedNetwork.get() : nullptr) c->disconnect();
         loggedInID = id;

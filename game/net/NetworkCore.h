@@ -357,6 +357,8 @@ public:
     // --- Unsolicited server messages (NetworkCoreDispatch.cpp) ------------------------------------------
     // Installs the handler of every unsolicited code; the real connection does this when it registers.
     void installServerMessageHandlers();
+    // The NPC rows, answered by the NPC pool (NetworkCoreDispatch.cpp).
+    void installNpcPoolRows();
     // Stands in for the remote-player registry where set (tools and tests); unset, the rows use
     // getOrCreateRemotePlayer.
     static inline std::function<AttackComponent*(std::string_view name, bool create)> remotePlayerLookup;

@@ -3,7 +3,10 @@
 
 #include "net/NetworkCore.h"
 
+#include "actors/NPCAttackComponent.h"
+#include "actors/NPCPool.h"
 #include "actors/NetworkAttackComponent.h"
+#include "actors/NetworkedNPC.h"
 #include "combat/AttackComponent.h"
 #include "core/QuestInitializer.h"
 #include "core/ZELUtil.h"
@@ -12,7 +15,12 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace game {
 
@@ -30,7 +38,98 @@ std::string fighterName(const AttackComponent& f) {
     return f.gameObject().name();
 }
 
+// The NPC rows the pool answers; without a pool (before the start screen made it) they do nothing.
+// Records are taken whole: one that lacks a field it needs is dropped with a warning.
+std::optional<glm::vec3> point(const gs::Object& m, std::string_view key) {
+    const std::vector<float>* p = m.getFloatArray(key);
+    if (!p || p->size() != 3) return std::nullopt;
+    return glm::vec3{(*p)[0], (*p)[1], (*p)[2]};
+}
+
+void dropMalformed(std::int16_t code) { engine::Log::warningf("malformed npc message {} dropped", code); }
+
 } // namespace
+
+void NetworkCore::installNpcPoolRows() {
+    NetworkCore* self = this;
+    setMessageHandler(ACTION_ANNOUNCE_AI_DIE, [self](const gs::Object& m) {
+        const auto id = m.getInt("id");
+        if (textOr(m, "playerName") == self->playerName || !id) return;
+        NPCPool* pool = NPCPool::get();
+        NetworkedNPC* sync = pool ? pool->getNetworkedNPC(*id) : nullptr;
+        NPCAttackComponent* npc = sync ? sync->comp.get() : nullptr;
+        if (!npc) return;
+        if (const std::string* killer = m.getText("killer")) npc->setTarget(self->characterOf(*killer, false));
+        npc->killFromServer();
+    });
+    setMessageHandler(ACTION_REQ_AI, [](const gs::Object& m) {
+        const auto id = m.getInt("id");
+        const auto good = m.getBool("good");
+        NPCPool* pool = NPCPool::get();
+        if (!id || !good) return dropMalformed(ACTION_REQ_AI);
+        if (!pool) return;
+        NetworkedNPC* sync = pool->getNetworkedNPC(*id);
+        if (!*good) {
+            if (NPCAttackComponent* npc = sync ? sync->comp.get() : nullptr) pool->returnToPool(*npc);
+            return;
+        }
+        if (!sync) {
+            const std::string* objN = m.getText("objN");
+            const auto pos = point(m, "pos");
+            const auto lvl = m.getInt("lvl");
+            if (!objN || !pos || !lvl) return dropMalformed(ACTION_REQ_AI);
+            NPCAttackComponent* npc = pool->spawnNPC(*objN, *id, *lvl, m.getBool("isQuestDrop").value_or(false), 0);
+            sync = npc ? npc->networkSync.get() : nullptr;
+            if (!sync) return;
+            sync->transform().setPosition(*pos);
+        }
+        if (!sync->isMine()) sync->setMine(true);
+    });
+    setMessageHandler(ACTION_CHECK_NPC_OUT_OF_RANGE, [](const gs::Object& m) {
+        const auto id = m.getInt("id");
+        NPCPool* pool = NPCPool::get();
+        NetworkedNPC* sync = pool && id ? pool->getNetworkedNPC(*id) : nullptr;
+        NPCAttackComponent* npc = sync ? sync->comp.get() : nullptr;
+        if (!npc) return;
+        sync->requestAI();
+        pool->returnToPool(*npc);
+    });
+    setMessageHandler(ACTION_ANNOUNCE_NPC_REINFORCEMENT, [](const gs::Object& m) {
+        const auto npcType = m.getInt("npcType");
+        const auto targetNpcId = m.getInt("targetNpcId");
+        const std::string* targetName = m.getText("targetName");
+        const auto aoi = point(m, "aoi");
+        if (!npcType || !targetNpcId || !targetName || !aoi) return dropMalformed(ACTION_ANNOUNCE_NPC_REINFORCEMENT);
+        NPCPool* pool = NPCPool::get();
+        if (!pool) return;
+        for (NetworkedNPC* sync : pool->getNetworkedNPCs()) {
+            NPCAttackComponent* npc = sync->comp.get();
+            if (npc && sync->isMine()) npc->answerReinforcementCall(*npcType, *aoi, *targetName, *targetNpcId);
+        }
+    });
+    setMessageHandler(ACTION_ANNOUNCE_NETWORKED_NPC, [self](const gs::Object& m) {
+        if (textOr(m, "playerName") == self->playerName) return;
+        const auto id = m.getInt("id");
+        const std::string* objN = m.getText("objN");
+        const auto aoi = point(m, "aoi");
+        const std::vector<float>* rot = m.getFloatArray("rot");
+        if (!id || !objN || !aoi || !rot || rot->size() != 4) return dropMalformed(ACTION_ANNOUNCE_NETWORKED_NPC);
+        NPCPool* pool = NPCPool::get();
+        if (!pool) return;
+        NetworkedNPC* sync = pool->getNetworkedNPC(*id);
+        if (!sync) {
+            const auto lvl = m.getInt("lvl");
+            if (!lvl) return dropMalformed(ACTION_ANNOUNCE_NETWORKED_NPC);
+            NPCAttackComponent* npc = pool->spawnNPC(*objN, *id, *lvl, m.getBool("isQuestDrop").value_or(false), 0.2f);
+            sync = npc ? npc->networkSync.get() : nullptr;
+            if (!sync) return;  // refused: the next announcement tries again
+        }
+        if (sync->isMine()) sync->setMine(false);
+        NPCAttackComponent* npc = sync->comp.get();
+        if (const auto fgt = m.getBool("fgt"); fgt && npc) npc->setFighting(*fgt);
+        sync->setNetworkState(*aoi, glm::quat((*rot)[3], (*rot)[0], (*rot)[1], (*rot)[2]));
+    });
+}
 
 bool NetworkCore::canShowRageParticle() {
     const float now = engine::Engine::current().time();
@@ -138,19 +237,12 @@ void NetworkCore::installServerMessageHandlers() {
         setMessageHandler(code, [hook, row](const gs::Object& m) { hook(row, nullptr, m); });
     }
     // NPC rows from other clients; the own echo is never applied.
-    for (auto [code, row] : {std::pair{ACTION_ANNOUNCE_AI_DIE, "aiDie"}, {ACTION_ANNOUNCE_AI_HEALTH, "aiHealth"},
-                             {ACTION_ANIM_NPC, "npcAnim"}}) {
+    for (auto [code, row] : {std::pair{ACTION_ANNOUNCE_AI_HEALTH, "aiHealth"}, {ACTION_ANIM_NPC, "npcAnim"}}) {
         setMessageHandler(code, [this, hook, row](const gs::Object& m) {
             if (textOr(m, "playerName") != playerName) hook(row, nullptr, m);
         });
     }
-    for (auto [code, row] : {std::pair{ACTION_REQ_AI, "reqAi"}, {ACTION_CHECK_NPC_OUT_OF_RANGE, "npcOutOfRange"},
-                             {ACTION_ANNOUNCE_NPC_REINFORCEMENT, "npcReinforcement"}}) {
-        setMessageHandler(code, [hook, row](const gs::Object& m) { hook(row, nullptr, m); });
-    }
-    setMessageHandler(ACTION_ANNOUNCE_NETWORKED_NPC, [this, hook](const gs::Object& m) {
-        if (textOr(m, "playerName") != playerName) hook("networkedNpc", nullptr, m);
-    });
+    installNpcPoolRows();
     setMessageHandler(ACTION_ANNOUNCE_AI_STATS, [hook](const gs::Object& m) { hook("aiStats", nullptr, m); });
     // Another player changed the home's furniture: the scene's set-up reloads the layout.
     setMessageHandler(ACTION_UPDATE_FURNITURE, [character](const gs::Object& m) {

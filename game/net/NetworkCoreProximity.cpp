@@ -1,6 +1,7 @@
 #include "net/NetworkCore.h"
 
 #include "actors/NACManager.h"
+#include "actors/NPCPool.h"
 #include "actors/NetworkAttackComponent.h"
 #include "actors/ZELMMOItem.h"
 #include "core/ZELUtil.h"
@@ -86,6 +87,7 @@ void NetworkCore::removeAllPlayers() {
         engine::Engine* e = engine::Engine::currentOrNull();
         if (!e) return;
         for (NetworkAttackComponent* c : e->findObjectsOfType<NetworkAttackComponent>(true)) c->removePlayer();
+        if (NPCPool* pool = NPCPool::get()) pool->returnAll();
         engine::Log::info("removed all network players...");
         for (MMOItemVehicle* v : e->findObjectsOfType<MMOItemVehicle>(true)) e->destroy(&v->gameObject());
     }, 0);

@@ -144,12 +144,11 @@ TEST_F(DispatchTest, RowsGoToTheirOwnersOnlyWhenTheirConditionsHold) {
         {msg(NetworkCore::ACTION_STOP_JET), {"stopJet"}, &bobCharacter},
         {msg(NetworkCore::ACTION_ANNOUNCE_TARGET), {"announceTarget"}, &bobCharacter},
         {msg(NetworkCore::ACTION_PLAYER_DIED), {"playerDied"}, &bobCharacter},
-        {msg(NetworkCore::ACTION_ANNOUNCE_AI_DIE), {"aiDie"}, nullptr},
-        {msg(NetworkCore::ACTION_ANNOUNCE_AI_DIE, "alice"), {}, nullptr},  // the own echo
+        {msg(NetworkCore::ACTION_ANNOUNCE_AI_DIE), {}, nullptr},  // the NPC pool's: see NpcPoolRowsTest
         {msg(NetworkCore::ACTION_ANNOUNCE_AI_HEALTH), {"aiHealth"}, nullptr},
         {msg(NetworkCore::ACTION_ANIM_NPC, "alice"), {}, nullptr},
-        {msg(NetworkCore::ACTION_REQ_AI, ""), {"reqAi"}, nullptr},
-        {msg(NetworkCore::ACTION_ANNOUNCE_NETWORKED_NPC), {"networkedNpc"}, nullptr},
+        {msg(NetworkCore::ACTION_REQ_AI, ""), {}, nullptr},
+        {msg(NetworkCore::ACTION_ANNOUNCE_NETWORKED_NPC), {}, nullptr},
         {msg(NetworkCore::ACTION_ANNOUNCE_ENEMY), {"announceEnemy"}, &bobCharacter},
         {msg(NetworkCore::ACTION_I_SHOT_U).putInt("npcId", 4), {"npcShot"}, nullptr},
         {msg(NetworkCore::ACTION_I_SHOT_U), {"playerShot"}, &bobCharacter},
