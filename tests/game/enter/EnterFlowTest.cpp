@@ -1,6 +1,8 @@
 // Entering the game and the account forms over the pre-login connection against the stand-in server.
 #include "EnterFixture.h"
 
+#include "actors/NPCPool.h"
+
 namespace {
 
 using namespace enter_test;
@@ -98,6 +100,7 @@ TEST_F(EnterFixture, LoadedStateEntersTheWorld) {
         {R"({"currentLevel":"Arena2","currentBuildingId":"b-1"})", true, "Mall"},
     };
     game::RemoteContent::config = nlohmann::json::object();
+    game::NPCPool::resetRun();
     for (const Case& c : cases) {
         levelsLoaded.clear();
         game::RemoteContent::bundleMap["subbundle"] = nullptr;  // loaded already
@@ -125,6 +128,7 @@ TEST_F(EnterFixture, LoadedStateEntersTheWorld) {
         EXPECT_EQ(GameStart::onlineMap, c.expectedScene);
         EXPECT_TRUE(GameStart::enableNetworking);
         EXPECT_TRUE(GameStart::resumeGame);
+        EXPECT_NE(game::NPCPool::get(), nullptr);  // made before the world scene loads
         EXPECT_EQ(GameStart::loggedInID, "Resident9");
         EXPECT_EQ(GameStart::loggedInUserName, "Resident9");
         EXPECT_EQ(GameStart::loggedInEmail, "mail@example.org");
