@@ -38,8 +38,6 @@ std::string fighterName(const AttackComponent& f) {
     return f.gameObject().name();
 }
 
-// The NPC rows the pool answers; without a pool (before the start screen made it) they do nothing.
-// Records are taken whole: one that lacks a field it needs is dropped with a warning.
 std::optional<glm::vec3> point(const gs::Object& m, std::string_view key) {
     const std::vector<float>* p = m.getFloatArray(key);
     if (!p || p->size() != 3) return std::nullopt;
@@ -50,6 +48,8 @@ void dropMalformed(std::int16_t code) { engine::Log::warningf("malformed npc mes
 
 } // namespace
 
+// The NPC rows the pool answers; without a pool (before the start screen made it) they do nothing.
+// Records are taken whole: one that lacks a field it needs is dropped with a warning.
 void NetworkCore::installNpcPoolRows() {
     NetworkCore* self = this;
     setMessageHandler(ACTION_ANNOUNCE_AI_DIE, [self](const gs::Object& m) {

@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Scene.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,24 @@ TEST_F(NpcPoolTest, NoWarmUpWithoutACount) {
     EXPECT_FALSE(NPCPool::isPrewarm);
     EXPECT_TRUE(pool.pools.empty());
     EXPECT_EQ(engine.find("Thug"), nullptr);
+}
+
+TEST_F(NpcPoolTest, PoolAndItsNpcsOutliveASceneChange) {
+    NPCPool& pool = makePool();
+    engine::Ref<NPCAttackComponent> active(pool.spawnNPC("Thug", 1, 1, false));
+    engine::Ref<NPCAttackComponent> pooled(pool.spawnNPC("Thug", 2, 1, false));
+    ASSERT_TRUE(active && pooled);
+    pool.returnToPool(*pooled);
+    engine::Ref<engine::GameObject> bystander(&engine.createObject("Bystander"));
+    engine.scenes().registerScene("Elsewhere", [](engine::Scene&) {});
+    ASSERT_TRUE(engine.scenes().loadScene("Elsewhere"));
+    engine.step();
+    engine.step();
+    EXPECT_FALSE(bystander.alive());  // the scene did change
+    EXPECT_EQ(NPCPool::get(), &pool);
+    EXPECT_TRUE(active.alive());
+    EXPECT_TRUE(pooled.alive());
+    EXPECT_EQ(pool.spawnNPC("Thug", 3, 1, false), pooled.get());
 }
 
 TEST_F(NpcPoolTest, LevelSetsStrengthAndLife) {
