@@ -1,4 +1,5 @@
 #include "core/QuestInitializer.h"
+#include "core/PaddedValue.h"
 
 #include "actors/NACManager.h"
 #include "core/RemoteContent.h"
@@ -44,19 +45,6 @@ void later(std::function<void()> fn, float delay) {
     if (ZELUtil* util = ZELUtil::getInstance()) util->invokeLater(std::move(fn), delay);
 }
 } // namespace
-
-// ---- PaddedInt
-
-int PaddedInt::value() const {
-    const std::string text = ZELUtil::unpadValue(stored);
-    try {
-        return std::stoi(text);
-    } catch (...) {
-        return 0;
-    }
-}
-
-void PaddedInt::setValue(int v) { stored = ZELUtil::padValue(std::to_string(v)); }
 
 // ---- run state
 
@@ -343,19 +331,21 @@ void QuestInitializer::startInvincibleCountDown() {
 }
 
 engine::Routine QuestInitializer::invincibleCountDown() {
-    PaddedInt counter(5);
+    // The counter is kept only in the in-memory value form.
+    PaddedInt counter;
+    counter.set(5);
     for (;;) {
-        if (counter.value() < 0) {
+        if (counter.get() < 0) {
             if (!doNotCountInvince)
                 if (ZELUtil* util = ZELUtil::getInstance()) util->logGameMessage("dangerTime");
             invincibleCountDownOver = true;
             co_return;
         }
-        if (counter.value() != 0 && !doNotCountInvince)
+        if (counter.get() != 0 && !doNotCountInvince)
             if (ZELUtil* util = ZELUtil::getInstance())
-                util->logGameMessage("InvincibleSeconds", std::to_string(counter.value()));
+                util->logGameMessage("InvincibleSeconds", std::to_string(counter.get()));
         co_await engine::seconds(1);
-        counter.setValue(counter.value() - 1);
+        counter.set(counter.get() - 1);
     }
 }
 

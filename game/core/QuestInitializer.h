@@ -30,17 +30,6 @@ class NetworkCore;
 class NewQuest;
 class Map;
 
-// The count-down's counter, kept only in the in-memory value form.
-class PaddedInt {
-public:
-    explicit PaddedInt(int v = 0) { setValue(v); }
-    int value() const;
-    void setValue(int v);
-
-private:
-    std::string stored;
-};
-
 // The set-up of a scene, on its object "QuestInitializer": places the player, starts the hub, handles the
 // scene's login. Subclasses replace single steps.
 class QuestInitializer : public ZELObject {
