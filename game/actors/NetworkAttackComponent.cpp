@@ -6,11 +6,40 @@
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/world/Animator.h"
+#include "items/ItemClasses.h"
 #include "items/VorlikItem.h"
 
 #include <glm/geometric.hpp>
 
 namespace game {
+
+void EnemyAttackComponent::temporarilyBecomeHostile(float seconds) {
+    if (isEnemyWithPlayer) return;
+    seekDistanceBeforeSpell = seekDistance;
+    isEnemyWithPlayer = true;
+    seekDistance = 1000.0f;
+    startRoutine([](engine::Ref<EnemyAttackComponent> self, float s) -> engine::Routine {
+        co_await engine::seconds(s);
+        EnemyAttackComponent* c = self.get();
+        if (!c) co_return;
+        c->isEnemyWithPlayer = false;
+        c->seekDistance = c->seekDistanceBeforeSpell;
+        if (c->updateAggressive()) c->temporarilyBecomeHostile(HOSTILE_SECONDS);
+    }(engine::Ref<EnemyAttackComponent>(this), seconds));
+}
+
+bool EnemyAttackComponent::updateAggressive() const {
+    const AttackComponent* t = getTarget();
+    if (!t) return false;
+    Weapon* weapon = currentWeapon.get();
+    const float stop = dynamic_cast<ThrowingWeapon*>(weapon) ? 25.0f : (weapon ? 7.0f : 5.0f);
+    return glm::distance(transform().position(), t->transform().position()) <= stop + 0.5f;
+}
+
+void NetworkAttackComponent::kill() {
+    if (!remotePlayerIsDead) return;  // this client's own reckoning never kills another player
+    AttackComponent::kill();
+}
 
 void NetworkAttackComponent::setCharacterSettings(std::string settings) {
     AttackComponent::setCharacterSettings(std::move(settings));
@@ -104,6 +133,7 @@ void NetworkAttackComponent::update() {
         removePlayer();
         return;
     }
+    updateTurn();
     if (!moveTarget) return;
     const glm::vec3 here = transform().position();
     const glm::vec3 to = *moveTarget - here;

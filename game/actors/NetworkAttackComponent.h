@@ -28,8 +28,19 @@ public:
     virtual void startBehaviorTree() { behaviorTreeRunning = true; }
     virtual void stopBehaviorTree() { behaviorTreeRunning = false; }
 
+    // Hostility to the local player: a spell raises the name-tag distance and ends by itself unless the
+    // target is still within reach; a fighter hostile already keeps its running spell.
+    static constexpr float HOSTILE_SECONDS = 45.0f;
+    bool isEnemyWithPlayer = true;
+    float seekDistance = 35.0f;
+    void temporarilyBecomeHostile() { temporarilyBecomeHostile(HOSTILE_SECONDS); }
+    virtual void temporarilyBecomeHostile(float seconds);
+    // The target is within the stopping distance (with what the fighter holds) plus 0.5.
+    bool updateAggressive() const;
+
 private:
     bool behaviorTreeRunning = false;
+    float seekDistanceBeforeSpell = 35.0f;
 };
 
 // Another player's character as the server reports it, made from the template "networkPlayer".
@@ -49,6 +60,8 @@ public:
     float runSpeed = 8.0f;
 
     bool isNetworkFighter() const override { return true; }
+    // Dies only once its own client announced the death (`remotePlayerIsDead`).
+    void kill() override;
     void setCharacterSettings(std::string settings) override;
     void becomeZombie(float seconds) override;
     void spawnWaterSplash(const glm::vec3& point) override;

@@ -4,10 +4,12 @@
 
 #include "engine/Ref.h"
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace game {
 
@@ -113,6 +115,47 @@ public:
     // Stat-pump particles at the fighter for 2 s, one set at a time.
     void showNerdRageEffects();
     int nerdRagesPlayed = 0;
+
+    // --- Attack states, counters, turning, throwing, jet pack, tackles ---------------------------------
+    // Animator sub-states the state reports write into `currentSubState` (0: none reported yet).
+    static constexpr int ATTACK_SUBSTATE = 3;
+    static constexpr int HURT_SUBSTATE = 7;
+    static constexpr int RAGE_ATTACK_SUBSTATE = 12;
+    int currentSubState = 0;
+    std::string currentAttackName;
+    bool isTackleMode = false;
+    // Whether the fighter wears a jet pack, and whether its thrust is on.
+    bool jetPackWorn = false;
+    bool jetPackFlying = false;
+    bool isAttacking() const { return currentSubState == ATTACK_SUBSTATE || currentSubState == RAGE_ATTACK_SUBSTATE; }
+    bool isDeadOrHurt() const { return isDead || currentSubState == HURT_SUBSTATE; }
+    // An attack state was entered (reported by the local animator or by another client): the attack step.
+    virtual void attackStateEntered(int stateHash, float time) { performAttack(stateHash, time); }
+    void performAttack(int stateHash, float time);
+    // Cross-fades to the attack state; the time is not used.
+    void playAttackAnim(int stateHash, float time);
+    // A melee swing's energy.
+    void attack() { updateEnergy(energy - 2.5f); }
+    void counterAttack();
+    void playHurtState(std::string_view state);
+    // Turns towards the point over the frames, one step each `updateTurn`.
+    void faceTowards(const glm::vec3& point, int frames = 10);
+    void updateTurn();
+    int turnFramesRemaining() const { return turnFramesLeft; }
+    // Throws the thrown weapon in hand at the point; one throw at a time.
+    void throwAt(const glm::vec3& point);
+    bool isThrowPending() const { return throwTarget != glm::vec3(0.0f); }
+    virtual void setJetPackThrust(bool on) { if (jetPackWorn) jetPackFlying = on; }
+    // Two fighters' bodies touched: true when one tackled the other.
+    virtual bool resolveTackle(AttackComponent& other);
+
+protected:
+    glm::quat turnTarget{1.0f, 0.0f, 0.0f, 0.0f};
+    int turnFramesLeft = 0;
+    glm::vec3 throwTarget{0.0f};
+
+public:
+    // -----------------------------------------------------------------------------------------------------
 
 protected:
     float maxLife = 100.0f;

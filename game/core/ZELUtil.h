@@ -292,6 +292,7 @@ public:
     // The first inactive stun star of the pool, activated; a new one when all are in use.
     StunnedStars* ApplyStunnStar();
     std::vector<std::string> hurtParticleTypes;  // template names, set in the template
+    engine::Ref<engine::GameObject> bulletContactPoint;  // the bullet impact effect, copied at announced hit points
     std::optional<std::vector<engine::Ref<engine::GameObject>>> hurtParticlePool;
     int hurtParticleIndex = 0;
     std::vector<engine::Ref<StunnedStars>> stunnStarPool;

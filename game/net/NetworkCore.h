@@ -359,6 +359,8 @@ public:
     void installServerMessageHandlers();
     // The NPC rows, answered by the NPC pool (NetworkCoreDispatch.cpp).
     void installNpcPoolRows();
+    // The rows that act on other players' characters and on the local player they fight (NetworkCoreRemoteRows.cpp).
+    void installRemotePlayerRows();
     // Stands in for the remote-player registry where set (tools and tests); unset, the rows use
     // getOrCreateRemotePlayer.
     static inline std::function<AttackComponent*(std::string_view name, bool create)> remotePlayerLookup;

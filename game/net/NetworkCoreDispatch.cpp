@@ -165,7 +165,7 @@ void NetworkCore::installServerMessageHandlers() {
         if (serverMessageHook) serverMessageHook(row, c, m);
     };
     // Rows that only need the sender's character and hand the rest to its owner.
-    auto characterRow = [&, this](std::int16_t code, std::string row) {
+    [[maybe_unused]] auto characterRow = [&, this](std::int16_t code, std::string row) {
         setMessageHandler(code, [character, hook, row](const gs::Object& m) {
             if (AttackComponent* c = character(m)) hook(row, c, m);
         });
@@ -187,19 +187,12 @@ void NetworkCore::installServerMessageHandlers() {
         if (ZELUtil* util = ZELUtil::instance.get()) util->showConfirmation("roomFullRetryConfirmation", retry, giveUp);
         else giveUp();
     });
-    characterRow(ACTION_MOVE, "move");
+    installRemotePlayerRows();
     setMessageHandler(ACTION_ADD_LIFE, [this](const gs::Object& m) {
         PlayerAttackComponent* p = playerOrNull();
         const auto add = m.getFloat("i");
         if (p && add) p->updateLife(p->getLife() + *add);
     });
-    characterRow(ACTION_ANIM_STATE, "animState");
-    characterRow(ACTION_ANIM_BOOL, "animBool");
-    characterRow(ACTION_ANIM, "anim");
-    characterRow(ACTION_BECOME_HOSTILE, "becomeHostile");
-    characterRow(ACTION_HIT_PLAYER, "hitPlayer");
-    characterRow(ACTION_TACKLE_PLAYER, "tacklePlayer");
-    characterRow(ACTION_COUNTER_ATTACK, "counterAttack");
     setMessageHandler(ACTION_END_STAT_PUMP, [this](const gs::Object& m) {
         const std::string winner = textOr(m, "winner"), loser = textOr(m, "loser");
         if (winner == playerName) statPumpActive = false;
@@ -227,12 +220,8 @@ void NetworkCore::installServerMessageHandlers() {
         if (!c || !p || textOr(m, "target") != playerName || !p->canAttack(*c)) return;
         openStatPumpChallenge(*c, textOr(m, "playerName"));
     });
-    characterRow(ACTION_BECOME_ZOMBIE, "becomeZombie");
     setMessageHandler(ACTION_PLAYER_PRESENT, [character](const gs::Object& m) { character(m); });
-    characterRow(ACTION_STOP_JET, "stopJet");
-    characterRow(ACTION_ANNOUNCE_TARGET, "announceTarget");
     setMessageHandler(ACTION_PLAYER_PRESENT_HS, [character](const gs::Object& m) { character(m); });
-    characterRow(ACTION_PLAYER_DIED, "playerDied");
     for (auto [code, row] : {std::pair{ACTION_ANNOUNCE_AI_HURT_ANIM, "aiHurtAnim"}, {ACTION_REQ_NEW_AI_TARGET, "aiNewTarget"}}) {
         setMessageHandler(code, [hook, row](const gs::Object& m) { hook(row, nullptr, m); });
     }
@@ -255,17 +244,12 @@ void NetworkCore::installServerMessageHandlers() {
         if (PlayerAttackComponent* p = playerOrNull()) p->fetchActionMessages();
         requestQueuedActionData();
     });
-    characterRow(ACTION_ANNOUNCE_ENEMY, "announceEnemy");
     setMessageHandler(ACTION_I_SHOT_U, [character, hook](const gs::Object& m) {
         if (m.getInt("npcId")) {
             hook("npcShot", nullptr, m);
         } else if (AttackComponent* c = character(m)) {
             hook("playerShot", c, m);
         }
-    });
-    characterRow(ACTION_ANNOUNCE_LOOK_AT, "lookAt");
-    setMessageHandler(ACTION_ANNOUNCE_BULLET_HIT_POINT, [character, hook](const gs::Object& m) {
-        hook("bulletHitPoint", character(m), m);
     });
     setMessageHandler(ACTION_CAGE_FIGHT_INIT, [this, character](const gs::Object& m) {
         AttackComponent* c = character(m);
@@ -292,9 +276,6 @@ void NetworkCore::installServerMessageHandlers() {
     setMessageHandler(ACTION_TRADE_ACCEPT, [hook](const gs::Object& m) { hook("tradeAccept", nullptr, m); });
     setMessageHandler(ACTION_ANNOUNCE_RAGE_EFFECT, [hook](const gs::Object& m) { hook("rageEffect", nullptr, m); });
     setMessageHandler(ACTION_ANNOUNCE_RAGE_ACTION, [hook](const gs::Object& m) { hook("rageAction", nullptr, m); });
-    setMessageHandler(ACTION_REMOVE_PLAYER, [this, hook](const gs::Object& m) {
-        if (AttackComponent* c = characterOf(textOr(m, "playerName"), false)) hook("removePlayer", c, m);
-    });
     setMessageHandler(ACTION_HEAL, [this](const gs::Object& m) {
         PlayerAttackComponent* p = playerOrNull();
         if (p && textOr(m, "playerName") == p->nickName) p->healPartly();

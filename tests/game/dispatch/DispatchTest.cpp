@@ -129,36 +129,36 @@ TEST_F(DispatchTest, RowsGoToTheirOwnersOnlyWhenTheirConditionsHold) {
         AttackComponent** character;    // the character handed on, when one is
     };
     const Case cases[] = {
-        {msg(NetworkCore::ACTION_MOVE), {"move"}, &bobCharacter},
+        {msg(NetworkCore::ACTION_MOVE), {}, nullptr},  // acts on the character: see RemoteRowsTest
         {msg(NetworkCore::ACTION_MOVE, "carol"), {}, nullptr},  // no character: nothing
-        {msg(NetworkCore::ACTION_ANIM_STATE), {"animState"}, &bobCharacter},
-        {msg(NetworkCore::ACTION_ANIM_BOOL), {"animBool"}, &bobCharacter},
-        {msg(NetworkCore::ACTION_ANIM), {"anim"}, &bobCharacter},
-        {msg(NetworkCore::ACTION_BECOME_HOSTILE), {"becomeHostile"}, &bobCharacter},
-        {msg(NetworkCore::ACTION_HIT_PLAYER), {"hitPlayer"}, &bobCharacter},
-        {msg(NetworkCore::ACTION_TACKLE_PLAYER), {"tacklePlayer"}, &bobCharacter},
-        {msg(NetworkCore::ACTION_COUNTER_ATTACK), {"counterAttack"}, &bobCharacter},
+        {msg(NetworkCore::ACTION_ANIM_STATE), {}, nullptr},  // acts on the character: see RemoteRowsTest
+        {msg(NetworkCore::ACTION_ANIM_BOOL), {}, nullptr},  // acts on the character: see RemoteRowsTest
+        {msg(NetworkCore::ACTION_ANIM), {}, nullptr},  // acts on the character: see RemoteRowsTest
+        {msg(NetworkCore::ACTION_BECOME_HOSTILE), {}, nullptr},  // acts on the character: see RemoteRowsTest
+        {msg(NetworkCore::ACTION_HIT_PLAYER), {}, nullptr},  // acts on the character: see RemoteRowsTest
+        {msg(NetworkCore::ACTION_TACKLE_PLAYER), {}, nullptr},  // acts on the character: see RemoteRowsTest
+        {msg(NetworkCore::ACTION_COUNTER_ATTACK), {}, nullptr},  // acts on the character: see RemoteRowsTest
         {msg(NetworkCore::ACTION_INIT_STAT_PUMP).putText("target", "dave"), {}, nullptr},
-        {msg(NetworkCore::ACTION_BECOME_ZOMBIE), {"becomeZombie"}, &bobCharacter},
+        {msg(NetworkCore::ACTION_BECOME_ZOMBIE), {}, nullptr},  // acts on the character: see RemoteRowsTest
         {msg(NetworkCore::ACTION_PLAYER_PRESENT), {}, nullptr},
-        {msg(NetworkCore::ACTION_STOP_JET), {"stopJet"}, &bobCharacter},
-        {msg(NetworkCore::ACTION_ANNOUNCE_TARGET), {"announceTarget"}, &bobCharacter},
-        {msg(NetworkCore::ACTION_PLAYER_DIED), {"playerDied"}, &bobCharacter},
+        {msg(NetworkCore::ACTION_STOP_JET), {}, nullptr},  // acts on the character: see RemoteRowsTest
+        {msg(NetworkCore::ACTION_ANNOUNCE_TARGET), {}, nullptr},  // acts on the character: see RemoteRowsTest
+        {msg(NetworkCore::ACTION_PLAYER_DIED), {}, nullptr},  // acts on the character: see RemoteRowsTest
         {msg(NetworkCore::ACTION_ANNOUNCE_AI_DIE), {}, nullptr},  // the NPC pool's: see NpcPoolRowsTest
         {msg(NetworkCore::ACTION_ANNOUNCE_AI_HEALTH), {"aiHealth"}, nullptr},
         {msg(NetworkCore::ACTION_ANIM_NPC, "alice"), {}, nullptr},
         {msg(NetworkCore::ACTION_REQ_AI, ""), {}, nullptr},
         {msg(NetworkCore::ACTION_ANNOUNCE_NETWORKED_NPC), {}, nullptr},
-        {msg(NetworkCore::ACTION_ANNOUNCE_ENEMY), {"announceEnemy"}, &bobCharacter},
+        {msg(NetworkCore::ACTION_ANNOUNCE_ENEMY), {}, nullptr},  // acts on the character: see RemoteRowsTest
         {msg(NetworkCore::ACTION_I_SHOT_U).putInt("npcId", 4), {"npcShot"}, nullptr},
         {msg(NetworkCore::ACTION_I_SHOT_U), {"playerShot"}, &bobCharacter},
-        {msg(NetworkCore::ACTION_ANNOUNCE_LOOK_AT), {"lookAt"}, &bobCharacter},
-        {msg(NetworkCore::ACTION_ANNOUNCE_BULLET_HIT_POINT, "carol"), {"bulletHitPoint"}, nullptr},
+        {msg(NetworkCore::ACTION_ANNOUNCE_LOOK_AT), {}, nullptr},  // acts on the character: see RemoteRowsTest
+        {msg(NetworkCore::ACTION_ANNOUNCE_BULLET_HIT_POINT, "carol"), {}, nullptr},  // see RemoteRowsTest
         {msg(NetworkCore::ACTION_CAGE_FIGHT_REPLY), {}, nullptr},  // nobody was challenged
         {msg(NetworkCore::ACTION_REQ_VOICE_CHAT), {}, nullptr},  // not a friend
         {msg(NetworkCore::ACTION_GOTO_LOCATION, ""), {"gotoLocation"}, nullptr},
         {msg(NetworkCore::ACTION_TRADE_ACCEPT, ""), {"tradeAccept"}, nullptr},
-        {msg(NetworkCore::ACTION_REMOVE_PLAYER), {"removePlayer"}, &bobCharacter},
+        {msg(NetworkCore::ACTION_REMOVE_PLAYER), {}, nullptr},  // acts on the character: see RemoteRowsTest
         {msg(NetworkCore::ACTION_NERDRAGE_POINTS, ""), {"duelResult"}, nullptr},
         {msg(31999), {}, nullptr},  // no row: dropped
     };

@@ -1,0 +1,353 @@
+// The rows another player's client sends about its character, on loopback: each changes that character
+// here, or the local player it fights, and only when the row's condition holds.
+
+#include "testsupport/HubOnLoopback.h"
+
+#include "actors/NetworkAttackComponent.h"
+#include "combat/AttackComponent.h"
+#include "core/ZELUtil.h"
+#include "items/ItemClasses.h"
+#include "player/PlayerAttackComponent.h"
+
+#include "engine/world/Animator.h"
+#include "engine/world/AnimatorController.h"
+
+#include <gmock/gmock.h>
+#include <glm/geometric.hpp>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+
+namespace {
+
+using game::AttackComponent;
+using game::NetworkAttackComponent;
+using game::NetworkCore;
+using game::PlayerAttackComponent;
+using namespace std::chrono_literals;
+
+const char* CONTROLLER = R"({
+  "name": "RowsFighter",
+  "parameters": [],
+  "clips": [{"name": "Idle", "length": 2.0, "loop": true}, {"name": "Short", "length": 1.0}],
+  "layers": [{
+    "name": "Base Layer", "defaultState": "Idle",
+    "states": [{"name": "Idle", "clip": "Idle"}, {"name": "Swing", "clip": "Short"},
+               {"name": "CounterAttack1", "clip": "Short"}, {"name": "Hurt14", "clip": "Short"},
+               {"name": "Hurt6", "clip": "Short"}]
+  }]
+})";
+
+// Whether the animator is in the state or passing into it.
+bool playing(const engine::Animator& a, std::string_view state) {
+    return a.getCurrentAnimatorStateInfo(0).isName(state) ||
+           (a.isInTransition(0) && a.getNextAnimatorStateInfo(0).isName(state));
+}
+
+class RemoteRowsTest : public testsupport::HubOnLoopback {
+protected:
+    void SetUp() override {
+        HubOnLoopback::SetUp();
+        NetworkCore::isLoggedIn = false;
+        NetworkCore::disableUDP = true;
+        NetworkCore::serverMessageHook = [this](std::string_view row, AttackComponent*, const gs::Object&) {
+            if (row == "track") ++markers;
+        };
+        // "bob" is the one other player with a character here.
+        NetworkCore::remotePlayerLookup = [this](std::string_view name, bool) -> AttackComponent* {
+            return name == "bob" ? bob.get() : nullptr;
+        };
+        std::string error;
+        controller = engine::AnimatorController::fromJson(nlohmann::json::parse(CONTROLLER), error);
+        ASSERT_TRUE(controller) << error;
+        engine::GameObject& bobObject = engine.createObject("bob");
+        bobObject.addComponent<engine::Animator>().setController(controller);
+        bob = engine::Ref<NetworkAttackComponent>(&bobObject.addComponent<NetworkAttackComponent>());
+        bob->nickName = "bob";
+        bob->isEnemyWithPlayer = false;
+        startServer(serverConfig());
+    }
+
+    void TearDown() override {
+        HubOnLoopback::TearDown();
+        NetworkCore::serverMessageHook = nullptr;
+        NetworkCore::remotePlayerLookup = nullptr;
+        NetworkCore::isLoggedIn = false;
+        NetworkCore::disableUDP = false;
+    }
+
+    // Alice's hub and player, logged in and in the room, listening as the real connection does.
+    PlayerAttackComponent& connectAlice() {
+        auto& hub = addHub<NetworkCore>("aliceHub", "alice");
+        engine::GameObject& object = engine.createObject("alicePlayer");
+        object.addComponent<engine::Animator>().setController(controller);
+        auto& player = object.addComponent<PlayerAttackComponent>();
+        player.nickName = "alice";
+        hub.player = engine::Ref<PlayerAttackComponent>(&player);
+        logIn(hub);
+        gs::Client& client = *hub.client;
+        client.removeAllEventListeners();
+        joinRoom(hub, "hall", false);
+        pumpFor(100ms);
+        client.removeAllEventListeners();
+        NetworkCore* h = &hub;
+        client.addEventListener(gs::EventKind::ExtensionResponse, [h](const gs::Event& e) { h->onExtensionResponse(e); });
+        hub.installServerMessageHandlers();
+        return player;
+    }
+
+    // Pushes the message, then a marker row, and waits for the marker: whatever the message did is done.
+    void push(const gs::Object& message) {
+        server->pushMessage("alice", message);
+        gs::Object marker;
+        marker.putShort("a", NetworkCore::ACTION_TRACK).putText("msg", "marker");
+        server->pushMessage("alice", marker);
+        const int before = markers;
+        ASSERT_TRUE(pumpUntil([&] { return markers > before; }));
+    }
+
+    static gs::Object msg(std::int16_t code, std::string sender = "bob") {
+        gs::Object o;
+        o.putShort("a", code);
+        if (!sender.empty()) o.putText("playerName", sender);
+        return o;
+    }
+
+    engine::Animator& animatorOf(AttackComponent& c) { return *c.getComponent<engine::Animator>(); }
+
+    std::shared_ptr<engine::AnimatorController> controller;
+    engine::Ref<NetworkAttackComponent> bob;
+    int markers = 0;
+};
+
+TEST_F(RemoteRowsTest, RowsActOnTheSendersCharacter) {
+    connectAlice();
+    const int swing = engine::animatorHash("Swing");
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        gs::Object message;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"first move teleports and switches the worn jet pack on",
+         [&] { bob->jetPackWorn = true; },
+         msg(NetworkCore::ACTION_MOVE).putFloatArray("pos", {3, 0, 4}).putBool("isRun", true).putBool("jet", true),
+         [&] {
+             EXPECT_EQ(bob->transform().position(), glm::vec3(3, 0, 4));
+             EXPECT_TRUE(bob->jetPackFlying);
+         }},
+        {"a move without jet switches the thrust off", [&] { bob->jetPackFlying = true; },
+         msg(NetworkCore::ACTION_MOVE).putFloatArray("pos", {3, 0, 4}), [&] { EXPECT_FALSE(bob->jetPackFlying); }},
+        {"stop jet", [&] { bob->jetPackFlying = true; }, msg(NetworkCore::ACTION_STOP_JET),
+         [&] { EXPECT_FALSE(bob->jetPackFlying); }},
+        {"a move without position changes nothing", [&] { bob->jetPackFlying = true; },
+         msg(NetworkCore::ACTION_MOVE).putBool("isRun", true), [&] { EXPECT_TRUE(bob->jetPackFlying); }},
+        {"anim bool", {}, msg(NetworkCore::ACTION_ANIM_BOOL).putInt("h", 77).putBool("r", true),
+         [&] { EXPECT_TRUE(bob->getAnimBool(77)); }},
+        {"attack state spends the swing and plays the state", [&] { bob->setEnergy(50); },
+         msg(NetworkCore::ACTION_ANIM_STATE).putInt("h", swing).putFloat("r", 0.3f),
+         [&] {
+             EXPECT_FLOAT_EQ(bob->getEnergy(), 47.5f);
+             EXPECT_TRUE(playing(animatorOf(*bob), "Swing"));
+         }},
+        {"a hurt fighter does not attack",
+         [&] {
+             bob->setEnergy(50);
+             bob->currentSubState = AttackComponent::HURT_SUBSTATE;
+             animatorOf(*bob).play("Idle");
+         },
+         msg(NetworkCore::ACTION_ANIM_STATE).putInt("h", swing).putFloat("r", 0),
+         [&] {
+             EXPECT_FLOAT_EQ(bob->getEnergy(), 50.0f);
+             EXPECT_FALSE(playing(animatorOf(*bob), "Swing"));
+             bob->currentSubState = 0;
+         }},
+        {"anim at full detail", {}, msg(NetworkCore::ACTION_ANIM).putInt("h", swing).putFloat("r", 0),
+         [&] { EXPECT_TRUE(playing(animatorOf(*bob), "Swing")); }},
+        {"anim at low detail is not played",
+         [&] {
+             bob->forceLOD = true;
+             animatorOf(*bob).play("Idle");
+         },
+         msg(NetworkCore::ACTION_ANIM).putInt("h", swing).putFloat("r", 0),
+         [&] {
+             EXPECT_FALSE(playing(animatorOf(*bob), "Swing"));
+             bob->forceLOD = false;
+         }},
+        {"counter attack", [&] { bob->setEnergy(50); bob->currentAttackLevel = 3; },
+         msg(NetworkCore::ACTION_COUNTER_ATTACK),
+         [&] {
+             EXPECT_EQ(bob->currentAttackName, "CounterAttack1");
+             EXPECT_EQ(bob->currentAttackLevel, 1);
+             EXPECT_FLOAT_EQ(bob->getEnergy(), 45.0f);
+             EXPECT_TRUE(playing(animatorOf(*bob), "CounterAttack1"));
+         }},
+        {"zombie", {}, msg(NetworkCore::ACTION_BECOME_ZOMBIE).putFloat("seconds", 30),
+         [&] { EXPECT_TRUE(bob->isZombiefied); }},
+        {"hostile", {}, msg(NetworkCore::ACTION_BECOME_HOSTILE),
+         [&] {
+             EXPECT_TRUE(bob->isEnemyWithPlayer);
+             EXPECT_FLOAT_EQ(bob->seekDistance, 1000.0f);
+         }},
+        {"the enemy is the scene object of that name",
+         [&] { engine.createObject("thug").addComponent<AttackComponent>(); },
+         msg(NetworkCore::ACTION_ANNOUNCE_ENEMY).putText("enemyName", "thug"),
+         [&] { EXPECT_EQ(bob->getTarget()->gameObject().name(), "thug"); }},
+        {"a pet's enemy name gives the pet's object",
+         [&] { engine.createObject("Rex").addComponent<AttackComponent>(); },
+         msg(NetworkCore::ACTION_ANNOUNCE_ENEMY).putText("enemyName", "pet|carl|Rex"),
+         [&] { EXPECT_EQ(bob->getTarget()->gameObject().name(), "Rex"); }},
+        {"the own name is the local player", {}, msg(NetworkCore::ACTION_ANNOUNCE_ENEMY).putText("enemyName", "alice"),
+         [&] { EXPECT_EQ(bob->getTarget()->gameObject().name(), "alicePlayer"); }},
+        {"an unknown enemy leaves the target", {}, msg(NetworkCore::ACTION_ANNOUNCE_ENEMY).putText("enemyName", "nobody"),
+         [&] { EXPECT_EQ(bob->getTarget()->gameObject().name(), "alicePlayer"); }},
+        {"death announced by its own client", {}, msg(NetworkCore::ACTION_PLAYER_DIED),
+         [&] {
+             EXPECT_TRUE(bob->remotePlayerIsDead);
+             EXPECT_TRUE(bob->isDead);
+             EXPECT_EQ(bob->getLife(), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.before) c.before();
+        push(c.message);
+        c.check();
+    }
+}
+
+TEST_F(RemoteRowsTest, RowsFromAPlayerWithoutCharacterOrForAnotherNameDoNothing) {
+    connectAlice();
+    bob->jetPackWorn = bob->jetPackFlying = true;
+    push(msg(NetworkCore::ACTION_STOP_JET, "carol"));
+    push(msg(NetworkCore::ACTION_PLAYER_DIED, "carol"));
+    push(msg(NetworkCore::ACTION_REMOVE_PLAYER, "carol"));
+    EXPECT_TRUE(bob->jetPackFlying);
+    EXPECT_FALSE(bob->isDead);
+    ASSERT_TRUE(bob);
+    push(msg(NetworkCore::ACTION_REMOVE_PLAYER));
+    EXPECT_TRUE(pumpUntil([&] { return !bob; }));
+}
+
+TEST_F(RemoteRowsTest, OnlyItsOwnClientKillsAnotherPlayersCharacter) {
+    bob->kill();
+    EXPECT_FALSE(bob->isDead);
+    EXPECT_GT(bob->getLife(), 0);
+}
+
+TEST_F(RemoteRowsTest, HostileSpellEndsAfterItsTimeAndIsNotExtended) {
+    auto& thug = engine.createObject("thug").addComponent<game::EnemyAttackComponent>();
+    thug.isEnemyWithPlayer = false;
+    thug.seekDistance = 35;
+    thug.temporarilyBecomeHostile();
+    EXPECT_TRUE(thug.isEnemyWithPlayer);
+    EXPECT_FLOAT_EQ(thug.seekDistance, 1000.0f);
+    engine.runFor(30, 0.25);
+    thug.temporarilyBecomeHostile();  // hostile already: the running spell goes on
+    engine.runFor(16, 0.25);
+    EXPECT_FALSE(thug.isEnemyWithPlayer);
+    EXPECT_FLOAT_EQ(thug.seekDistance, 35.0f);
+
+    // With its target still within reach at the end, a new spell starts at once.
+    auto& victim = engine.createObject("victim").addComponent<AttackComponent>();
+    victim.transform().setPosition({3, 0, 0});
+    thug.setTarget(&victim);
+    thug.temporarilyBecomeHostile();
+    engine.runFor(46, 0.25);
+    EXPECT_TRUE(thug.isEnemyWithPlayer);
+    EXPECT_FLOAT_EQ(thug.seekDistance, 1000.0f);
+    victim.transform().setPosition({30, 0, 0});
+    engine.runFor(46, 0.25);
+    EXPECT_FALSE(thug.isEnemyWithPlayer);
+    EXPECT_FLOAT_EQ(thug.seekDistance, 35.0f);
+}
+
+TEST_F(RemoteRowsTest, TurnsTowardsLookedAtAndHitPointsOverTenFramesStayingUpright) {
+    connectAlice();
+    game::ZELUtil* util = game::ZELUtil::getInstance();
+    ASSERT_NE(util, nullptr);
+    util->bulletContactPoint = engine::Ref<engine::GameObject>(&engine.createObject("bulletContactPoint"));
+    util->bulletContactPoint->setActive(false);
+
+    const glm::vec3 towards(10, 5, 0);  // to bob's right, and above
+    push(msg(NetworkCore::ACTION_ANNOUNCE_LOOK_AT).putFloatArray("l", {towards.x, towards.y, towards.z}));
+    engine.runFor(0.5);  // 30 frames of 1/60 s
+    ASSERT_EQ(bob->turnFramesRemaining(), 0);
+    const glm::quat r = bob->transform().rotation();
+    EXPECT_NEAR(r.x, 0, 1e-5);
+    EXPECT_NEAR(r.z, 0, 1e-5);
+    EXPECT_GT(glm::dot(bob->transform().forward(), glm::vec3(1, 0, 0)), 0.1f);
+
+    // From a player without a character the hit point still shows, for one second.
+    push(msg(NetworkCore::ACTION_ANNOUNCE_BULLET_HIT_POINT, "carol").putFloatArray("l", {-10, 0, 0}));
+    auto copy = [&] { return engine.find("bulletContactPoint(Clone)"); };
+    ASSERT_NE(copy(), nullptr);
+    EXPECT_EQ(copy()->transform().position(), glm::vec3(-10, 0, 0));
+    EXPECT_TRUE(pumpUntil([&] { return copy() == nullptr; }, 3000ms));
+    EXPECT_EQ(bob->turnFramesRemaining(), 0);
+
+    push(msg(NetworkCore::ACTION_ANNOUNCE_BULLET_HIT_POINT).putFloatArray("l", {-10, 0, 0}));
+    engine.runFor(0.5);
+    ASSERT_EQ(bob->turnFramesRemaining(), 0);
+    EXPECT_LT(glm::dot(bob->transform().forward(), glm::vec3(1, 0, 0)), glm::dot(r * glm::vec3(0, 0, 1), glm::vec3(1, 0, 0)));
+}
+
+TEST_F(RemoteRowsTest, AnnouncedTargetThrowsOnlyAThrownWeaponAndOneAtATime) {
+    connectAlice();
+    push(msg(NetworkCore::ACTION_ANNOUNCE_TARGET).putFloatArray("target", {0, 0, 9}));
+    EXPECT_FALSE(bob->isThrowPending());  // empty-handed
+    engine::GameObject& knife = engine.createObject("knife");
+    bob->currentWeapon = engine::Ref<game::Weapon>(&knife.addComponent<game::ThrowingWeapon>());
+    push(msg(NetworkCore::ACTION_ANNOUNCE_TARGET).putFloatArray("target", {0, 0, 9}));
+    EXPECT_TRUE(bob->isThrowPending());
+    engine.runFor(1.0);
+    push(msg(NetworkCore::ACTION_ANNOUNCE_TARGET).putFloatArray("target", {0, 0, -9}));  // refused: one pending
+    engine.runFor(0.6);
+    EXPECT_FALSE(bob->isThrowPending());  // 1.45 s after the first
+}
+
+TEST_F(RemoteRowsTest, HitsAndTacklesReachTheLocalPlayerOnlyWithinReach) {
+    NetworkCore::isLoggedIn = true;
+    PlayerAttackComponent& alice = connectAlice();
+    struct Case {
+        const char* what;
+        glm::vec3 bobAt;
+        int bobSubState;
+        bool hits;
+    };
+    const Case cases[] = {
+        {"attacking nearby", {3, 0, 0}, AttackComponent::ATTACK_SUBSTATE, true},
+        {"attacking 16 away", {16, 0, 0}, AttackComponent::ATTACK_SUBSTATE, false},
+        {"not attacking", {3, 0, 0}, 0, false},
+        {"hurt", {3, 0, 0}, AttackComponent::HURT_SUBSTATE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float life = 80.0f - float(&c - cases);  // differs from the health published before
+        alice.setLife(life);
+        bob->transform().setPosition(c.bobAt);
+        bob->currentSubState = c.bobSubState;
+        push(msg(NetworkCore::ACTION_HIT_PLAYER));
+        EXPECT_EQ(alice.getLife() < life, c.hits);
+        // Whatever the hit did, the health the room sees follows.
+        ASSERT_TRUE(pumpUntil([&] {
+            auto vars = server->userVariables("alice");
+            const gs::Object* hlt = vars ? vars->getObject("hlt") : nullptr;
+            const std::vector<float>* h = hlt ? hlt->getFloatArray("healthArray") : nullptr;
+            return h && !h->empty() && (*h)[0] == alice.getLife();
+        }));
+    }
+
+    bob->currentSubState = 0;
+    bob->isTackleMode = true;
+    bob->transform().setPosition({20, 0, 0});
+    push(msg(NetworkCore::ACTION_TACKLE_PLAYER));
+    EXPECT_FALSE(playing(animatorOf(*bob), "Hurt6"));
+    bob->transform().setPosition({2, 0, 0});
+    push(msg(NetworkCore::ACTION_TACKLE_PLAYER));
+    EXPECT_TRUE(playing(animatorOf(*bob), "Hurt6"));
+    EXPECT_TRUE(playing(animatorOf(alice), "Hurt14"));
+}
+
+} // namespace
