@@ -56,7 +56,12 @@ class RangedWeapon : public Weapon {
 public:
     // Refused in scenes that forbid ranged weapons.
     static bool mayBeUsedHere();
+    float getRange() const { return range; }
+    void setRange(float value) { range = value; }
     static void describe(engine::Schema<RangedWeapon>& s) { s.inherit<Weapon>(); }
+
+private:
+    float range = 50.0f;
 };
 
 class Armor : public EquipmentItem {

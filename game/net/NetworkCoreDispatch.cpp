@@ -244,13 +244,6 @@ void NetworkCore::installServerMessageHandlers() {
         if (PlayerAttackComponent* p = playerOrNull()) p->fetchActionMessages();
         requestQueuedActionData();
     });
-    setMessageHandler(ACTION_I_SHOT_U, [character, hook](const gs::Object& m) {
-        if (m.getInt("npcId")) {
-            hook("npcShot", nullptr, m);
-        } else if (AttackComponent* c = character(m)) {
-            hook("playerShot", c, m);
-        }
-    });
     setMessageHandler(ACTION_CAGE_FIGHT_INIT, [this, character](const gs::Object& m) {
         AttackComponent* c = character(m);
         PlayerAttackComponent* p = playerOrNull();

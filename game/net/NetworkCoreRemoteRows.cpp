@@ -2,7 +2,10 @@
 
 #include "net/NetworkCore.h"
 
+#include "actors/NPCAttackComponent.h"
+#include "actors/NPCPool.h"
 #include "actors/NetworkAttackComponent.h"
+#include "actors/NetworkedNPC.h"
 #include "combat/AttackComponent.h"
 #include "core/ZELUtil.h"
 #include "items/ItemClasses.h"
@@ -49,6 +52,14 @@ AttackComponent* enemyNamed(const std::string& name, const std::string& ownName,
     }
     if (!object && name == ownName && local) object = &local->gameObject();
     return object ? object->getComponent<AttackComponent>() : nullptr;
+}
+
+// A shot lands when the target may fight the shooter and stands within the range of its ranged weapon.
+void takeShot(AttackComponent& target, AttackComponent& shooter) {
+    auto* gun = dynamic_cast<RangedWeapon*>(shooter.currentWeapon.get());
+    if (gun && target.canAttack(shooter) && distanceBetween(target, shooter) < gun->getRange()) {
+        target.receiveHit(shooter, gun, false);
+    }
 }
 
 } // namespace
@@ -133,6 +144,24 @@ void NetworkCore::installRemotePlayerRows() {
         const std::string* enemyName = m.getText("enemyName");
         if (!c || !enemyName) return;
         if (AttackComponent* enemy = enemyNamed(*enemyName, playerName, playerOrNull())) c->setTarget(enemy);
+    });
+    setMessageHandler(ACTION_I_SHOT_U, [this, character](const gs::Object& m) {
+        PlayerAttackComponent* p = playerOrNull();
+        if (const auto npcId = m.getInt("npcId")) {
+            NPCPool* pool = NPCPool::get();
+            NetworkedNPC* sync = pool ? pool->getNetworkedNPC(*npcId) : nullptr;
+            if (NPCAttackComponent* npc = sync ? sync->comp.get() : nullptr; npc && p) takeShot(*p, *npc);
+            return;
+        }
+        AttackComponent* shooter = character(m);
+        if (!shooter) return;
+        if (!shooter->currentWeapon) {
+            // This client does not know what the shooter holds yet.
+            sendCommand(*m.getText("playerName"), "/requestEquipmentSettings");
+            return;
+        }
+        // A shot at a pet names it; this client has no pets to take it.
+        if (!m.contains("pet") && p) takeShot(*p, *shooter);
     });
     setMessageHandler(ACTION_ANNOUNCE_LOOK_AT, [character](const gs::Object& m) {
         AttackComponent* c = character(m);

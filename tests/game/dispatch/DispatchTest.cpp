@@ -150,8 +150,8 @@ TEST_F(DispatchTest, RowsGoToTheirOwnersOnlyWhenTheirConditionsHold) {
         {msg(NetworkCore::ACTION_REQ_AI, ""), {}, nullptr},
         {msg(NetworkCore::ACTION_ANNOUNCE_NETWORKED_NPC), {}, nullptr},
         {msg(NetworkCore::ACTION_ANNOUNCE_ENEMY), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_I_SHOT_U).putInt("npcId", 4), {"npcShot"}, nullptr},
-        {msg(NetworkCore::ACTION_I_SHOT_U), {"playerShot"}, &bobCharacter},
+        {msg(NetworkCore::ACTION_I_SHOT_U).putInt("npcId", 4), {}, nullptr},  // see RemoteRowsTest
+        {msg(NetworkCore::ACTION_I_SHOT_U), {}, nullptr},
         {msg(NetworkCore::ACTION_ANNOUNCE_LOOK_AT), {}, nullptr},  // acts on the character: see RemoteRowsTest
         {msg(NetworkCore::ACTION_ANNOUNCE_BULLET_HIT_POINT, "carol"), {}, nullptr},  // see RemoteRowsTest
         {msg(NetworkCore::ACTION_CAGE_FIGHT_REPLY), {}, nullptr},  // nobody was challenged

@@ -350,4 +350,50 @@ TEST_F(RemoteRowsTest, HitsAndTacklesReachTheLocalPlayerOnlyWithinReach) {
     EXPECT_TRUE(playing(animatorOf(alice), "Hurt14"));
 }
 
+TEST_F(RemoteRowsTest, ShotsHitTheLocalPlayerWithinTheGunsRangeAndAnUnarmedShooterIsAskedWhatItHolds) {
+    NetworkCore::isLoggedIn = true;
+    PlayerAttackComponent& alice = connectAlice();
+    // Bob's own client, to hear what alice's asks of it.
+    auto& bobHub = addHub<NetworkCore>("bobHub", "bob");
+    logIn(bobHub);
+    joinRoom(bobHub, "hall", false);
+    std::vector<std::string> heard;
+    bobHub.client->addEventListener(gs::EventKind::PrivateMessage, [&](const gs::Event& e) { heard.push_back(e.message); });
+
+    push(msg(NetworkCore::ACTION_I_SHOT_U));  // bob holds nothing
+    ASSERT_TRUE(pumpUntil([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard, std::vector<std::string>{"/requestEquipmentSettings"});
+    EXPECT_EQ(alice.getLife(), alice.getMaxLife());
+
+    auto& gun = engine.createObject("gun").addComponent<game::RangedWeapon>();
+    gun.setRange(20);
+    bob->currentWeapon = engine::Ref<game::Weapon>(&gun);
+    struct Case {
+        const char* what;
+        gs::Object message;
+        glm::vec3 bobAt;
+        bool hits;
+    };
+    const Case cases[] = {
+        {"within range", msg(NetworkCore::ACTION_I_SHOT_U), {19, 0, 0}, true},
+        {"out of range", msg(NetworkCore::ACTION_I_SHOT_U), {21, 0, 0}, false},
+        {"at a pet", msg(NetworkCore::ACTION_I_SHOT_U).putText("pet", "Rex"), {5, 0, 0}, false},
+        {"from nobody here", msg(NetworkCore::ACTION_I_SHOT_U, "carol"), {5, 0, 0}, false},
+        {"from an NPC that is not here", msg(NetworkCore::ACTION_I_SHOT_U, "").putInt("npcId", 9), {5, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        alice.setLife(80);
+        bob->transform().setPosition(c.bobAt);
+        push(c.message);
+        EXPECT_EQ(alice.getLife() < 80, c.hits);
+    }
+    bob->currentWeapon = engine::Ref<game::Weapon>(&engine.createObject("bat").addComponent<game::Weapon>());
+    alice.setLife(80);
+    bob->transform().setPosition({2, 0, 0});
+    push(msg(NetworkCore::ACTION_I_SHOT_U));  // a bat shoots nothing
+    EXPECT_EQ(alice.getLife(), 80);
+    EXPECT_EQ(heard.size(), 1u);
+}
+
 } // namespace
