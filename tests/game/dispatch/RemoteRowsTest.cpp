@@ -3,8 +3,12 @@
 
 #include "testsupport/HubOnLoopback.h"
 
+#include "actors/NPCAttackComponent.h"
+#include "actors/NPCPool.h"
 #include "actors/NetworkAttackComponent.h"
+#include "actors/ZELMMOItem.h"
 #include "combat/AttackComponent.h"
+#include "core/RemoteContent.h"
 #include "core/ZELUtil.h"
 #include "items/ItemClasses.h"
 #include "player/PlayerAttackComponent.h"
@@ -394,6 +398,53 @@ TEST_F(RemoteRowsTest, ShotsHitTheLocalPlayerWithinTheGunsRangeAndAnUnarmedShoot
     push(msg(NetworkCore::ACTION_I_SHOT_U));  // a bat shoots nothing
     EXPECT_EQ(alice.getLife(), 80);
     EXPECT_EQ(heard.size(), 1u);
+}
+
+// With the NPC pool of a client run: NPCs this client knows shoot the local player too.
+class NpcShotTest : public RemoteRowsTest {
+protected:
+    void SetUp() override {
+        RemoteRowsTest::SetUp();
+        startClientRun();
+        game::RemoteContent::config = nlohmann::json::object();
+        game::NPCPool::resetRun();
+        game::registerActorTypes();
+        pool = game::ZELUtil::findOrCreate<game::NPCPool>();
+        ASSERT_NE(pool, nullptr);
+    }
+    void TearDown() override {
+        RemoteRowsTest::TearDown();
+        game::NPCPool::resetRun();
+        endClientRun();
+    }
+    game::NPCPool* pool = nullptr;
+};
+
+TEST_F(NpcShotTest, AKnownNpcWithAGunInRangeHitsTheLocalPlayer) {
+    PlayerAttackComponent& alice = connectAlice();
+    game::NPCAttackComponent* npc = pool->spawnNPC("Thug", 12, 5, false);
+    ASSERT_NE(npc, nullptr);
+    auto& gun = engine.createObject("npcGun").addComponent<game::RangedWeapon>();
+    gun.setRange(10);
+    npc->currentWeapon = engine::Ref<game::Weapon>(&gun);
+    struct Case {
+        const char* what;
+        std::int32_t id;
+        glm::vec3 npcAt;
+        bool hits;
+    };
+    const Case cases[] = {
+        {"in range", 12, {9, 0, 0}, true},
+        {"out of range", 12, {11, 0, 0}, false},
+        {"another id", 13, {9, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        alice.setLife(80);
+        npc->transform().setPosition(c.npcAt);
+        push(msg(NetworkCore::ACTION_I_SHOT_U, "").putInt("npcId", c.id));
+        EXPECT_EQ(alice.getLife() < 80, c.hits);
+    }
 }
 
 } // namespace
