@@ -8,6 +8,7 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/world/Animator.h"
 
 #include <glm/geometric.hpp>
 
@@ -41,6 +42,11 @@ void NetworkedNPC::setMine(bool value) {
         else
             fighter->stopBehaviorTree();
     }
+}
+
+void NetworkedNPC::playAnimState(int stateHash) {
+    if (auto* animator = getComponent<engine::Animator>()) animator->crossFadeInFixedTime(stateHash, 0.25f);
+    markActive();
 }
 
 void NetworkedNPC::setNetworkState(const glm::vec3& position, const glm::quat& rotation) {

@@ -36,6 +36,8 @@ public:
     void setMine(bool mine);
     // A state update from the controlling client.
     virtual void setNetworkState(const glm::vec3& position, const glm::quat& rotation);
+    // The controller's animation state: a quarter-second cross-fade.
+    void playAnimState(int stateHash);
     // Asks the server for control of this NPC.
     void requestAI();
     void markActive();

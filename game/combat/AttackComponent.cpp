@@ -42,6 +42,18 @@ void AttackComponent::receiveHit(AttackComponent& attacker, Weapon* weapon, bool
     if (life <= 0) kill();
 }
 
+void AttackComponent::playHurt() {
+    if (auto* animator = getComponent<engine::Animator>()) animator->crossFadeInFixedTime("Hurt1", 0.1f);
+}
+
+void AttackComponent::applyRageEffect(AttackComponent*, AttackComponent& target, int effect, const std::string&, float,
+                                      float multiplier, bool) {
+    target.rageEffect = effect;
+    target.effectMultiplier = multiplier;
+}
+
+void AttackComponent::applyRageEffectLocal(int, float, float, bool) {}
+
 void AttackComponent::playNerdRage() {
     ++nerdRagesPlayed;
     if (auto* animator = getComponent<engine::Animator>()) animator->play("Nerd Rage");

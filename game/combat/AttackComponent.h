@@ -94,6 +94,17 @@ public:
     // Back up by 35 % of the maximum life.
     void healPartly() { updateLife(life + maxLife * 0.35f); }
 
+    // --- Hurt reaction and rage effects another client announced ------------------------------------------
+    // Cross-fades to the hurt state.
+    virtual void playHurt();
+    // The effect lands on this fighter (the target); its code and multiplier stay until its particles clear them.
+    virtual void applyRageEffect(AttackComponent* source, AttackComponent& target, int effect, const std::string& particles,
+                                 float effectTime, float effectMultiplier, bool targetIsNPC);
+    // The same without source and target.
+    virtual void applyRageEffectLocal(int effect, float effectTime, float effectMultiplier, bool targetIsNPC);
+    int rageEffect = 0;
+    float effectMultiplier = 0.0f;
+
     // Life 0 and the death handling.
     virtual void kill();
     // Another client's fighter as the server reports it.

@@ -361,6 +361,8 @@ public:
     void installNpcPoolRows();
     // The rows that act on other players' characters and on the local player they fight (NetworkCoreRemoteRows.cpp).
     void installRemotePlayerRows();
+    // The AI-enemy, NPC-animation and remaining room rows (NetworkCoreAiRows.cpp).
+    void installAiMiscRows();
     // Stands in for the remote-player registry where set (tools and tests); unset, the rows use
     // getOrCreateRemotePlayer.
     static inline std::function<AttackComponent*(std::string_view name, bool create)> remotePlayerLookup;

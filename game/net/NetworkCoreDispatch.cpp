@@ -222,17 +222,8 @@ void NetworkCore::installServerMessageHandlers() {
     });
     setMessageHandler(ACTION_PLAYER_PRESENT, [character](const gs::Object& m) { character(m); });
     setMessageHandler(ACTION_PLAYER_PRESENT_HS, [character](const gs::Object& m) { character(m); });
-    for (auto [code, row] : {std::pair{ACTION_ANNOUNCE_AI_HURT_ANIM, "aiHurtAnim"}, {ACTION_REQ_NEW_AI_TARGET, "aiNewTarget"}}) {
-        setMessageHandler(code, [hook, row](const gs::Object& m) { hook(row, nullptr, m); });
-    }
-    // NPC rows from other clients; the own echo is never applied.
-    for (auto [code, row] : {std::pair{ACTION_ANNOUNCE_AI_HEALTH, "aiHealth"}, {ACTION_ANIM_NPC, "npcAnim"}}) {
-        setMessageHandler(code, [this, hook, row](const gs::Object& m) {
-            if (textOr(m, "playerName") != playerName) hook(row, nullptr, m);
-        });
-    }
     installNpcPoolRows();
-    setMessageHandler(ACTION_ANNOUNCE_AI_STATS, [hook](const gs::Object& m) { hook("aiStats", nullptr, m); });
+    installAiMiscRows();
     // Another player changed the home's furniture: the scene's set-up reloads the layout.
     setMessageHandler(ACTION_UPDATE_FURNITURE, [character](const gs::Object& m) {
         if (!character(m)) return;
@@ -258,22 +249,11 @@ void NetworkCore::installServerMessageHandlers() {
         cageFightChallengeTo.reset();
         placeInCage(*c, {(*point)[0], (*point)[1], (*point)[2]});
     });
-    setMessageHandler(ACTION_REQ_VOICE_CHAT, [hook](const gs::Object& m) {
-        const std::string sender = textOr(m, "playerName");
-        if (isIgnored ? isIgnored(sender) : (isIgnoredPlayer && isIgnoredPlayer(sender))) return;
-        if (!isFriendPlayer || !isFriendPlayer(sender)) return;
-        hook("voiceChatRequest", nullptr, m);
-    });
     setMessageHandler(ACTION_INVITE_TO_EXISTING_VOICE_CHAT, [](const gs::Object&) {});
-    setMessageHandler(ACTION_GOTO_LOCATION, [hook](const gs::Object& m) { hook("gotoLocation", nullptr, m); });
-    setMessageHandler(ACTION_TRADE_ACCEPT, [hook](const gs::Object& m) { hook("tradeAccept", nullptr, m); });
-    setMessageHandler(ACTION_ANNOUNCE_RAGE_EFFECT, [hook](const gs::Object& m) { hook("rageEffect", nullptr, m); });
-    setMessageHandler(ACTION_ANNOUNCE_RAGE_ACTION, [hook](const gs::Object& m) { hook("rageAction", nullptr, m); });
     setMessageHandler(ACTION_HEAL, [this](const gs::Object& m) {
         PlayerAttackComponent* p = playerOrNull();
         if (p && textOr(m, "playerName") == p->nickName) p->healPartly();
     });
-    setMessageHandler(ACTION_NERDRAGE_POINTS, [hook](const gs::Object& m) { hook("duelResult", nullptr, m); });
     setMessageHandler(ACTION_NERDRAGE_PARTICLE, [this](const gs::Object& m) { showRageParticle(textOr(m, "myPlayerName")); });
     setMessageHandler(ACTION_NERDRAGE_HANDSHAKE, [this](const gs::Object& m) {
         PlayerAttackComponent* p = playerOrNull();
@@ -288,7 +268,6 @@ void NetworkCore::installServerMessageHandlers() {
         if (!p || (textOr(m, "targetName") != p->nickName && textOr(m, "attackerName") != p->nickName)) return;
         rageHandShake = m.getBool("accepted").value_or(false) ? 2 : 3;
     });
-    setMessageHandler(ACTION_TRACK, [hook](const gs::Object& m) { hook("track", nullptr, m); });
 }
 
 } // namespace game

@@ -131,6 +131,9 @@ public:
     static std::string getGameServiceToken();
     static void showLeaderboards();
     static inline bool leaderboardsAsked = false;  // the default build only records the ask
+    // The phone's runtime permission dialog; the default build only records the ask.
+    static inline std::vector<std::string> permissionsAsked;
+    static void requestPermission(std::string_view permission) { permissionsAsked.emplace_back(permission); }
     static void submitScore(std::string_view leaderboard, std::int64_t score);
 
     // Push messaging, set up once a run (only while analytics is ready on the default build).

@@ -86,6 +86,7 @@ void PlatformServices::resetPhoneRun() {
     thePhone.reset();
     analyticsReady = false;
     leaderboardsAsked = false;
+    permissionsAsked.clear();
     pushInitDone = false;
     gcmAsked = false;
     pushToken.clear();

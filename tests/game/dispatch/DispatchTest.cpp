@@ -145,7 +145,7 @@ TEST_F(DispatchTest, RowsGoToTheirOwnersOnlyWhenTheirConditionsHold) {
         {msg(NetworkCore::ACTION_ANNOUNCE_TARGET), {}, nullptr},  // acts on the character: see RemoteRowsTest
         {msg(NetworkCore::ACTION_PLAYER_DIED), {}, nullptr},  // acts on the character: see RemoteRowsTest
         {msg(NetworkCore::ACTION_ANNOUNCE_AI_DIE), {}, nullptr},  // the NPC pool's: see NpcPoolRowsTest
-        {msg(NetworkCore::ACTION_ANNOUNCE_AI_HEALTH), {"aiHealth"}, nullptr},
+        {msg(NetworkCore::ACTION_ANNOUNCE_AI_HEALTH), {}, nullptr},  // no such NPC: see AiMiscRowsTest
         {msg(NetworkCore::ACTION_ANIM_NPC, "alice"), {}, nullptr},
         {msg(NetworkCore::ACTION_REQ_AI, ""), {}, nullptr},
         {msg(NetworkCore::ACTION_ANNOUNCE_NETWORKED_NPC), {}, nullptr},
@@ -157,9 +157,9 @@ TEST_F(DispatchTest, RowsGoToTheirOwnersOnlyWhenTheirConditionsHold) {
         {msg(NetworkCore::ACTION_CAGE_FIGHT_REPLY), {}, nullptr},  // nobody was challenged
         {msg(NetworkCore::ACTION_REQ_VOICE_CHAT), {}, nullptr},  // not a friend
         {msg(NetworkCore::ACTION_GOTO_LOCATION, ""), {"gotoLocation"}, nullptr},
-        {msg(NetworkCore::ACTION_TRADE_ACCEPT, ""), {"tradeAccept"}, nullptr},
+        {msg(NetworkCore::ACTION_TRADE_ACCEPT, ""), {}, nullptr},  // outside a peace area the trade ends
         {msg(NetworkCore::ACTION_REMOVE_PLAYER), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_NERDRAGE_POINTS, ""), {"duelResult"}, nullptr},
+        {msg(NetworkCore::ACTION_NERDRAGE_POINTS, ""), {}, nullptr},  // no duel running
         {msg(31999), {}, nullptr},  // no row: dropped
     };
     for (const Case& c : cases) {
@@ -194,6 +194,7 @@ TEST_F(DispatchTest, FurnitureChangesReachTheScenesSetUpOnlyFromAKnownCharacter)
 
 TEST_F(DispatchTest, PendingAnswerIsNeverAlsoUnsolicited) {
     NetworkCore& hub = connectHub("alice");
+    hub.player->isInPeaceArea = true;  // where an accepted trade opens the trade screen
     int answers = 0;
     ASSERT_TRUE(hub.sendRequest(msg(NetworkCore::ACTION_TRADE_ACCEPT, ""), 0, [&](bool timedOut, const gs::Object*) {
         EXPECT_FALSE(timedOut);

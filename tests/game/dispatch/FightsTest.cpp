@@ -4,6 +4,8 @@
 
 #include "testsupport/HubOnLoopback.h"
 
+#include "services/PlatformServices.h"
+
 #include "combat/AttackComponent.h"
 #include "combat/FightCage.h"
 #include "inventory/InitStatsPumpUI.h"
@@ -573,11 +575,21 @@ TEST_F(PeerRequestsTest, FriendsOnlyAskForVoiceChatAndOneSidedFriendshipsEnd) {
         server->pushMessage("alice", m);
         drain(*alice);
     };
+    std::vector<std::string> asked;
+    std::function<void()> yes;
+    NetworkCore::confirmationSink = [&](std::vector<std::string> texts, std::function<void()> onYes) {
+        asked.insert(asked.end(), texts.begin(), texts.end());
+        yes = std::move(onYes);
+    };
+    game::PlatformServices::permissionsAsked.clear();
     voice("bob");
     friends = {"bob"};
     voice("bob");
-    ASSERT_EQ(hooked.size(), 1u);
-    EXPECT_EQ(hooked[0].first, "voiceChatRequest");
+    ASSERT_EQ(asked, std::vector<std::string>{"Voice Chat Request From bob"});
+    EXPECT_TRUE(game::PlatformServices::permissionsAsked.empty());  // only once the player says yes
+    yes();
+    EXPECT_EQ(game::PlatformServices::permissionsAsked, std::vector<std::string>{"android.permission.RECORD_AUDIO"});
+    game::PlatformServices::permissionsAsked.clear();
 
     // "/frndPing" from a friend keeps the friendship; from anyone else it is ended.
     bob->sendCommand("alice", "/frndPing");

@@ -1,0 +1,84 @@
+#include "actors/NetworkedAI.h"
+
+#include "actors/NetworkAttackComponent.h"
+#include "actors/TemplateKinds.h"
+#include "core/ZELUtil.h"
+#include "player/PlayerAttackComponent.h"
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+
+#include <glm/geometric.hpp>
+
+#include <random>
+
+namespace game {
+
+NetworkedAI* NetworkedAI::findOrCreate(std::string_view id, std::string_view aiName) {
+    PlayerAttackComponent* player = ZELUtil::getPlayer(true);
+    if (player && player->isInPeaceArea) return nullptr;
+    if (!cruxRoot) cruxRoot = engine::Ref<engine::GameObject>(engine::Engine::current().find("Crux"));
+    engine::GameObject* crux = cruxRoot.get();
+    if (!crux) return nullptr;
+    for (NetworkedAI* ai : crux->getComponentsInChildren<NetworkedAI>(true)) {
+        if (ai->id == id) return ai;
+    }
+    // The server names the template: only an enemy's is taken.
+    EnemyAttackComponent* fighter = instantiateOfKind<EnemyAttackComponent>(aiName, "AI enemy");
+    if (!fighter) return nullptr;
+    NetworkedAI* ai = addNetworkedAI(id, *fighter);
+    fighter->transform().setParent(&crux->transform());
+    return ai;
+}
+
+NetworkedAI* NetworkedAI::addNetworkedAI(std::string_view id, EnemyAttackComponent& fighter) {
+    if (NetworkedAI* existing = fighter.getComponent<NetworkedAI>()) return existing;
+    NetworkedAI& ai = fighter.gameObject().addComponent<NetworkedAI>();
+    if (!fighter.getTarget()) fighter.setTarget(ZELUtil::getPlayer(true));
+    if (id.empty()) {
+        std::random_device device;
+        ai.id = std::to_string(static_cast<std::int32_t>(device()));
+    } else {
+        ai.id = std::string(id);
+    }
+    ai.puppet = engine::Ref<EnemyAttackComponent>(&fighter);
+    return &ai;
+}
+
+void NetworkedAI::setController(std::string_view name) {
+    controllerName = std::string(name);
+    EnemyAttackComponent* fighter = puppet.get();
+    if (!fighter) return;
+    PlayerAttackComponent* player = ZELUtil::getPlayer(true);
+    if (player && player->nickName == controllerName)
+        fighter->startBehaviorTree();
+    else
+        fighter->stopBehaviorTree();
+}
+
+void NetworkedAI::applyStats(const glm::vec3& position, float health, float maxHealth, const glm::vec3&, int, int, int,
+                             float strength) {
+    EnemyAttackComponent* fighter = puppet.get();
+    if (fighter && health != 0) {
+        fighter->setMaxLife(maxHealth);
+        fighter->setStrength(strength);
+        fighter->updateLife(health);
+    }
+    targetPosition = position;
+    const float d = glm::distance(transform().position(), position);
+    isInterpolating = d > SNAP_DISTANCE && d <= SLIDE_DISTANCE;
+}
+
+void NetworkedAI::playHurtAnim() {
+    if (EnemyAttackComponent* fighter = puppet.get()) fighter->playHurt();
+}
+
+void NetworkedAI::update() {
+    if (!isInterpolating) return;
+    const glm::vec3 now = transform().position();
+    const float t = std::min(1.0f, engine().deltaTime() * SLIDE_SPEED);
+    transform().setPosition(now + (targetPosition - now) * t);
+    if (glm::distance(transform().position(), targetPosition) < ARRIVED_DISTANCE) isInterpolating = false;
+}
+
+} // namespace game

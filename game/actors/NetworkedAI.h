@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/ZELObject.h"
+#include "engine/Ref.h"
+
+#include <glm/vec3.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+class GameObject;
+}
+
+namespace game {
+
+class EnemyAttackComponent;
+
+// The network side of an AI enemy: a server-tracked enemy with a string id, held under the scene object
+// "Crux". The client the server names as its controller runs its behaviour tree; everyone else shows a
+// puppet that slides toward the reported position.
+class NetworkedAI : public ZELObject {
+public:
+    // Reports farther than this, or within SNAP_DISTANCE, leave the puppet where it stands.
+    static constexpr float SLIDE_DISTANCE = 20.0f;
+    static constexpr float SNAP_DISTANCE = 2.0f;
+    static constexpr float ARRIVED_DISTANCE = 1.0f;
+    static constexpr float SLIDE_SPEED = 10.0f;
+
+    std::string id;
+    engine::Ref<EnemyAttackComponent> puppet;
+    glm::vec3 targetPosition{0.0f};
+    bool isInterpolating = false;
+    std::string controllerName;
+    static inline engine::Ref<engine::GameObject> cruxRoot;
+
+    // The AI enemy of that id under "Crux", made from the enemy template `aiName` when missing; none in a
+    // peace area, without a "Crux" object, or when the template is no enemy.
+    static NetworkedAI* findOrCreate(std::string_view id, std::string_view aiName);
+    // Turns the fighter into an AI enemy; one that is one already keeps its component.
+    static NetworkedAI* addNetworkedAI(std::string_view id, EnemyAttackComponent& fighter);
+
+    void setController(std::string_view name);
+    void applyStats(const glm::vec3& position, float health, float maxHealth, const glm::vec3& destination,
+                    int attack1Level, int attack2Level, int attack3Level, float strength);
+    void playHurtAnim();
+    // Another client asked for a new target; this client leaves the choice to the controller.
+    void setNewTarget(std::string_view) {}
+
+    void update() override;
+};
+
+} // namespace game

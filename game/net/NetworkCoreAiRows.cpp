@@ -1,0 +1,220 @@
+// AI enemies, NPC health and animation, rage effects, the duel result, voice chat, trade and tracking: the
+// unsolicited rows whose owners live outside the hub.
+
+#include "net/NetworkCore.h"
+
+#include "actors/NPCAttackComponent.h"
+#include "actors/NPCPool.h"
+#include "actors/NetworkAttackComponent.h"
+#include "actors/NetworkedAI.h"
+#include "actors/NetworkedNPC.h"
+#include "combat/AttackComponent.h"
+#include "combat/NerdRageManager.h"
+#include "core/ZELUtil.h"
+#include "player/PlayerAttackComponent.h"
+#include "quests/GoalButton.h"
+#include "services/PlatformServices.h"
+#include "ui/AbstractUI.h"
+
+#include "engine/Log.h"
+
+#include <glm/vec3.hpp>
+
+#include <charconv>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace game {
+
+namespace {
+
+std::string textOr(const gs::Object& m, std::string_view key, std::string fallback = {}) {
+    const auto t = m.getText(key);
+    return t ? std::string(*t) : fallback;
+}
+
+std::optional<glm::vec3> point(const gs::Object& m, std::string_view key) {
+    const std::vector<float>* p = m.getFloatArray(key);
+    if (!p || p->size() != 3) return std::nullopt;
+    return glm::vec3{(*p)[0], (*p)[1], (*p)[2]};
+}
+
+// The name a fighter goes by in the room.
+std::string fighterName(const AttackComponent& f) {
+    if (auto* remote = dynamic_cast<const NetworkAttackComponent*>(&f)) return remote->nickName;
+    if (auto* local = dynamic_cast<const PlayerAttackComponent*>(&f)) return local->nickName;
+    return f.gameObject().name();
+}
+
+NPCAttackComponent* pooledNpc(std::int32_t id) {
+    NPCPool* pool = NPCPool::get();
+    NetworkedNPC* sync = pool ? pool->getNetworkedNPC(id) : nullptr;
+    return sync ? sync->comp.get() : nullptr;
+}
+
+// An id sent as decimal text; none for anything else.
+std::optional<std::int32_t> wholeNumber(std::string_view text) {
+    std::int32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+void dropMalformed(std::int16_t code) { engine::Log::warningf("malformed message {} dropped", code); }
+
+} // namespace
+
+void NetworkCore::installAiMiscRows() {
+    auto hook = [](std::string_view row, AttackComponent* c, const gs::Object& m) {
+        if (serverMessageHook) serverMessageHook(row, c, m);
+    };
+    // The local player for its own name, else that player's character.
+    auto playerOrCharacter = [this](const std::string& name) -> AttackComponent* {
+        PlayerAttackComponent* p = playerOrNull();
+        if (p && name == p->nickName) return p;
+        return characterOf(name, true);
+    };
+    auto ai = [](const gs::Object& m) -> NetworkedAI* {
+        const std::string* id = m.getText("id");
+        const std::string* aiName = m.getText("aiName");
+        return id && aiName ? NetworkedAI::findOrCreate(*id, *aiName) : nullptr;
+    };
+
+    setMessageHandler(ACTION_ANNOUNCE_AI_HURT_ANIM, [ai](const gs::Object& m) {
+        if (NetworkedAI* found = ai(m)) found->playHurtAnim();
+    });
+    setMessageHandler(ACTION_REQ_NEW_AI_TARGET, [ai](const gs::Object& m) {
+        if (NetworkedAI* found = ai(m)) found->setNewTarget(textOr(m, "target"));
+    });
+    // NPC rows from other clients; the own echo is never applied.
+    setMessageHandler(ACTION_ANNOUNCE_AI_HEALTH, [this](const gs::Object& m) {
+        if (textOr(m, "playerName") == playerName) return;
+        const auto id = m.getInt("id");
+        const auto health = m.getFloat("health");
+        const auto maxHealth = m.getFloat("maxHealth");
+        if (!id || !health || !maxHealth) return dropMalformed(ACTION_ANNOUNCE_AI_HEALTH);
+        NPCAttackComponent* npc = pooledNpc(*id);
+        if (!npc) return;
+        npc->setMaxLife(*maxHealth);
+        npc->setLife(*health);
+        if (!npc->networkSync || !npc->networkSync->isMine()) return;
+        AttackComponent* attacker = nullptr;
+        if (const std::string* atk1 = m.getText("atk1")) {
+            attacker = characterOf(*atk1, false);
+        } else if (const auto atk2 = m.getInt("atk2")) {
+            attacker = pooledNpc(*atk2);
+        }
+        if (attacker) npc->setTarget(attacker);
+    });
+    setMessageHandler(ACTION_ANIM_NPC, [this](const gs::Object& m) {
+        if (textOr(m, "playerName") == playerName) return;
+        const auto id = m.getInt("id");
+        const auto h = m.getInt("h");
+        if (!id || !h) return dropMalformed(ACTION_ANIM_NPC);
+        if (NPCAttackComponent* npc = pooledNpc(*id); npc && npc->networkSync) npc->networkSync->playAnimState(*h);
+    });
+    setMessageHandler(ACTION_ANNOUNCE_AI_STATS, [this, ai](const gs::Object& m) {
+        const std::string* sender = m.getText("sender");
+        const auto pos = point(m, "pos");
+        const auto health = m.getFloat("health");
+        const auto maxHealth = m.getFloat("maxHealth");
+        const auto strength = m.getFloat("strength");
+        if (!sender || !pos || !health || !maxHealth || !strength) return dropMalformed(ACTION_ANNOUNCE_AI_STATS);
+        NetworkedAI* found = ai(m);
+        if (!found) return;
+        found->setController(*sender);
+        EnemyAttackComponent* fighter = found->puppet.get();
+        if (*sender == playerName) {
+            if (fighter) fighter->startBehaviorTree();
+            return;
+        }
+        if (fighter) fighter->stopBehaviorTree();
+        found->applyStats(*pos, *health, *maxHealth, point(m, "dest").value_or(glm::vec3{0.0f}),
+                          m.getInt("atk1lvl").value_or(0), m.getInt("atk2lvl").value_or(0),
+                          m.getInt("atk3lvl").value_or(0), *strength);
+    });
+
+    setMessageHandler(ACTION_REQ_VOICE_CHAT, [](const gs::Object& m) {
+        const std::string sender = textOr(m, "playerName");
+        if (isIgnored ? isIgnored(sender) : (isIgnoredPlayer && isIgnoredPlayer(sender))) return;
+        if (!isFriendPlayer || !isFriendPlayer(sender)) return;
+        std::vector<std::string> texts{"Voice Chat Request From " + sender};
+        auto onYes = [] { PlatformServices::requestPermission("android.permission.RECORD_AUDIO"); };
+        if (confirmationSink) {
+            confirmationSink(std::move(texts), onYes);
+        } else if (ZELUtil* util = ZELUtil::instance.get()) {
+            util->showConfirmation(texts, onYes, nullptr);
+        }
+    });
+    // The travel itself belongs to the player's level change, which is not in this client yet.
+    setMessageHandler(ACTION_GOTO_LOCATION, [hook](const gs::Object& m) {
+        if (m.getBool("closeUI").value_or(false)) AbstractUI::backToInteractionUI();
+        hook("gotoLocation", nullptr, m);
+    });
+    // The trade screen is not in this client yet: it gets the partner through the hook.
+    setMessageHandler(ACTION_TRADE_ACCEPT, [this, hook](const gs::Object& m) {
+        PlayerAttackComponent* p = playerOrNull();
+        if (!p || !p->isInPeaceArea) {
+            tradeExit();
+            return;
+        }
+        AbstractUI::backToInteractionUI();
+        hook("tradeAccept", nullptr, m);
+    });
+    setMessageHandler(ACTION_ANNOUNCE_RAGE_EFFECT, [this, playerOrCharacter](const gs::Object& m) {
+        const auto effect = m.getInt("rageEffect");
+        if (!effect) return dropMalformed(ACTION_ANNOUNCE_RAGE_EFFECT);
+        const std::string* from = m.getText("fromPlayerName");
+        // A relayed effect comes only from the player the server attests.
+        if (const std::string* attested = relaySender(); from && attested && *attested != *from) return;
+        AttackComponent* source = from ? playerOrCharacter(*from) : nullptr;
+        AttackComponent* target = nullptr;
+        if (const std::string* to = m.getText("targetPlayerName")) {
+            if (m.getBool("targetIsNPC").value_or(false)) {
+                if (const auto id = wholeNumber(*to)) target = pooledNpc(*id);
+            } else {
+                target = playerOrCharacter(*to);
+            }
+        }
+        if (!target) return;
+        bool applies = false;
+        if (*effect == 15) {
+            const AttackComponent* opponent = target->getTarget();
+            applies = source && opponent && fighterName(*opponent) == fighterName(*source);
+        } else {
+            applies = *effect == 10 || target == source || (source && source->canAttack(*target));
+        }
+        if (!applies) return;
+        target->applyRageEffect(source, *target, *effect, textOr(m, "particles"), m.getFloat("effectTime").value_or(0),
+                                m.getFloat("effectMultiplier").value_or(0), m.getBool("targetIsNPC").value_or(false));
+    });
+    setMessageHandler(ACTION_ANNOUNCE_RAGE_ACTION, [playerOrCharacter](const gs::Object& m) {
+        const auto effect = m.getInt("rageEffect");
+        if (!effect) return dropMalformed(ACTION_ANNOUNCE_RAGE_ACTION);
+        const bool targetIsNPC = m.getBool("targetIsNPC").value_or(false);
+        const std::string* name = m.getText(targetIsNPC ? "playerName" : "targetPlayerName");
+        AttackComponent* fighter = name ? playerOrCharacter(*name) : nullptr;
+        if (!fighter) return;
+        fighter->applyRageEffectLocal(*effect, m.getFloat("effectTime").value_or(0), m.getFloat("effectMultiplier").value_or(0),
+                                      targetIsNPC);
+    });
+    setMessageHandler(ACTION_NERDRAGE_POINTS, [](const gs::Object& m) {
+        const std::string* name = m.getText("myPlayerName");
+        const auto points = m.getInt("myPoints");
+        if (!name || !points) return dropMalformed(ACTION_NERDRAGE_POINTS);
+        if (NerdRageManager* manager = NerdRageManager::instance.get()) manager->showDuelResult(*name, *points);
+    });
+    // The track row also reaches the hook, after its effect, for observers that wait on the dispatcher.
+    setMessageHandler(ACTION_TRACK, [this, hook](const gs::Object& m) {
+        const std::string msg = textOr(m, "msg");
+        PlatformServices::logEvent(msg, false);
+        if (msg == "GoalComplete") {
+            if (GoalButton* button = GoalButton::goalButton.get()) button->setVisible(false, false);
+            if (PlayerAttackComponent* p = playerOrNull()) p->playRewardEffect();
+        }
+        hook("track", nullptr, m);
+    });
+}
+
+} // namespace game

@@ -1,0 +1,355 @@
+// The hub's AI-enemy, NPC health and animation, rage, duel, trade and tracking rows, pushed over loopback to
+// a hub in a room.
+
+#include "testsupport/HubOnLoopback.h"
+
+#include "actors/ZELMMOItem.h"
+#include "actors/NPCAttackComponent.h"
+#include "actors/NPCPool.h"
+#include "actors/NetworkAttackComponent.h"
+#include "actors/NetworkedAI.h"
+#include "actors/NetworkedNPC.h"
+#include "combat/AttackComponent.h"
+#include "combat/NerdRageManager.h"
+#include "player/PlayerAttackComponent.h"
+#include "quests/GoalButton.h"
+#include "services/PlatformServices.h"
+
+namespace {
+
+using game::AttackComponent;
+using game::NetworkCore;
+using game::NetworkedAI;
+using game::NPCAttackComponent;
+using game::NPCPool;
+using namespace std::chrono_literals;
+
+// A fighter that records the rage actions and hurt reactions it is told to play.
+class RecordingEnemy : public game::EnemyAttackComponent {
+public:
+    std::vector<int> rageActions;
+    int hurts = 0;
+    void applyRageEffectLocal(int effect, float, float, bool) override { rageActions.push_back(effect); }
+    void playHurt() override { ++hurts; }
+};
+
+class AiMiscRowsTest : public testsupport::HubOnLoopback {
+protected:
+    void SetUp() override {
+        HubOnLoopback::SetUp();
+        startClientRun();
+        game::RemoteContent::config = nlohmann::json::object();
+        NPCPool::resetRun();
+        game::registerActorTypes();
+        gameClockStill = true;
+        NetworkCore::isLoggedIn = false;
+        NetworkCore::disableUDP = true;
+        NetworkCore::serverMessageHook = [this](std::string_view row, AttackComponent*, const gs::Object&) {
+            if (row == "track") ++markers;
+            else hooked.emplace_back(row);
+        };
+        NetworkCore::remotePlayerLookup = [this](std::string_view name, bool) -> AttackComponent* {
+            return name == "bob" ? bob : nullptr;
+        };
+        game::PlatformServices::Backend backend;
+        backend.logAnalyticsEvent = [this](std::string_view e) { events.emplace_back(e); };
+        game::PlatformServices::setBackend(std::move(backend));
+        bob = &engine.createObject("bob").addComponent<RecordingEnemy>();
+        startServer(serverConfig());
+        connectHub();
+        pool = game::ZELUtil::findOrCreate<NPCPool>();
+        ASSERT_NE(pool, nullptr);
+        advance(1.0);
+    }
+
+    void TearDown() override {
+        HubOnLoopback::TearDown();
+        NetworkCore::serverMessageHook = nullptr;
+        NetworkCore::remotePlayerLookup = nullptr;
+        NetworkCore::isLoggedIn = false;
+        NetworkCore::disableUDP = false;
+        game::PlatformServices::setBackend({});
+        game::NerdRageManager::isUsing = false;
+        game::NerdRageManager::instance = nullptr;
+        game::NerdRageManager::opponentPlayer = nullptr;
+        NetworkedAI::cruxRoot = nullptr;
+        game::ZELUtil::cachedPlayer.reset();
+        NPCPool::resetRun();
+        endClientRun();
+    }
+
+    void connectHub() {
+        hub = &addHub("aliceHub", "alice");
+        auto& player = engine.createObject("alicePlayer").addComponent<game::PlayerAttackComponent>();
+        player.nickName = "alice";
+        hub->player = engine::Ref<game::PlayerAttackComponent>(&player);
+        me = &player;
+        game::ZELUtil::cachedPlayer = &player;  // the scene's local player
+        logIn(*hub);
+        gs::Client& client = *hub->client;
+        client.removeAllEventListeners();
+        joinRoom(*hub, "hall", false);
+        pumpFor(100ms);
+        client.removeAllEventListeners();
+        NetworkCore* h = hub;
+        client.addEventListener(gs::EventKind::ExtensionResponse, [h](const gs::Event& e) { h->onExtensionResponse(e); });
+        hub->installServerMessageHandlers();
+    }
+
+    // Pushes the message, then a marker, and waits for the marker: whatever the message did is done.
+    void push(const gs::Object& message) {
+        const int before = markers;
+        server->pushMessage("alice", message);
+        gs::Object marker;
+        marker.putShort("a", NetworkCore::ACTION_TRACK).putText("msg", "marker");
+        server->pushMessage("alice", marker);
+        ASSERT_TRUE(pumpUntil([&] { return markers > before; }));
+    }
+
+    static gs::Object msg(std::int16_t code, std::string sender = "bob") {
+        gs::Object o;
+        o.putShort("a", code);
+        if (!sender.empty()) o.putText("playerName", sender);
+        return o;
+    }
+    static gs::Object aiStats(const std::string& id, const std::string& sender, const std::string& aiName = "Thug") {
+        gs::Object o;
+        o.putShort("a", NetworkCore::ACTION_ANNOUNCE_AI_STATS)
+            .putText("id", id)
+            .putText("aiName", aiName)
+            .putFloatArray("pos", {5, 0, 0})
+            .putFloatArray("dest", {9, 0, 0})
+            .putFloat("health", 40)
+            .putFloat("maxHealth", 90)
+            .putFloat("strength", 3)
+            .putInt("atk1lvl", 1)
+            .putInt("atk2lvl", 2)
+            .putInt("atk3lvl", 3)
+            .putText("sender", sender);
+        return o;
+    }
+
+    NPCAttackComponent& spawn(std::int32_t id, bool mine) {
+        NPCAttackComponent* n = pool->spawnNPC("Thug", id, 5, false);
+        EXPECT_NE(n, nullptr);
+        n->networkSync->setMine(mine);
+        return *n;
+    }
+    std::vector<NetworkedAI*> ais() const {
+        engine::GameObject* crux = engine.find("Crux");
+        return crux ? crux->getComponentsInChildren<NetworkedAI>(true) : std::vector<NetworkedAI*>{};
+    }
+
+    NetworkCore* hub = nullptr;
+    game::PlayerAttackComponent* me = nullptr;
+    NPCPool* pool = nullptr;
+    RecordingEnemy* bob = nullptr;
+    int markers = 0;
+    std::vector<std::string> hooked;
+    std::vector<std::string> events;
+};
+
+TEST_F(AiMiscRowsTest, NpcHealthFromOtherClientsAndTheAttackerOnlyWhereControlled) {
+    NPCAttackComponent& mine = spawn(5, true);
+    NPCAttackComponent& puppet = spawn(6, false);
+    auto health = [](std::int32_t id, float life, std::string sender = "bob") {
+        return msg(NetworkCore::ACTION_ANNOUNCE_AI_HEALTH, sender).putInt("id", id).putFloat("health", life).putFloat("maxHealth", 80);
+    };
+    push(health(5, 30).putText("atk1", "bob"));
+    EXPECT_FLOAT_EQ(mine.getMaxLife(), 80);
+    EXPECT_FLOAT_EQ(mine.getLife(), 30);
+    EXPECT_EQ(mine.getTarget(), bob);
+
+    push(health(5, 20).putInt("atk2", 6));  // another NPC hit it
+    EXPECT_EQ(mine.getTarget(), &puppet);
+    push(health(5, 1, "alice"));  // the own echo
+    EXPECT_FLOAT_EQ(mine.getLife(), 20);
+
+    push(health(6, 25).putText("atk1", "bob"));  // not controlled here: life only
+    EXPECT_FLOAT_EQ(puppet.getLife(), 25);
+    EXPECT_EQ(puppet.getTarget(), nullptr);
+
+    push(health(99, 1));  // unknown NPC
+    push(msg(NetworkCore::ACTION_ANNOUNCE_AI_HEALTH).putInt("id", 5));  // no health
+    EXPECT_FLOAT_EQ(mine.getLife(), 20);
+    EXPECT_TRUE(log.contains("malformed message 122 dropped"));
+}
+
+TEST_F(AiMiscRowsTest, NpcAnimationMarksThePuppetActiveExceptForTheOwnEcho) {
+    NPCAttackComponent& puppet = spawn(6, false);
+    const float spawned = puppet.networkSync->lastActivityTime;
+    advance(2.0);
+    push(msg(NetworkCore::ACTION_ANIM_NPC, "alice").putInt("id", 6).putInt("h", 77));
+    EXPECT_FLOAT_EQ(puppet.networkSync->lastActivityTime, spawned);
+    push(msg(NetworkCore::ACTION_ANIM_NPC).putInt("id", 6).putInt("h", 77));
+    EXPECT_FLOAT_EQ(puppet.networkSync->lastActivityTime, engine.time());
+    EXPECT_GT(puppet.networkSync->lastActivityTime, spawned);
+}
+
+TEST_F(AiMiscRowsTest, AiStatsMakeThePuppetUnderCruxAndTheControllerRunsItsTree) {
+    push(aiStats("e1", "bob"));  // no "Crux" in the scene: nowhere to put it
+    EXPECT_EQ(engine.find("Thug"), nullptr);
+
+    engine.createObject("Crux");
+    push(aiStats("e1", "bob"));
+    ASSERT_EQ(ais().size(), 1u);
+    NetworkedAI& ai = *ais()[0];
+    game::EnemyAttackComponent* puppet = ai.puppet.get();
+    ASSERT_NE(puppet, nullptr);
+    EXPECT_EQ(ai.id, "e1");
+    EXPECT_EQ(ai.controllerName, "bob");
+    EXPECT_FALSE(puppet->hasBehaviorTree());
+    EXPECT_FLOAT_EQ(puppet->getMaxLife(), 90);
+    EXPECT_FLOAT_EQ(puppet->getLife(), 40);
+    EXPECT_FLOAT_EQ(puppet->getStrength(), 3);
+    EXPECT_EQ(puppet->getTarget(), me);
+    EXPECT_TRUE(ai.isInterpolating);  // 5 units away: slides there
+    EXPECT_EQ(ai.targetPosition, glm::vec3(5, 0, 0));
+
+    push(aiStats("e1", "alice"));  // control comes here: the same enemy, its tree runs
+    ASSERT_EQ(ais().size(), 1u);
+    EXPECT_EQ(ai.controllerName, "alice");
+    EXPECT_TRUE(puppet->hasBehaviorTree());
+
+    push(aiStats("e2", "bob", "NoSuchEnemy"));  // no enemy template of that name
+    push(aiStats("e3", "bob").putFloat("health", 0).putFloatArray("pos", {}));  // malformed
+    me->isInPeaceArea = true;
+    push(aiStats("e4", "bob"));
+    EXPECT_EQ(ais().size(), 1u);
+    EXPECT_TRUE(log.contains("malformed message 119 dropped"));
+}
+
+TEST_F(AiMiscRowsTest, HurtAnimationAndNewTargetReachTheNamedAiEnemy) {
+    engine::GameObject& crux = engine.createObject("Crux");
+    auto& fighter = engine.createObject("Guard").addComponent<RecordingEnemy>();
+    fighter.transform().setParent(&crux.transform());
+    NetworkedAI* ai = NetworkedAI::addNetworkedAI("g7", fighter);
+    ASSERT_NE(ai, nullptr);
+    EXPECT_EQ(NetworkedAI::addNetworkedAI("other", fighter), ai);  // one component per fighter
+
+    gs::Object hurt = msg(NetworkCore::ACTION_ANNOUNCE_AI_HURT_ANIM, "");
+    push(hurt.putText("id", "g7").putText("aiName", "Guard"));
+    EXPECT_EQ(fighter.hurts, 1);
+    push(msg(NetworkCore::ACTION_REQ_NEW_AI_TARGET, "").putText("id", "g7").putText("aiName", "Guard").putText("target", "bob"));
+    EXPECT_EQ(ais().size(), 1u);  // found, not made again
+    EXPECT_EQ(fighter.hurts, 1);
+}
+
+TEST_F(AiMiscRowsTest, RageEffectsApplyOnlyWhereTheSourceMayReachTheTarget) {
+    NPCAttackComponent& npc = spawn(5, false);
+    struct Case {
+        const char* what;
+        int effect;
+        const char* from;  // "" = no key
+        const char* to;
+        bool toNpc;
+        bool peace;             // the local player stands in a peace area
+        bool bobTargetsMe;      // bob's current opponent is the local player
+        AttackComponent* hit;   // who gets the effect; none = nobody
+    };
+    const Case cases[] = {
+        {"attackable target", 5, "bob", "alice", false, false, false, me},
+        {"target in a peace area", 5, "bob", "alice", false, true, false, nullptr},
+        {"effect 10 goes anywhere", 10, "bob", "alice", false, true, false, me},
+        {"on the source itself", 5, "alice", "alice", false, true, false, me},
+        {"duel needs the target's opponent", 15, "alice", "bob", false, false, false, nullptr},
+        {"duel with the target's opponent", 15, "alice", "bob", false, false, true, bob},
+        {"npc by id", 5, "alice", "5", true, false, false, &npc},
+        {"npc id not a number", 5, "alice", "5x", true, false, false, nullptr},
+        {"no target", 5, "bob", "", false, false, false, nullptr},
+        {"no source", 5, "", "alice", false, false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (AttackComponent* f : std::initializer_list<AttackComponent*>{me, bob, &npc}) f->rageEffect = 0;
+        me->isInPeaceArea = c.peace;
+        bob->setTarget(c.bobTargetsMe ? me : nullptr);
+        gs::Object m = msg(NetworkCore::ACTION_ANNOUNCE_RAGE_EFFECT, "");
+        m.putInt("rageEffect", c.effect).putText("particles", "fx").putFloat("effectTime", 3).putFloat("effectMultiplier", 1.5f);
+        m.putBool("targetIsNPC", c.toNpc);
+        if (*c.from) m.putText("fromPlayerName", c.from);
+        if (*c.to) m.putText("targetPlayerName", c.to);
+        push(m);
+        for (AttackComponent* f : std::initializer_list<AttackComponent*>{me, bob, &npc}) {
+            EXPECT_EQ(f->rageEffect, f == c.hit ? c.effect : 0) << f->gameObject().name();
+            if (f == c.hit) {
+                EXPECT_FLOAT_EQ(f->effectMultiplier, 1.5f);
+            }
+        }
+    }
+}
+
+TEST_F(AiMiscRowsTest, RageActionPlaysOnTheNamedPlayerOrOnTheSenderForAnNpcTarget) {
+    auto action = [](int effect, bool npc, const char* target) {
+        gs::Object m = msg(NetworkCore::ACTION_ANNOUNCE_RAGE_ACTION);
+        m.putInt("rageEffect", effect).putFloat("effectTime", 2).putFloat("effectMultiplier", 1).putBool("targetIsNPC", npc);
+        if (*target) m.putText("targetPlayerName", target);
+        return m;
+    };
+    push(action(3, false, "bob"));
+    push(action(4, false, "carol"));  // nobody of that name here
+    push(action(5, false, ""));
+    push(action(6, true, "carol"));   // an NPC target: the sender plays it
+    EXPECT_EQ(bob->rageActions, (std::vector<int>{3, 6}));
+}
+
+TEST_F(AiMiscRowsTest, DuelResultHurtsTheLoserAndEndsTheDuel) {
+    auto& manager = engine.createObject("NerdRageManager").addComponent<game::NerdRageManager>();
+    game::NerdRageManager::damageMultiplier = 2;
+    auto points = [](const char* name, int p) {
+        return msg(NetworkCore::ACTION_NERDRAGE_POINTS, "").putText("myPlayerName", name).putInt("myPoints", p);
+    };
+    auto duel = [&](int own) {
+        game::NerdRageManager::isUsing = true;
+        game::NerdRageManager::opponentPlayer = engine::Ref<AttackComponent>(bob);
+        manager.setPoints(own);
+        me->setLife(100);
+        bob->setLife(100);
+    };
+
+    duel(3);
+    push(points("alice", 0));  // the own broadcast coming back
+    EXPECT_TRUE(game::NerdRageManager::isUsing);
+    push(points("bob", 1));
+    EXPECT_EQ(manager.statusText, "NerdRageWon");
+    EXPECT_FLOAT_EQ(bob->getLife(), 94);  // 3 points x 2 x strength 1
+    EXPECT_FLOAT_EQ(bob->getEnergy(), 0);
+    EXPECT_FALSE(game::NerdRageManager::isUsing);
+    push(points("bob", 9));  // no duel running any more
+    EXPECT_EQ(manager.statusText, "NerdRageWon");
+
+    duel(2);
+    push(points("bob", 2));
+    EXPECT_EQ(manager.statusText, "NerdRageTie");
+    EXPECT_FLOAT_EQ(me->getLife(), 100);
+
+    duel(0);
+    push(points("bob", 60));
+    EXPECT_EQ(manager.statusText, "NerdRageLost");
+    EXPECT_FLOAT_EQ(me->getLife(), 0);
+    EXPECT_TRUE(me->isDead);
+}
+
+TEST_F(AiMiscRowsTest, TradeAcceptOpensOnlyInAPeaceAreaElseTheTradeEnds) {
+    push(msg(NetworkCore::ACTION_TRADE_ACCEPT, "").putText("with", "bob"));
+    EXPECT_TRUE(hooked.empty());
+    ASSERT_TRUE(pumpUntil([&] { return !received(NetworkCore::ACTION_TRADE_EXIT).empty(); }));
+    me->isInPeaceArea = true;
+    push(msg(NetworkCore::ACTION_TRADE_ACCEPT, "").putText("with", "bob"));
+    EXPECT_EQ(hooked, std::vector<std::string>{"tradeAccept"});
+}
+
+TEST_F(AiMiscRowsTest, TrackLogsLocallyAndACompletedGoalHidesTheGoalButton) {
+    auto& button = engine.createObject("GoalButton").addComponent<game::GoalButton>();
+    button.setVisible(true, true);
+    push(msg(NetworkCore::ACTION_TRACK, "").putText("msg", "Shop Opened"));
+    EXPECT_TRUE(button.shown);
+    push(msg(NetworkCore::ACTION_TRACK, "").putText("msg", "GoalComplete"));
+    EXPECT_FALSE(button.shown);
+    EXPECT_FALSE(button.highlighted);
+    EXPECT_NE(std::find(events.begin(), events.end(), "ShopOpened"), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), "GoalComplete"), events.end());
+    EXPECT_TRUE(received(NetworkCore::ACTION_TRACK).empty());  // logged here only
+}
+
+} // namespace
