@@ -247,6 +247,7 @@ TEST_F(SocialServerTest, PartyDataReachesThePlayerAndIsDeleted) {
 
 TEST_F(SocialServerTest, TradeEndsWhenOverOrOutOfTime) {
     OtherPlayer& bob = join("bob");
+    playerComponent->isInPeaceArea = true;  // outside one, the accepted trade is ended at once
     EXPECT_EQ(answerOf([&](auto cb) { hub->tradeAccept("bob", cb); }).getBool("good"), false);
     tell(bob, req(134).putText("to", "alice"));
     EXPECT_EQ(answerOf([&](auto cb) { hub->tradeAccept("bob", cb); }).getBool("good"), true);
