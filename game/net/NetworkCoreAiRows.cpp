@@ -147,10 +147,28 @@ void NetworkCore::installAiMiscRows() {
             util->showConfirmation(texts, onYes, nullptr);
         }
     });
-    // The travel itself belongs to the player's level change, which is not in this client yet.
-    setMessageHandler(ACTION_GOTO_LOCATION, [hook](const gs::Object& m) {
+    setMessageHandler(ACTION_GOTO_LOCATION, [this](const gs::Object& m) {
+        const std::string* map = m.getText("map");
+        if (!map) return dropMalformed(ACTION_GOTO_LOCATION);
         if (m.getBool("closeUI").value_or(false)) AbstractUI::backToInteractionUI();
-        hook("gotoLocation", nullptr, m);
+        engine::Ref<NetworkCore> self(this);
+        auto travel = [self, map = *map, dim = textOr(m, "dim")] {
+            PlayerAttackComponent* p = self ? self->playerOrNull() : nullptr;
+            if (!p) return;
+            p->expliciteRoomNameToGoTo = dim;
+            p->gotoLevel(true, map);
+        };
+        const int delay = m.getInt("delay").value_or(0);
+        if (delay < 1) {
+            travel();
+            return;
+        }
+        // Late: only when the player has not got there meanwhile.
+        startRoutine(ZELUtil::invokeLaterRoutine(
+            [travel, map = *map] {
+                if (currentSceneName() != map) travel();
+            },
+            static_cast<float>(delay)));
     });
     // The trade screen is not in this client yet: it gets the partner through the hook.
     setMessageHandler(ACTION_TRADE_ACCEPT, [this, hook](const gs::Object& m) {

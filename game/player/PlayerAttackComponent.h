@@ -87,6 +87,10 @@ public:
     void setAnimBoolSynced(int hash, bool value);
     // Plays the particles and every sound source of the object "RewardDoneFX" (PlayerRewardEffect.cpp).
     void playRewardEffect();
+    // Travel to the scene `level`; the going-online form leaves the current server connection first and
+    // records the scene as the one to go online in. Always true.
+    bool gotoLevel(const std::string& level);
+    bool gotoLevel(bool goOnline, const std::string& level);
 
     // --- Fights with other players (PlayerFights.cpp) ---------------------------------------------------
     // The opponent's object name while a prize fight runs.

@@ -11,9 +11,12 @@
 #include "actors/NetworkedNPC.h"
 #include "combat/AttackComponent.h"
 #include "combat/NerdRageManager.h"
+#include "net/GameStart.h"
 #include "player/PlayerAttackComponent.h"
 #include "quests/GoalButton.h"
 #include "services/PlatformServices.h"
+
+#include "engine/Scene.h"
 
 namespace {
 
@@ -73,6 +76,9 @@ protected:
         game::NerdRageManager::instance = nullptr;
         game::NerdRageManager::opponentPlayer = nullptr;
         NetworkedAI::cruxRoot = nullptr;
+        NetworkCore::loadLevel = nullptr;
+        game::GameStart::enableNetworking = true;
+        game::GameStart::onlineMap.clear();
         game::ZELUtil::cachedPlayer.reset();
         NPCPool::resetRun();
         endClientRun();
@@ -328,6 +334,28 @@ TEST_F(AiMiscRowsTest, DuelResultHurtsTheLoserAndEndsTheDuel) {
     EXPECT_EQ(manager.statusText, "NerdRageLost");
     EXPECT_FLOAT_EQ(me->getLife(), 0);
     EXPECT_TRUE(me->isDead);
+}
+
+TEST_F(AiMiscRowsTest, GotoLocationTravelsAtOnceOrLateOnlyWhenNotThereYet) {
+    std::vector<std::string> loaded;
+    NetworkCore::loadLevel = [&](std::string_view scene) { loaded.emplace_back(scene); };
+    const engine::Scene* scene = engine.scenes().activeScene();
+    const std::string here = scene ? scene->name() : std::string();
+    auto go = [](const std::string& map, int delay) {
+        return msg(NetworkCore::ACTION_GOTO_LOCATION, "").putText("map", map).putInt("delay", delay).putBool("closeUI", true);
+    };
+    push(go(here, 0).putText("dim", "duel3"));  // at once, even into the scene the player is in
+    EXPECT_EQ(loaded, std::vector<std::string>{here});
+    EXPECT_EQ(me->expliciteRoomNameToGoTo, "duel3");
+    EXPECT_EQ(game::GameStart::onlineMap, here);
+
+    push(go(here, 5));  // late, and the player is there already
+    push(go("Park", 5));
+    advance(4.5);
+    EXPECT_EQ(loaded.size(), 1u);
+    advance(1.0);
+    EXPECT_EQ(loaded, (std::vector<std::string>{here, "Park"}));
+    EXPECT_EQ(me->expliciteRoomNameToGoTo, "");  // no room named this time
 }
 
 TEST_F(AiMiscRowsTest, TradeAcceptOpensOnlyInAPeaceAreaElseTheTradeEnds) {

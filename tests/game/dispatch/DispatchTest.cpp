@@ -156,7 +156,7 @@ TEST_F(DispatchTest, RowsGoToTheirOwnersOnlyWhenTheirConditionsHold) {
         {msg(NetworkCore::ACTION_ANNOUNCE_BULLET_HIT_POINT, "carol"), {}, nullptr},  // see RemoteRowsTest
         {msg(NetworkCore::ACTION_CAGE_FIGHT_REPLY), {}, nullptr},  // nobody was challenged
         {msg(NetworkCore::ACTION_REQ_VOICE_CHAT), {}, nullptr},  // not a friend
-        {msg(NetworkCore::ACTION_GOTO_LOCATION, ""), {"gotoLocation"}, nullptr},
+        {msg(NetworkCore::ACTION_GOTO_LOCATION, ""), {}, nullptr},  // no map: see AiMiscRowsTest
         {msg(NetworkCore::ACTION_TRADE_ACCEPT, ""), {}, nullptr},  // outside a peace area the trade ends
         {msg(NetworkCore::ACTION_REMOVE_PLAYER), {}, nullptr},  // acts on the character: see RemoteRowsTest
         {msg(NetworkCore::ACTION_NERDRAGE_POINTS, ""), {}, nullptr},  // no duel running
