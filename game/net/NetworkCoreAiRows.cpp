@@ -15,6 +15,7 @@
 #include "quests/GoalButton.h"
 #include "services/PlatformServices.h"
 #include "ui/AbstractUI.h"
+#include "ui/TradeUI.h"
 
 #include "engine/Log.h"
 
@@ -170,15 +171,23 @@ void NetworkCore::installAiMiscRows() {
             },
             static_cast<float>(delay)));
     });
-    // The trade screen is not in this client yet: it gets the partner through the hook.
-    setMessageHandler(ACTION_TRADE_ACCEPT, [this, hook](const gs::Object& m) {
+    setMessageHandler(ACTION_TRADE_ACCEPT, [this](const gs::Object& m) {
         PlayerAttackComponent* p = playerOrNull();
         if (!p || !p->isInPeaceArea) {
             tradeExit();
             return;
         }
         AbstractUI::backToInteractionUI();
-        hook("tradeAccept", nullptr, m);
+        // A frame later, once the screens above the interaction menu are closed.
+        startRoutine(ZELUtil::invokeLaterRoutine(
+            [with = textOr(m, "with")] {
+                TradeUI* screen = ZELUtil::findOrCreate<TradeUI>();
+                if (!screen) return;
+                screen->setPartner(with);
+                screen->disablePaging = true;
+                screen->getItems = [](GenericListUI::ItemsCallback rows, int, GenericListUI*) { rows({}); };
+            },
+            0.0f));
     });
     setMessageHandler(ACTION_ANNOUNCE_RAGE_EFFECT, [this, playerOrCharacter](const gs::Object& m) {
         const auto effect = m.getInt("rageEffect");

@@ -3,6 +3,7 @@
 #include "ui/AbstractUI.h"
 #include "ui/ConfirmationUI.h"
 #include "ui/GenericListUI.h"
+#include "ui/TradeUI.h"
 #include "ui/HudFloatingText.h"
 #include "ui/MessageUI.h"
 #include "ui/SmallComponents.h"
@@ -32,6 +33,7 @@ void registerUiTypes() {
         engine::ComponentTypes::add<UITranslate>("UITranslate");
         engine::ComponentTypes::add<Tutorial>("Tutorial");
         engine::ComponentTypes::add<GenericListUI>("GenericListUI");
+        engine::ComponentTypes::add<TradeUI>("TradeUI");
         engine::ComponentTypes::add<GenericListItem>("GenericListItem");
         engine::ComponentTypes::add<ButtonListItem>("ButtonListItem");
         return true;

@@ -15,6 +15,7 @@
 #include "player/PlayerAttackComponent.h"
 #include "quests/GoalButton.h"
 #include "services/PlatformServices.h"
+#include "ui/TradeUI.h"
 
 #include "engine/Scene.h"
 
@@ -362,9 +363,21 @@ TEST_F(AiMiscRowsTest, TradeAcceptOpensOnlyInAPeaceAreaElseTheTradeEnds) {
     push(msg(NetworkCore::ACTION_TRADE_ACCEPT, "").putText("with", "bob"));
     EXPECT_TRUE(hooked.empty());
     ASSERT_TRUE(pumpUntil([&] { return !received(NetworkCore::ACTION_TRADE_EXIT).empty(); }));
+    EXPECT_EQ(engine.find("TradeUI"), nullptr);
     me->isInPeaceArea = true;
     push(msg(NetworkCore::ACTION_TRADE_ACCEPT, "").putText("with", "bob"));
-    EXPECT_EQ(hooked, std::vector<std::string>{"tradeAccept"});
+    game::TradeUI* screen = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        engine::GameObject* o = engine.find("TradeUI");
+        screen = o ? o->getComponent<game::TradeUI>() : nullptr;
+        return screen != nullptr;
+    }));
+    EXPECT_EQ(screen->partner, "bob");
+    EXPECT_TRUE(screen->disablePaging);
+    ASSERT_TRUE(screen->getItems);
+    int answers = 0;
+    screen->getItems([&](const std::vector<game::GenericListItem*>& rows) { answers += 1 + int(rows.size()); }, 0, screen);
+    EXPECT_EQ(answers, 1);  // one answer, no rows
 }
 
 TEST_F(AiMiscRowsTest, TrackLogsLocallyAndACompletedGoalHidesTheGoalButton) {

@@ -203,9 +203,11 @@ TEST_F(DispatchTest, PendingAnswerIsNeverAlsoUnsolicited) {
     push("alice", msg(NetworkCore::ACTION_TRADE_ACCEPT, ""));
     EXPECT_EQ(answers, 1);
     EXPECT_TRUE(hooked.empty());
+    pumpFor(100ms);
+    EXPECT_EQ(engine.find("TradeUI"), nullptr);
     push("alice", msg(NetworkCore::ACTION_TRADE_ACCEPT, ""));  // the entry is gone: unsolicited now
     EXPECT_EQ(answers, 1);
-    EXPECT_EQ(rows(), std::vector<std::string>{"tradeAccept"});
+    EXPECT_TRUE(pumpUntil([&] { return engine.find("TradeUI") != nullptr; }));  // the trade screen
 }
 
 TEST_F(DispatchTest, LocalPlayerRows) {
