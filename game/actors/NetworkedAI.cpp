@@ -73,6 +73,21 @@ void NetworkedAI::playHurtAnim() {
     if (EnemyAttackComponent* fighter = puppet.get()) fighter->playHurt();
 }
 
+void NetworkedAI::scheduleDriver() {
+    engine::Ref<NetworkedAI> self(this);
+    startRoutine(ZELUtil::invokeLaterRoutine([self] { if (self) self->driverStep(); }, DRIVER_SECONDS));
+}
+
+// The chain ends for good once the enemy or the player is out of the fight.
+void NetworkedAI::driverStep() {
+    EnemyAttackComponent* fighter = puppet.get();
+    PlayerAttackComponent* player = ZELUtil::getPlayer(true);
+    if (destroyed || !isActiveAndEnabled() || !fighter || fighter->isDead) return;
+    if (!player || player->isDead || player->isInPeaceArea) return;
+    if (player->nickName == controllerName) fighter->updateEnergy(fighter->getMaxEnergy());
+    scheduleDriver();
+}
+
 void NetworkedAI::update() {
     if (!isInterpolating) return;
     const glm::vec3 now = transform().position();

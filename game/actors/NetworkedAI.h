@@ -26,12 +26,15 @@ public:
     static constexpr float SNAP_DISTANCE = 2.0f;
     static constexpr float ARRIVED_DISTANCE = 1.0f;
     static constexpr float SLIDE_SPEED = 10.0f;
+    // The controller keeps its AI enemy's energy full, checked this often.
+    static constexpr float DRIVER_SECONDS = 1.5f;
 
     std::string id;
     engine::Ref<EnemyAttackComponent> puppet;
     glm::vec3 targetPosition{0.0f};
     bool isInterpolating = false;
     std::string controllerName;
+    bool destroyed = false;
     static inline engine::Ref<engine::GameObject> cruxRoot;
 
     // The AI enemy of that id under "Crux", made from the enemy template `aiName` when missing; none in a
@@ -47,7 +50,13 @@ public:
     // Another client asked for a new target; this client leaves the choice to the controller.
     void setNewTarget(std::string_view) {}
 
+    void awake() override { scheduleDriver(); }
     void update() override;
+    void onDestroy() override { destroyed = true; }
+
+private:
+    void scheduleDriver();
+    void driverStep();
 };
 
 } // namespace game

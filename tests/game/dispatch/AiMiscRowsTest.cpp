@@ -19,6 +19,8 @@
 
 #include "engine/Scene.h"
 
+#include <glm/geometric.hpp>
+
 namespace {
 
 using game::AttackComponent;
@@ -213,10 +215,19 @@ TEST_F(AiMiscRowsTest, AiStatsMakeThePuppetUnderCruxAndTheControllerRunsItsTree)
     EXPECT_TRUE(ai.isInterpolating);  // 5 units away: slides there
     EXPECT_EQ(ai.targetPosition, glm::vec3(5, 0, 0));
 
+    advance(1.0);  // the puppet slides in and stops
+    EXPECT_FALSE(ai.isInterpolating);
+    EXPECT_LT(glm::distance(puppet->transform().position(), glm::vec3(5, 0, 0)), 1.0f);
+    puppet->setEnergy(10);
+    advance(2.0);
+    EXPECT_FLOAT_EQ(puppet->getEnergy(), 10);  // driven elsewhere: left alone
+
     push(aiStats("e1", "alice"));  // control comes here: the same enemy, its tree runs
     ASSERT_EQ(ais().size(), 1u);
     EXPECT_EQ(ai.controllerName, "alice");
     EXPECT_TRUE(puppet->hasBehaviorTree());
+    advance(2.0);
+    EXPECT_FLOAT_EQ(puppet->getEnergy(), puppet->getMaxEnergy());  // the controller keeps it full
 
     push(aiStats("e2", "bob", "NoSuchEnemy"));  // no enemy template of that name
     push(aiStats("e3", "bob").putFloat("health", 0).putFloatArray("pos", {}));  // malformed
