@@ -36,6 +36,23 @@ bool EnemyAttackComponent::updateAggressive() const {
     return glm::distance(transform().position(), t->transform().position()) <= stop + 0.5f;
 }
 
+AttackComponent* NetworkAttackComponent::findOpponent() {
+    AttackComponent* best = nullptr;
+    float bestDistance = 9999.0f;
+    for (const char* tag : {"enemy", "Player"}) {
+        for (engine::GameObject* o : engine().findAllWithTag(tag)) {
+            AttackComponent* f = o->getComponent<AttackComponent>();
+            if (!f || f->isDead || o == &gameObject()) continue;
+            const float d = glm::distance(transform().position(), o->transform().position());
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = f;
+            }
+        }
+    }
+    return best;
+}
+
 void NetworkAttackComponent::kill() {
     if (!remotePlayerIsDead) return;  // this client's own reckoning never kills another player
     AttackComponent::kill();

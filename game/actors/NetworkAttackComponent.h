@@ -37,6 +37,7 @@ public:
     virtual void temporarilyBecomeHostile(float seconds);
     // The target is within the stopping distance (with what the fighter holds) plus 0.5.
     bool updateAggressive() const;
+    AttackComponent* findOpponent() override { return getTarget(); }
 
 private:
     bool behaviorTreeRunning = false;
@@ -62,6 +63,8 @@ public:
     bool isNetworkFighter() const override { return true; }
     // Dies only once its own client announced the death (`remotePlayerIsDead`).
     void kill() override;
+    // The nearest living fighter tagged "enemy" or "Player" other than itself.
+    AttackComponent* findOpponent() override;
     void setCharacterSettings(std::string settings) override;
     void becomeZombie(float seconds) override;
     void spawnWaterSplash(const glm::vec3& point) override;

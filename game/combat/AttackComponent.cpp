@@ -74,10 +74,27 @@ bool AttackComponent::canAttack(const AttackComponent& other) const {
 
 void AttackComponent::performAttack(int stateHash, float /*time*/) {
     if (isDeadOrHurt()) return;
+    autoFaceTarget();
     Weapon* weapon = currentWeapon.get();
     // Shot and thrown weapons spend nothing here; a melee weapon and bare hands cost the swing.
     if (!weapon || (!dynamic_cast<ThrowingWeapon*>(weapon) && !dynamic_cast<RangedWeapon*>(weapon))) attack();
     if (stateHash != 0) playAttackAnim(stateHash, 0);
+}
+
+engine::Transform* AttackComponent::autoFaceTarget() {
+    AttackComponent* c = findOpponent();
+    if (!c || c->isDead) return nullptr;
+    Weapon* weapon = currentWeapon.get();
+    const bool thrown = dynamic_cast<ThrowingWeapon*>(weapon) != nullptr;
+    const float range = thrown ? 25.0f : (weapon ? 10.0f : 8.0f);
+    engine::Transform& there = c->transform();
+    if (glm::distance(transform().position(), there.position()) <= range) {
+        setTarget(c);
+        faceTowards(there.position());
+        return &there;
+    }
+    if (thrown) setTarget(nullptr);
+    return nullptr;
 }
 
 void AttackComponent::playAttackAnim(int stateHash, float /*time*/) {

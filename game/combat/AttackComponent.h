@@ -143,6 +143,10 @@ public:
     // An attack state was entered (reported by the local animator or by another client): the attack step.
     virtual void attackStateEntered(int stateHash, float time) { performAttack(stateHash, time); }
     void performAttack(int stateHash, float time);
+    // The nearest opponent the fighter could turn to; none in the base.
+    virtual AttackComponent* findOpponent() { return nullptr; }
+    // Turns to the opponent within reach of what the fighter holds and makes it the target.
+    engine::Transform* autoFaceTarget();
     // Cross-fades to the attack state; the time is not used.
     void playAttackAnim(int stateHash, float time);
     // A melee swing's energy.

@@ -221,6 +221,28 @@ TEST_F(RemoteRowsTest, RowsActOnTheSendersCharacter) {
     }
 }
 
+TEST_F(RemoteRowsTest, AnAttackStateTurnsToTheNearestOpponentWithinReach) {
+    PlayerAttackComponent& alice = connectAlice();
+    ASSERT_TRUE(alice.gameObject().setTag("Player"));
+    auto& thug = engine.createObject("thug").addComponent<AttackComponent>();
+    ASSERT_TRUE(thug.gameObject().setTag("enemy"));
+    auto& dead = engine.createObject("deadThug").addComponent<AttackComponent>();
+    ASSERT_TRUE(dead.gameObject().setTag("enemy"));
+    dead.kill();
+    dead.transform().setPosition({1, 0, 0});
+    thug.transform().setPosition({0, 0, 9});   // beyond bare-handed reach (8)
+    alice.transform().setPosition({6, 0, 0});  // nearest living one
+    push(msg(NetworkCore::ACTION_ANIM_STATE).putInt("h", engine::animatorHash("Swing")));
+    EXPECT_EQ(bob->getTarget(), &alice);
+    engine.runFor(0.5);
+    EXPECT_GT(glm::dot(bob->transform().forward(), glm::vec3(1, 0, 0)), 0.5f);  // turned to her
+
+    alice.transform().setPosition({30, 0, 0});  // now the thug is nearest, and out of reach
+    bob->setTarget(nullptr);
+    push(msg(NetworkCore::ACTION_ANIM_STATE).putInt("h", engine::animatorHash("Swing")));
+    EXPECT_EQ(bob->getTarget(), nullptr);
+}
+
 TEST_F(RemoteRowsTest, RowsFromAPlayerWithoutCharacterOrForAnotherNameDoNothing) {
     connectAlice();
     bob->jetPackWorn = bob->jetPackFlying = true;
