@@ -2,6 +2,9 @@
 
 #include "actors/NACManager.h"
 #include "actors/TemplateKinds.h"
+#include "core/ZELUtil.h"
+#include "net/NetworkCore.h"
+#include "player/PlayerAttackComponent.h"
 #include "engine/Engine.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
@@ -51,6 +54,16 @@ AttackComponent* NetworkAttackComponent::findOpponent() {
         }
     }
     return best;
+}
+
+void NetworkAttackComponent::temporarilyBecomeHostile(float seconds) {
+    if (!isEnemyWithPlayer) {
+        PlayerAttackComponent* player = ZELUtil::getPlayer(true);
+        NetworkCore* hub = player ? player->getNetworkCore() : nullptr;
+        if (!hub) hub = engine().findObjectOfType<NetworkCore>();
+        if (hub) hub->sendBecomeHostile(nickName);
+    }
+    EnemyAttackComponent::temporarilyBecomeHostile(seconds);
 }
 
 void NetworkAttackComponent::kill() {

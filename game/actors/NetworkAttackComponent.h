@@ -63,6 +63,9 @@ public:
     bool isNetworkFighter() const override { return true; }
     // Dies only once its own client announced the death (`remotePlayerIsDead`).
     void kill() override;
+    // Turning hostile to the local player also tells the other client, whose copy of that player turns too.
+    void temporarilyBecomeHostile(float seconds) override;
+    using EnemyAttackComponent::temporarilyBecomeHostile;
     // The nearest living fighter tagged "enemy" or "Player" other than itself.
     AttackComponent* findOpponent() override;
     void setCharacterSettings(std::string settings) override;

@@ -289,6 +289,28 @@ TEST_F(RemoteRowsTest, HostileSpellEndsAfterItsTimeAndIsNotExtended) {
     EXPECT_FLOAT_EQ(thug.seekDistance, 35.0f);
 }
 
+TEST_F(RemoteRowsTest, TurningHostileTellsTheOtherClientOnlyWhenItWasNotHostileYet) {
+    NetworkCore::isLoggedIn = true;
+    connectAlice();
+    auto& bobHub = addHub<NetworkCore>("bobHub", "bob");
+    logIn(bobHub);
+    joinRoom(bobHub, "hall", false);
+    int told = 0;
+    bool fenced = false;
+    bobHub.client->addEventListener(gs::EventKind::ExtensionResponse, [&](const gs::Event& e) {
+        if (e.params && e.params->getShort("a") == NetworkCore::ACTION_BECOME_HOSTILE) ++told;
+        if (e.params && e.params->getShort("a") == NetworkCore::ACTION_HIT_PLAYER) fenced = true;
+    });
+    push(msg(NetworkCore::ACTION_BECOME_HOSTILE));
+    ASSERT_TRUE(pumpUntil([&] { return told == 1; }));
+    push(msg(NetworkCore::ACTION_BECOME_HOSTILE));  // hostile already
+    bob->temporarilyBecomeHostile();
+    // A later message from alice to bob: once it is there, anything sent before it is too.
+    engine.find("aliceHub")->getComponent<NetworkCore>()->sendHit("bob");
+    ASSERT_TRUE(pumpUntil([&] { return fenced; }));
+    EXPECT_EQ(told, 1);
+}
+
 TEST_F(RemoteRowsTest, TurnsTowardsLookedAtAndHitPointsOverTenFramesStayingUpright) {
     connectAlice();
     game::ZELUtil* util = game::ZELUtil::getInstance();
