@@ -14,6 +14,8 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Transform.h"
+#include "engine/world/Media.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
@@ -140,9 +142,25 @@ bool NetworkCore::canShowRageParticle() {
 
 void NetworkCore::showRageParticle(std::string_view name) {
     if (!canShowRageParticle()) return;
-    gs::Object m;
-    m.putText("myPlayerName", std::string(name));
-    if (serverMessageHook) serverMessageHook("rageParticle", nullptr, m);
+    PlayerAttackComponent* me = playerOrNull();
+    if (!me || me->nerdRageParticlePrefab.empty()) return;
+    engine::GameObject* effect = ZELUtil::instantiate(me->nerdRageParticlePrefab);
+    if (!effect) {
+        engine::Log::warning("rage particle template missing: " + me->nerdRageParticlePrefab);
+        return;
+    }
+    glm::vec3 at(0.0f);
+    if (name == me->nickName) {
+        at = me->movingTransform().position();
+    } else if (engine::GameObject* other = engine::Engine::current().find(name)) {
+        at = other->transform().position();
+    } else {
+        engine::Log::error("Player not found !");
+    }
+    effect->transform().setPosition(at);
+    if (auto* particles = effect->getComponent<engine::ParticleSystem>(); particles && !particles->isPlaying())
+        particles->play(true);
+    engine::Engine::current().destroy(effect, 2.0);
 }
 
 void NetworkCore::sendRageAcceptStatus(std::string_view attackerName, std::string_view targetName, bool accepted) {

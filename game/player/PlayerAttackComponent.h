@@ -24,6 +24,8 @@ class NACManager;
 class PlayerAttackComponent : public AttackComponent {
 public:
     std::string nickName;
+    // The template of the particles shown at a player in a rage duel.
+    std::string nerdRageParticlePrefab;
     // Fighter state that screens read and write (the fighter base will carry them).
     bool isRun = false;
     bool isJetPropelMode = false;
@@ -148,7 +150,8 @@ public:
 
     template <class S>
     static void describe(S& s) {
-        s.field("nickName", &PlayerAttackComponent::nickName);
+        s.field("nickName", &PlayerAttackComponent::nickName)
+            .field("nerdRageParticlePrefab", &PlayerAttackComponent::nerdRageParticlePrefab);
     }
 
 private:

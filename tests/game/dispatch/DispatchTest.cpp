@@ -5,6 +5,7 @@
 
 #include "combat/AttackComponent.h"
 #include "core/QuestInitializer.h"
+#include "engine/world/Media.h"
 #include "player/PlayerAttackComponent.h"
 
 #include <gmock/gmock.h>
@@ -236,11 +237,27 @@ TEST_F(DispatchTest, LocalPlayerRows) {
     push("alice", msg(NetworkCore::ACTION_NERDRAGE_ACCEPT_STATUS, "").putText("targetName", "alice").putText("attackerName", "bob").putBool("accepted", false));
     EXPECT_EQ(hub.rageHandShake, 3);
 
-    // Two particles within two seconds show one.
-    hooked.clear();
+    // Two particles within two seconds show one, at that player, for two seconds.
+    me.nerdRageParticlePrefab = "NerdRageParticle";
+    bobCharacter->transform().setPosition({3, 0, 4});
+    auto particles = [&] {
+        std::vector<engine::GameObject*> found;
+        for (auto* ps : engine.findObjectsOfType<engine::ParticleSystem>())
+            if (ps->gameObject().name() == "NerdRageParticle") found.push_back(&ps->gameObject());
+        return found;
+    };
     push("alice", msg(NetworkCore::ACTION_NERDRAGE_PARTICLE, "").putText("myPlayerName", "bob"));
     push("alice", msg(NetworkCore::ACTION_NERDRAGE_PARTICLE, "").putText("myPlayerName", "bob"));
-    EXPECT_EQ(rows(), std::vector<std::string>{"rageParticle"});
+    ASSERT_EQ(particles().size(), 1u);
+    EXPECT_EQ(particles()[0]->transform().position(), glm::vec3(3, 0, 4));
+    EXPECT_TRUE(particles()[0]->getComponent<engine::ParticleSystem>()->isPlaying());
+    advanceGameTime(2.5);
+    EXPECT_TRUE(particles().empty());
+    // Nobody of that name: the origin, with an error line.
+    push("alice", msg(NetworkCore::ACTION_NERDRAGE_PARTICLE, "").putText("myPlayerName", "nobody"));
+    ASSERT_EQ(particles().size(), 1u);
+    EXPECT_EQ(particles()[0]->transform().position(), glm::vec3(0));
+    EXPECT_TRUE(log.contains("Player not found !"));
 
     // A room-full refusal with a room asked for: without a confirmation box the room is given up.
     me.expliciteRoomNameToGoTo = "full";
