@@ -414,22 +414,7 @@ void GameStart::handleIdSigninResponse(const std::string& id, const std::string&
         if (!conn) return;
         if (answer->getBool("isNameUsed").value_or(false)) {
             ZELUtil::inputable = false;
-            g->startPushMessaging();
-            g->afterDelay(1, [self, id, name, serviceToken] {
-                GameStart* s = self.get();
-                UnAuthedNetwork* cc = s ? s->unAuthedNetwork.get() : nullptr;
-                if (!cc) return;
-                cc->gpgSignIn([self](bool out, const gs::Object* a) {
-                    GameStart* t = self.get();
-                    if (!t) return;
-                    if (out || !a || !a->getText("name")) {
-                        ZELUtil::inputable = true;
-                        return;
-                    }
-                    t->keepSecrets(*a);
-                    t->startGame(textOr(a, "email"), textOr(a, "name"));
-                }, id, name.empty() ? std::nullopt : std::optional<std::string>(name), serviceToken);
-            });
+            g->signInUnderId(id, name.empty() ? std::nullopt : std::optional<std::string>(name), serviceToken);
             return;
         }
         if (isGameService) {
@@ -475,22 +460,28 @@ void GameStart::signInNewAccount(const std::string& id, const std::string& name)
             g->message("userNameTaken");
             return;
         }
-        g->startPushMessaging();
-        g->afterDelay(1, [self, id, clean, token] {
-            GameStart* s = self.get();
-            UnAuthedNetwork* cc = s ? s->unAuthedNetwork.get() : nullptr;
-            if (!cc) return;
-            cc->gpgSignIn([self](bool out, const gs::Object* a) {
-                GameStart* t = self.get();
-                if (!t) return;
-                if (out || !a || !a->getText("name")) {
-                    ZELUtil::inputable = true;
-                    return;
-                }
-                t->keepSecrets(*a);
-                t->startGame(textOr(a, "email"), textOr(a, "name"));
-            }, id, clean, token);
-        });
+        g->signInUnderId(id, clean, token);
+    });
+}
+
+void GameStart::signInUnderId(const std::string& id, std::optional<std::string> name, std::optional<std::string> token) {
+    // Push messaging gets a second to start, so the sign-in can carry its token.
+    startPushMessaging();
+    engine::Ref<GameStart> self(this);
+    afterDelay(1, [self, id, name = std::move(name), token = std::move(token)] {
+        GameStart* s = self.get();
+        UnAuthedNetwork* c = s ? s->unAuthedNetwork.get() : nullptr;
+        if (!c) return;
+        c->gpgSignIn([self](bool timedOut, const gs::Object* a) {
+            GameStart* t = self.get();
+            if (!t) return;
+            if (timedOut || !a || !a->getText("name")) {
+                ZELUtil::inputable = true;
+                return;
+            }
+            t->keepSecrets(*a);
+            t->startGame(textOr(a, "email"), textOr(a, "name"));
+        }, id, name, token);
     });
 }
 

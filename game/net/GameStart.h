@@ -164,6 +164,8 @@ private:
     bool linkPressed(int index);
     // Keeps what a sign-in answer hands over: the session token and a new device's secret.
     void keepSecrets(const gs::Object& answer);
+    // Signs in under a game-service or device id once push messaging had its moment to start.
+    void signInUnderId(const std::string& id, std::optional<std::string> name, std::optional<std::string> token);
     std::string selectedEmail() const;
     std::string typedUserName() const;
 };
