@@ -64,7 +64,9 @@ public:
 
     void start() override;
     bool onMessage(std::string_view message, const engine::MessageArg& arg) override;
-    static void describe(engine::Schema<GenericListUI>& s) {
+    // Also the fields of every list screen built on this one.
+    template <class T>
+    static void describe(engine::Schema<T>& s) {
         describeScreen(s);
         s.field("disablePaging", &GenericListUI::disablePaging)
             .field("disableCloseButton", &GenericListUI::disableCloseButton)

@@ -13,15 +13,7 @@ public:
     std::string partner;
     void setPartner(std::string_view name) { partner = std::string(name); }
 
-    static void describe(engine::Schema<TradeUI>& s) {
-        describeScreen(s);
-        s.field("disablePaging", &GenericListUI::disablePaging)
-            .field("disableCloseButton", &GenericListUI::disableCloseButton)
-            .field("titleLabel", &GenericListUI::titleLabel)
-            .field("closeButton", &GenericListUI::closeButton)
-            .field("pagingButtons", &GenericListUI::pagingButtons)
-            .field("table", &GenericListUI::table);
-    }
+    static void describe(engine::Schema<TradeUI>& s) { GenericListUI::describe(s); }
 };
 
 } // namespace game
