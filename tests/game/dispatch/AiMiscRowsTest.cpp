@@ -1,7 +1,7 @@
 // The hub's AI-enemy, NPC health and animation, rage, duel, trade and tracking rows, pushed over loopback to
 // a hub in a room.
 
-#include "testsupport/HubOnLoopback.h"
+#include "RoomHubFixture.h"
 
 #include "actors/ZELMMOItem.h"
 #include "actors/NPCAttackComponent.h"
@@ -39,7 +39,7 @@ public:
     void playHurt() override { ++hurts; }
 };
 
-class AiMiscRowsTest : public testsupport::HubOnLoopback {
+class AiMiscRowsTest : public dispatch_test::RoomHubFixture {
 protected:
     void SetUp() override {
         HubOnLoopback::SetUp();
@@ -51,8 +51,7 @@ protected:
         NetworkCore::isLoggedIn = false;
         NetworkCore::disableUDP = true;
         NetworkCore::serverMessageHook = [this](std::string_view row, AttackComponent*, const gs::Object&) {
-            if (row == "track") ++markers;
-            else hooked.emplace_back(row);
+            if (!countMarker(row)) hooked.emplace_back(row);
         };
         NetworkCore::remotePlayerLookup = [this](std::string_view name, bool) -> AttackComponent* {
             return name == "bob" ? bob : nullptr;
@@ -88,32 +87,12 @@ protected:
     }
 
     void connectHub() {
-        hub = &addHub("aliceHub", "alice");
-        auto& player = engine.createObject("alicePlayer").addComponent<game::PlayerAttackComponent>();
-        player.nickName = "alice";
-        hub->player = engine::Ref<game::PlayerAttackComponent>(&player);
-        me = &player;
-        game::ZELUtil::cachedPlayer = &player;  // the scene's local player
-        logIn(*hub);
-        gs::Client& client = *hub->client;
-        client.removeAllEventListeners();
-        joinRoom(*hub, "hall", false);
-        pumpFor(100ms);
-        client.removeAllEventListeners();
-        NetworkCore* h = hub;
-        client.addEventListener(gs::EventKind::ExtensionResponse, [h](const gs::Event& e) { h->onExtensionResponse(e); });
-        hub->installServerMessageHandlers();
+        hub = &connectRoomHub("alice");
+        me = hub->player.get();
+        game::ZELUtil::cachedPlayer = me;  // the scene's local player
     }
 
-    // Pushes the message, then a marker, and waits for the marker: whatever the message did is done.
-    void push(const gs::Object& message) {
-        const int before = markers;
-        server->pushMessage("alice", message);
-        gs::Object marker;
-        marker.putShort("a", NetworkCore::ACTION_TRACK).putText("msg", "marker");
-        server->pushMessage("alice", marker);
-        ASSERT_TRUE(pumpUntil([&] { return markers > before; }));
-    }
+    void push(const gs::Object& message) { pushAndSettle("alice", message); }
 
     static gs::Object msg(std::int16_t code, std::string sender = "bob") {
         gs::Object o;
@@ -153,7 +132,6 @@ protected:
     game::PlayerAttackComponent* me = nullptr;
     NPCPool* pool = nullptr;
     RecordingEnemy* bob = nullptr;
-    int markers = 0;
     std::vector<std::string> hooked;
     std::vector<std::string> events;
 };

@@ -1,7 +1,7 @@
 // The hub's NPC rows answered by the NPC pool: server answers and other clients' announcements pushed over
 // loopback to a hub in a room.
 
-#include "testsupport/HubOnLoopback.h"
+#include "RoomHubFixture.h"
 
 #include "actors/NACManager.h"
 #include "actors/NPCAttackComponent.h"
@@ -21,7 +21,7 @@ using game::NPCAttackComponent;
 using game::NPCPool;
 using namespace std::chrono_literals;
 
-class NpcPoolRowsTest : public testsupport::HubOnLoopback {
+class NpcPoolRowsTest : public dispatch_test::RoomHubFixture {
 protected:
     void SetUp() override {
         HubOnLoopback::SetUp();
@@ -33,7 +33,7 @@ protected:
         NetworkCore::isLoggedIn = false;
         NetworkCore::disableUDP = true;
         NetworkCore::serverMessageHook = [this](std::string_view row, AttackComponent*, const gs::Object&) {
-            if (row == "track") ++markers;
+            countMarker(row);
         };
         NetworkCore::remotePlayerLookup = [this](std::string_view name, bool) -> AttackComponent* {
             return name == "bob" ? bobCharacter : nullptr;
@@ -56,31 +56,9 @@ protected:
         endClientRun();
     }
 
-    void connectHub() {
-        hub = &addHub("aliceHub", "alice");
-        auto& player = engine.createObject("alicePlayer").addComponent<game::PlayerAttackComponent>();
-        player.nickName = "alice";
-        hub->player = engine::Ref<game::PlayerAttackComponent>(&player);
-        logIn(*hub);
-        gs::Client& client = *hub->client;
-        client.removeAllEventListeners();
-        joinRoom(*hub, "hall", false);
-        pumpFor(100ms);
-        client.removeAllEventListeners();
-        NetworkCore* h = hub;
-        client.addEventListener(gs::EventKind::ExtensionResponse, [h](const gs::Event& e) { h->onExtensionResponse(e); });
-        hub->installServerMessageHandlers();
-    }
+    void connectHub() { hub = &connectRoomHub("alice"); }
 
-    // Pushes the message, then a marker, and waits for the marker: whatever the message did is done.
-    void push(const gs::Object& message) {
-        const int before = markers;
-        server->pushMessage("alice", message);
-        gs::Object marker;
-        marker.putShort("a", NetworkCore::ACTION_TRACK).putText("msg", "marker");
-        server->pushMessage("alice", marker);
-        ASSERT_TRUE(pumpUntil([&] { return markers > before; }));
-    }
+    void push(const gs::Object& message) { pushAndSettle("alice", message); }
 
     static gs::Object reqAi(std::int32_t id, bool good) {
         gs::Object o;
@@ -128,7 +106,6 @@ protected:
     NetworkCore* hub = nullptr;
     NPCPool* pool = nullptr;
     AttackComponent* bobCharacter = nullptr;
-    int markers = 0;
 };
 
 TEST_F(NpcPoolRowsTest, GrantedControlSpawnsTheNpcAndARefusalReturnsIt) {

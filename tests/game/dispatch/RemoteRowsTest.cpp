@@ -1,7 +1,7 @@
 // The rows another player's client sends about its character, on loopback: each changes that character
 // here, or the local player it fights, and only when the row's condition holds.
 
-#include "testsupport/HubOnLoopback.h"
+#include "RoomHubFixture.h"
 
 #include "actors/NPCAttackComponent.h"
 #include "actors/NPCPool.h"
@@ -48,14 +48,14 @@ bool playing(const engine::Animator& a, std::string_view state) {
            (a.isInTransition(0) && a.getNextAnimatorStateInfo(0).isName(state));
 }
 
-class RemoteRowsTest : public testsupport::HubOnLoopback {
+class RemoteRowsTest : public dispatch_test::RoomHubFixture {
 protected:
     void SetUp() override {
         HubOnLoopback::SetUp();
         NetworkCore::isLoggedIn = false;
         NetworkCore::disableUDP = true;
         NetworkCore::serverMessageHook = [this](std::string_view row, AttackComponent*, const gs::Object&) {
-            if (row == "track") ++markers;
+            countMarker(row);
         };
         // "bob" is the one other player with a character here.
         NetworkCore::remotePlayerLookup = [this](std::string_view name, bool) -> AttackComponent* {
@@ -82,33 +82,13 @@ protected:
 
     // Alice's hub and player, logged in and in the room, listening as the real connection does.
     PlayerAttackComponent& connectAlice() {
-        auto& hub = addHub<NetworkCore>("aliceHub", "alice");
-        engine::GameObject& object = engine.createObject("alicePlayer");
-        object.addComponent<engine::Animator>().setController(controller);
-        auto& player = object.addComponent<PlayerAttackComponent>();
-        player.nickName = "alice";
-        hub.player = engine::Ref<PlayerAttackComponent>(&player);
-        logIn(hub);
-        gs::Client& client = *hub.client;
-        client.removeAllEventListeners();
-        joinRoom(hub, "hall", false);
-        pumpFor(100ms);
-        client.removeAllEventListeners();
-        NetworkCore* h = &hub;
-        client.addEventListener(gs::EventKind::ExtensionResponse, [h](const gs::Event& e) { h->onExtensionResponse(e); });
-        hub.installServerMessageHandlers();
-        return player;
+        auto& hub = connectRoomHub("alice", [this](engine::GameObject& o) {
+            o.addComponent<engine::Animator>().setController(controller);
+        });
+        return *hub.player.get();
     }
 
-    // Pushes the message, then a marker row, and waits for the marker: whatever the message did is done.
-    void push(const gs::Object& message) {
-        server->pushMessage("alice", message);
-        gs::Object marker;
-        marker.putShort("a", NetworkCore::ACTION_TRACK).putText("msg", "marker");
-        server->pushMessage("alice", marker);
-        const int before = markers;
-        ASSERT_TRUE(pumpUntil([&] { return markers > before; }));
-    }
+    void push(const gs::Object& message) { pushAndSettle("alice", message); }
 
     static gs::Object msg(std::int16_t code, std::string sender = "bob") {
         gs::Object o;
@@ -121,7 +101,6 @@ protected:
 
     std::shared_ptr<engine::AnimatorController> controller;
     engine::Ref<NetworkAttackComponent> bob;
-    int markers = 0;
 };
 
 TEST_F(RemoteRowsTest, RowsActOnTheSendersCharacter) {

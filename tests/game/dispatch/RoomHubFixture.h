@@ -1,0 +1,59 @@
+#pragma once
+// Hubs in a room on the stand-in server, fed server messages one at a time.
+
+#include "testsupport/HubOnLoopback.h"
+
+#include "net/NetworkCore.h"
+#include "player/PlayerAttackComponent.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace dispatch_test {
+
+class RoomHubFixture : public testsupport::HubOnLoopback {
+protected:
+    // The hub "<name>Hub" with its player "<name>Player", logged in and in the room "hall", listening for
+    // server messages as the real connection does. `dress` adds components to the player's object first.
+    template <class Hub = game::NetworkCore>
+    Hub& connectRoomHub(const std::string& name, const std::function<void(engine::GameObject&)>& dress = {}) {
+        auto& hub = addHub<Hub>(name + "Hub", name);
+        engine::GameObject& object = engine.createObject(name + "Player");
+        if (dress) dress(object);
+        auto& player = object.addComponent<game::PlayerAttackComponent>();
+        player.nickName = name;
+        hub.player = engine::Ref<game::PlayerAttackComponent>(&player);
+        logIn(hub);
+        gs::Client& client = *hub.client;
+        client.removeAllEventListeners();
+        joinRoom(hub, "hall", false);
+        pumpFor(std::chrono::milliseconds(100));  // a refusal or echo of the join, before the rows listen
+        client.removeAllEventListeners();
+        game::NetworkCore* h = &hub;
+        client.addEventListener(gs::EventKind::ExtensionResponse, [h](const gs::Event& e) { h->onExtensionResponse(e); });
+        hub.installServerMessageHandlers();
+        return hub;
+    }
+
+    // For the tests' serverMessageHook: counts the marker row, true when `row` was one.
+    bool countMarker(std::string_view row) {
+        if (row != "track") return false;
+        ++markers;
+        return true;
+    }
+
+    // Pushes the message, then a marker row, and waits for the marker: whatever the message did is done.
+    void pushAndSettle(const std::string& user, const gs::Object& message) {
+        const int before = markers;
+        server->pushMessage(user, message);
+        gs::Object marker;
+        marker.putShort("a", game::NetworkCore::ACTION_TRACK).putText("msg", "marker");
+        server->pushMessage(user, marker);
+        ASSERT_TRUE(pumpUntil([&] { return markers > before; }));
+    }
+
+    int markers = 0;
+};
+
+} // namespace dispatch_test
