@@ -92,14 +92,7 @@ protected:
         game::ZELUtil::cachedPlayer = me;  // the scene's local player
     }
 
-    void push(const gs::Object& message) { pushAndSettle("alice", message); }
 
-    static gs::Object msg(std::int16_t code, std::string sender = "bob") {
-        gs::Object o;
-        o.putShort("a", code);
-        if (!sender.empty()) o.putText("playerName", sender);
-        return o;
-    }
     static gs::Object aiStats(const std::string& id, const std::string& sender, const std::string& aiName = "Thug") {
         gs::Object o;
         o.putShort("a", NetworkCore::ACTION_ANNOUNCE_AI_STATS)

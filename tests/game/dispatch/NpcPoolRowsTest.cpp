@@ -58,7 +58,6 @@ protected:
 
     void connectHub() { hub = &connectRoomHub("alice"); }
 
-    void push(const gs::Object& message) { pushAndSettle("alice", message); }
 
     static gs::Object reqAi(std::int32_t id, bool good) {
         gs::Object o;

@@ -88,14 +88,7 @@ protected:
         return *hub.player.get();
     }
 
-    void push(const gs::Object& message) { pushAndSettle("alice", message); }
 
-    static gs::Object msg(std::int16_t code, std::string sender = "bob") {
-        gs::Object o;
-        o.putShort("a", code);
-        if (!sender.empty()) o.putText("playerName", sender);
-        return o;
-    }
 
     engine::Animator& animatorOf(AttackComponent& c) { return *c.getComponent<engine::Animator>(); }
 

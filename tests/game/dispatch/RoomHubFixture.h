@@ -53,6 +53,17 @@ protected:
         ASSERT_TRUE(pumpUntil([&] { return markers > before; }));
     }
 
+    // The same for the hub "aliceHub", the one most tests drive.
+    void push(const gs::Object& message) { pushAndSettle("alice", message); }
+
+    // A message with its code and, unless empty, the sender's name.
+    static gs::Object msg(std::int16_t code, std::string sender = "bob") {
+        gs::Object o;
+        o.putShort("a", code);
+        if (!sender.empty()) o.putText("playerName", sender);
+        return o;
+    }
+
     int markers = 0;
 };
 
