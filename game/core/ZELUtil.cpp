@@ -1,3 +1,4 @@
+#include "cutscenes/Execution.h"
 #include "core/ZELUtil.h"
 #include "combat/StunnedStars.h"
 #include "core/SceneController.h"
@@ -67,6 +68,7 @@ void ZELUtil::registerTypes() {
         registerItemTypes();
         registerStartupTypes();
         registerSceneTypes();
+        registerCutsceneTypes();
         return true;
     }();
     (void)once;
@@ -85,6 +87,8 @@ void ZELUtil::resetRun() {
     loadedBadWords.reset();
     filler.reset();
     inputable = false;
+    PlayerAttackComponent::SKIP_CAM_ON = false;
+    Execution::savedMusicVolume = 0;
     previousPortalId = -1;
     previousReuseableScenePortalId = -1;
     previousLevel.reset();

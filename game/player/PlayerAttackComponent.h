@@ -67,7 +67,12 @@ public:
     engine::Transform& movingTransform() const;
     // Heights below 2.5 are raised to 2.5.
     void setPosition(const glm::vec3& position);
-    void setPlayerCameraOn(bool on) { playerCameraOn = on; }
+    // While a cut-scene holds the camera (SKIP_CAM_ON), switching on is ignored; switching off still works.
+    static inline bool SKIP_CAM_ON = false;
+    void setPlayerCameraOn(bool on) {
+        if (on && SKIP_CAM_ON) return;
+        playerCameraOn = on;
+    }
     void setCameraFaceForward(bool on) { cameraFacesForward = on; }
     static void clearLocation();
     // Scene set-up (PlayerSceneSetup.cpp): every carried item is put on the player again; the camera

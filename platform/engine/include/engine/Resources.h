@@ -66,6 +66,9 @@ public:
     // Reads an asset from its description (inline asset fields use this too).
     std::shared_ptr<DataAsset> makeAsset(const nlohmann::json& description, std::string_view name);
 
+    // The JSON file <folder>/<path>.json; none when missing, unsafe or not JSON (with a warning).
+    std::optional<nlohmann::json> loadJson(std::string_view path) { return readJsonFile(path, ".json"); }
+
     static bool isSafePath(std::string_view path);
     // Forgets cached file templates, texts and assets that nobody holds any more.
     void unloadUnused();

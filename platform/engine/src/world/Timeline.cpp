@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/web/WebServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -148,6 +149,8 @@ std::shared_ptr<TimelineAsset> TimelineAsset::fromJson(const json& doc, std::str
                     std::string ctype = str(c, "type", at);
                     clip.asset = TimelineTypes::makeClip(ctype);
                     if (!clip.asset) throw Bad{at + ": unknown clip kind \"" + ctype + "\""};
+                    if (!track->acceptsClip(*clip.asset))
+                        throw Bad{at + ": takes no clip of kind \"" + (ctype.empty() ? "AnimationClip" : ctype) + "\""};
                     clip.displayName = str(c, "name", at);
                     clip.start = num(c, "start", 0.0, at);
                     clip.duration = num(c, "duration", 0.0, at);
@@ -187,6 +190,47 @@ std::shared_ptr<TimelineAsset> TimelineAsset::find(std::string_view name) {
     return it == namedTimelines().end() ? nullptr : it->second;
 }
 
+namespace {
+std::shared_ptr<TimelineAsset> parseNamed(std::string_view name, const json& doc, std::string_view from) {
+    std::string error;
+    auto tl = TimelineAsset::fromJson(doc, error);
+    if (!tl) {
+        Log::warningf("timeline {} from {} is malformed: {}", name, from, error);
+        return nullptr;
+    }
+    if (tl->name.empty()) tl->name = std::string(name);
+    return tl;
+}
+} // namespace
+
+std::shared_ptr<TimelineAsset> TimelineAsset::load(Engine& engine, std::string_view name) {
+    if (auto tl = find(name)) return tl;
+    // Names come from scene data: one plain name, never a path.
+    if (name.empty() || name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos ||
+        !Resources::isSafePath(name)) {
+        Log::warningf("timeline name {} refused", name);
+        return nullptr;
+    }
+    const std::string path = std::string(FOLDER) + "/" + std::string(name);
+    if (auto doc = engine.resources().loadJson(path)) return parseNamed(name, *doc, "content");
+    if (WebServices* web = WebServices::currentOrNull()) {
+        auto bundles = web->sceneBundles()->bundles();
+        for (auto it = bundles.rbegin(); it != bundles.rend(); ++it) {
+            if ((*it)->kindOf(path) != BundleAssetKind::Text) continue;
+            auto asset = (*it)->loadAsset(path);
+            if (!asset) continue;
+            auto doc = json::parse(asset->text(), nullptr, false);
+            if (doc.is_discarded()) {
+                Log::warningf("timeline {} from bundle {} is not valid JSON", name, (*it)->name());
+                return nullptr;
+            }
+            return parseNamed(name, doc, "bundle " + (*it)->name());
+        }
+    }
+    Log::warningf("no timeline {}", name);
+    return nullptr;
+}
+
 // ---- director
 
 PlayableDirector::~PlayableDirector() { WorldSystems::release(this); }
@@ -194,7 +238,7 @@ PlayableDirector::~PlayableDirector() { WorldSystems::release(this); }
 void PlayableDirector::start() {
     started_ = true;
     if (!playableAsset && !timelineName_.empty()) {
-        playableAsset = TimelineAsset::find(timelineName_);
+        playableAsset = TimelineAsset::load(engine(), timelineName_);
         if (!playableAsset) Log::warningf("director on {}: no timeline {}", gameObject().name(), timelineName_);
     }
     resolveBindingNames();

@@ -15,6 +15,7 @@
 
 namespace engine {
 
+class Engine;
 class GameObject;
 class PlayableDirector;
 class PlayableGraph;
@@ -109,6 +110,8 @@ public:
     // The mixer of the track's clips; the base makes one that does nothing.
     virtual Playable& createTrackMixer(PlayableGraph& graph, GameObject& owner, int inputCount);
     virtual bool isAnimationTrack() const { return false; }
+    // The clip kind the track takes; a timeline file that puts another on it is refused.
+    virtual bool acceptsClip(const PlayableAsset& clip) const { return true; }
     virtual Color3 trackColor() const { return {}; }
     // Weight of each clip at a time: 1 inside a clip that cannot blend; blending clips ramp over their
     // ease-in and ease-out, which grow to cover an overlap with the clip before or after.
@@ -134,6 +137,11 @@ public:
     // Timelines by name, for directors whose templates name theirs.
     static void registerAsset(std::string name, std::shared_ptr<TimelineAsset> asset);
     static std::shared_ptr<TimelineAsset> find(std::string_view name);
+    // A registered timeline, else the file timelines/<name>.json under the resource folder, else the text
+    // asset "timelines/<name>" of a loaded bundle (the newest first). Files and bundle texts are read each
+    // time, so a timeline goes with its bundle. Null, with a warning, when malformed or missing.
+    static std::shared_ptr<TimelineAsset> load(Engine& engine, std::string_view name);
+    static constexpr std::string_view FOLDER = "timelines";
 };
 
 // Track and clip kinds by the names timeline descriptions use.
@@ -212,7 +220,7 @@ private:
     void runFrame(float dt, bool playing);
     void resolveBindingNames();
 
-    std::string timelineName_; // serialised; resolved through the registry at start
+    std::string timelineName_; // serialised; loaded by name at start
     std::shared_ptr<PlayableGraph> graph_; // shared: a frame keeps its graph alive if a mixer stops the director
     std::vector<TrackRuntime> runtime_;
     std::map<const TrackAsset*, Ref<Object>> bindings_;
