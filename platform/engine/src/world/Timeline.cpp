@@ -21,6 +21,17 @@ float Playable::getInputWeight(int input) const {
     return input >= 0 && input < getInputCount() ? weights_[input] : 0.0f;
 }
 
+void Playable::setInputWeight(int input, float weight) {
+    if (input >= 0 && input < getInputCount()) weights_[input] = weight;
+}
+
+bool PlayableGraph::connect(Playable& source, Playable& destination, int port) {
+    if (destination.graph_ != this || source.graph_ != this || port < 0 || port >= destination.getInputCount())
+        return false;
+    destination.inputs_[port] = &source;
+    return true;
+}
+
 Playable* Playable::getInput(int input) const { return input >= 0 && input < getInputCount() ? inputs_[input] : nullptr; }
 
 Playable& PlayableGraph::create(std::shared_ptr<PlayableBehaviour> behaviour, int inputCount) {

@@ -42,6 +42,8 @@ class Playable {
 public:
     int getInputCount() const { return static_cast<int>(inputs_.size()); }
     float getInputWeight(int input) const;
+    // The director sets every weight before each evaluation; graphs built by hand set their own.
+    void setInputWeight(int input, float weight);
     Playable* getInput(int input) const;
     PlayableBehaviour* getBehaviour() const { return behaviour_.get(); }
     template <class T>
@@ -65,6 +67,8 @@ class PlayableGraph {
 public:
     explicit PlayableGraph(PlayableDirector& director) : director_(&director) {}
     Playable& create(std::shared_ptr<PlayableBehaviour> behaviour, int inputCount = 0);
+    // Feeds `source` into input `port` of `destination` (a playable of this graph); false when out of range.
+    bool connect(Playable& source, Playable& destination, int port);
     PlayableDirector& director() const { return *director_; }
 
 private:
