@@ -5,11 +5,9 @@
 #include "ui/UiDump.h"
 
 #ifdef MARROWBY_WITH_GAME
-#include "core/LevelLoader.h"
 #include "core/ZELUtil.h"
 #include "engine/world/Input.h"
 #include "net/GameStart.h"
-#include "net/GameStartEnter.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
 
@@ -26,7 +24,6 @@ namespace {
 
 constexpr float WALK_SPEED = 3.0f;    // metres a second at full stick
 constexpr float WALK_LOOKAHEAD = 1.0f; // the walk target sits this far ahead of the player
-constexpr double INTRO_SECONDS = 3.0;
 
 // Where the player stood when it came into the current world scene.
 std::optional<glm::vec3> arrival;
@@ -70,28 +67,6 @@ private:
     bool walking = false;
 };
 
-// Stands in for the intro cut-scene until its content exists: it plays for a moment, then the player goes
-// online at the home base, as the cut-scene's last clip does.
-class IntroStandIn : public engine::Component {
-public:
-    void start() override {
-        engine::Log::info("intro cut-scene plays");
-        startRoutine(play());
-    }
-
-private:
-    engine::Routine play() {
-        co_await engine::seconds(INTRO_SECONDS);
-        std::string home = game::InfirmaryInitializer::HOME_BASE_SCENE;
-        if (home.empty()) home = game::InfirmaryInitializer::MALL;
-        engine::Log::info("intro cut-scene ends; entering " + home);
-        game::ZELUtil::inputable = true;
-        game::GameStart::setOnlineMap(home);
-        if (game::LevelLoader* loader = game::ZELUtil::findOrCreate<game::LevelLoader>())
-            loader->loadLevel(game::GameStart::onlineMap);
-    }
-};
-
 } // namespace
 #endif
 
@@ -100,12 +75,6 @@ void installDemoPlay(engine::Engine& engine) {
     auto& stick = engine.createObject("DemoStick");
     engine.dontDestroyOnLoad(stick);
     stick.addComponent<StickWalker>();
-    if (!engine.scenes().canLoad(game::enter::INTRO_SCENE)) {
-        engine.scenes().registerScene(game::enter::INTRO_SCENE, [](engine::Scene&) {
-            auto& e = engine::Engine::current();
-            e.createObject("IntroCutScene").addComponent<IntroStandIn>();
-        });
-    }
 #else
     (void)engine;
 #endif

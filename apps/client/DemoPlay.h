@@ -1,7 +1,7 @@
 #pragma once
 // What the client program adds for scripted runs (the demo, the end-to-end test) where the game's own
 // parts are not built yet: a stick that walks the local player from the "Horizontal" and "Vertical" axes,
-// a stand-in for the intro cut-scene, and the conditions an input script can wait for.
+// and the conditions an input script can wait for.
 
 #include <functional>
 #include <map>
@@ -13,8 +13,8 @@ class Engine;
 
 namespace client {
 
-// Registers the stand-ins (before the first scene loads): the walking stick on an object that survives
-// scene loads, and the scene "CutScene001" unless a scene file provides it.
+// Registers the stand-in (before the first scene loads): the walking stick on an object that survives
+// scene loads.
 void installDemoPlay(engine::Engine& engine);
 
 // "online": the world hub is logged in and in the room of the scene it went online in.
