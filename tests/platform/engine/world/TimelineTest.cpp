@@ -1,5 +1,9 @@
 #include "engine/Engine.h"
+#include "engine/web/AssetBundle.h"
+#include "engine/web/BundleArchive.h"
+#include "engine/web/WebServices.h"
 #include "engine/world/Timeline.h"
+#include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -178,4 +182,62 @@ TEST_F(TimelineTest, AMixerThatStopsItsDirectorEndsTheFrameSafely) {
     EXPECT_TRUE(frames.empty()); // the second track was not evaluated after the stop
     engine.step(0.1);
     EXPECT_TRUE(frames.empty());
+}
+
+TEST_F(TimelineTest, TimelinesLoadByNameFromCodeTheResourceFolderAndLoadedBundles) {
+    testsupport::TempDir dir("marrowby-timeline-");
+    engine.resources().setFolder((dir.path() / "resources").string());
+    testsupport::writeFile(dir.path() / "resources/timelines/TlFromFile.json",
+                           R"({"tracks": [{"type": "TintTrack"}, {"type": "TintTrack"}]})");
+    testsupport::writeFile(dir.path() / "resources/timelines/TlBroken.json", R"({"tracks": 3})");
+    WebServicesOptions o;
+    o.cacheFolder = dir.path() / "cache";
+    WebServices web(engine, o);
+    BundleWriter w("cut");
+    const std::string text = R"({"tracks": [{"type": "TintTrack"}]})";
+    ASSERT_TRUE(w.add({"timelines/TlFromBundle", BundleAssetKind::Text, "texts/timelines/TlFromBundle.json",
+                       std::vector<std::uint8_t>(text.begin(), text.end())}));
+    auto bundle = AssetBundle::create(*BundleArchive::parse(w.write(false)), 1, nullptr);
+    web.addSceneBundle(bundle);
+
+    auto fromFile = TimelineAsset::load(engine, "TlFromFile");
+    ASSERT_TRUE(fromFile);
+    EXPECT_EQ(fromFile->tracks.size(), 2u);
+    EXPECT_EQ(fromFile->name, "TlFromFile");
+    auto fromBundle = TimelineAsset::load(engine, "TlFromBundle");
+    ASSERT_TRUE(fromBundle);
+    EXPECT_EQ(fromBundle->tracks.size(), 1u);
+    EXPECT_FALSE(TimelineAsset::load(engine, "TlBroken"));
+    EXPECT_FALSE(TimelineAsset::load(engine, "TlNowhere"));
+    EXPECT_FALSE(TimelineAsset::load(engine, "../resources/timelines/TlFromFile"));
+
+    auto registered = parse(R"({"tracks": []})");
+    TimelineAsset::registerAsset("TlFromFile", registered);
+    EXPECT_EQ(TimelineAsset::load(engine, "TlFromFile"), registered) << "code-registered timelines come first";
+    TimelineAsset::registerAsset("TlFromFile", nullptr);
+
+    bundle->unload(false);
+    EXPECT_FALSE(TimelineAsset::load(engine, "TlFromBundle")) << "a timeline goes with its bundle";
+
+    // A director whose template names its timeline loads it when it starts.
+    ASSERT_TRUE(engine.resources().registerTemplate("misc/NamedDirector", json::parse(R"({"name": "named",
+        "components": [{"type": "PlayableDirector", "fields": {"timeline": "TlFromFile", "playOnAwake": false}}]})")));
+    GameObject* named = engine.instantiate("misc/NamedDirector");
+    ASSERT_NE(named, nullptr);
+    engine.step(0.1);
+    auto* director = named->getComponent<PlayableDirector>();
+    ASSERT_TRUE(director->playableAsset);
+    EXPECT_EQ(director->playableAsset->tracks.size(), 2u);
+}
+
+TEST_F(TimelineTest, ATrackTakesOnlyTheClipKindItAccepts) {
+    struct PickyTrack : TrackAsset {
+        bool acceptsClip(const PlayableAsset& clip) const override { return dynamic_cast<const TintClip*>(&clip); }
+    };
+    TimelineTypes::addTrack<PickyTrack>("PickyTrack");
+    std::string error;
+    EXPECT_FALSE(TimelineAsset::fromJson(json::parse(R"({"tracks": [{"type": "PickyTrack", "clips": [{}]}]})"), error));
+    EXPECT_NE(error.find("takes no clip of kind \"AnimationClip\""), std::string::npos) << error;
+    EXPECT_TRUE(TimelineAsset::fromJson(
+        json::parse(R"({"tracks": [{"type": "PickyTrack", "clips": [{"type": "TintClip"}]}]})"), error));
 }
