@@ -82,6 +82,17 @@ TEST_F(Executions, ClipsFireOncePerRiseToOne) {
     EXPECT_EQ(order, (std::vector<std::string>{"A", "A", "B", "A", "B"}));
 }
 
+TEST_F(Executions, ABoundObjectWithoutExecutionIsWarnedAndSkipped) {
+    auto s = clips(clip(R"({"method": "preventCamOn"})") + "," + clip(R"({"method": "preventCamOn"})"));
+    engine::GameObject& plain = eng.createObject("Plain");
+    s.frame({1, 1}, &plain);
+    eng.step();
+    EXPECT_EQ(logCount("the bound object carries no Execution"), 2);
+    EXPECT_FALSE(PlayerAttackComponent::SKIP_CAM_ON);
+    s.frame({1, 1}, &plain);
+    EXPECT_EQ(logCount("the bound object carries no Execution"), 2) << "fired all the same: no repeat while held";
+}
+
 TEST_F(Executions, MethodTextSplitsAtEveryCommaAsWritten) {
     struct Case {
         const char* method;

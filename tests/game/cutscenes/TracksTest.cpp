@@ -2,6 +2,8 @@
 
 #include "CutsceneFixture.h"
 
+#include "testsupport/TempDir.h"
+
 #include <engine/world/Media.h>
 #include <l10n/Localization.h>
 #include <ui/Toolkit.h>
@@ -205,6 +207,16 @@ TEST_F(Tracks, MusicWithoutABindingMakesOneSourceFromTheTemplate) {
     s.frame({1}, nullptr);
     eng.step();
     EXPECT_EQ(madeSources().size(), 1u) << "made again once the first is gone";
+}
+
+TEST_F(Tracks, MusicWithoutItsSourceTemplateWarnsOnceAndTouchesNothing) {
+    testsupport::TempDir empty("marrowby-noresources-");
+    eng.resources().setFolder(empty.path().string());
+    auto s = script(R"({"type": "MusicMixerTrack", "clips": [
+        {"type": "MusicMixerClip", "fields": {"template": {"clip": "cutThemeA", "volume": 0.5}}}]})");
+    for (int i = 0; i < 5; ++i) s.frame({1}, nullptr);
+    EXPECT_EQ(logCount("no audio source from template MyAudioSource"), 1);
+    EXPECT_TRUE(madeSources().empty());
 }
 
 } // namespace
