@@ -4,9 +4,19 @@
 
 #include <engine/Ref.h>
 #include <engine/Schema.h>
+#include <ui/Controls.h>
+#include <ui/Geometry.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace engine {
 class GameObject;
+}
+
+namespace ui {
+class RectTransform;
 }
 
 namespace game {
@@ -26,6 +36,44 @@ public:
     static constexpr float LABEL_STEP_BACK = 0.03f;
     static void translateScreen(engine::GameObject& object);
     void onEnable() override;
+};
+
+// A canvas button that grows a step each time the pointer enters it, up to `expendedSize` times its size
+// at rest, and takes its rest size back when the pointer leaves.
+class ZEL_Button : public ui::Button {
+public:
+    float expendedSize = 1;
+    ui::Vec2 growStep{10, 10};
+    ui::Vec2 restSize{0, 0};
+    engine::Ref<ui::RectTransform> rectTransform;
+
+    void start() override;
+    void onHover(const ui::PointerEvent& e, bool entered) override;
+    static void describe(engine::Schema<ZEL_Button>& s);
+};
+
+// A drop-down list built from texts: one clone of the option template per text under the container.
+// Choosing an option empties the list and reports its index; the owner fills or closes it again.
+class ZEL_DropDown : public ZELObject {
+public:
+    using OptionClicked = std::function<void(int index)>;
+
+    engine::Ref<engine::GameObject> optionContainer;
+    engine::Ref<engine::GameObject> optionTemplate;
+    OptionClicked OnClickItem;
+    bool isOpen = false;
+
+    void AddOptions(const std::vector<std::string>& texts);
+    void clearOptions();
+    void setOpen(bool open);
+    void ToggleDropDown();
+
+    void start() override;
+    void onEnable() override;
+    bool onMessage(std::string_view message, const engine::MessageArg& arg) override;
+    static void describe(engine::Schema<ZEL_DropDown>& s) {
+        s.field("optionContainer", &ZEL_DropDown::optionContainer).field("optionTemplate", &ZEL_DropDown::optionTemplate);
+    }
 };
 
 } // namespace game

@@ -31,6 +31,8 @@ void registerUiTypes() {
         engine::ComponentTypes::add<HudFloatingText>("HudFloatingText");
         engine::ComponentTypes::add<MenuCanvasScript>("MenuCanvasScript");
         engine::ComponentTypes::add<UITranslate>("UITranslate");
+        engine::ComponentTypes::add<ZEL_Button>("ZEL_Button");
+        engine::ComponentTypes::add<ZEL_DropDown>("ZEL_DropDown");
         engine::ComponentTypes::add<Tutorial>("Tutorial");
         engine::ComponentTypes::add<GenericListUI>("GenericListUI");
         engine::ComponentTypes::add<TradeUI>("TradeUI");
