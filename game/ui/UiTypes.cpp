@@ -2,7 +2,9 @@
 #include "social/MessageLogUI.h"
 #include "ui/AbstractUI.h"
 #include "ui/ConfirmationUI.h"
+#include "economy/StorePlaceholder.h"
 #include "ui/GenericListUI.h"
+#include "ui/LabelListItem.h"
 #include "ui/TradeUI.h"
 #include "ui/HudFloatingText.h"
 #include "ui/MessageUI.h"
@@ -38,6 +40,9 @@ void registerUiTypes() {
         engine::ComponentTypes::add<TradeUI>("TradeUI");
         engine::ComponentTypes::add<GenericListItem>("GenericListItem");
         engine::ComponentTypes::add<ButtonListItem>("ButtonListItem");
+        engine::ComponentTypes::add<LabelListItem>("LabelListItem");
+        engine::ComponentTypes::add<InputAndPreviewListItem>("InputAndPreviewListItem");
+        engine::ComponentTypes::add<StorePlaceholder>("StorePlaceholder");
         return true;
     }();
     (void)once;
