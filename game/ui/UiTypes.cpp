@@ -4,6 +4,7 @@
 #include "ui/ConfirmationUI.h"
 #include "economy/StorePlaceholder.h"
 #include "ui/GenericListUI.h"
+#include "ui/GenericOptionListUI.h"
 #include "ui/LabelListItem.h"
 #include "ui/TradeUI.h"
 #include "ui/HudFloatingText.h"
@@ -43,6 +44,8 @@ void registerUiTypes() {
         engine::ComponentTypes::add<LabelListItem>("LabelListItem");
         engine::ComponentTypes::add<InputAndPreviewListItem>("InputAndPreviewListItem");
         engine::ComponentTypes::add<StorePlaceholder>("StorePlaceholder");
+        engine::ComponentTypes::add<GenericOptionListUI>("GenericOptionListUI");
+        engine::ComponentTypes::add<GenericOptionListButton>("GenericOptionListButton");
         return true;
     }();
     (void)once;
