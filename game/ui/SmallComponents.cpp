@@ -7,6 +7,8 @@
 
 #include <engine/Engine.h>
 #include <engine/GameObject.h>
+#include <engine/Log.h>
+#include <engine/world/Camera.h>
 #include <ui/Canvas.h>
 #include <ui/Graphics.h>
 #include <ui/Toolkit.h>
@@ -128,6 +130,76 @@ bool ZEL_DropDown::onMessage(std::string_view message, const engine::MessageArg&
     if (message != "ToggleDropDown") return false;
     ToggleDropDown();
     return true;
+}
+
+// ---- LeftHolder
+
+void LeftHolder::start() {
+    if (engine::Transform* marker = transform().find("LeftMarker")) leftMarker = &marker->gameObject();
+    engine::GameObject* camObject = camName.empty() ? nullptr : engine().find(camName);
+    if (!camObject) {
+        engine::Log::warning(NO_CAMERA_LOG);
+        engine().destroy(&gameObject());
+        return;
+    }
+    markerCamera = camObject->getComponent<engine::Camera>();
+}
+
+void LeftHolder::update() {
+    if (delay >= 1) {
+        --delay;
+        return;
+    }
+    engine::Camera* cam = markerCamera.get();
+    engine::GameObject* marker = leftMarker.get();
+    if (!cam || !marker) {
+        // Nothing to measure with: stay where it is.
+        setEnabled(false);
+        return;
+    }
+    const float x = cam->worldToScreenPoint(marker->transform().position()).x;
+    const float w = float(cam->pixelWidth());
+    if (!started) {
+        startedOutside = left ? x < 0 : x > w;
+        started = true;
+    }
+    bool done = false;
+    bool moveRight = false;
+    if (left) {
+        done = startedOutside ? x >= 0 : x <= 0;
+        moveRight = startedOutside;
+    } else {
+        done = startedOutside ? x <= w : x >= w;
+        moveRight = !startedOutside;
+    }
+    if (done) {
+        finish();
+        return;
+    }
+    engine::Transform& t = transform();
+    t.setPosition(t.position() + (moveRight ? t.right() : t.left()) * STEP);
+}
+
+void LeftHolder::finish() {
+    if (engine::GameObject* marker = leftMarker.get()) engine().destroy(marker);
+    setEnabled(false);
+}
+
+// ---- HideTargetWhenNotVisible
+
+void HideTargetWhenNotVisible::awake() { widget = getComponent<ui::UIWidget>(); }
+
+void HideTargetWhenNotVisible::update() {
+    ui::UIPanel* p = panel.get();
+    engine::GameObject* t = target.get();
+    ui::UIWidget* w = widget.get();
+    if (!p || !t || !w) return;
+    const int layer = p->isVisible(*w) ? gameObject().layer() : engine().layers().nameToLayer(HIDDEN_LAYER);
+    if (layer >= 0) t->setLayerRecursively(layer);
+}
+
+void HideTargetWhenNotVisible::describe(engine::Schema<HideTargetWhenNotVisible>& s) {
+    s.field("target", &HideTargetWhenNotVisible::target).field("panel", &HideTargetWhenNotVisible::panel);
 }
 
 } // namespace game

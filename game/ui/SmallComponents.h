@@ -15,8 +15,14 @@ namespace engine {
 class GameObject;
 }
 
+namespace engine {
+class Camera;
+}
+
 namespace ui {
 class RectTransform;
+class UIPanel;
+class UIWidget;
 }
 
 namespace game {
@@ -75,5 +81,47 @@ public:
         s.field("optionContainer", &ZEL_DropDown::optionContainer).field("optionTemplate", &ZEL_DropDown::optionTemplate);
     }
 };
+
+// Slides its object along its own right or left axis until the child "LeftMarker" reaches the left (or
+// right) edge of the screen as the camera on `camName` sees it, then stays there.
+class LeftHolder : public ZELObject {
+public:
+    static constexpr float STEP = 0.1f;
+    static constexpr const char* NO_CAMERA_LOG = "left marker self destructed";
+
+    bool left = true;
+    std::string camName;
+    int delay = 0;
+    engine::Ref<engine::GameObject> leftMarker;
+    engine::Ref<engine::Camera> markerCamera;
+    bool started = false;
+    bool startedOutside = false;
+
+    void start() override;
+    void update() override;
+    static void describe(engine::Schema<LeftHolder>& s) {
+        s.field("left", &LeftHolder::left).field("camName", &LeftHolder::camName).field("delay", &LeftHolder::delay);
+    }
+
+private:
+    void finish();
+};
+
+// Moves `target` to the layer "hidden" while the toolkit widget on its own object is clipped away by
+// `panel`, and back to its own object's layer while it shows.
+class HideTargetWhenNotVisible : public engine::Component {
+public:
+    static constexpr const char* HIDDEN_LAYER = "hidden";
+    engine::Ref<engine::GameObject> target;
+    engine::Ref<ui::UIPanel> panel;
+    engine::Ref<ui::UIWidget> widget;
+
+    void awake() override;
+    void update() override;
+    static void describe(engine::Schema<HideTargetWhenNotVisible>& s);
+};
+
+// Marks objects in templates; nothing acts on it.
+class IgnoreResize : public engine::Component {};
 
 } // namespace game

@@ -36,6 +36,10 @@ void registerUiTypes() {
         engine::ComponentTypes::add<UITranslate>("UITranslate");
         engine::ComponentTypes::add<ZEL_Button>("ZEL_Button");
         engine::ComponentTypes::add<ZEL_DropDown>("ZEL_DropDown");
+        engine::ComponentTypes::add<LeftHolder>("LeftHolder");
+        engine::ComponentTypes::add<HideTargetWhenNotVisible>("HideTargetWhenNotVisible");
+        engine::ComponentTypes::add<IgnoreResize>("IgnoreResize");
+        engine::ComponentTypes::add<MiscUI>("MiscUI");
         engine::ComponentTypes::add<Tutorial>("Tutorial");
         engine::ComponentTypes::add<GenericListUI>("GenericListUI");
         engine::ComponentTypes::add<TradeUI>("TradeUI");

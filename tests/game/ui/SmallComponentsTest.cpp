@@ -5,7 +5,9 @@
 #include "ui/ZELText.h"
 
 #include <engine/GameObject.h>
+#include <engine/world/Camera.h>
 #include <ui/Canvas.h>
+#include <ui/Toolkit.h>
 
 using game::ZEL_Button;
 using game::ZEL_DropDown;
@@ -132,6 +134,102 @@ TEST_F(SmallComponents, AttachAtOriginKeepsWorldRotationAndScale) {
     EXPECT_EQ(child.transform().localPosition(), glm::vec3(0));
     EXPECT_NEAR(child.transform().lossyScale().x, 1.0f, 1e-5f);
     EXPECT_NEAR(child.transform().eulerAngles().y, 90.0f, 1e-3f);
+}
+
+class HolderTest : public SmallComponents {
+protected:
+    // An orthographic camera at the origin looking along +z: 1280 pixels span 2 * 5 * 16/9 units.
+    engine::Camera& camera() {
+        engine::GameObject& o = eng.createObject("MarkerCam");
+        auto& c = o.addComponent<engine::Camera>();
+        c.orthographic = true;
+        c.orthographicSize = 5;
+        return c;
+    }
+    game::LeftHolder& holder(bool left, float markerX, int delay, const std::string& cam = "MarkerCam") {
+        engine::GameObject& o = eng.createObject("Holder");
+        o.transform().setPosition({0, 0, 10});
+        engine::GameObject& marker = eng.createObject("LeftMarker", &o.transform());
+        marker.transform().setLocalPosition({markerX, 0, 0});
+        auto& h = o.addComponent<game::LeftHolder>();
+        h.left = left;
+        h.delay = delay;
+        h.camName = cam;
+        return h;
+    }
+};
+
+TEST_F(HolderTest, HolderSlidesUntilTheMarkerReachesItsEdgeThenStays) {
+    struct Case {
+        bool left;
+        float markerX;   // world units; the screen edges lie at -8.89 and 8.89
+        bool outside;
+        float towards;   // +1 moved right, -1 moved left
+    };
+    const engine::Camera& cam = camera();
+    for (const Case& c : {Case{true, -5, false, -1}, Case{true, -11, true, 1}, Case{false, 6, false, 1}, Case{false, 12, true, -1}}) {
+        SCOPED_TRACE(testing::Message() << (c.left ? "left " : "right ") << c.markerX);
+        game::LeftHolder& h = holder(c.left, c.markerX, 0);
+        engine::Ref<engine::GameObject> marker(h.leftMarker.get());
+        frames(200);
+        EXPECT_TRUE(h.started);
+        EXPECT_EQ(h.startedOutside, c.outside);
+        EXPECT_FALSE(h.enabled());
+        EXPECT_FALSE(h.leftMarker);   // the marker went with the finish
+        // The marker's place at the end lies on the edge, within one step.
+        const float edge = c.left ? -5.0f * 1280 / 720 : 5.0f * 1280 / 720;
+        const float reached = h.transform().position().x + c.markerX;
+        EXPECT_NEAR(reached, edge, 0.1f);
+        EXPECT_GT((reached - c.markerX) * c.towards, 0);
+        const glm::vec3 at = h.transform().position();
+        frames(5);
+        EXPECT_EQ(h.transform().position(), at);
+        (void)cam;
+        eng.destroy(&h.gameObject());
+        frames();
+    }
+}
+
+TEST_F(HolderTest, HolderWaitsItsDelayAndWithoutItsCameraDestroysItself) {
+    camera();
+    game::LeftHolder& h = holder(true, -5, 3);
+    frames(3);   // three frames of waiting, the first one its start
+    EXPECT_EQ(h.transform().position().x, 0);
+    EXPECT_FALSE(h.started);
+    frames();
+    EXPECT_TRUE(h.started);
+    EXPECT_LT(h.transform().position().x, 0);
+
+    engine::Ref<game::LeftHolder> lost(&holder(true, -5, 0, "NoSuchCamera"));
+    frames(2);
+    EXPECT_FALSE(lost);
+    EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "left marker self destructed"));
+}
+
+TEST_F(SmallComponents, ClippedWidgetMovesItsTargetToTheHiddenLayer) {
+    engine::GameObject& root = eng.createObject("Root");
+    root.addComponent<ui::UIRoot>();
+    engine::GameObject& panelObject = eng.createObject("Panel", &root.transform());
+    auto& panel = panelObject.addComponent<ui::UIPanel>();
+    panel.clipping = ui::Clipping::SoftClip;
+    panel.clipSize = {200, 200};
+    engine::GameObject& cell = eng.createObject("Cell", &panelObject.transform());
+    cell.setLayer(eng.layers().nameToLayer("ui"));
+    cell.addComponent<ui::UIWidget>().setSize({50, 50});
+    engine::GameObject& preview = eng.createObject("Preview");
+    engine::GameObject& mesh = eng.createObject("Mesh", &preview.transform());
+    auto& hide = cell.addComponent<game::HideTargetWhenNotVisible>();
+    hide.panel = &panel;
+    hide.target = &preview;
+    frames();
+    EXPECT_EQ(mesh.layer(), eng.layers().nameToLayer("ui"));
+    cell.transform().setLocalPosition({400, 0, 0});   // scrolled out of the clip range
+    frames();
+    EXPECT_EQ(preview.layer(), eng.layers().nameToLayer("hidden"));
+    EXPECT_EQ(mesh.layer(), eng.layers().nameToLayer("hidden"));
+    cell.transform().setLocalPosition({0, 0, 0});
+    frames();
+    EXPECT_EQ(mesh.layer(), eng.layers().nameToLayer("ui"));
 }
 
 } // namespace
