@@ -9,6 +9,7 @@
 #include "ui/TradeUI.h"
 #include "ui/HudFloatingText.h"
 #include "ui/MessageUI.h"
+#include "ui/Outline_ZEL.h"
 #include "ui/SmallComponents.h"
 #include "ui/ZELText.h"
 #include "world/InteractionUI.h"
@@ -40,6 +41,7 @@ void registerUiTypes() {
         engine::ComponentTypes::add<HideTargetWhenNotVisible>("HideTargetWhenNotVisible");
         engine::ComponentTypes::add<IgnoreResize>("IgnoreResize");
         engine::ComponentTypes::add<MiscUI>("MiscUI");
+        engine::ComponentTypes::add<Outline_ZEL>("Outline_ZEL");
         engine::ComponentTypes::add<Tutorial>("Tutorial");
         engine::ComponentTypes::add<GenericListUI>("GenericListUI");
         engine::ComponentTypes::add<TradeUI>("TradeUI");
