@@ -9,6 +9,7 @@
 #include <engine/GameObject.h>
 #include <engine/Log.h>
 #include <engine/world/Camera.h>
+#include <engine/world/Quality.h>
 #include <ui/Canvas.h>
 #include <ui/Graphics.h>
 #include <ui/Toolkit.h>
@@ -20,6 +21,14 @@ engine::Ref<MenuCanvasScript> MenuCanvasScript::instance;
 
 void MenuCanvasScript::awake() {
     if (!instance) instance = this;
+}
+
+void MenuCanvasScript::start() {
+    const engine::Resolution res = engine::Screen::currentResolution();
+    if (auto* rt = getComponent<ui::RectTransform>()) {
+        rt->setSizeWithCurrentAnchors(ui::Axis::Horizontal, float(res.width));
+        rt->setSizeWithCurrentAnchors(ui::Axis::Vertical, float(res.height));
+    }
 }
 
 void MenuCanvasScript::setHidden(bool hide) {

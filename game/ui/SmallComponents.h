@@ -34,6 +34,8 @@ public:
     // Shows (false) or hides (true) the menu canvas; nothing before one exists.
     static void setHidden(bool hide);
     void awake() override;
+    // Sizes its rectangle to the display's resolution.
+    void start() override;
 };
 
 // Translates the texts of a screen when it is shown.

@@ -91,6 +91,14 @@ TEST_F(GenericList, PagingFollowsTheAnswersAndAnEmptyPageStepsBack) {
     answer(1, rows(list, "ButtonListItem2", 3));
     EXPECT_EQ(labels(list), (std::vector<std::string>{"ButtonListItem2 0", "ButtonListItem2 1", "ButtonListItem2 2"}));
     EXPECT_TRUE(shown(list.lessButton));
+    // What the player sees: page 1's rows only, both paging buttons.
+    const std::string screen = ui::dumpUi(list.gameObject());
+    EXPECT_NE(screen.find("text ButtonListItemLabel: \"ButtonListItem2 2\""), std::string::npos) << screen;
+    std::size_t rowLines = 0;
+    for (auto at = screen.find("text ButtonListItemLabel"); at != std::string::npos; at = screen.find("text ButtonListItemLabel", at + 1)) ++rowLines;
+    EXPECT_EQ(rowLines, 3u) << screen;
+    EXPECT_NE(screen.find("button GenericListUIMoreButton"), std::string::npos);
+    EXPECT_NE(screen.find("button GenericListUILessButton"), std::string::npos);
 
     // A later empty page: "more" goes, the page steps back, page 1's rows stay, "less" stays.
     list.onNextClicked();
