@@ -333,4 +333,20 @@ TEST_F(GenericList, InputRowPreviewsTheTrimmedTextAndMaskedNeverShowsIt) {
     EXPECT_FALSE(log.contains(engine::LogLevel::Info, "hunter2"));
 }
 
+TEST_F(GenericList, MessageBoxOverTheVisibleListTakesItsTapAndGivesTheListBack) {
+    GenericListUI& list = open();
+    answer(0, rows(list, "ButtonListItem2", 3));
+    util->showMessage("keyA", false);
+    frames(2);
+    EXPECT_TRUE(list.gameObject().activeSelf());   // the box leaves the list visible
+    EXPECT_FALSE(list.isInputable());
+    eng.runFor(1.05);
+    EXPECT_TRUE(input.click("MessageUI/Camera/Anchor/Panel/OKButton"));
+    frames(2);
+    EXPECT_EQ(current(), &list);
+    frames();
+    EXPECT_TRUE(input.click(list.rows()[1]->transform().find("Background")->gameObject()));
+    EXPECT_EQ(clicks, std::vector<int>{1});
+}
+
 } // namespace
