@@ -120,7 +120,9 @@ TEST_F(ShopScreenTest, RowsFollowTheTakenOffersTheSettingsAndTheBuild) {
         const bool buttonRows = std::any_of(c.rows.begin(), c.rows.end(), [](const std::string& r) { return r != "Free VIPs! (Google)"; });
         auto* grid = shop->draggablePanel->getComponent<ui::GridLayoutGroup>();
         EXPECT_EQ(grid != nullptr, buttonRows);
-        if (grid) EXPECT_EQ(grid->constraintCount, 2);
+        if (grid) {
+            EXPECT_EQ(grid->constraintCount, 2);
+        }
         EXPECT_FALSE(shop->moreButton->gameObject().activeSelf());
         EXPECT_TRUE(shop->isInputable());
         // Only a list with incentivised offers counts as an opening of the offers.

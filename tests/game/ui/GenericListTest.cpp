@@ -309,7 +309,7 @@ TEST_F(GenericList, ButtonRowLabelsAndItsItemIcon) {
 }
 
 TEST_F(GenericList, InputRowPreviewsTheTrimmedTextAndMaskedNeverShowsIt) {
-    GenericListUI& list = open();
+    open();
     auto* plain = game::ZELUtil::instantiate<game::InputAndPreviewListItem>("InputAndPreviewListItem");
     auto* secret = game::ZELUtil::instantiate<game::InputAndPreviewListItem>("InputAndPreviewListItem");
     secret->setMasked(true);

@@ -177,7 +177,9 @@ TEST_F(LayoutHelpers, OutlineCoversItsTargetAndRemoveGivesEverythingBack) {
         } else {
             EXPECT_EQ(after, nullptr);
         }
-        if (image) EXPECT_EQ(image->material, material);
+        if (image) {
+            EXPECT_EQ(image->material, material);
+        }
         eng.destroy(&target.gameObject());
         frames();
     }
