@@ -60,7 +60,7 @@ void ZELUtil::showShop(std::string_view category) {
         engine::Log::warning("shop screen template missing");
         return;
     }
-    screen->optionalParameter = std::string(category);
+    screen->optionalParamsForGetItems = std::string(category);
     screen->disablePaging = true;
     screen->getItems = [](GenericListUI::ItemsCallback rows, int lastIndex, GenericListUI* list) {
         getShopOffers(rows, lastIndex, list);
@@ -95,7 +95,8 @@ void ZELUtil::getShopOffers(const std::function<void(const std::vector<GenericLi
         screen->setTitle("Shop");
         screen->setInputable(true);
     }
-    const std::string category = screen ? screen->optionalParameter : std::string();
+    const auto* given = screen ? std::any_cast<std::string>(&screen->optionalParamsForGetItems) : nullptr;
+    const std::string category = given ? *given : std::string();
     const engine::Ref<GenericListUI> list(screen);
 
     std::vector<GenericListItem*> out;

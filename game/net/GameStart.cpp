@@ -150,7 +150,6 @@ void GameStart::start() {
     engine::Engine& e = engine();
     l10n::Localization& texts = l10n::Localization::shared();
     texts.setLanguage(texts.language());
-    registerLabelListItem();
     ZELUtil::inputable = true;
     engine::Prefs& prefs = e.prefs();
     startCount = prefs.getInt("gameStartedCount") + 1;

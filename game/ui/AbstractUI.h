@@ -82,6 +82,12 @@ private:
     bool isInputable_ = false;
 };
 
+// A screen with no behaviour of its own.
+class MiscUI : public AbstractUI {
+public:
+    static void describe(engine::Schema<MiscUI>& s) { describeScreen(s); }
+};
+
 // The components of type T on the objects under `root` (itself included) that are active themselves along
 // the whole path from `root`. Unlike the engine's active-in-hierarchy test this holds already while the
 // root's own enable step runs, before the engine has activated the children.

@@ -2,10 +2,14 @@
 #include "social/MessageLogUI.h"
 #include "ui/AbstractUI.h"
 #include "ui/ConfirmationUI.h"
+#include "economy/StorePlaceholder.h"
 #include "ui/GenericListUI.h"
+#include "ui/GenericOptionListUI.h"
+#include "ui/LabelListItem.h"
 #include "ui/TradeUI.h"
 #include "ui/HudFloatingText.h"
 #include "ui/MessageUI.h"
+#include "ui/Outline_ZEL.h"
 #include "ui/SmallComponents.h"
 #include "ui/ZELText.h"
 #include "world/InteractionUI.h"
@@ -31,11 +35,23 @@ void registerUiTypes() {
         engine::ComponentTypes::add<HudFloatingText>("HudFloatingText");
         engine::ComponentTypes::add<MenuCanvasScript>("MenuCanvasScript");
         engine::ComponentTypes::add<UITranslate>("UITranslate");
+        engine::ComponentTypes::add<ZEL_Button>("ZEL_Button");
+        engine::ComponentTypes::add<ZEL_DropDown>("ZEL_DropDown");
+        engine::ComponentTypes::add<LeftHolder>("LeftHolder");
+        engine::ComponentTypes::add<HideTargetWhenNotVisible>("HideTargetWhenNotVisible");
+        engine::ComponentTypes::add<IgnoreResize>("IgnoreResize");
+        engine::ComponentTypes::add<MiscUI>("MiscUI");
+        engine::ComponentTypes::add<Outline_ZEL>("Outline_ZEL");
         engine::ComponentTypes::add<Tutorial>("Tutorial");
         engine::ComponentTypes::add<GenericListUI>("GenericListUI");
         engine::ComponentTypes::add<TradeUI>("TradeUI");
         engine::ComponentTypes::add<GenericListItem>("GenericListItem");
         engine::ComponentTypes::add<ButtonListItem>("ButtonListItem");
+        engine::ComponentTypes::add<LabelListItem>("LabelListItem");
+        engine::ComponentTypes::add<InputAndPreviewListItem>("InputAndPreviewListItem");
+        engine::ComponentTypes::add<StorePlaceholder>("StorePlaceholder");
+        engine::ComponentTypes::add<GenericOptionListUI>("GenericOptionListUI");
+        engine::ComponentTypes::add<GenericOptionListButton>("GenericOptionListButton");
         return true;
     }();
     (void)once;

@@ -12,6 +12,8 @@
 #include "ui/ConfirmationUI.h"
 #include "ui/GenericListUI.h"
 
+#include <ui/Layout.h>
+
 namespace features_test {
 namespace {
 
@@ -64,12 +66,12 @@ protected:
     static std::vector<std::string> labels(const game::GenericListUI& screen) {
         std::vector<std::string> out;
         for (game::GenericListItem* row : screen.rows())
-            if (auto* b = dynamic_cast<game::ButtonListItem*>(row)) out.push_back(b->labelText());
+            if (auto* b = dynamic_cast<game::ButtonListItem*>(row)) out.push_back(b->mainLabel->getText());
         return out;
     }
     game::ButtonListItem* row(const game::GenericListUI& screen, std::string_view label) {
         for (game::GenericListItem* r : screen.rows())
-            if (auto* b = dynamic_cast<game::ButtonListItem*>(r); b && b->labelText() == label) return b;
+            if (auto* b = dynamic_cast<game::ButtonListItem*>(r); b && b->mainLabel->getText() == label) return b;
         return nullptr;
     }
     engine::Prefs& prefs() { return eng.prefs(); }
@@ -113,8 +115,15 @@ TEST_F(ShopScreenTest, RowsFollowTheTakenOffersTheSettingsAndTheBuild) {
         game::GenericListUI* shop = openShop("VIPs");
         ASSERT_NE(shop, nullptr);
         EXPECT_EQ(labels(*shop), c.rows);
-        EXPECT_EQ(shop->titleLabel->text(), "Shop");
-        EXPECT_EQ(shop->table->columns, 2);
+        EXPECT_EQ(shop->titleLabel->getText(), "Shop");
+        // The offer rows named as button rows make a grid of two columns; the big advert row alone, one.
+        const bool buttonRows = std::any_of(c.rows.begin(), c.rows.end(), [](const std::string& r) { return r != "Free VIPs! (Google)"; });
+        auto* grid = shop->draggablePanel->getComponent<ui::GridLayoutGroup>();
+        EXPECT_EQ(grid != nullptr, buttonRows);
+        if (grid) {
+            EXPECT_EQ(grid->constraintCount, 2);
+        }
+        EXPECT_FALSE(shop->moreButton->gameObject().activeSelf());
         EXPECT_TRUE(shop->isInputable());
         // Only a list with incentivised offers counts as an opening of the offers.
         EXPECT_EQ(prefs().getInt("seeFBPage"), opened + (c.amazonWithoutRegistration ? 0 : 1));
@@ -130,7 +139,7 @@ TEST_F(ShopScreenTest, OfferWallRowClosesTheShopAndNamesThePlacementAfterTheCate
         ASSERT_NE(shop, nullptr);
         game::ButtonListItem* wall = row(*shop, "Free! (TapJoy)");
         ASSERT_NE(wall, nullptr);
-        wall->clicked();
+        wall->onClick();
         eng.step(0.02);
         EXPECT_TRUE(eng.findObjectsOfType<game::GenericListUI>().empty());
         ASSERT_FALSE(platform.placements.empty());
@@ -149,7 +158,7 @@ TEST_F(ShopScreenTest, RatingAskedFirstAndOnlyAYesStartsTheReview) {
         ASSERT_NE(shop, nullptr);
         game::ButtonListItem* rate = row(*shop, "RateUs");
         ASSERT_NE(rate, nullptr);
-        rate->clicked();
+        rate->onClick();
         eng.step(0.02);
         EXPECT_TRUE(eng.findObjectsOfType<game::GenericListUI>().empty());
         EXPECT_EQ(platform.events.back(), "ATMRating");
@@ -186,7 +195,7 @@ TEST_F(ShopScreenTest, PromptsOpenTheShopOfTheirCategoryOnlyOnYes) {
     eng.runFor(0.1, 0.02);
     auto shops = eng.findObjectsOfType<game::GenericListUI>();
     ASSERT_EQ(shops.size(), 1u);
-    EXPECT_EQ(shops[0]->optionalParameter, "Money");
+    EXPECT_EQ(std::any_cast<std::string>(shops[0]->optionalParamsForGetItems), "Money");
 }
 
 // The link offers over a real connection: the claim goes out four seconds after the click.
@@ -243,8 +252,8 @@ TEST_F(ShopRewardTest, LinkOffersClaimTheirRewardFourSecondsLaterAndAreNotOffere
         SCOPED_TRACE(s.label);
         game::ButtonListItem* offer = firstRow();
         ASSERT_NE(offer, nullptr);
-        ASSERT_EQ(offer->labelText(), s.label);
-        offer->clicked();
+        ASSERT_EQ(offer->mainLabel->getText(), s.label);
+        offer->onClick();
         EXPECT_EQ(platform.events.back(), s.event);
         ASSERT_FALSE(game::PlatformServices::phone().openedUrls().empty());
         EXPECT_EQ(game::PlatformServices::phone().openedUrls().back(), s.url);
@@ -263,7 +272,7 @@ TEST_F(ShopRewardTest, LinkOffersClaimTheirRewardFourSecondsLaterAndAreNotOffere
     // Both links taken: the next list offers neither.
     game::ButtonListItem* next = firstRow();
     ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next->labelText(), "Free! (TapJoy)");
+    EXPECT_EQ(next->mainLabel->getText(), "Free! (TapJoy)");
 }
 
 TEST_F(ShopRewardTest, AnsweredClaimPlaysTheLocalPlayersRewardEffect) {
@@ -302,9 +311,9 @@ TEST_F(ShopRewardTest, RewardedAdvertClaimsWhatTheAdvertGrantsOrFallsBackToTheOf
     ASSERT_EQ(shops.size(), 1u);
     game::ButtonListItem* advert = nullptr;
     for (game::GenericListItem* r : shops[0]->rows())
-        if (auto* b = dynamic_cast<game::ButtonListItem*>(r); b && b->labelText() == "Free VIPs! (Google)") advert = b;
+        if (auto* b = dynamic_cast<game::ButtonListItem*>(r); b && b->mainLabel->getText() == "Free VIPs! (Google)") advert = b;
     ASSERT_NE(advert, nullptr);
-    advert->clicked();
+    advert->onClick();
     auto claims = waitReceived(NetworkCore::ACTION_PICKUP_REWARD);
     ASSERT_EQ(claims.size(), 1u);
     EXPECT_EQ(*claims[0].getText("l"), "VIP Token");

@@ -140,18 +140,18 @@ TEST_F(StartScreen, TwoNamesForOneAddressAreOfferedInAList) {
     auto* label = dynamic_cast<game::LabelListItem*>(rows[0]);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->gameObject().name(), "0");
-    EXPECT_EQ(label->text(), "Select One");
+    EXPECT_EQ(label->label->getText(), "Select One");
     auto* first = dynamic_cast<game::ButtonListItem*>(rows[1]);
     auto* second = dynamic_cast<game::ButtonListItem*>(rows[2]);
     ASSERT_TRUE(first && second);
-    EXPECT_EQ(first->labelText(), "OldName77");
-    EXPECT_EQ(second->labelText(), "NewName88");
+    EXPECT_EQ(first->mainLabel->getText(), "OldName77");
+    EXPECT_EQ(second->mainLabel->getText(), "NewName88");
     EXPECT_EQ(nameInput->text(), "OldName77");  // the known name, not editable
     EXPECT_FALSE(nameInput->interactable);
 
     engine::Ref<game::GenericListUI> open(list);
     advance(0.1);  // the list takes input a frame after it opened
-    second->clicked();
+    second->onClick();
     engine.step(0);
     EXPECT_EQ(nameInput->text(), "NewName88");
     EXPECT_FALSE(open);

@@ -9,6 +9,9 @@
 #include "core/NewsFeed.h"
 #include "ui/GenericListUI.h"
 
+#include <ui/Layout.h>
+#include <ui/Toolkit.h>
+
 #include <engine/web/WebServices.h>
 #include <engine/world/Input.h>
 #include <ui/SimInput.h>
@@ -88,7 +91,7 @@ protected:
     std::vector<std::string> rowLabels() {
         std::vector<std::string> out;
         if (auto* list = presetList())
-            for (auto* row : list->rows()) out.push_back(static_cast<game::ButtonListItem*>(row)->labelText());
+            for (auto* row : list->rows()) out.push_back(static_cast<game::ButtonListItem*>(row)->mainLabel->getText());
         return out;
     }
     int primaryRequests() const { return server->requestCount(Host::Primary); }
@@ -138,18 +141,22 @@ TEST_F(ChainTest, FirstLaunchAsksForThePresetAndReachesTheStartScreen) {
 
     game::GenericListUI* list = presetList();
     EXPECT_THAT(rowLabels(), ElementsAre("High", "Medium", "Low (Recommended)"));
-    EXPECT_EQ(list->titleLabel->text(), "Graphics Settings");
-    EXPECT_FALSE(list->closeButton->activeSelf());
-    EXPECT_FALSE(list->pagingButtons->activeSelf());
-    EXPECT_FLOAT_EQ(list->table->padding.y, 80);
+    EXPECT_EQ(list->titleLabel->getText(), "Graphics Settings");
+    EXPECT_FALSE(list->closeButton->gameObject().activeSelf());
+    EXPECT_FALSE(list->moreButton->gameObject().activeSelf());
+    EXPECT_FALSE(list->lessButton->gameObject().activeSelf());
     frames(3);
+    // One column, its spacing from the opener's padding, which was asked first.
+    auto* column = list->draggablePanel->getComponent<ui::VerticalLayoutGroup>();
+    ASSERT_NE(column, nullptr);
+    EXPECT_FLOAT_EQ(column->spacing, 80);
     EXPECT_EQ(activeScene(), "GameInit");   // nothing goes on by itself
     const int before = primaryRequests();
     EXPECT_EQ(before, 0);                    // nothing is fetched before a preset is chosen
 
     ui::SimInput input(eng);
     auto* low = list->rows()[2];
-    ASSERT_TRUE(input.click(low->transform().find("Button")->gameObject()));
+    ASSERT_TRUE(input.click(low->transform().find("Background")->gameObject()));
     ASSERT_TRUE(reach("MainMenu")) << testing::PrintToString(loaded);
     EXPECT_THAT(loaded, ElementsAre("Boot", "GameInit", "LoaderScene", "GameInitAd", "MainMenu"));
     EXPECT_EQ(game::ZELUtil::gfxQuality, 0);

@@ -53,7 +53,7 @@ protected:
                              {"ca", fs::absolute(certs->caFile).string()}};
         std::ofstream(dir / "content.ports") << ports.dump();
         // The first launch asks for a preset: the player takes the first row.
-        std::ofstream(dir / "script.txt") << "wait 0.2\nclick GenericListUI/Camera/Panel/Rows/ButtonListItem2/Button\n";
+        std::ofstream(dir / "script.txt") << "wait 0.2\nclick GenericListUI/Panel/Scroll/Viewport/Content/ButtonListItem2/Background\n";
     }
     void TearDown() override {
         server.reset();

@@ -138,9 +138,15 @@ TEST_F(TextComponents, ScreenTranslationStepsLabelsBackAndFitsButtonLabels) {
 TEST_F(TextComponents, MenuCanvasComesBackWhenAScreenGoes) {
     game::MenuCanvasScript::setHidden(true);   // nothing before one exists
     engine::GameObject& menu = eng.createObject("MenuCanvas");
+    auto& rect = menu.addComponent<ui::RectTransform>();
     menu.addComponent<game::MenuCanvasScript>();
+    engine::GameObject& second = eng.createObject("SecondMenuCanvas");
+    second.addComponent<game::MenuCanvasScript>();   // the first one stays the instance
+    frames();
+    EXPECT_EQ(rect.size(), ui::Vec2(1280, 720));   // the display's resolution
     game::MenuCanvasScript::setHidden(true);
     EXPECT_FALSE(menu.activeSelf());
+    EXPECT_TRUE(second.activeSelf());
     game::AbstractUI* a = openScreen("ScreenA");
     a->closeAndReOpenPreviousUI();
     frames();
