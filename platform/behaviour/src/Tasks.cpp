@@ -22,18 +22,19 @@ void Seek::onStart() { agent_ = owner().getComponent<engine::NavMeshAgent>(); }
 
 Status Seek::onUpdate() {
     engine::GameObject* goal = target.get().get();
-    if (!agent_ || !goal) return Status::Failure;
+    engine::NavMeshAgent* agent = agent_.get();
+    if (!agent || !goal) return Status::Failure;
     glm::vec3 to = goal->transform().position();
     if (flatDistance(owner().transform().position(), to) <= arriveDistance.get()) return Status::Success;
     // Only a moved goal needs a new destination.
-    if (!agent_->hasPath() || flatDistance(agent_->destination(), to) > 0.01f)
-        if (!agent_->setDestination(to)) return Status::Failure;
+    if (!agent->hasPath() || flatDistance(agent->destination(), to) > 0.01f)
+        if (!agent->setDestination(to)) return Status::Failure;
     return Status::Running;
 }
 
 void Seek::onEnd() {
-    if (agent_ && agent_->isActiveAndEnabled()) agent_->resetPath();
-    agent_ = nullptr;
+    if (engine::NavMeshAgent* agent = agent_.get(); agent && agent->isActiveAndEnabled()) agent->resetPath();
+    agent_.reset();
 }
 
 void Seek::describe(TaskSchema<Seek>& s) { s.field("target", &Seek::target).field("arriveDistance", &Seek::arriveDistance); }
@@ -44,20 +45,21 @@ void Flee::onStart() { agent_ = owner().getComponent<engine::NavMeshAgent>(); }
 
 Status Flee::onUpdate() {
     engine::GameObject* from = target.get().get();
-    if (!agent_ || !from) return Status::Failure;
+    engine::NavMeshAgent* agent = agent_.get();
+    if (!agent || !from) return Status::Failure;
     glm::vec3 me = owner().transform().position();
     glm::vec3 them = from->transform().position();
     if (flatDistance(me, them) >= fleeDistance.get()) return Status::Success;
     glm::vec3 away{me.x - them.x, 0.0f, me.z - them.z};
     float len = std::sqrt(away.x * away.x + away.z * away.z);
     away = len > 1e-4f ? away / len : glm::vec3(1.0f, 0.0f, 0.0f);   // on top of it: any way out
-    if (!agent_->setDestination(me + away * lookAhead.get())) return Status::Failure;
+    if (!agent->setDestination(me + away * lookAhead.get())) return Status::Failure;
     return Status::Running;
 }
 
 void Flee::onEnd() {
-    if (agent_ && agent_->isActiveAndEnabled()) agent_->resetPath();
-    agent_ = nullptr;
+    if (engine::NavMeshAgent* agent = agent_.get(); agent && agent->isActiveAndEnabled()) agent->resetPath();
+    agent_.reset();
 }
 
 void Flee::describe(TaskSchema<Flee>& s) {
@@ -69,21 +71,22 @@ void Flee::describe(TaskSchema<Flee>& s) {
 void Wander::onStart() {
     agent_ = owner().getComponent<engine::NavMeshAgent>();
     home_ = owner().transform().position();
-    if (agent_) agent_->resetPath();
+    if (engine::NavMeshAgent* agent = agent_.get()) agent->resetPath();
 }
 
 Status Wander::onUpdate() {
-    if (!agent_) return Status::Failure;
-    if (!agent_->hasPath() || agent_->remainingDistance() <= agent_->stoppingDistance + 0.1f) {
+    engine::NavMeshAgent* agent = agent_.get();
+    if (!agent) return Status::Failure;
+    if (!agent->hasPath() || agent->remainingDistance() <= agent->stoppingDistance + 0.1f) {
         glm::vec2 p = engine().random().insideUnitCircle() * range.get();
-        if (!agent_->setDestination(home_ + glm::vec3(p.x, 0.0f, p.y))) return Status::Failure;
+        if (!agent->setDestination(home_ + glm::vec3(p.x, 0.0f, p.y))) return Status::Failure;
     }
     return Status::Running;
 }
 
 void Wander::onEnd() {
-    if (agent_ && agent_->isActiveAndEnabled()) agent_->resetPath();
-    agent_ = nullptr;
+    if (engine::NavMeshAgent* agent = agent_.get(); agent && agent->isActiveAndEnabled()) agent->resetPath();
+    agent_.reset();
 }
 
 void Wander::describe(TaskSchema<Wander>& s) { s.field("range", &Wander::range); }

@@ -4,13 +4,11 @@
 #include "behaviour/Task.h"
 
 #include "engine/Ref.h"
+#include "engine/world/Navigation.h"
 
 #include <glm/glm.hpp>
 #include <string>
 
-namespace engine {
-class NavMeshAgent;
-}
 
 namespace bt {
 
@@ -29,7 +27,7 @@ public:
     static void describe(TaskSchema<Seek>& s);
 
 private:
-    engine::NavMeshAgent* agent_ = nullptr;
+    engine::Ref<engine::NavMeshAgent> agent_;
 };
 
 // Walks the owner's nav agent away from the target; Success once `fleeDistance` away, Failure without
@@ -46,7 +44,7 @@ public:
     static void describe(TaskSchema<Flee>& s);
 
 private:
-    engine::NavMeshAgent* agent_ = nullptr;
+    engine::Ref<engine::NavMeshAgent> agent_;
 };
 
 // Walks the owner's nav agent to random points within `range` of where it started wandering; keeps
@@ -61,7 +59,7 @@ public:
     static void describe(TaskSchema<Wander>& s);
 
 private:
-    engine::NavMeshAgent* agent_ = nullptr;
+    engine::Ref<engine::NavMeshAgent> agent_;
     glm::vec3 home_{0.0f};
 };
 
