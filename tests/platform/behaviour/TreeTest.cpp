@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <utility>
+
 namespace {
 
 using bttest::actions;
@@ -108,10 +110,7 @@ TEST_F(BehaviourTest, ATaskMayStopOrDestroyItsOwnTreeMidTick) {
         {"destroy the tree", [this](bt::Task& t) { engine.destroy(&t.tree()); }, true, ""},
         {"destroy the object", [this](bt::Task& t) { engine.destroy(&t.owner()); }, true, ""},
         {"new asset", [&](bt::Task& t) { t.tree().setAsset(replacement); }, false, "c.start c.update"},
-        {"restart", [](bt::Task& t) {
-             actions().erase("a");
-             t.tree().restart();
-         }, false, "a.start a.update a.end b.start b.update b.end"},
+        {"restart", [](bt::Task& t) { t.tree().restart(); }, false, "a.start a.update a.end b.start b.update b.end"},
     };
     for (const auto& c : cases) {
         journal().clear();
@@ -144,9 +143,9 @@ TEST_F(BehaviourTest, TheSystemTicksInCreationOrderAtItsInterval) {
     treeOn("b", one);
     treeOn("a", two);
     // A tree started during a tick ticks from the next one.
+    bool added = false;
     actions()["second"] = [&](bt::Task&) {
-        actions().erase("second");
-        treeOn("c", late);
+        if (!std::exchange(added, true)) treeOn("c", late);
     };
     engine.step();
     EXPECT_EQ(joined(), "first.start first.update second.start second.update");
