@@ -2,6 +2,9 @@
 
 #include "behaviour/Tree.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace bt {
 
 namespace {
@@ -17,10 +20,15 @@ public:
             if (tree.halted()) return Status::Running;   // the abort that follows ends it
         }
         Status s = task_->onUpdate();
+        last_ = s;
         if (s != Status::Running) task_->onEnd();
         return s;
     }
     void onAbort() override { task_->onEnd(); }
+    int lastGuard() const override {
+        if (!task_->isConditional()) return -1;
+        return last_ == Status::Success ? 1 : 0;
+    }
 
     int guard(Tree& tree) override {
         if (!task_->isConditional()) return -1;
@@ -34,6 +42,7 @@ public:
 
 private:
     std::unique_ptr<Task> task_;
+    Status last_ = Status::Failure;
 };
 
 class Composite : public Node {
@@ -73,6 +82,16 @@ public:
         }
         return seen;
     }
+    int lastGuard() const override {
+        int seen = -1;
+        for (const Node* c : children) {
+            int g = c->lastGuard();
+            if (g < 0) break;
+            if (g == 0) return 0;
+            seen = 1;
+        }
+        return seen;
+    }
 
 private:
     Status finish(Status s) {
@@ -87,11 +106,15 @@ public:
         size_t i = 0;
         if (running()) {
             i = current_;
-            // A higher branch whose conditions hold again takes over from the running lower one.
+            // A higher branch whose conditions have come to hold takes over from the running lower one.
+            // Conditions that held when their branch failed (its action failed) do not take over again
+            // until they have failed and held once more.
             for (size_t h = 0; h < current_; ++h) {
                 int g = children[h]->guard(tree);
                 if (tree.halted()) return Status::Running;
-                if (g == 1) {
+                int before = seen_[h];
+                seen_[h] = int8_t(g);
+                if (g == 1 && before != 1) {
                     children[current_]->abort();
                     i = h;
                     break;
@@ -105,15 +128,18 @@ public:
                 return Status::Running;
             }
             if (s == Status::Success) return finish(Status::Success);
+            seen_[i] = int8_t(children[i]->lastGuard());
         }
         return finish(Status::Failure);
     }
+    void built() override { seen_.assign(children.size(), -1); }
 
 private:
     Status finish(Status s) {
         current_ = 0;
         return s;
     }
+    std::vector<int8_t> seen_;   // per child: its conditions when last looked at (1, 0, -1 none)
 };
 
 class Parallel final : public Composite {
@@ -151,6 +177,10 @@ public:
     }
     int guard(Tree& tree) override {
         int g = children[0]->guard(tree);
+        return g < 0 ? g : 1 - g;
+    }
+    int lastGuard() const override {
+        int g = children[0]->lastGuard();
         return g < 0 ? g : 1 - g;
     }
 };
@@ -228,8 +258,10 @@ Node* buildNodes(const NodeDescription& d, Tree& tree, const Binder& binder, std
     }
     Node* self = node.get();
     nodes.push_back(std::move(node));
-    if (composite)
+    if (composite) {
         for (auto& c : d.children) composite->children.push_back(buildNodes(c, tree, binder, nodes));
+        composite->built();
+    }
     return self;
 }
 

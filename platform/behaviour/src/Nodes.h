@@ -31,6 +31,10 @@ public:
     // For a Selector re-checking higher branches: 1 when the node's leading conditions hold now, 0 when
     // they do not, -1 when it has none.
     virtual int guard(Tree& tree) { return -1; }
+    // The same from the conditions' last results, without running them.
+    virtual int lastGuard() const { return -1; }
+    // Called once the children are in place.
+    virtual void built() {}
 
 protected:
     virtual Status run(Tree& tree) = 0;

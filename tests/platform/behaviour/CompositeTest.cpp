@@ -91,6 +91,32 @@ TEST_F(BehaviourTest, SelectorAbortsTheRunningLowerBranchWhenAHigherConditionHol
     EXPECT_EQ(joined(), "a.update");
 }
 
+TEST_F(BehaviourTest, ConditionsThatHeldWhenTheirBranchFailedDoNotTakeOverAgain) {
+    auto asset = treeFrom(R"({
+        "variables": {"go": {"type": "bool", "value": true}},
+        "root": {"type": "Selector", "children": [
+            {"type": "Sequence", "children": [
+                {"type": "Flag", "fields": {"id": "x", "value": {"var": "go"}}},
+                {"type": "Probe", "fields": {"id": "a", "script": "F"}}]},
+            {"type": "Probe", "fields": {"id": "b", "script": "R"}}]}})");
+    auto& tree = treeOn("npc", asset);
+    system().tick();
+    EXPECT_EQ(joined(), "x.check a.start a.update a.end b.start b.update");
+    // Still holding: the lower branch keeps running instead of restarting every tick.
+    for (int i = 0; i < 3; ++i) {
+        journal().clear();
+        system().tick();
+        EXPECT_EQ(joined(), "x.check b.update");
+    }
+    // Failing and holding again takes over once.
+    tree.variables().set("go", false);
+    system().tick();
+    tree.variables().set("go", true);
+    journal().clear();
+    system().tick();
+    EXPECT_EQ(joined(), "x.check b.end x.check a.start a.update a.end b.start b.update");
+}
+
 TEST_F(BehaviourTest, InvertedConditionAbortsAndCompletesTheSelector) {
     auto asset = treeFrom(R"({
         "variables": {"calm": {"type": "bool", "value": true}},

@@ -20,7 +20,13 @@ class TreeSystem;
 
 // Runs its asset while enabled and active; disabling or destroying it stops the tree, aborting what runs
 // (their onEnd runs). Changes asked while the tree ticks (a new asset, a restart, being disabled or
-// destroyed) take effect once the tick has unwound, so no task runs on freed nodes.
+// destroyed) take effect once the tick has unwound, so no task runs on freed nodes. (Tasks destroy objects
+// with engine.destroy, which waits for the end of the frame; destroyImmediate is for scene teardown.)
+//
+// Composites: a Sequence runs its children in turn until one fails; a Selector until one succeeds, and
+// while a lower child runs it re-checks each tick the conditions that lead the higher children, aborting
+// the running one when a higher branch's conditions have come to hold; a Parallel runs all children each
+// tick; an Inverter swaps Success and Failure; a Repeater runs its child again each tick, `count` times.
 class Tree : public engine::Component {
 public:
     Tree();
