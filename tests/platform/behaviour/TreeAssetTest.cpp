@@ -91,10 +91,14 @@ TEST_F(BehaviourTest, ContentTreesLoadOnceAndTemplatesNameThem) {
     EXPECT_EQ(tb->variables().getObject("targetToSearchFor"), nullptr);
 }
 
+struct OtherAsset : engine::DataAsset {};
+
 TEST_F(BehaviourTest, TemplatesCannotNameAPathOrAnotherKindOfAsset) {
     engine::LogCapture log;
-    engine.resources().registerAsset("misc/Other", {{"type", "BehaviourTreeAsset"}, {"fields", {{"root", {{"type", "Wait"}}}}}});
-    for (const char* name : {"../content/resources/trees/NpcNeutral", "/etc/passwd", "trees/Missing"}) {
+    engine::DataAssetTypes::add<OtherAsset>("TestOtherAsset");
+    engine.resources().registerAsset("misc/Other", {{"type", "TestOtherAsset"}});
+    ASSERT_TRUE(engine.resources().loadAsset("misc/Other"));
+    for (const char* name : {"../content/resources/trees/NpcNeutral", "/etc/passwd", "trees/Missing", "misc/Other"}) {
         auto* built = engine.build({{"name", "npc"},
                                     {"components", {{{"type", "BehaviourTree"}, {"fields", {{"asset", {{"asset", name}}}}}}}}});
         ASSERT_TRUE(built);
