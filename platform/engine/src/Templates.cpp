@@ -330,7 +330,16 @@ std::shared_ptr<DataAsset> Resources::makeAsset(const nlohmann::json& d, std::st
     }
     auto asset = type->create();
     asset->assetName_ = std::string(name);
-    if (auto f = d.find("fields"); f != d.end()) type->fields.read(asset.get(), *f, FieldContext{&engine_, nullptr}, name);
+    auto f = d.find("fields");
+    if (type->parse) {
+        std::string why;
+        if (!type->parse(*asset, f != d.end() ? *f : nlohmann::json::object(), why)) {
+            Log::warningf("Asset {} rejected: {}", name, why);
+            return nullptr;
+        }
+        return asset;
+    }
+    if (f != d.end()) type->fields.read(asset.get(), *f, FieldContext{&engine_, nullptr}, name);
     return asset;
 }
 

@@ -174,4 +174,32 @@ TEST(PhoneDispatch, AnswersGoToTheDispatcherAndDieWithTheirPhone) {
     EXPECT_FALSE(answered);
 }
 
+TEST(PhoneAnalytics, LevelUpIsThePredefinedEventWithoutParameters) {
+    phone::Analytics a;
+    a.logLevelUp();
+    EXPECT_TRUE(a.events().empty()) << "not collecting yet";
+    a.setCollectionEnabled(true);
+    a.logLevelUp();
+    ASSERT_EQ(a.events().size(), 1u);
+    EXPECT_EQ(a.events()[0], (phone::AnalyticsEvent{"level_up", {}}));
+    a.setFailing(true);
+    EXPECT_THROW(a.logLevelUp(), phone::ServiceError);
+}
+
+TEST(PhoneOfferWall, CompletedActionsAreRecordedWithTheUserAtThatTime) {
+    phone::Phone p;
+    auto& wall = p.offerWall();
+    EXPECT_FALSE(wall.userId());
+    wall.actionComplete("beat-npc");
+    wall.setUserId("Skater");
+    wall.setUserLevel(7);
+    wall.actionComplete("beat-player");
+    wall.setUserLevel(8);
+    using Done = phone::OfferWall::CompletedAction;
+    const std::vector<Done> expected = {Done{"beat-npc", std::nullopt, std::nullopt}, Done{"beat-player", "Skater", 7}};
+    EXPECT_EQ(wall.completedActions(), expected);
+    EXPECT_EQ(wall.userId(), "Skater");
+    EXPECT_EQ(wall.userLevel(), 8);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "engine/Json.h"
 #include "engine/Ref.h"
 
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <string>
@@ -104,6 +105,11 @@ private:
 template <class T>
 concept Described = requires(Schema<T>& s) { T::describe(s); };
 
+template <class T>
+concept SelfParsed = requires(T& t, const nlohmann::json& j, std::string& why) {
+    { t.parse(j, why) } -> std::convertible_to<bool>;
+};
+
 // A registered component class.
 struct ComponentType {
     std::string name;
@@ -133,6 +139,10 @@ public:
     virtual ~DataAsset() = default;
     const std::string& assetName() const { return assetName_; }
 
+protected:
+    // Copies made at run time (clones) name themselves.
+    void setAssetName(std::string name) { assetName_ = std::move(name); }
+
 private:
     friend class Resources;
     std::string assetName_;
@@ -143,6 +153,9 @@ struct DataAssetType {
     std::type_index type;
     std::function<std::shared_ptr<DataAsset>()> create;
     FieldSet fields;
+    // Set for classes with `bool parse(const nlohmann::json& fields, std::string& why)`: they read their
+    // fields themselves, strictly, and a false rejects the whole asset.
+    std::function<bool(DataAsset&, const nlohmann::json&, std::string&)> parse;
 };
 
 class DataAssetTypes {
@@ -180,11 +193,13 @@ template <class T>
 const DataAssetType& DataAssetTypes::add(std::string name) {
     static_assert(std::is_base_of_v<DataAsset, T>);
     auto t = std::make_unique<DataAssetType>(DataAssetType{std::move(name), std::type_index(typeid(T)),
-                                                           [] { return std::shared_ptr<DataAsset>(std::make_shared<T>()); }, {}});
+                                                           [] { return std::shared_ptr<DataAsset>(std::make_shared<T>()); }, {}, {}});
     if constexpr (Described<T>) {
         Schema<T> s(t->fields);
         T::describe(s);
     }
+    if constexpr (SelfParsed<T>)
+        t->parse = [](DataAsset& a, const nlohmann::json& j, std::string& why) { return static_cast<T&>(a).parse(j, why); };
     return insert(std::move(t));
 }
 

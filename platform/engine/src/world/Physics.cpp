@@ -567,19 +567,68 @@ void Physics::setAutoSyncTransforms(bool on) {
 
 glm::vec3 Terrain::getPosition() const { return transform().position(); }
 
-float Terrain::getInterpolatedHeight(float, float) const { return surfaceHeight; }
+bool Terrain::hasSamples() const { return !heights.empty() && !heights[0].empty(); }
 
-float Terrain::getSteepness(float, float) const { return 0.0f; }
+// Rows may differ in length in hand-written data; each row is read within its own length.
+Terrain::Cell Terrain::cellAt(float u, float v) const {
+    auto sample = [&](size_t col, size_t row) {
+        const auto& r = heights[std::min(row, heights.size() - 1)];
+        return r.empty() ? 0.0f : r[std::min(col, r.size() - 1)];
+    };
+    size_t cols = heights[0].size(), rows = heights.size();
+    float x = std::clamp(std::isfinite(u) ? u : 0.0f, 0.0f, 1.0f) * float(cols > 1 ? cols - 1 : 0);
+    float z = std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * float(rows > 1 ? rows - 1 : 0);
+    size_t i = cols > 1 ? std::min(size_t(x), cols - 2) : 0;
+    size_t j = rows > 1 ? std::min(size_t(z), rows - 2) : 0;
+    return {sample(i, j), sample(i + 1, j), sample(i, j + 1), sample(i + 1, j + 1), x - float(i), z - float(j)};
+}
 
-glm::vec3 Terrain::getInterpolatedNormal(float, float) const { return {0.0f, 1.0f, 0.0f}; }
+float Terrain::getInterpolatedHeight(float u, float v) const {
+    if (!hasSamples()) return surfaceHeight;
+    Cell c = cellAt(u, v);
+    float near = c.h00 + (c.h10 - c.h00) * c.fx;
+    float far = c.h01 + (c.h11 - c.h01) * c.fx;
+    return near + (far - near) * c.fz;
+}
 
-float Terrain::sampleHeight(glm::vec3) const { return surfaceHeight; }
+glm::vec3 Terrain::getInterpolatedNormal(float u, float v) const {
+    if (!hasSamples()) return {0.0f, 1.0f, 0.0f};
+    size_t cols = heights[0].size(), rows = heights.size();
+    float cellX = cols > 1 ? size.x / float(cols - 1) : 0.0f;
+    float cellZ = rows > 1 ? size.z / float(rows - 1) : 0.0f;
+    Cell c = cellAt(u, v);
+    // Slopes of the bilinear surface inside the cell; a degenerate axis counts as level.
+    float dx = cellX > 0.0f ? ((c.h10 - c.h00) + ((c.h11 - c.h01) - (c.h10 - c.h00)) * c.fz) / cellX : 0.0f;
+    float dz = cellZ > 0.0f ? ((c.h01 - c.h00) + ((c.h11 - c.h10) - (c.h01 - c.h00)) * c.fx) / cellZ : 0.0f;
+    return glm::normalize(glm::vec3(-dx, 1.0f, -dz));
+}
+
+float Terrain::getSteepness(float u, float v) const {
+    glm::vec3 n = getInterpolatedNormal(u, v);
+    return glm::degrees(std::acos(std::clamp(n.y, -1.0f, 1.0f)));
+}
+
+float Terrain::sampleHeight(glm::vec3 worldPosition) const {
+    if (!hasSamples() || size.x <= 0.0f || size.z <= 0.0f) return getInterpolatedHeight(0.0f, 0.0f);
+    glm::vec3 p = transform().position();
+    return getInterpolatedHeight((worldPosition.x - p.x) / size.x, (worldPosition.z - p.z) / size.z);
+}
+
+void Terrain::awake() {
+    for (const auto& row : heights)
+        if (row.size() != heights[0].size()) {
+            Log::warningf("Terrain {}: height rows differ in length", name());
+            break;
+        }
+}
 
 Terrain* Terrain::activeTerrain() {
     Engine* e = Engine::currentOrNull();
     return e ? e->findObjectOfType<Terrain>() : nullptr;
 }
 
-void Terrain::describe(Schema<Terrain>& s) { s.field("size", &Terrain::size).field("surfaceHeight", &Terrain::surfaceHeight); }
+void Terrain::describe(Schema<Terrain>& s) {
+    s.field("size", &Terrain::size).field("surfaceHeight", &Terrain::surfaceHeight).field("heights", &Terrain::heights);
+}
 
 } // namespace engine

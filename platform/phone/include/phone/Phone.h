@@ -1,7 +1,8 @@
 #pragma once
 // Phone services as the game sees them: game-service sign-in and scores, push messaging, the phone's
-// accounts, the in-app store review, the address opener and analytics. Headless stand-ins: each one records
-// what it was asked and is scripted for how it answers, so tests and the demo can drive every outcome.
+// accounts, the in-app store review, the address opener, analytics and the offer wall. Headless stand-ins:
+// each one records what it was asked and is scripted for how it answers, so tests and the demo can drive
+// every outcome.
 //
 // The platform answers later, never inside the call that asked: answers are posted to the dispatcher (the
 // game hands its next-frame queue over) or, without one, wait for `processEvents`.
@@ -198,6 +199,7 @@ class Analytics {
 public:
     static constexpr std::string_view LOGIN_EVENT = "login";
     static constexpr std::string_view EARN_VIRTUAL_CURRENCY_EVENT = "earn_virtual_currency";
+    static constexpr std::string_view LEVEL_UP_EVENT = "level_up";
 
     // Each call throws ServiceError while the service is scripted to fail; nothing is recorded then.
     void setCollectionEnabled(bool enabled);
@@ -205,6 +207,8 @@ public:
     void logEvent(std::string_view name, std::string_view parameter, std::int64_t value);
     void logLogin() { logEvent(LOGIN_EVENT); }
     void logEarnVirtualCurrency(std::int64_t amount) { logEvent(EARN_VIRTUAL_CURRENCY_EVENT, "amount", amount); }
+    // The service's predefined level-up event, without parameters.
+    void logLevelUp() { logEvent(LEVEL_UP_EVENT); }
     void setUserId(std::string_view id);
 
     // ---- scripting and records
@@ -224,6 +228,34 @@ private:
     std::optional<std::string> userId_;
 };
 
+// ---- offer wall -------------------------------------------------------------------------------------
+
+// The offer-wall service: who the player is, and the in-game actions the player completed (an offer pays
+// out when the player completes the action it names).
+class OfferWall {
+public:
+    struct CompletedAction {
+        std::string actionId;
+        std::optional<std::string> userId;   // as set when the action was reported
+        std::optional<int> userLevel;
+        bool operator==(const CompletedAction&) const = default;
+    };
+
+    void setUserId(std::string_view id) { userId_ = std::string(id); }
+    void setUserLevel(int level) { userLevel_ = level; }
+    void actionComplete(std::string_view actionId) { completed_.push_back({std::string(actionId), userId_, userLevel_}); }
+
+    // ---- records
+    const std::optional<std::string>& userId() const { return userId_; }
+    const std::optional<int>& userLevel() const { return userLevel_; }
+    const std::vector<CompletedAction>& completedActions() const { return completed_; }
+
+private:
+    std::optional<std::string> userId_;
+    std::optional<int> userLevel_;
+    std::vector<CompletedAction> completed_;
+};
+
 // ---- the phone --------------------------------------------------------------------------------------
 
 class Phone {
@@ -237,6 +269,7 @@ public:
     DeviceAccounts& accounts() { return accounts_; }
     StoreReview& review() { return review_; }
     Analytics& analytics() { return analytics_; }
+    OfferWall& offerWall() { return offerWall_; }
 
     // The platform's address opener.
     void openUrl(std::string_view address) { openedUrls_.emplace_back(address); }
@@ -260,6 +293,7 @@ private:
     DeviceAccounts accounts_;
     StoreReview review_;
     Analytics analytics_;
+    OfferWall offerWall_;
 };
 
 } // namespace phone

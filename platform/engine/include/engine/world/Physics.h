@@ -328,11 +328,14 @@ public:
     static void setAutoSyncTransforms(bool on);
 };
 
-// A flat terrain: height, size and steepness by normalised coordinates.
+// A terrain: height, size and steepness by normalised coordinates. `heights` is a grid of sample heights
+// above the object's position, rows along z (v) and columns along x (u), spread evenly over `size` and
+// interpolated between samples; without samples the terrain is flat at `surfaceHeight`.
 class Terrain : public Component {
 public:
     glm::vec3 size{1000.0f, 600.0f, 1000.0f};
-    float surfaceHeight = 0.0f; // above the object's position
+    float surfaceHeight = 0.0f; // above the object's position, when there are no samples
+    std::vector<std::vector<float>> heights;
 
     glm::vec3 getPosition() const;
     // World-space height of the surface at normalised (u, v), relative to the terrain's position.
@@ -343,7 +346,16 @@ public:
     float sampleHeight(glm::vec3 worldPosition) const;
 
     static Terrain* activeTerrain();
+    void awake() override;
     static void describe(Schema<Terrain>& s);
+
+private:
+    struct Cell {
+        float h00, h10, h01, h11;   // corners: (u, v), (u+1, v), (u, v+1), (u+1, v+1)
+        float fx, fz;               // position inside the cell, 0..1
+    };
+    bool hasSamples() const;
+    Cell cellAt(float u, float v) const;
 };
 
 } // namespace engine
