@@ -35,6 +35,7 @@ protected:
         game::GameStart::enableNetworking = true;
         game::GameStart::loggedInUserName = "bob";
         startServer(serverConfig(std::move(serverToken)));
+        NetworkCore::setSessionToken(worldToken("bob"));  // as after bob's state load
         engine.scenes().addSceneFolder("content/scenes");
         engine.scenes().registerScene("Start", [](engine::Scene&) {});
         engine.scenes().loadScene("Start");
