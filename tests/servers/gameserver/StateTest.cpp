@@ -99,7 +99,7 @@ TEST_F(GameServerState, SavedStateComesBackWholeAndIssuesASessionToken) {
     ASSERT_TRUE(last.getBytes("req"));
     EXPECT_EQ(last.getBytes("req")->size(), 13u);
   }
-  Object last = load(pre, "alice", 8);
+  Object last = load(pre, "alice", 8, "alice-pw");
   gs::Bytes sessionToken = *last.getBytes("req");
   // The configured token no longer opens the world for alice; the session token does.
   Peer stale(*server);
