@@ -26,8 +26,8 @@ struct ServerConfig {
   int roomCapacity = 50;
   float proximityRadius = 50.0f;
   std::string databasePath = ":memory:";
-  // The token every login must present under "req" until the user got a session token. Empty: world and
-  // pre-login logins are all refused.
+  // The client's shared token a pre-login ("UnAuthed...") login presents under "req"; empty: those are
+  // refused. A world login always needs the session token the server issued to that account.
   gs::Bytes loginToken;
   bool failUdpInit = false;  // test switch: answer every datagram initialisation with a failure
   // Requests that must not run twice (purchases, trades...) repeated with the same fields within this
@@ -148,9 +148,10 @@ class GameServer {
   // A fresh world-login token for the account (the state load issues one); only its hash is kept.
   gs::Bytes issueSessionToken(std::string_view account);
 
-  // Checks an account's credential off the server thread; `done` runs on the server thread. Failed
-  // attempts slow further ones down per account and per connection, and past a cap they are refused
-  // without a check, as are checks while too many wait.
+  // Checks an account's credential off the server thread; `done` runs on the server thread (at once when
+  // it is the credential last checked right on this session). Failed attempts slow further ones down per
+  // account and per connection, and past a cap they are refused without a check, as are checks while too
+  // many wait.
   void checkCredential(const Request& r, std::string account, std::string password, std::function<void(bool ok)> done);
   // Runs `work` off the server thread, then what it returns on the server thread.
   void offThread(std::function<std::function<void()>()> work);
