@@ -92,7 +92,7 @@ std::unique_ptr<Session> startup(engine::Engine& engine, const StartupOptions& o
     for (const std::string& problem : l10n::Localization::shared().loadFolder("content/l10n"))
         engine::Log::warning(problem);
     // A run without a content server stays on loopback rather than asking the network for the built names.
-    if (!hosts) hosts = ContentHosts{"http://127.0.0.1:18080", "http://127.0.0.1:18081", "", ""};
+    if (!hosts) hosts = ContentHosts{"https://127.0.0.1:18080", "https://127.0.0.1:18081", "", ""};
     {
         auto& h = game::RemoteContent::hosts();
         h.configAddress = hosts->primary + "/config.json";

@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         options.tls = TlsFiles{certs->certFile, certs->keyFile};
+        options.contentOverTls = true;  // the demo's client fetches everything over HTTPS, as a real one does
         caFile = fs::absolute(certs->caFile).string();
     }
     if (options.tls && (options.tls->certFile.empty() || options.tls->keyFile.empty())) return usage();

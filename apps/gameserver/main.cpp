@@ -42,22 +42,23 @@ std::optional<gs::Bytes> fromHex(std::string_view hex) {
 constexpr std::int16_t ACTION_MOVE = 1;
 
 // Where the players walk, read from what the server received (so no request handler is taken over): the
-// newest movement message since the last look, at most once a second.
+// newest movement message since the last look, at most once a second. The name is the one the sender's
+// session logged in as, never a field of the message, and peer text is escaped, so no client can write a
+// line for another player.
 class MoveLog {
  public:
   void look(const servers::game::GameServer& server) {
-    const auto moves = server.received(ACTION_MOVE);
-    if (moves.size() <= seen) return;
-    seen = moves.size();
-    const gs::Object& m = moves.back();
-    const auto* pos = m.getFloatArray("pos");
-    const std::string* who = m.getText("playerName");
-    if (!pos || pos->size() != 3 || !who) return;
-    std::fprintf(stderr, "move %s to (%.1f, %.1f, %.1f)\n", who->c_str(), (*pos)[0], (*pos)[1], (*pos)[2]);
+    const auto moves = server.receivedSince(ACTION_MOVE, seen, 1);
+    if (moves.empty()) return;
+    seen = moves.back().number;
+    const auto* pos = moves.back().params.getFloatArray("pos");
+    if (!pos || pos->size() != 3) return;
+    std::fprintf(stderr, "move %s to (%.1f, %.1f, %.1f)\n", servers::game::escapeForLog(moves.back().sender).c_str(),
+                 (*pos)[0], (*pos)[1], (*pos)[2]);
   }
 
  private:
-  std::size_t seen = 0;
+  std::uint64_t seen = 0;
 };
 }  // namespace
 

@@ -38,6 +38,10 @@ std::optional<std::string> parseServerAddress(std::string_view text) {
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
     if (text.empty()) return std::nullopt;
+    // A NUL would end the text early for inet_pton, and no address holds a control character.
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return std::nullopt;
+    }
     const std::string candidate(text);
     unsigned char buffer[16];
     if (inet_pton(AF_INET, candidate.c_str(), buffer) == 1 || inet_pton(AF_INET6, candidate.c_str(), buffer) == 1)

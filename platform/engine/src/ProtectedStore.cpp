@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <fstream>
 #include <iterator>
@@ -36,20 +37,26 @@ bool writeFilePrivate(const std::filesystem::path& path, const std::vector<std::
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0) return false;
     std::size_t done = 0;
+    std::error_code ec;
+    auto failed = [&] {
+        if (fd >= 0) ::close(fd);
+        std::filesystem::remove(temp, ec);
+        return false;
+    };
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) {
-            ::close(fd);
-            std::filesystem::remove(temp);
-            return false;
-        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return failed();
         done += static_cast<std::size_t>(n);
     }
     ::fchmod(fd, S_IRUSR | S_IWUSR);
-    if (::fsync(fd) != 0 || ::close(fd) != 0) return false;
-    std::error_code ec;
+    if (::fsync(fd) != 0) return failed();
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return failed();
     std::filesystem::rename(temp, path, ec);
-    return !ec;
+    if (ec) return failed();
+    return true;
 }
 
 } // namespace

@@ -35,6 +35,14 @@ fs::path defaultRemoteRoot() {
 
 namespace {
 
+// A GET needs no body and few headers; the distinct paths counted are bounded so probes cannot grow the map.
+constexpr std::size_t MAX_HEADERS = 64;
+constexpr std::size_t MAX_HEADER_BYTES = 16 * 1024;
+constexpr std::size_t MAX_COUNTED_PATHS = 1024;
+// Enough workers that a few slow or idle clients never hold up the others, each dropped after a short wait.
+constexpr int WORKERS = 32;
+constexpr int READ_TIMEOUT_SECONDS = 2;
+
 struct HostState {
     Host host = Host::Primary;
     int port = 0;
@@ -112,7 +120,11 @@ struct ContentServer::State {
             std::unique_lock lock(mutex);
             HostState& s = of(h);
             ++s.total;
-            ++s.perPath[req.path];
+            if (auto it = s.perPath.find(req.path); it != s.perPath.end()) {
+                ++it->second;
+            } else if (s.perPath.size() < MAX_COUNTED_PATHS) {
+                s.perPath.emplace(req.path, 1);
+            }
             faults = s.faults;
             if (s.faults.failFirst > 0) {
                 --s.faults.failFirst;
@@ -206,9 +218,20 @@ struct ContentServer::State {
             return false;
         }
         server->Get(R"(.*)", [this, h](const httplib::Request& req, httplib::Response& res) { handle(h, req, res); });
-        server->new_task_queue = [] { return new httplib::ThreadPool(8); };
+        server->set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+            std::size_t bytes = 0;
+            for (const auto& [k, v] : req.headers) bytes += k.size() + v.size() + 4;
+            if (req.headers.size() > MAX_HEADERS || bytes > MAX_HEADER_BYTES) {
+                res.status = 431;
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        server->set_payload_max_length(0);   // answered 413
+        server->new_task_queue = [] { return new httplib::ThreadPool(WORKERS); };
         server->set_keep_alive_timeout(1);
-        server->set_read_timeout(5);
+        server->set_keep_alive_max_count(100);
+        server->set_read_timeout(READ_TIMEOUT_SECONDS);
         server->set_write_timeout(5);
         int port = s.port;
         if (port == 0) {

@@ -54,13 +54,6 @@ bool matchesDigest(const std::optional<gs::Bytes>& stored, std::string_view secr
     return sodium_memcmp(d.data(), stored->data(), d.size()) == 0;
 }
 
-bool verifyPassword(Store& store, std::string_view name, std::string_view password) {
-    auto hash = store.get("passwordHash", name);
-    if (!hash) return false;
-    std::string h = text(*hash);
-    return crypto_pwhash_str_verify(h.c_str(), password.data(), password.size()) == 0;
-}
-
 bool validName(std::string_view name, const AccountOptions& options) {
     if (name.size() < 7 || name.size() > 27 || name.front() == '{') return false;
     std::string lower(name);
@@ -73,14 +66,16 @@ bool validName(std::string_view name, const AccountOptions& options) {
 }
 
 // The answer of a sign-in: the account's e-mail and name, and a fresh session token unless the player
-// chose a password (which the server never hands out).
-gs::Object signedIn(GameServer& server, std::int16_t code, const std::string& name) {
-    Store& store = server.store();
+// chose a password (which the server never hands out). The session is that account from now on.
+gs::Object signedIn(const Request& r, std::int16_t code, const std::string& name) {
+    Store& store = r.server.store();
+    r.signIn(name);
     gs::Object a;
     a.putShort("a", code).putText("name", name).putText("email", lookup(store, NAME_EMAIL, name).value_or(""));
     if (!store.get(CHOSEN, name)) {
         std::string token = randomSecret();
-        setAccountPassword(store, name, token);
+        store.erase(PASSWORD_HASH, name);
+        store.put(ISSUED_CREDENTIAL, name, digest(token));
         a.putText("pw", token);
     }
     return a;
@@ -121,7 +116,7 @@ void registerAccountHandlers(GameServer& server, AccountOptions options) {
         if (email.empty() || !validName(name, *opts) || nameTaken(name) || server.store().get(EMAIL_NAME, email))
             return r.reply(gs::Object().putShort("a", 303).putBool("status", false));
         createAccount(server, name, email);
-        r.reply(signedIn(server, 303, name));
+        r.reply(signedIn(r, 303, name));
     });
 
     // The older guest account of a device opens only with the device secret issued when it was made.
@@ -130,7 +125,7 @@ void registerAccountHandlers(GameServer& server, AccountOptions options) {
         auto name = lookup(store, GUEST, textOf(r, "did"));
         if (!name || !matchesDigest(store.get(DEVICE_SECRET, *name), textOf(r, "ds")))
             return r.reply(gs::Object().putShort("a", 311).putBool("status", false));
-        r.reply(signedIn(server, 311, *name));
+        r.reply(signedIn(r, 311, *name));
     });
 
     // Sign-in by id: a game-service id with its platform token, else the device id with its device secret.
@@ -145,12 +140,12 @@ void registerAccountHandlers(GameServer& server, AccountOptions options) {
             return refuse();
         if (auto name = lookup(store, ID_NAME, id)) {
             if (!serviceId && !matchesDigest(store.get(DEVICE_SECRET, *name), textOf(r, "ds"))) return refuse();
-            return r.reply(signedIn(server, 322, *name));
+            return r.reply(signedIn(r, 322, *name));
         }
         if (!validName(gamer, *opts) || nameTaken(gamer)) return refuse();
         createAccount(server, gamer, "");
         store.put(ID_NAME, id, bytes(gamer));
-        gs::Object a = signedIn(server, 322, gamer);
+        gs::Object a = signedIn(r, 322, gamer);
         if (!serviceId) {
             std::string secret = randomSecret();
             store.put(DEVICE_SECRET, gamer, digest(secret));
@@ -189,19 +184,34 @@ void registerAccountHandlers(GameServer& server, AccountOptions options) {
 
     server.onRequest(306, [](const Request& r) { r.reply(gs::Object().putShort("a", 306)); });
 
-    // Choosing a password replaces the issued token; only a signed-in device (holding the current
-    // credential) could have loaded the state, so the form is reached after a sign-in on this device.
+    // Choosing a password replaces the issued token, for the account the session signed in as only.
     server.onRequest(308, [&server, textOf](const Request& r) {
         const std::string uid = textOf(r, "uid"), pw = textOf(r, "password");
-        const bool ok = !pw.empty() && server.store().get(NAME_EMAIL, uid) && !server.store().get(CHOSEN, uid) &&
-                        setAccountPassword(server.store(), uid, pw);
-        if (ok) server.store().put(CHOSEN, uid, bytes("1"));
-        r.reply(gs::Object().putShort("a", 308).putBool("status", ok));
+        auto answer = [](const Request::Later& to, bool ok) {
+            to.reply(gs::Object().putShort("a", 308).putBool("status", ok));
+        };
+        if (pw.empty() || uid.empty() || uid != r.account || !server.store().get(NAME_EMAIL, uid) ||
+            server.store().get(CHOSEN, uid))
+            return answer(r.later(), false);
+        server.offThread([&server, to = r.later(), uid, pw, answer]() -> std::function<void()> {
+            auto hash = passwordHash(pw);
+            return [&server, to, uid, hash, answer] {
+                // Checked again: the session may have gone, or another one chosen the password meanwhile.
+                const bool ok = hash && to.alive() && !server.store().get(CHOSEN, uid) &&
+                                storePasswordHash(server.store(), uid, *hash);
+                if (ok) server.store().put(CHOSEN, uid, bytes("1"));
+                answer(to, ok);
+            };
+        });
     });
 
+    // A right password signs the session in as the account.
     server.onRequest(309, [&server, textOf](const Request& r) {
-        const bool ok = verifyPassword(server.store(), textOf(r, "uid"), textOf(r, "password"));
-        r.reply(gs::Object().putShort("a", 309).putBool("status", ok));
+        const std::string uid = textOf(r, "uid");
+        server.checkCredential(r, uid, textOf(r, "password"), [to = r.later(), uid](bool ok) {
+            if (ok) to.signIn(uid);
+            to.reply(gs::Object().putShort("a", 309).putBool("status", ok));
+        });
     });
 
     server.onRequest(310, [&server, textOf](const Request& r) {

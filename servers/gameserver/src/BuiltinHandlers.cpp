@@ -11,6 +11,7 @@
 
 #include "gameserver_server/GameServer.h"
 #include "gswire/Codec.h"
+#include <optional>
 
 namespace servers::game {
 
@@ -54,23 +55,36 @@ gs::Bytes pieceOf(const gs::Bytes& text, const std::vector<std::size_t>& at, std
   return gs::Bytes(text.begin() + static_cast<std::ptrdiff_t>(b0), text.begin() + static_cast<std::ptrdiff_t>(b1));
 }
 
-gs::Bytes newToken() {
-  static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  gs::Bytes t(13);
-  for (auto& b : t) b = static_cast<std::uint8_t>(alphabet[randombytes_uniform(sizeof alphabet - 1)]);
-  return t;
-}
+// The pieces of a save in progress, by session; they go when the save ends, fails or the session does.
+struct SaveInProgress {
+  std::vector<gs::Bytes> pieces;
+  std::size_t bytes = 0;
+};
+using SavesInProgress = std::map<std::int32_t, SaveInProgress>;
 
 }  // namespace
 
-bool setAccountPassword(Store& store, std::string_view account, std::string_view password) {
-  if (sodium_init() < 0) return false;
+std::optional<std::string> passwordHash(std::string_view password) {
+  if (sodium_init() < 0) return std::nullopt;
   char hash[crypto_pwhash_STRBYTES];
   if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                         crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-    return false;
-  std::string_view h(hash);
-  return store.put("passwordHash", account, gs::Bytes(h.begin(), h.end()));
+    return std::nullopt;
+  return std::string(hash);
+}
+
+bool storePasswordHash(Store& store, std::string_view account, std::string_view hash) {
+  store.erase(ISSUED_CREDENTIAL, account);
+  return store.put(PASSWORD_HASH, account, gs::Bytes(hash.begin(), hash.end()));
+}
+
+bool setAccountPassword(Store& store, std::string_view account, std::string_view password) {
+  auto hash = passwordHash(password);
+  return hash && storePasswordHash(store, account, *hash);
+}
+
+bool hasCredential(const Store& store, std::string_view account) {
+  return store.get(PASSWORD_HASH, account) || store.get(ISSUED_CREDENTIAL, account);
 }
 
 void registerBuiltinHandlers(GameServer& server) {
@@ -126,33 +140,41 @@ void registerBuiltinHandlers(GameServer& server) {
 
   // State save in pieces: piece n of the text, "end" on the last; the joined text must have "l" UTF-16
   // units, else the answer is false and the client starts over.
-  // The pieces of a save in progress are kept in the store, one row a piece, until the last one came.
-  server.onRequest(ACTION_SAVE_STATE, [&server](const Request& r) {
+  // The pieces of a save in progress are held for the session, within a cap, until the last one came.
+  auto saves = std::make_shared<SavesInProgress>();
+  server.onSessionEnd([saves](std::int32_t session) { saves->erase(session); });
+  const std::size_t maxSaveBytes = server.config().maxSaveBytes;
+  server.onRequest(ACTION_SAVE_STATE, [&server, saves, maxSaveBytes](const Request& r) {
     auto answer = [&](bool ok) { r.reply(gs::Object().putShort("a", ACTION_SAVE_STATE).putBool("res", ok)); };
     if (r.preLogin) return answer(false);
     Store& store = server.store();
-    const std::string scope = "statePiece." + r.userName;
+    SaveInProgress& save = (*saves)[r.userId];
     auto dropPieces = [&](std::size_t from) {
-      for (const std::string& key : store.keys(scope)) {
-        if (static_cast<std::size_t>(std::atoll(key.c_str())) >= from) store.erase(scope, key);
+      while (save.pieces.size() > from) {
+        save.bytes -= save.pieces.back().size();
+        save.pieces.pop_back();
       }
+    };
+    auto abandon = [&] {
+      saves->erase(r.userId);
+      answer(false);
     };
     auto n = r.params.getShort("n");
     auto l = r.params.getInt("l");
     const gs::Bytes* piece = r.params.getBytes("serializedSavedState");
-    const std::size_t stored = store.keys(scope).size();
-    if (!n || !l || !piece || *n < 0 || static_cast<std::size_t>(*n) > stored) {
-      dropPieces(0);
-      return answer(false);
-    }
+    if (!n || !l || !piece || *n < 0 || static_cast<std::size_t>(*n) > save.pieces.size()) return abandon();
     dropPieces(static_cast<std::size_t>(*n));
-    store.put(scope, actionMessageKey(*n), *piece);
+    if (save.bytes + piece->size() > maxSaveBytes) {
+      if (server.config().log) server.config().log("save of " + escapeForLog(r.userName) + " over the size cap; dropped");
+      return abandon();
+    }
+    save.pieces.push_back(*piece);
+    save.bytes += piece->size();
     if (!r.params.getBool("end").value_or(false)) return answer(true);
     gs::Bytes whole;
-    for (const std::string& key : store.keys(scope)) {
-      if (auto p = store.get(scope, key)) whole.insert(whole.end(), p->begin(), p->end());
-    }
-    dropPieces(0);
+    whole.reserve(save.bytes);
+    for (const gs::Bytes& p : save.pieces) whole.insert(whole.end(), p.begin(), p.end());
+    saves->erase(r.userId);
     if (unitOffsets(whole).size() != static_cast<std::size_t>(*l)) return answer(false);
     store.put("state", r.userName, whole);
     // Handled queued action messages go with the save that confirms them.
@@ -168,34 +190,33 @@ void registerBuiltinHandlers(GameServer& server) {
     auto n = r.params.getShort("n");
     auto s = r.params.getInt("s");
     const std::string* account = r.params.getText("userId");
-    if (!n || !s || *s <= 0 || *n < 0 || !account || account->empty()) {
-      return r.reply(gs::Object().putShort("a", ACTION_LOAD_STATE).putInt("status", 2));
-    }
-    // A world session reads only its own state; a pre-login session needs the account's password when
-    // one is set.
-    if (!r.preLogin && *account != r.userName) {
-      return r.reply(gs::Object().putShort("a", ACTION_LOAD_STATE).putInt("status", 2));
-    }
-    if (auto hash = server.store().get("passwordHash", *account)) {
-      const std::string* pw = r.params.getText("password");
-      std::string h(hash->begin(), hash->end());
-      if (!pw || crypto_pwhash_str_verify(h.c_str(), pw->data(), pw->size()) != 0) {
-        return r.reply(gs::Object().putShort("a", ACTION_LOAD_STATE).putInt("status", 2));
+    auto refuse = [](const Request::Later& to) {
+      to.reply(gs::Object().putShort("a", ACTION_LOAD_STATE).putInt("status", 2));
+    };
+    if (!n || !s || *s <= 0 || *n < 0 || !account || account->empty()) return refuse(r.later());
+    auto answer = [&server, account = *account, n = *n, s = *s](const Request::Later& to) {
+      gs::Bytes state = server.store().get("state", account).value_or(gs::Bytes{});
+      auto at = unitOffsets(state);
+      gs::Bytes piece = pieceOf(state, at, static_cast<std::size_t>(n), static_cast<std::size_t>(s));
+      gs::Object a;
+      a.putShort("a", ACTION_LOAD_STATE).putBytes("res", piece).putInt("l", static_cast<std::int32_t>(at.size()));
+      if (piece.empty()) {
+        a.putBool("nn", server.store().get("noAds", account).has_value());
+        a.putText("id", account);
+        a.putBytes("req", server.issueSessionToken(account));
       }
-    }
-    gs::Bytes state = server.store().get("state", *account).value_or(gs::Bytes{});
-    auto at = unitOffsets(state);
-    gs::Bytes piece = pieceOf(state, at, static_cast<std::size_t>(*n), static_cast<std::size_t>(*s));
-    gs::Object a;
-    a.putShort("a", ACTION_LOAD_STATE).putBytes("res", piece).putInt("l", static_cast<std::int32_t>(at.size()));
-    if (piece.empty()) {
-      gs::Bytes token = newToken();
-      server.store().put("sessionToken", *account, token);
-      a.putBool("nn", server.store().get("noAds", *account).has_value());
-      a.putText("id", *account);
-      a.putBytes("req", std::move(token));
-    }
-    r.reply(std::move(a));
+      to.reply(std::move(a));
+    };
+    // A world session reads its own state; a pre-login session needs the account's credential.
+    if (!r.preLogin) return *account == r.userName ? answer(r.later()) : refuse(r.later());
+    if (!hasCredential(server.store(), *account)) return refuse(r.later());
+    const std::string* pw = r.params.getText("password");
+    server.checkCredential(r, *account, pw ? *pw : std::string(),
+                           [to = r.later(), account = *account, answer, refuse](bool ok) {
+                             if (!ok) return refuse(to);
+                             to.signIn(account);
+                             answer(to);
+                           });
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,13 @@ inline std::string actionMessageKey(std::int64_t id) {
   std::snprintf(key, sizeof key, "%012lld", static_cast<long long>(id));
   return key;
 }
+// Store scopes of an account's credential: the hash of a chosen password, or the digest of the random
+// credential a sign-in issued (high in entropy, so a fast hash is enough).
+inline constexpr std::string_view PASSWORD_HASH = "passwordHash";
+inline constexpr std::string_view ISSUED_CREDENTIAL = "issuedCredentialHash";
 bool setAccountPassword(Store& store, std::string_view account, std::string_view password);
+// The slow password hash (run it off the server thread) and its storing (on it).
+std::optional<std::string> passwordHash(std::string_view password);
+bool storePasswordHash(Store& store, std::string_view account, std::string_view hash);
+bool hasCredential(const Store& store, std::string_view account);
 }  // namespace servers::game

@@ -50,7 +50,7 @@ void answer(GameServer& server, std::int16_t code, Build build, bool appliesOnce
       if (auto kept = server.store().get(scope, key)) {
         auto decoded = gs::decodePayload(*kept);
         if (decoded.ok()) {
-          if (server.config().log) server.config().log("request " + key + " of " + r.userName + " already applied");
+          if (server.config().log) server.config().log(escapeForLog("request " + key + " of " + r.userName + " already applied"));
           r.reply(*decoded.object);
           return;
         }

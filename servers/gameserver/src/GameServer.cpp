@@ -18,12 +18,38 @@
 #include "gameserver_server/SocialHandlers.h"
 #include "gswire/Protocol.h"
 
+#include <sodium.h>
+
 namespace servers::game {
 
 using asio::ip::tcp;
 using asio::ip::udp;
 using gs::Object;
 using gs::proto::MessageKind;
+
+std::string escapeForLog(std::string_view text) {
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7f) {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
 
 bool isServerOnlyCode(std::int16_t code) {
   static constexpr std::int16_t codes[] = {3, 9, 10, 12, 44, 104, 106, 111, 119, 121, 135, 320, 437, 445, 457, 9911};
@@ -43,6 +69,54 @@ constexpr std::int16_t TARGET_NPC_SPAWN = 5;
 constexpr std::int16_t TARGET_NPC_AREA = 6;
 constexpr std::string_view PRELOGIN_PREFIX = "UnAuthed";
 constexpr std::size_t MAX_QUEUED_BYTES = 16u << 20;
+constexpr std::string_view SESSION_TOKEN_SCOPE = "sessionTokenHash";
+
+using Clock = std::chrono::steady_clock;
+
+gs::Bytes tokenDigest(const gs::Bytes& token) {
+  gs::Bytes out(crypto_generichash_BYTES);
+  crypto_generichash(out.data(), out.size(), token.data(), token.size(), nullptr, 0);
+  return out;
+}
+
+bool sameBytes(const gs::Bytes& a, const gs::Bytes& b) {
+  return a.size() == b.size() && (a.empty() || sodium_memcmp(a.data(), b.data(), a.size()) == 0);
+}
+
+// Failed credential checks of one account or connection: past the first two (typing errors) each failure
+// doubles the wait before the next check, up to a ceiling.
+struct Attempts {
+  int failures = 0;
+  Clock::time_point notBefore{};
+  bool checking = false;
+
+  bool mayTry(Clock::time_point now) const { return !checking && now >= notBefore; }
+  void failed(Clock::time_point now) {
+    ++failures;
+    if (failures <= 2) return;
+    auto wait = std::chrono::milliseconds(100) * (1 << std::min(failures - 3, 9));
+    notBefore = now + std::min<Clock::duration>(wait, std::chrono::seconds(30));
+  }
+};
+constexpr int MAX_FAILURES_PER_CONNECTION = 10;
+constexpr std::size_t MAX_TRACKED_ACCOUNTS = 10000;
+
+// At most one line a second about the same trouble, with the count of the ones left out.
+struct ThrottledLog {
+  Clock::time_point last{};
+  std::size_t quiet = 0;
+  template <class Log>
+  void operator()(Log&& log, const std::string& text) {
+    auto now = Clock::now();
+    if (last != Clock::time_point{} && now - last < std::chrono::seconds(1)) {
+      ++quiet;
+      return;
+    }
+    log(quiet ? text + " (" + std::to_string(quiet) + " more since the last line)" : text);
+    last = now;
+    quiet = 0;
+  }
+};
 
 Object envelope(MessageKind kind) {
   Object o;
@@ -86,6 +160,7 @@ struct Room;
 struct Session : std::enable_shared_from_this<Session> {
   explicit Session(asio::io_context& io, const gs::Limits& limits) : sock(io), reader(limits) {}
   std::int32_t id = 0;
+  std::uint64_t generation = 0;  // changes when the session's login ends
   tcp::socket sock;
   gs::FrameReader reader;
   std::array<std::uint8_t, 16384> buf{};
@@ -96,6 +171,13 @@ struct Session : std::enable_shared_from_this<Session> {
   std::string name;
   bool loggedIn = false;
   bool preLogin = false;
+  std::string account;  // what a pre-login session proved to be
+  // The last credential checked right on this session, as a digest: the pieces of a state load repeat it.
+  std::string verifiedAccount;
+  gs::Bytes verifiedDigest;
+  Clock::time_point acceptedAt = Clock::now();
+  std::optional<Clock::time_point> partialSince;  // when the unfinished frame began
+  Attempts attempts;
   std::int64_t udpToken = 0;
   std::optional<udp::endpoint> udpPeer;
   std::shared_ptr<Room> room;
@@ -135,7 +217,16 @@ struct GameServer::Impl {
   std::map<std::string, std::shared_ptr<Room>, std::less<>> rooms;
   std::map<std::int16_t, Handler> handlers;
   std::map<std::int16_t, Script> scripts;
-  std::map<std::int16_t, std::vector<Object>> receivedLog;
+  std::deque<ReceivedRequest> receivedLog;
+  std::deque<std::size_t> receivedSizes;
+  std::size_t receivedBytes = 0;
+  std::uint64_t receivedCount = 0;
+  asio::steady_timer sweepTimer{io}, acceptTimer{io};
+  ThrottledLog refusedLog, acceptErrorLog;
+  std::map<std::string, Attempts, std::less<>> accountAttempts;
+  std::size_t pendingChecks = 0;
+  std::unique_ptr<asio::thread_pool> workers;
+  std::vector<std::function<void(std::int32_t)>> sessionEndHandlers;
   std::size_t keepAlives = 0;
   struct Recent {
     gs::Bytes params;
@@ -150,11 +241,13 @@ struct GameServer::Impl {
 
   Impl(GameServer& s, ServerConfig c) : self(s), cfg(std::move(c)) {}
 
-  void log(std::string_view text) {
+  // Every line is escaped: names and texts in it come from peers.
+  void log(std::string_view raw) {
+    const std::string text = escapeForLog(raw);
     if (cfg.log) {
       cfg.log(text);
     } else {
-      std::fprintf(stderr, "gameserver: %.*s\n", static_cast<int>(text.size()), text.data());
+      std::fprintf(stderr, "gameserver: %s\n", text.c_str());
     }
   }
 
@@ -172,17 +265,34 @@ struct GameServer::Impl {
   void accept() {
     auto s = std::make_shared<Session>(io, cfg.limits);
     acceptor.async_accept(s->sock, [this, s](const asio::error_code& ec) {
+      if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
       if (ec) {
-        if (ec != asio::error::operation_aborted) accept();
+        // Out of descriptors and the like: wait a little instead of spinning on the same error.
+        acceptErrorLog([this](const std::string& t) { log(t); }, "accept failed: " + ec.message());
+        acceptTimer.expires_after(std::chrono::milliseconds(100));
+        acceptTimer.async_wait([this](const asio::error_code& e) {
+          if (!e && acceptor.is_open()) accept();
+        });
         return;
       }
       asio::error_code ignored;
+      if (sessions.size() >= cfg.maxConnections) {
+        refusedLog([this](const std::string& t) { log(t); },
+                   "connection refused: " + std::to_string(sessions.size()) + " open");
+        s->sock.close(ignored);
+        return accept();
+      }
       s->sock.set_option(tcp::no_delay(true), ignored);
       s->id = nextSession++;
+      s->acceptedAt = Clock::now();
       sessions[s->id] = s;
       read(s);
       accept();
     });
+  }
+
+  std::size_t bufferCap(const Session& s) const {
+    return s.loggedIn && !s.preLogin ? cfg.maxBufferedBytesInWorld : cfg.maxBufferedBytes;
   }
 
   void read(const SessionPtr& s) {
@@ -190,15 +300,48 @@ struct GameServer::Impl {
       if (s->closed) return;
       if (ec) return close(s, "peer closed");
       s->reader.append(std::span<const std::uint8_t>(s->buf.data(), n));
-      while (auto r = s->reader.next()) {
+      for (;;) {
+        const std::size_t before = s->reader.buffered();
+        auto r = s->reader.next();
+        if (!r) break;
         if (!r->ok()) {
           log("bad frame from session " + std::to_string(s->id) + ": " + std::string(gs::decodeErrorName(r->error)));
           return close(s, "bad frame");
         }
-        onMessage(s, *r->object, false);
+        s->partialSince.reset();
+        onMessage(s, *r->object, false, before - s->reader.buffered());
         if (s->closed) return;
       }
+      if (s->reader.buffered() > bufferCap(*s)) {
+        log("session " + std::to_string(s->id) + " sent an unfinished frame over " + std::to_string(bufferCap(*s)) +
+            " bytes");
+        return close(s, "frame too large");
+      }
+      if (s->reader.buffered() > 0 && !s->partialSince) s->partialSince = Clock::now();
       read(s);
+    });
+  }
+
+  // Closes connections that never log in or leave a frame unfinished.
+  void sweep() {
+    auto period = std::max<Clock::duration>(std::min(cfg.loginTimeout, cfg.frameTimeout) / 4, std::chrono::milliseconds(10));
+    sweepTimer.expires_after(period);
+    sweepTimer.async_wait([this](const asio::error_code& ec) {
+      if (ec) return;
+      const auto now = Clock::now();
+      std::vector<std::pair<SessionPtr, const char*>> late;
+      for (auto& [id, s] : sessions) {
+        if (!s->loggedIn && now - s->acceptedAt > cfg.loginTimeout) {
+          late.emplace_back(s, "no login in time");
+        } else if (s->partialSince && now - *s->partialSince > cfg.frameTimeout) {
+          late.emplace_back(s, "frame not finished in time");
+        }
+      }
+      for (auto& [s, why] : late) {
+        log("session " + std::to_string(s->id) + " closed: " + why);
+        close(s, why);
+      }
+      if (acceptor.is_open()) sweep();
     });
   }
 
@@ -239,6 +382,15 @@ struct GameServer::Impl {
     s->sock.close(ec);
     sessions.erase(s->id);
     std::erase_if(recent, [&](const auto& kv) { return kv.first.first == s->id; });
+    if (s->loggedIn) sessionEnded(*s);
+  }
+
+  void sessionEnded(Session& s) {
+    ++s.generation;
+    s.account.clear();
+    s.verifiedAccount.clear();
+    s.verifiedDigest.clear();
+    for (auto& f : sessionEndHandlers) f(s.id);
   }
 
   void receiveDatagrams() {
@@ -273,12 +425,12 @@ struct GameServer::Impl {
     // Only the initialised peer of the session speaks for it.
     if (!s->udpPeer || *s->udpPeer != udpFrom) return;
     if (*kind != static_cast<std::int16_t>(MessageKind::ExtensionRequest)) return;
-    onMessage(s, *r.object, true);
+    onMessage(s, *r.object, true, n);
   }
 
   // ------------------------------------------------------------ messages
 
-  void onMessage(const SessionPtr& s, const Object& m, bool viaUdp) {
+  void onMessage(const SessionPtr& s, const Object& m, bool viaUdp, std::size_t bytes) {
     auto kind = m.getShort(gs::proto::KIND);
     if (!kind) return;
     switch (static_cast<MessageKind>(*kind)) {
@@ -292,13 +444,15 @@ struct GameServer::Impl {
     }
     if (!s->loggedIn) return;  // nothing else before a login
     switch (static_cast<MessageKind>(*kind)) {
-      case MessageKind::ExtensionRequest: return onExtension(s, m, viaUdp);
+      case MessageKind::ExtensionRequest: return onExtension(s, m, viaUdp, bytes);
       case MessageKind::SetUserVariables: return onSetVariables(s, m);
       case MessageKind::PrivateMessage: return onPrivate(s, m);
       case MessageKind::Logout:
         leaveRoom(s);
         s->loggedIn = false;
         s->name.clear();
+        sessionEnded(*s);
+        s->acceptedAt = Clock::now();  // the next login is due within the time-out again
         return;
       default: return;
     }
@@ -323,12 +477,20 @@ struct GameServer::Impl {
     }
     const gs::Bytes* req = params ? params->getBytes("req") : nullptr;
     bool preLogin = name->starts_with(PRELOGIN_PREFIX);
-    std::optional<gs::Bytes> sessionToken = preLogin ? std::nullopt : store->get("sessionToken", *name);
-    const gs::Bytes& expected = sessionToken ? *sessionToken : cfg.loginToken;
-    if (expected.empty() || !req || *req != expected) return loginError(s, "bad token", 5);
+    // The client's shared token opens only the pre-login zone; a player's world login needs the session
+    // token the server issued to that account, of which only a hash is kept.
+    bool accepted = false;
+    if (req && preLogin) {
+      accepted = !cfg.loginToken.empty() && sameBytes(*req, cfg.loginToken);
+    } else if (req) {
+      auto stored = store->get(SESSION_TOKEN_SCOPE, *name);
+      accepted = stored && !req->empty() && sameBytes(tokenDigest(*req), *stored);
+    }
+    if (!accepted) return loginError(s, "bad token", 5);
     s->loggedIn = true;
     s->preLogin = preLogin;
     s->name = *name;
+    s->account = preLogin ? std::string() : *name;
     do {
       s->udpToken = static_cast<std::int64_t>(rng());
     } while (s->udpToken == 0);
@@ -399,7 +561,18 @@ struct GameServer::Impl {
     if (it->second != s) send(s, out);  // the sender sees its own line echoed
   }
 
-  void onExtension(const SessionPtr& s, const Object& m, bool viaUdp) {
+  void logRequest(const Session& s, std::int16_t code, const Object& p, std::size_t bytes) {
+    receivedLog.push_back(ReceivedRequest{++receivedCount, code, s.name, p});
+    receivedSizes.push_back(bytes);
+    receivedBytes += bytes;
+    while (receivedLog.size() > cfg.requestLogEntries || (receivedBytes > cfg.requestLogBytes && receivedLog.size() > 1)) {
+      receivedBytes -= receivedSizes.front();
+      receivedSizes.pop_front();
+      receivedLog.pop_front();
+    }
+  }
+
+  void onExtension(const SessionPtr& s, const Object& m, bool viaUdp, std::size_t frameBytes) {
     const std::string* cmd = m.getText("c");
     const Object* p = m.getObject("p");
     if (!cmd || !p) return;
@@ -415,7 +588,7 @@ struct GameServer::Impl {
       log("pre-login request " + std::to_string(*code) + " refused for " + s->name);
       return;
     }
-    receivedLog[*code].push_back(*p);
+    logRequest(*s, *code, *p, frameBytes);
     if (isResendGuarded(*code)) {
       // A client resends after its ten-second time-out; the same request again is answered as before
       // rather than done twice.
@@ -442,7 +615,8 @@ struct GameServer::Impl {
 
     if (auto sc = scripts.find(*code); sc != scripts.end()) return runScript(s, *code, sc->second);
     if (auto h = handlers.find(*code); h != handlers.end()) {
-      Request r{self, s->id, s->name, s->room ? s->room->name : std::string(), s->preLogin, viaUdp, *code, *p, *cmd};
+      Request r{self,  s->id, s->name, s->room ? s->room->name : std::string(), s->preLogin, viaUdp, *code, *p, *cmd,
+                s->account};
       auto handler = h->second;  // the handler may replace itself
       handler(r);
       return;
@@ -669,11 +843,33 @@ void Request::reply(gs::Object answer) const {
   if (it != impl.sessions.end()) impl.reply(it->second, code, std::move(answer));
 }
 
+void Request::signIn(std::string name) const { later().signIn(std::move(name)); }
+
+void Request::Later::reply(gs::Object answer) const {
+  auto& impl = *server->impl_;
+  auto it = impl.sessions.find(userId);
+  if (it != impl.sessions.end() && !it->second->closed) impl.reply(it->second, code, std::move(answer));
+}
+
+void Request::Later::signIn(std::string name) const {
+  auto& impl = *server->impl_;
+  auto it = impl.sessions.find(userId);
+  if (it != impl.sessions.end() && it->second->loggedIn && it->second->preLogin) it->second->account = std::move(name);
+}
+
+bool Request::Later::alive() const {
+  auto& impl = *server->impl_;
+  auto it = impl.sessions.find(userId);
+  return it != impl.sessions.end() && !it->second->closed && it->second->loggedIn;
+}
+
 
 // ---------------------------------------------------------------- GameServer
 
 GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this, std::move(config))) {
+  if (sodium_init() < 0) impl_->log("libsodium failed to start");
   impl_->store = std::make_unique<Store>(impl_->cfg.databasePath);
+  impl_->workers = std::make_unique<asio::thread_pool>(std::max(1, impl_->cfg.passwordThreads));
   Impl& d = *impl_;
   onRequest(320, [&d](const Request& r) {
     auto s = d.sessions.at(r.userId);
@@ -766,7 +962,11 @@ GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this
   registerSocialHandlers(*this);
 }
 
-GameServer::~GameServer() { stop(); }
+GameServer::~GameServer() {
+  stop();
+  // Checks still running finish before the server they report to goes.
+  impl_->workers->join();
+}
 
 bool GameServer::start() {
   Impl& d = *impl_;
@@ -804,6 +1004,7 @@ bool GameServer::start() {
   }
   if (ec) return false;
   d.accept();
+  d.sweep();
   d.receiveDatagrams();
   d.isRunning = true;
   d.thread = std::thread([&d] {
@@ -824,6 +1025,8 @@ void GameServer::stop() {
     asio::error_code ec;
     d.acceptor.close(ec);
     d.udpSock.close(ec);
+    d.sweepTimer.cancel();
+    d.acceptTimer.cancel();
     auto all = d.sessions;
     for (auto& [id, s] : all) d.close(s, "server stopping");
     d.io.stop();
@@ -857,6 +1060,86 @@ std::int64_t GameServer::queueActionMessage(std::string userName, std::int32_t t
 
 bool GameServer::setAccountPassword(std::string_view account, std::string_view password) {
   return impl_->onServerThread([&] { return servers::game::setAccountPassword(*impl_->store, account, password); });
+}
+
+gs::Bytes GameServer::issueSessionToken(std::string_view account) {
+  return impl_->onServerThread([&] {
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    gs::Bytes token(13);
+    for (auto& b : token) b = static_cast<std::uint8_t>(alphabet[randombytes_uniform(sizeof alphabet - 1)]);
+    impl_->store->put(SESSION_TOKEN_SCOPE, account, tokenDigest(token));
+    return token;
+  });
+}
+
+void GameServer::offThread(std::function<std::function<void()>()> work) {
+  Impl& d = *impl_;
+  asio::post(*d.workers, [&d, work = std::move(work)] {
+    auto then = work();
+    if (then) asio::post(d.io, std::move(then));
+  });
+}
+
+void GameServer::onSessionEnd(std::function<void(std::int32_t)> f) {
+  impl_->onServerThread([&] { impl_->sessionEndHandlers.push_back(std::move(f)); });
+}
+
+void GameServer::checkCredential(const Request& r, std::string account, std::string password,
+                                 std::function<void(bool)> done) {
+  Impl& d = *impl_;
+  auto it = d.sessions.find(r.userId);
+  if (it == d.sessions.end() || account.empty()) return done(false);
+  SessionPtr s = it->second;
+  const gs::Bytes given = tokenDigest(gs::Bytes(password.begin(), password.end()));
+  if (!s->verifiedAccount.empty() && s->verifiedAccount == account && sameBytes(given, s->verifiedDigest))
+    return done(true);
+  const auto now = Clock::now();
+  if (d.accountAttempts.size() >= MAX_TRACKED_ACCOUNTS) {
+    std::erase_if(d.accountAttempts, [&](const auto& kv) { return !kv.second.checking && kv.second.notBefore < now; });
+  }
+  Attempts& perAccount = d.accountAttempts[account];
+  if (s->attempts.failures >= MAX_FAILURES_PER_CONNECTION || !s->attempts.mayTry(now) || !perAccount.mayTry(now) ||
+      d.pendingChecks >= d.cfg.maxPendingPasswordChecks || d.accountAttempts.size() > MAX_TRACKED_ACCOUNTS) {
+    d.log("credential check for " + account + " from session " + std::to_string(s->id) + " refused: too soon");
+    return done(false);
+  }
+  s->attempts.checking = perAccount.checking = true;
+  ++d.pendingChecks;
+  auto hash = d.store->get("passwordHash", account);
+  auto issued = d.store->get("issuedCredentialHash", account);
+  offThread([&d, s, account = std::move(account), password = std::move(password), hash = std::move(hash),
+             issued = std::move(issued), generation = s->generation, done = std::move(done)]() mutable {
+    bool ok = false;
+    if (hash) {
+      std::string h(hash->begin(), hash->end());
+      ok = crypto_pwhash_str_verify(h.c_str(), password.data(), password.size()) == 0;
+    } else if (issued && issued->size() == crypto_generichash_BYTES) {
+      gs::Bytes digest(crypto_generichash_BYTES);
+      crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(password.data()),
+                         password.size(), nullptr, 0);
+      ok = sodium_memcmp(digest.data(), issued->data(), digest.size()) == 0;
+    }
+    return std::function<void()>([&d, s, account, generation, ok, password = std::move(password), done = std::move(done)] {
+      --d.pendingChecks;
+      const auto at = Clock::now();
+      s->attempts.checking = false;
+      Attempts& tried = d.accountAttempts[account];
+      tried.checking = false;
+      if (ok) {
+        d.accountAttempts.erase(account);
+        s->attempts = Attempts{};
+      } else {
+        tried.failed(at);
+        s->attempts.failed(at);
+      }
+      if (s->closed || s->generation != generation) return;
+      if (ok) {
+        s->verifiedAccount = account;
+        s->verifiedDigest = tokenDigest(gs::Bytes(password.begin(), password.end()));
+      }
+      done(ok);
+    });
+  });
 }
 
 void GameServer::onRequest(std::int16_t code, Handler handler) {
@@ -942,8 +1225,24 @@ std::vector<std::string> GameServer::usersInRoom(std::string_view roomName) cons
 
 std::vector<gs::Object> GameServer::received(std::int16_t code) const {
   return impl_->onServerThread([&] {
-    auto it = impl_->receivedLog.find(code);
-    return it == impl_->receivedLog.end() ? std::vector<gs::Object>{} : it->second;
+    std::vector<gs::Object> out;
+    for (const auto& e : impl_->receivedLog) {
+      if (e.code == code) out.push_back(e.params);
+    }
+    return out;
+  });
+}
+
+std::vector<ReceivedRequest> GameServer::receivedSince(std::int16_t code, std::uint64_t after, std::size_t newest) const {
+  return impl_->onServerThread([&] {
+    std::vector<ReceivedRequest> out;
+    for (auto it = impl_->receivedLog.rbegin(); it != impl_->receivedLog.rend() && it->number > after; ++it) {
+      if (it->code != code) continue;
+      if (out.size() == newest) break;
+      out.push_back(*it);
+    }
+    std::reverse(out.begin(), out.end());
+    return out;
   });
 }
 

@@ -57,7 +57,7 @@ void BM_LoopbackRequestAnswer(benchmark::State& state) {
   client.addEventListener(gs::EventKind::ExtensionResponse, [&](const gs::Event&) { ++answers; });
   client.connect();
   for (int i = 0; i < 100000 && !connected; ++i) client.processEvents();
-  client.login("bench", "", "qor", gs::Object().putBytes("req", cfg.loginToken));
+  client.login("bench", "", "qor", gs::Object().putBytes("req", server.issueSessionToken("bench")));
   for (int i = 0; i < 1000000 && !logged; ++i) client.processEvents();
   if (!logged) {
     state.SkipWithError("login failed");

@@ -64,7 +64,11 @@ protected:
     }
 
     // The local player's object with its fighter and the hub, configured before the hub first runs.
-    NetworkCore& makeHub(const std::function<void(game::PlayerAttackComponent&)>& setUp = {}) {
+    // The client holds a session token for its player unless the test says otherwise, as after its state
+    // load.
+    NetworkCore& makeHub(const std::function<void(game::PlayerAttackComponent&)>& setUp = {},
+                         bool withSessionToken = true) {
+        if (withSessionToken) NetworkCore::setSessionToken(worldToken(game::GameStart::loggedInUserName));
         auto& object = engine.createObject("Player");
         object.setActive(false);
         playerComponent = &object.addComponent<game::PlayerAttackComponent>();

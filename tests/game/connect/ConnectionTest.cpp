@@ -97,7 +97,10 @@ TEST_F(ConnectTest, ServerStopGivesTheRetryCycleAndAReconnectIntoTheSameRoom) {
         EXPECT_TRUE(log.contains("Connection failed; is the server running at all?"));
     }
 
-    startServer(port);
+    // The new server knows the session token the client holds (a lasting database would keep it).
+    startServer(port, false, {}, [](servers::game::GameServer& s) {
+        NetworkCore::setSessionToken(s.issueSessionToken(game::GameStart::loggedInUserName));
+    });
     advance(1.0);
     ASSERT_TRUE(settle([&] { return inRoom(); }));
     EXPECT_EQ(h.currentRoom->name(), "MainHall_1");
@@ -337,6 +340,12 @@ TEST(ServerAddress, TrimmedAndCheckedAsHostOrAddress) {
         {"http://game.example", std::nullopt},
         {"a..b", std::nullopt},
         {std::string(300, 'a'), std::nullopt},
+        // A NUL ends the text early for the address parser; control characters belong in no address.
+        {std::string("127.0.0.1\0.evil", 15), std::nullopt},
+        {std::string("127.0.0.1\0", 10), std::nullopt},
+        {"game\x01.example", std::nullopt},
+        {"game.example\x7f", std::nullopt},
+        {"game\n.example", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(game::parseServerAddress(c.text), c.expected) << c.text;
 }

@@ -91,15 +91,16 @@ TEST_F(ConnectTest, DatagramFailureFallsBackToTheStreamForTheRestOfTheRun) {
 }
 
 TEST_F(ConnectTest, LoginTokenDecidesBetweenRoomAndMainMenu) {
-    const gs::Bytes session = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3};
+    const gs::Bytes never = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3};
+    const gs::Bytes builtIn = builtInToken();
     struct Case {
         std::string name;
-        bool serverIssuedSession;  // the server expects the session token from now on
-        bool clientTookSession;    // the client replaced its token with it
+        bool serverIssuedSession;  // the server issued alice a session token
+        bool clientTookSession;    // the client replaced its token with it (else: the one it was given)
         bool admitted;
     };
     const std::vector<Case> cases = {
-        {"built-in token", false, false, true},
+        {"built-in token alone", false, false, false},
         {"session token taken", true, true, true},
         {"session issued, client still on the built-in token", true, false, false},
         {"session token the server never issued", false, true, false},
@@ -107,11 +108,10 @@ TEST_F(ConnectTest, LoginTokenDecidesBetweenRoomAndMainMenu) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server->stop();
-        startServer(0, false, {}, [&](servers::game::GameServer& s) {
-            if (c.serverIssuedSession) s.store().put("sessionToken", "alice", session);
-        });
-        if (c.clientTookSession) NetworkCore::setSessionToken(session);
-        makeHub();
+        startServer();
+        const gs::Bytes session = c.serverIssuedSession ? server->issueSessionToken("alice") : never;
+        NetworkCore::setSessionToken(c.clientTookSession ? session : builtIn);
+        makeHub({}, false);
         if (c.admitted) {
             ASSERT_TRUE(settle([&] { return inRoom(); }));
             EXPECT_TRUE(levelsLoaded.empty());

@@ -35,7 +35,7 @@ protected:
     }
     // Signs in with the account until the world scene is asked for.
     void enter(const std::string& email, const std::string& name, gs::Object userData) {
-        server->store().put("state", name, gs::Bytes{'{', '}'});
+        savedAccount(name, gs::Bytes{'{', '}'});
         answerWith(ACTION_GET_USER_DB_DATA, std::move(userData));
         GameStart& g = startScreen();
         g.startGame(email, name);

@@ -48,6 +48,13 @@ protected:
         GameStart::showConfirmationHook = nullptr;
         SignInFixture::TearDown();
     }
+    // An account with a saved state whose credential is what this device will send for it: its issued
+    // token, else the empty text.
+    void savedAccount(const std::string& name, gs::Bytes state) {
+        server->store().put("state", name, state);
+        const auto held = game::UnAuthedNetwork::secrets().get(game::UnAuthedNetwork::SESSION_TOKEN_SLOT);
+        ASSERT_TRUE(server->setAccountPassword(name, held.value_or("")));
+    }
     // The start screen as a holder of the connection; its object stays inactive so the screen never runs.
     GameStart& startScreen() {
         UnAuthedNetwork& c = loggedInConnection();

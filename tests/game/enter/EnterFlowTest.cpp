@@ -107,7 +107,7 @@ TEST_F(EnterFixture, LoadedStateEntersTheWorld) {
         GameStart::isSkipRegistration = c.skipRegistration;
         GameStart::enableNetworking = false;
         GameStart::resumeGame = false;
-        server->store().put("state", "Resident9", gs::Bytes(c.state.begin(), c.state.end()));
+        savedAccount("Resident9", gs::Bytes(c.state.begin(), c.state.end()));
         server->store().put("noAds", "Resident9", gs::Bytes{1});
         answerWith(ACTION_GET_USER_DB_DATA, withText("adminLevel", "0"));
         if (connection) {

@@ -60,11 +60,14 @@ TEST_F(EnterFixture, ChosenPasswordIsKeptAndAForgottenOneMailed) {
     ASSERT_NE(create, nullptr);
     create->setAccount(&c, "NewOwner1");
     engine.find("PasswordInput")->getComponent<ui::InputField>()->setText("  Fresh123 ");
+    // The form goes away on its own once the password is taken: only a handle may look at it after that.
+    const engine::Ref<CreatePasswordForm> created(create);
     create->onChoosePasswordClicked();
+    create = nullptr;
     ASSERT_TRUE(settle([&] { return UnAuthedNetwork::secrets().get(UnAuthedNetwork::SESSION_TOKEN_SLOT).has_value(); }));
     EXPECT_EQ(*UnAuthedNetwork::secrets().get(UnAuthedNetwork::SESSION_TOKEN_SLOT), "Fresh123");
     EXPECT_EQ(game::NetworkCore::scrubCredentials("Fresh123").find("Fresh123"), std::string::npos);
-    EXPECT_TRUE(create->closed);
+    EXPECT_TRUE(!created || created->closed);
     game::NetworkCore::clearSignInPassword();
     engine.step(0);
     if (engine::GameObject* old = engine.find("CreatePasswordForm")) engine.destroyImmediate(old);

@@ -65,7 +65,7 @@ protected:
         }
         bob->connect();
         ASSERT_TRUE(wait([&] { return has(gs::EventKind::Connection); }));
-        bob->login("bob", "", "qor", gs::Object().putBytes("req", builtInToken()));
+        bob->login("bob", "", "qor", gs::Object().putBytes("req", worldToken("bob")));
         ASSERT_TRUE(wait([&] { return has(gs::EventKind::Login); }));
         bob->sendExtensionRequest("z", gs::Object().putShort("a", 320).putText("rn", room));
         ASSERT_TRUE(wait([&] {

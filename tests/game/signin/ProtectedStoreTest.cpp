@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <filesystem>
@@ -95,6 +97,33 @@ TEST_F(ProtectedStoreTest, FlippedByteMovedBlobOrMissingKeyReadsAsNoSecret) {
     ASSERT_TRUE(store.put("other", "x"));
     EXPECT_EQ(store.get("other"), "x");
     EXPECT_FALSE(store.get("password"));
+}
+
+std::size_t openDescriptors() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+TEST_F(ProtectedStoreTest, FailedWriteClosesAndRemovesItsTemporaryFile) {
+    ProtectedStore store(folder);
+    ASSERT_TRUE(store.put("small", "x"));  // the key file exists now
+    const std::size_t before = openDescriptors();
+    // Files may not grow past 64 bytes for a moment: the write of a long secret fails part way.
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = old;
+    tiny.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const bool written = store.put("long", std::string(4096, 's'));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(store.get("long"));
+    EXPECT_EQ(openDescriptors(), before);
+    for (const auto& e : fs::directory_iterator(folder)) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+    EXPECT_EQ(store.get("small"), "x");
 }
 
 TEST_F(ProtectedStoreTest, SlotNamesCannotNameOtherFiles) {

@@ -59,7 +59,7 @@ protected:
         p.client.connect();
         EXPECT_TRUE(settle([&] { p.client.processEvents(); return connected; }));
         gs::Object params;
-        params.putBytes("req", builtInToken());
+        params.putBytes("req", worldToken(name));
         p.client.login(name, "", NetworkCore::ZONE, params);
         EXPECT_TRUE(settle([&] { p.client.processEvents(); return loggedIn; }));
         return p;

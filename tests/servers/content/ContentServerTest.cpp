@@ -11,6 +11,12 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
 #include <random>
 
@@ -114,6 +120,55 @@ TEST_F(ContentServerTest, RefusedHostComesBackOnItsPort) {
     auto back = client(*server_, Host::Fallback).Get("/bundle/blob");
     ASSERT_TRUE(back);
     EXPECT_EQ(back->status, 200);
+}
+
+// A raw connection to a host, for what no well-behaved client sends.
+int rawConnection(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+TEST_F(ContentServerTest, SlowClientsHoldUpNobodyAndOverLimitRequestsAreRefused) {
+    // Twelve clients that start a request and never finish it.
+    std::vector<int> slow;
+    for (int i = 0; i < 12; ++i) {
+        const int fd = rawConnection(server_->port(Host::Primary));
+        ASSERT_GE(fd, 0);
+        const std::string start = "GET /config.json HTTP/1.1\r\nHost: x\r\n";
+        ASSERT_EQ(::send(fd, start.data(), start.size(), MSG_NOSIGNAL), static_cast<ssize_t>(start.size()));
+        slow.push_back(fd);
+    }
+    const auto before = std::chrono::steady_clock::now();
+    auto served = client(*server_, Host::Primary).Get("/config.json");
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->status, 200);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1500));
+    for (int fd : slow) ::close(fd);
+
+    auto c = client(*server_, Host::Primary);
+    httplib::Headers many;
+    for (int i = 0; i < 100; ++i) many.emplace("X-Filler-" + std::to_string(i), "y");
+    auto crowded = c.Get("/config.json", many);
+    ASSERT_TRUE(crowded);
+    EXPECT_EQ(crowded->status, 431);
+    auto withBody = c.Post("/config.json", std::string(64, 'b'), "text/plain");
+    ASSERT_TRUE(withBody);
+    EXPECT_EQ(withBody->status, 413);
+    EXPECT_EQ(c.Get("/config.json")->status, 200);
+
+    // Probes of ever new paths are counted in all, but they do not grow the per-path counts without end.
+    for (int i = 0; i < 1100; ++i) c.Get("/missing/" + std::to_string(i));
+    EXPECT_EQ(server_->requestCount(Host::Primary, "/missing/5"), 1);
+    EXPECT_EQ(server_->requestCount(Host::Primary, "/missing/1099"), 0);
+    EXPECT_GE(server_->requestCount(Host::Primary), 1100);
 }
 
 TEST_F(ContentServerTest, TruncatedAnswerIsCutShort) {

@@ -18,7 +18,7 @@ class GameClient : public ::testing::Test {
 TEST_F(GameClient, DebugLogNeverShowsTheTokenOrTheMail) {
   gs::Config cfg;
   cfg.debug = true;
-  Peer p(server->port(), cfg);
+  Peer p(*server, cfg);
   p.client.connect();
   ASSERT_TRUE(p.waitFor(EventKind::Connection));
   Object params;
@@ -53,7 +53,7 @@ TEST_F(GameClient, ListenersChangedDuringADispatch) {
 }
 
 TEST_F(GameClient, NothingLeavesWhileDisconnected) {
-  Peer p(server->port());
+  Peer p(*server);
   p.client.sendExtensionRequest("z", Object().putShort("a", 305));
   p.client.setUserVariables(Object().putInt("x", 1));
   p.client.sendPrivateMessage("hi", 1);
@@ -70,7 +70,7 @@ TEST_F(GameClient, NothingLeavesWhileDisconnected) {
 }
 
 TEST_F(GameClient, PrivateTextIsCutByCharactersNotBytes) {
-  Peer a(server->port()), b(server->port());
+  Peer a(*server), b(*server);
   std::vector<Peer*> world{&a, &b};
   a.world = b.world = &world;
   ASSERT_TRUE(a.connectAndLogin("alice"));
@@ -85,7 +85,7 @@ TEST_F(GameClient, PrivateTextIsCutByCharactersNotBytes) {
 }
 
 TEST_F(GameClient, LagMonitorReportsPingPong) {
-  Peer p(server->port());
+  Peer p(*server);
   ASSERT_TRUE(p.connectAndLogin("alice"));
   p.client.enableLagMonitor(true, 0.05);
   ASSERT_TRUE(p.waitFor(EventKind::PingPong, 2));

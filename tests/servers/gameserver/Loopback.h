@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,7 +32,10 @@ struct Peer {
   std::vector<std::string> logs;
   // Other peers pumped along with this one, so their sends go out while this one waits.
   std::vector<Peer*>* world = nullptr;
+  servers::game::GameServer* server = nullptr;
 
+  // Logs world names in with a session token the server issues (as its state load would).
+  explicit Peer(servers::game::GameServer& s, gs::Config cfg = {}) : Peer(s.port(), cfg) { server = &s; }
   explicit Peer(std::uint16_t port, gs::Config cfg = {}) : client(withPort(cfg, port)) {
     client.setLogger([this](gs::LogLevel, std::string_view t) { logs.emplace_back(t); });
     for (std::size_t k = 0; k < gs::EVENT_KIND_COUNT; ++k) {
@@ -83,7 +87,11 @@ struct Peer {
     return out;
   }
 
-  bool connectAndLogin(const std::string& name, gs::Bytes token = TOKEN) {
+  // No token: the shared one for a pre-login name, a freshly issued session token for a world name.
+  bool connectAndLogin(const std::string& name, std::optional<gs::Bytes> given = std::nullopt) {
+    gs::Bytes token = given                             ? *given
+                      : server && !name.starts_with("UnAuthed") ? server->issueSessionToken(name)
+                                                                : TOKEN;
     client.connect();
     if (!waitFor(gs::EventKind::Connection) || !last(gs::EventKind::Connection)->success) return false;
     gs::Object params;

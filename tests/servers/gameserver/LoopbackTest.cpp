@@ -16,7 +16,7 @@ class GameServerLoopback : public ::testing::Test {
     ASSERT_TRUE(server->start());
   }
   std::unique_ptr<Peer> peer(const std::string& name, const std::string& room = "Town") {
-    auto p = std::make_unique<Peer>(server->port());
+    auto p = std::make_unique<Peer>(*server);
     p->world = &world;
     world.push_back(p.get());
     EXPECT_TRUE(p->connectAndLogin(name)) << name;
@@ -66,15 +66,17 @@ TEST_F(GameServerLoopback, LoginsAreRefusedWithoutTheConfiguredTokenOrWithReserv
     const char* name;
     gs::Bytes token;
   };
-  const Case cases[] = {{"carol", gs::Bytes{'x'}}, {"carol", gs::Bytes{}}, {"{Server.Admin}", TOKEN}, {"", TOKEN}};
+  // The shared client token opens only the pre-login zone, never a named account.
+  const Case cases[] = {{"carol", gs::Bytes{'x'}}, {"carol", gs::Bytes{}}, {"carol", TOKEN},
+                        {"{Server.Admin}", TOKEN}, {"", TOKEN}, {"UnAuthed-1", gs::Bytes{'x'}}};
   for (const Case& c : cases) {
-    Peer p(server->port());
+    Peer p(*server);
     EXPECT_FALSE(p.connectAndLogin(c.name, c.token)) << c.name;
     EXPECT_EQ(p.count(EventKind::LoginError), 1u) << c.name;
   }
   // The same name twice at once is refused.
   auto alice = peer("alice", "");
-  Peer again(server->port());
+  Peer again(*server);
   EXPECT_FALSE(again.connectAndLogin("alice"));
 }
 
@@ -403,7 +405,7 @@ TEST_F(GameServerLoopback, PreLoginSessionReachesOnlyZoneAccountCodes) {
 TEST_F(GameServerLoopback, ReceiveBudgetSpreadsMessagesOverFrames) {
   gs::Config cfg;
   cfg.receiveBudgetMessages = 3;
-  Peer alice(server->port(), cfg);
+  Peer alice(*server, cfg);
   ASSERT_TRUE(alice.connectAndLogin("alice"));
   for (int i = 0; i < 10; ++i) server->pushMessage("alice", Object().putShort("a", 44).putInt("i", i));
   std::size_t calls = 0;

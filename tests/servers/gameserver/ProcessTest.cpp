@@ -35,7 +35,7 @@ TEST(GameServerProcess, ServesAClientAndStopsOnSigterm) {
   ASSERT_GT(port, 0);
   {
     Peer p(static_cast<std::uint16_t>(port));
-    EXPECT_TRUE(p.connectAndLogin("alice"));
+    EXPECT_TRUE(p.connectAndLogin("UnAuthed-process"));
     ::kill(pid, SIGTERM);
     EXPECT_TRUE(p.waitFor(gs::EventKind::ConnectionLost));
   }

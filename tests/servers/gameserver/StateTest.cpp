@@ -83,14 +83,15 @@ TEST_F(GameServerState, SavedStateComesBackWholeAndIssuesASessionToken) {
   // Accented letters and an emoji (two UTF-16 units) across piece bounds.
   const std::u16string text = u"caf\u00e9|\U0001F600|sword,shield|" + std::u16string(20, u'x');
   {
-    Peer world(server->port());
+    Peer world(*server);
     ASSERT_TRUE(world.connectAndLogin("alice"));
     ASSERT_TRUE(save(world, text, 5));
   }
-  Peer pre(server->port());
+  ASSERT_TRUE(server->setAccountPassword("alice", "alice-pw"));
+  Peer pre(*server);
   ASSERT_TRUE(pre.connectAndLogin("UnAuthed-device-1"));
   for (std::int32_t units : {5, 4, 6, 1000}) {
-    Object last = load(pre, "alice", units);
+    Object last = load(pre, "alice", units, "alice-pw");
     ASSERT_TRUE(last.getBytes("res")) << units;
     EXPECT_EQ(*last.getBytes("res"), utf8(text)) << units;
     EXPECT_EQ(last.getInt("l"), static_cast<std::int32_t>(text.size()));
@@ -98,17 +99,17 @@ TEST_F(GameServerState, SavedStateComesBackWholeAndIssuesASessionToken) {
     ASSERT_TRUE(last.getBytes("req"));
     EXPECT_EQ(last.getBytes("req")->size(), 13u);
   }
-  Object last = load(pre, "alice", 8);
+  Object last = load(pre, "alice", 8, "alice-pw");
   gs::Bytes sessionToken = *last.getBytes("req");
   // The configured token no longer opens the world for alice; the session token does.
-  Peer stale(server->port());
-  EXPECT_FALSE(stale.connectAndLogin("alice"));
-  Peer fresh(server->port());
+  Peer stale(*server);
+  EXPECT_FALSE(stale.connectAndLogin("alice", TOKEN));
+  Peer fresh(*server);
   EXPECT_TRUE(fresh.connectAndLogin("alice", sessionToken));
 }
 
 TEST_F(GameServerState, SaveWithAWrongLengthOrAGapIsRefused) {
-  Peer p(server->port());
+  Peer p(*server);
   ASSERT_TRUE(p.connectAndLogin("bob"));
   Object wrong;
   wrong.putShort("a", 200).putShort("n", 0).putInt("l", 99).putLongArray("amd", {}).putBool("end", true);
@@ -125,13 +126,13 @@ TEST_F(GameServerState, SaveWithAWrongLengthOrAGapIsRefused) {
 
 TEST_F(GameServerState, LoadNeedsThePasswordOrTheOwnSession) {
   ASSERT_TRUE(server->setAccountPassword("carol", "s3cret"));
-  Peer pre(server->port());
+  Peer pre(*server);
   ASSERT_TRUE(pre.connectAndLogin("UnAuthed-2"));
   EXPECT_EQ(load(pre, "carol", 10, "wrong").getInt("status"), 2);
   EXPECT_TRUE(load(pre, "carol", 10, "s3cret").contains("req"));
   EXPECT_EQ(server->store().get("passwordHash", "carol").value().size() > 20, true);
   // A world session cannot read another player's state.
-  Peer world(server->port());
+  Peer world(*server);
   ASSERT_TRUE(world.connectAndLogin("dave"));
   EXPECT_EQ(load(world, "carol", 10, "s3cret").getInt("status"), 2);
 }
@@ -142,7 +143,7 @@ TEST_F(GameServerState, ResentPurchaseIsAnsweredOnceDoneOnce) {
     ++done;
     r.reply(Object().putInt("status", done));
   });
-  Peer p(server->port());
+  Peer p(*server);
   ASSERT_TRUE(p.connectAndLogin("erin"));
   Object buy;
   buy.putShort("a", 75).putText("item", "Sword");
@@ -161,7 +162,7 @@ TEST_F(GameServerState, ResendOfAnUnansweredRequestIsHandledAgain) {
   server->onRequest(76, [&calls](const servers::game::Request& r) {
     if (++calls > 1) r.reply(Object().putInt("status", 1));  // the first is lost
   });
-  Peer p(server->port());
+  Peer p(*server);
   ASSERT_TRUE(p.connectAndLogin("finn"));
   Object sell;
   sell.putShort("a", 76).putText("sn", "x1");
@@ -192,7 +193,7 @@ TEST_F(GameServerState, StoreKeepsValuesInAFile) {
 
 namespace {
 TEST_F(GameServerState, QueuedActionMessagesGoWithTheSaveThatConfirmsThem) {
-  Peer p(server->port());
+  Peer p(*server);
   ASSERT_TRUE(p.connectAndLogin("fay"));
   auto first = server->queueActionMessage("fay", 3, "inbox", "");
   auto second = server->queueActionMessage("fay", 7, "item|x|a zelpipedelimzel b", "earnVC|5");

@@ -20,7 +20,8 @@ std::optional<TextureData> decodePng(std::span<const std::uint8_t> file, std::st
         return fail(std::string("not a PNG picture: ") + image.message);
     }
     if (image.width == 0 || image.height == 0 || image.width > MAX_TEXTURE_SIDE ||
-        image.height > MAX_TEXTURE_SIDE) {
+        image.height > MAX_TEXTURE_SIDE ||
+        static_cast<std::uint64_t>(image.width) * image.height > MAX_TEXTURE_PIXELS) {
         png_image_free(&image);
         return fail("picture size out of range");
     }

@@ -4,6 +4,7 @@
 // answers to extension requests by action code. Runs on its own thread; every handler runs on that thread.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,14 +26,29 @@ struct ServerConfig {
   int roomCapacity = 50;
   float proximityRadius = 50.0f;
   std::string databasePath = ":memory:";
-  // The token every login must present under "req" until the user got a session token. Empty: world and
-  // pre-login logins are all refused.
+  // The client's shared token a pre-login ("UnAuthed...") login presents under "req"; empty: those are
+  // refused. A world login always needs the session token the server issued to that account.
   gs::Bytes loginToken;
-  bool failUdpInit = false;
+  bool failUdpInit = false;  // test switch: answer every datagram initialisation with a failure
   // Requests that must not run twice (purchases, trades...) repeated with the same fields within this
   // window get the first answer again.
-  std::chrono::milliseconds resendWindow{15000};  // test switch: answer every datagram initialisation with a failure
+  std::chrono::milliseconds resendWindow{15000};
   gs::Limits limits;
+  // Hostile or broken peers: a connection must log in this soon, and a frame begun must be complete this
+  // soon, else the connection is closed.
+  std::chrono::milliseconds loginTimeout{10000};
+  std::chrono::milliseconds frameTimeout{30000};
+  std::size_t maxConnections = 4096;  // more are accepted and closed at once
+  // Bytes of unfinished frames held per connection: small until a world login, then enough for a save piece.
+  std::size_t maxBufferedBytes = 64u << 10;
+  std::size_t maxBufferedBytesInWorld = 2u << 20;
+  // The request log the tests and tools read keeps this many recent requests (and at most this many bytes).
+  std::size_t requestLogEntries = 4096;
+  std::size_t requestLogBytes = 16u << 20;
+  std::size_t maxSaveBytes = 8u << 20;  // the pieces of one save in progress
+  // Password checks run on these threads; at most this many wait at once, further ones are refused.
+  int passwordThreads = 2;
+  std::size_t maxPendingPasswordChecks = 16;
   std::function<void(std::string_view)> log;  // default: stderr
 };
 
@@ -52,11 +68,38 @@ struct Request {
   std::int16_t code;
   const gs::Object& params;
   std::string command;   // the extension: "c" to the room, "z" to the zone
+  // The account the session has proven to be: a world session's own name; for a pre-login session the
+  // account a sign-in or a password check opened, else empty.
+  std::string account;
 
   // Answers the requester (an extension response whose params are the answer). "a" is added when missing.
   void reply(gs::Object answer) const;
+  // A pre-login session has proven to be this account (a world session stays its own account).
+  void signIn(std::string account) const;
+  // An answer given later, from the server thread (after work off it); dropped if the session is gone.
+  struct Later {
+    GameServer* server;
+    std::int32_t userId;
+    std::int16_t code;
+    void reply(gs::Object answer) const;
+    void signIn(std::string account) const;
+    // The session is still the one that asked (not closed, not logged out).
+    bool alive() const;
+  };
+  Later later() const { return Later{&server, userId, code}; }
 };
 using Handler = std::function<void(const Request&)>;
+
+// One request of the request log.
+struct ReceivedRequest {
+  std::uint64_t number;  // counts every request the server logged, from 1
+  std::int16_t code;
+  std::string sender;    // the name the sender's session logged in as
+  gs::Object params;
+};
+
+// Peer text made safe for a log line: control characters and backslashes escaped.
+std::string escapeForLog(std::string_view text);
 
 // Scripted answers for tests, by action code.
 struct Script {
@@ -102,14 +145,29 @@ class GameServer {
 
   // Account password for the state load, kept as a libsodium hash. Tests and account handlers.
   bool setAccountPassword(std::string_view account, std::string_view password);
+  // A fresh world-login token for the account (the state load issues one); only its hash is kept.
+  gs::Bytes issueSessionToken(std::string_view account);
+
+  // Checks an account's credential off the server thread; `done` runs on the server thread (at once when
+  // it is the credential last checked right on this session). Failed attempts slow further ones down per
+  // account and per connection, and past a cap they are refused without a check, as are checks while too
+  // many wait.
+  void checkCredential(const Request& r, std::string account, std::string password, std::function<void(bool ok)> done);
+  // Runs `work` off the server thread, then what it returns on the server thread.
+  void offThread(std::function<std::function<void()>()> work);
+  // Called on the server thread when a session ends (closed or logged out), with its id.
+  void onSessionEnd(std::function<void(std::int32_t userId)> f);
 
   // Called from handlers (server thread).
   bool sendTo(std::string_view userName, const gs::Object& message, std::string_view sender = {});
   std::vector<std::string> usersInRoom(std::string_view roomName) const;
   Store& store();
 
-  // Inspection for tests; safe from any thread.
+  // Inspection for tests and tools; safe from any thread. The recent requests of a code, oldest first.
   std::vector<gs::Object> received(std::int16_t code) const;
+  // Requests of a code numbered above `after` still in the log, at most the `newest` last of them.
+  std::vector<ReceivedRequest> receivedSince(std::int16_t code, std::uint64_t after,
+                                             std::size_t newest = SIZE_MAX) const;
   std::optional<gs::Object> userVariables(std::string userName) const;
   std::size_t sessionCount() const;
   std::size_t keepAliveCount() const;  // zone-level "test" requests

@@ -25,7 +25,7 @@ namespace {
 class SceneLogin : public testsupport::HubOnLoopback {
 protected:
     void SetUp() override { start(NetworkCore::clientTokens().at("z")); }
-    void start(gs::Bytes serverToken) {
+    void start(gs::Bytes serverToken, bool sessionIssued = true) {
         HubOnLoopback::SetUp();
         startClientRun();
         game::registerStartScreenTypes();   // the player's template carries the hub
@@ -35,6 +35,7 @@ protected:
         game::GameStart::enableNetworking = true;
         game::GameStart::loggedInUserName = "bob";
         startServer(serverConfig(std::move(serverToken)));
+        if (sessionIssued) NetworkCore::setSessionToken(worldToken("bob"));  // as after bob's state load
         engine.scenes().addSceneFolder("content/scenes");
         engine.scenes().registerScene("Start", [](engine::Scene&) {});
         engine.scenes().loadScene("Start");
@@ -131,7 +132,7 @@ TEST_F(SceneLogin, UniqueBuildingRoomCarriesNoBuildingId) {
 
 class RefusedLogin : public SceneLogin {
 protected:
-    void SetUp() override { start({9, 9, 9}); }
+    void SetUp() override { start({9, 9, 9}, false); }
 };
 
 TEST_F(RefusedLogin, GoesBackToTheMenuThroughTheLoaderScene) {

@@ -225,6 +225,36 @@ TEST_F(WebRequestTest, OversizedBodyFailsAndAbortEndsARequest) {
     server_->setFaults(Host::Primary, HostFaults{});
 }
 
+// A PNG whose header claims another size (the rest of the file is left as it was).
+std::vector<std::uint8_t> withClaimedSize(std::vector<std::uint8_t> png, std::uint32_t w, std::uint32_t h) {
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) png[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+    };
+    put32(16, w);
+    put32(20, h);
+    std::uint32_t crc = 0xFFFFFFFFu;  // over the chunk type and data of IHDR
+    for (std::size_t i = 12; i < 29; ++i) {
+        crc ^= png[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    put32(29, ~crc);
+    return png;
+}
+
+TEST(PngLimitsTest, DecodedSizeIsCappedByPixelsNotOnlyBySide) {
+    const auto small = encodePng(checkerboard(2, 2));
+    std::string why;
+    // Both sides within the side limit, but 8192 x 8192 RGBA would be 256 MB.
+    EXPECT_FALSE(engine::decodePng(withClaimedSize(small, 8192, 8192), &why));
+    EXPECT_EQ(why, "picture size out of range");
+    EXPECT_FALSE(engine::decodePng(withClaimedSize(small, 8192, 2049), &why));
+    EXPECT_EQ(why, "picture size out of range");
+    // Within the cap the header passes and the damaged body is what fails.
+    EXPECT_FALSE(engine::decodePng(withClaimedSize(small, 64, 64), &why));
+    EXPECT_NE(why, "picture size out of range");
+    EXPECT_TRUE(engine::decodePng(small));
+}
+
 TEST(FileNameOfUrlTest, TakesTheLastPathPart) {
     EXPECT_EQ(fileNameOfUrl("http://h:1/bundle/subbundle"), "subbundle");
     EXPECT_EQ(fileNameOfUrl("http://h/a/b.bin?v=1#x"), "b.bin");

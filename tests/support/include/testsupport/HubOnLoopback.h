@@ -164,7 +164,7 @@ protected:
         client.connect();
         EXPECT_TRUE(pumpUntil([&] { return connected; }));
         gs::Object params;
-        params.putBytes("req", loginToken);
+        params.putBytes("req", worldToken(hub.playerName));
         client.login(hub.playerName, "", game::NetworkCore::ZONE, params);
         EXPECT_TRUE(pumpUntil([&] { return loggedIn; }));
         if (withUdp) {
@@ -186,6 +186,13 @@ protected:
         join.putText("rn", room).putText("ext", "MainExtension").putText("pi", "ZELMMOMainPlugin4").putInt("cp", 0);
         EXPECT_TRUE(hub.send(join, overUdp));
         EXPECT_TRUE(pumpUntil([&] { return hub.currentRoom != nullptr; }));
+    }
+
+    // What a player logs in with: the shared token before a sign-in, else a session token the server
+    // issued to the account (as its state load does).
+    gs::Bytes worldToken(const std::string& name) {
+        if (name.starts_with("UnAuthed") || !server) return loginToken;
+        return server->issueSessionToken(name);
     }
 
     // Requests of that code the server has received so far.

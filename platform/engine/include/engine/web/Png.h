@@ -15,8 +15,10 @@ struct TextureData {
     std::vector<std::uint8_t> pixels;
 };
 
-// Pictures larger than this on either side are refused, so a hostile header cannot make us allocate.
+// Pictures larger than this on either side, or of more pixels in all, are refused, so a hostile header
+// cannot make us allocate (8192 by 8192 RGBA would be 256 MB).
 inline constexpr int MAX_TEXTURE_SIDE = 8192;
+inline constexpr std::uint64_t MAX_TEXTURE_PIXELS = 4096ull * 4096ull;
 
 // Decodes a PNG file of any colour type to RGBA. None (with the reason in error) on a damaged file.
 std::optional<TextureData> decodePng(std::span<const std::uint8_t> file, std::string* error = nullptr);
