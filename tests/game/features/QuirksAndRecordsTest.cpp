@@ -98,6 +98,23 @@ TEST_F(QuirksTest, SaleOfAnItemWithBlankSerialSavesAMadeSerialFirstAndTheServerB
     EXPECT_EQ(*refused.calls[0].answer->getText("err"), "notOwner");
 }
 
+// Nothing can be saved without a state writer; the sale still goes out and the server's word comes back.
+TEST_F(QuirksTest, SaleOfAnItemWithBlankSerialGoesOutWhenNothingCouldBeSaved) {
+    NetworkCore& h = connect();
+    auto& player = h.gameObject().addComponent<game::PlayerAttackComponent>();
+    game::ZELUtil::cachedPlayer = &player;
+    game::PlayerAttackComponent::stateWriter = nullptr;
+    auto& lamp = makeItem<game::VorlikItem>("Lamp");
+    CallbackLog cb;
+    h.sellToStore(&lamp, 1, cb.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !cb.calls.empty(); }));
+    EXPECT_TRUE(received(NetworkCore::ACTION_SAVE_STATE).empty());
+    auto sale = received(NetworkCore::ACTION_SELL_TO_STORE);
+    ASSERT_EQ(sale.size(), 1u);
+    EXPECT_EQ(*sale[0].getText("itemId"), *lamp.sn);
+    EXPECT_EQ(cb.calls[0].answer->getBool("status"), true);
+}
+
 TEST_F(QuirksTest, ServerAppliesARepeatedRequestIdOnceAndChargesItsOwnPrice) {
     NetworkCore& h = connect();
     std::vector<gs::Object> answers;
