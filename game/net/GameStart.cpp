@@ -373,9 +373,22 @@ void GameStart::guestSignIn(bool fallback, const std::string& name) {
             c->signInAsGuest([self](bool timedOut, const gs::Object* answer) {
                 GameStart* g = self.get();
                 if (!g) return;
-                if (timedOut || !answer || !answer->getText("name")) {
-                    // Refused (no device secret for the account): back to the choices.
+                if (timedOut || !answer) {
                     ZELUtil::inputable = true;
+                    return;
+                }
+                if (!answer->getText("name")) {
+                    // Refused: the older account cannot be opened from this device (its secret is gone).
+                    // Asking again would be refused again; the player is told and makes a new guest.
+                    isOldGuest = false;
+                    ZELUtil::inputable = true;
+                    g->message("oldGuestRefused", [self] {
+                        GameStart* t = self.get();
+                        if (!t) return;
+                        const std::string device = PlatformServices::getDeviceId();
+                        if (openUserNameForm) openUserNameForm(*t, "", device);
+                        else openDefaultUserNameForm("", device);
+                    });
                     return;
                 }
                 g->keepSecrets(*answer);
