@@ -69,8 +69,8 @@ public:
     };
     static constexpr std::string_view REQUEST_ID_KEY = "rq";
 
-    // Tracked with resend: the caller's callback only ever sees answers. Returns the object it built (none
-    // when stopped because the hub is logged out).
+    // Tracked with resend: the caller's callback only ever sees answers. Returns the object it built when
+    // its pending entry was registered (none when logged out, refused or already pending).
     std::optional<gs::Object> requestWithResend(TrackedCall call);
     // Tracked without resend: the caller's callback gets the answer or, after 10 s, the time-out.
     void requestWithoutResend(const gs::Object& request, ResponseCallback callback);

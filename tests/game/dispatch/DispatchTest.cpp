@@ -3,8 +3,11 @@
 
 #include "testsupport/HubOnLoopback.h"
 
+#include "actors/NetworkAttackComponent.h"
 #include "combat/AttackComponent.h"
+#include "core/RemoteContent.h"
 #include "core/QuestInitializer.h"
+#include "engine/Prefs.h"
 #include "engine/world/Media.h"
 #include "player/PlayerAttackComponent.h"
 
@@ -390,10 +393,38 @@ TEST_F(ChatTest, StateRequestsAreThrottledAndPingsAnswered) {
     EXPECT_EQ(alice->playerStatePublished, 1);
     EXPECT_TRUE(lines.empty());
 
-    bob->sendCommand("alice", "/zelPing");
-    ASSERT_TRUE(pumpUntil([&] { return !hooked.empty(); }));
-    EXPECT_EQ(hooked.back().row, "pingReply");  // at bob, for alice's character
-    EXPECT_EQ(*hooked.back().message.getText("playerName"), "alice");
+    // Alice's character at bob's measures the round trip of bob's ping.
+    auto& alicesCharacter = engine.createObject("aliceAtBob").addComponent<game::NetworkAttackComponent>();
+    alicesCharacter.nickName = "alice";
+    alicesCharacter.ping = -1;
+    NetworkCore::remotePlayerLookup = [&](std::string_view name, bool) -> AttackComponent* {
+        return name == "alice" ? &alicesCharacter : nullptr;
+    };
+    advanceGameTime(1.0);
+    bob->pingPlayer(alicesCharacter);
+    EXPECT_GT(alicesCharacter.startPingTime, 0.0f);
+    ASSERT_TRUE(pumpUntil([&] { return alicesCharacter.ping >= 0; }));
+    EXPECT_TRUE(hooked.empty());
+}
+
+// The administrator's content lines reach their owners: the ad-free mark and the bundle reload, only of a
+// bundle the content table lists.
+TEST_F(ChatTest, AdministratorAdAndBundleLinesReachTheirOwners) {
+    engine.prefs().deleteKey("nn");
+    server->sendAdminMessage("\\noAd!", "alice");
+    ASSERT_TRUE(pumpUntil([&] { return engine.prefs().getString("nn") == "24"; }));
+
+    game::RemoteContent::config = nlohmann::json{{game::RemoteContent::platformKey, {{"txtbundle", {{"default", "/bundle/txtbundle,1"}}}}}};
+    game::RemoteContent::bundleMap["txtbundle"] = nullptr;
+    game::RemoteContent::bundleMap["../etc"] = nullptr;
+    server->sendAdminMessage("\\reloadBundle! ../etc", "alice");
+    server->sendAdminMessage("\\reloadBundle! TxtBundle", "alice");
+    ASSERT_TRUE(pumpUntil([&] { return log.contains("Unloaded bundle: txtbundle"); }));
+    EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "reload of an unknown bundle ignored: ../etc"));
+    EXPECT_TRUE(game::RemoteContent::bundleMap.contains("../etc"));
+    EXPECT_FALSE(game::RemoteContent::bundleMap.contains("txtbundle"));
+    game::RemoteContent::resetRun();
+    EXPECT_TRUE(hooked.empty());
 }
 
 TEST_F(ChatTest, PrizeFightStartsOnlyFromThePlayerThisClientChallenged) {

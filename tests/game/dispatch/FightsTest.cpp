@@ -140,12 +140,14 @@ protected:
     }
     // Everything `from` sent to `to` before has been handled at `to` once this ping came back.
     void pingRoundTrip(NetworkCore& from, const std::string& to) {
-        auto answered = [this] {
-            return std::count_if(hooked.begin(), hooked.end(), [](const auto& h) { return h.first == "pingReply"; });
-        };
-        const auto before = answered();
+        bool answered = false;
+        const gs::ListenerId id = from.client->addEventListener(gs::EventKind::PrivateMessage, [&](const gs::Event& e) {
+            if (e.message == "/zelPingRe") answered = true;
+        });
         from.sendCommand(to, "/zelPing");
-        ASSERT_TRUE(pumpUntil([&] { return answered() > before; }));
+        const bool done = pumpUntil([&] { return answered; });
+        from.client->removeEventListener(gs::EventKind::PrivateMessage, id);
+        ASSERT_TRUE(done);
     }
 
     std::vector<float> speeds(const std::string& initiator) {
@@ -567,6 +569,13 @@ TEST_F(PeerRequestsTest, ClanWarRequestIsAnsweredByLeadersOnly) {
 }
 
 TEST_F(PeerRequestsTest, FriendsOnlyAskForVoiceChatAndOneSidedFriendshipsEnd) {
+    // No friends list known yet: a "/frndPing" ends nothing.
+    NetworkCore::isFriendPlayer = nullptr;
+    bob->sendCommand("alice", "/frndPing");
+    pingRoundTrip(*bob, "alice");
+    flushToServer(*alice);
+    EXPECT_TRUE(received(NetworkCore::ACTION_UNFRIEND).empty());
+
     std::set<std::string> friends;
     NetworkCore::isFriendPlayer = [&](std::string_view name) { return friends.contains(std::string(name)); };
     auto voice = [&](const std::string& from) {

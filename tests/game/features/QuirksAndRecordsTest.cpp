@@ -22,8 +22,9 @@ protected:
 
 TEST_F(QuirksTest, SpawnDataGoesOutTwiceAndTheCallbackRunsOnce) {
     NetworkCore& h = connect();
-    CallbackLog cb;
+    CallbackLog cb, refused;
     h.fetchSpawnData("area1", cb.callback());
+    h.fetchSpawnData("area1", refused.callback());  // already pending: neither send goes out
     auto sent = waitReceived(NetworkCore::ACTION_FETCH_SPAWN_DATA, 2);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].dump(), sent[1].dump());
@@ -32,6 +33,8 @@ TEST_F(QuirksTest, SpawnDataGoesOutTwiceAndTheCallbackRunsOnce) {
     flush();
     ASSERT_EQ(cb.calls.size(), 1u);
     EXPECT_TRUE(cb.calls[0].answer->getTextArray("list"));
+    EXPECT_EQ(received(NetworkCore::ACTION_FETCH_SPAWN_DATA).size(), 2u);
+    EXPECT_TRUE(refused.calls.empty());
 }
 
 TEST_F(QuirksTest, AttackAnnouncementsAreLimitedToOnePerThreeTenthsOfASecond) {
@@ -204,6 +207,24 @@ TEST_F(GoalChainTest, FirstAnswerOpensTheScreenLaterOnesWaitBehindTheHighlighted
     button->onClick();
     EXPECT_EQ(started.size(), 2u);
     EXPECT_FALSE(button->action);
+}
+
+// Without a goal screen nothing was shown, so the next unforced answer still tries to open one.
+TEST_F(GoalChainTest, AnswerThatOpensNoScreenLeavesTheFlagClear) {
+    game::NetworkFeatures::services.openStartedGoal = nullptr;
+    NetworkCore& h = connect();
+    gs::Object goal;
+    goal.putInt("id", 3).putText("title", "t");
+    server->script(NetworkCore::ACTION_GET_STARTED_GOAL, Script{Script::Mode::Answer, {goal}, {}});
+    h.getGoal(false);
+    ASSERT_TRUE(pumpUntil([&] { return game::ZELUtil::inputable; }));
+    flush();
+    EXPECT_FALSE(h.goalScreenShown);
+    EXPECT_FALSE(button->highlighted);
+    game::NetworkFeatures::services.openStartedGoal = [this](const game::GoalInfo& g) { started.push_back(g); };
+    h.getGoal(false);
+    ASSERT_TRUE(pumpUntil([&] { return started.size() == 1; }));
+    EXPECT_TRUE(h.goalScreenShown);
 }
 
 TEST_F(GoalChainTest, NoStartedGoalAsksTheOfferedOnesAndAnEmptyOfferHidesTheButton) {
