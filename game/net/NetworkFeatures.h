@@ -40,11 +40,8 @@ public:
     // Services of other subsystems the operations reach; their owners plug in here. Unset, the operation
     // goes on without them (a warning says what was skipped).
     struct Services {
-        std::function<void()> playRewardEffect;
         std::function<void(const GoalInfo&)> openStartedGoal;    // the started-goal screen
         std::function<void(const GoalInfo&)> openAvailableGoal;  // the offered-goal screen
-        std::function<std::string()> appVersion;
-        std::function<bool()> isVrkEdition;
     };
     static inline Services services;
 
