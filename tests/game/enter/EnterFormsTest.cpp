@@ -61,8 +61,10 @@ TEST_F(EnterFixture, ChosenPasswordIsKeptAndAForgottenOneMailed) {
     create->setAccount(&c, "NewOwner1");
     engine.find("PasswordInput")->getComponent<ui::InputField>()->setText("  Fresh123 ");
     create->onChoosePasswordClicked();
-    ASSERT_TRUE(settle([&] { return UnAuthedNetwork::secrets().get(UnAuthedNetwork::SESSION_TOKEN_SLOT).has_value(); }));
-    EXPECT_EQ(*UnAuthedNetwork::secrets().get(UnAuthedNetwork::SESSION_TOKEN_SLOT), "Fresh123");
+    ASSERT_TRUE(settle([&] { return create->closed; }));
+    // Never stored: the protected store holds only what the server issued, and it issued nothing here.
+    EXPECT_FALSE(UnAuthedNetwork::secrets().get(UnAuthedNetwork::SESSION_TOKEN_SLOT));
+    EXPECT_EQ(game::NetworkCore::signInPassword(), "Fresh123");
     EXPECT_EQ(game::NetworkCore::scrubCredentials("Fresh123").find("Fresh123"), std::string::npos);
     EXPECT_TRUE(create->closed);
     game::NetworkCore::clearSignInPassword();

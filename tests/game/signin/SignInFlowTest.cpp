@@ -28,6 +28,10 @@ TEST_F(SignInFixture, UserNameRulesFirstFailingRuleWins) {
         {"abc\"defg", "alphaNumOnly"},
         {"{Server.Admin}", "alphaNumOnly"},
         {"\xC3\xA9" "abcdefg", "alphaNumOnly"},
+        // Lengths count characters, not UTF-8 bytes: four two-byte letters are too short, fourteen are
+        // within the length rules (and then not allowed).
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "userNameTooShort"},
+        {[] { std::string s; for (int i = 0; i < 14; ++i) s += "\xC3\xA9"; return s; }(), "alphaNumOnly"},
         {"fuck you all", "noSwearing"},
     };
     for (const auto& [name, expected] : rows) {
