@@ -149,18 +149,22 @@ TEST_F(QuirksTest, ServerGrantsRewardsAndRightsFromItsOwnRecords) {
         o.putShort("a", NetworkCore::ACTION_PICKUP_REWARD).putText("l", name).putInt("l2", count).putInt("l3", kind).putLong("rq", rq);
         ASSERT_TRUE(h.send(o));
     };
-    claim("Name Tag", 500, 1, 1);     // the like reward: the server's 15 tokens, whatever was claimed
+    claim("VIP Token", 500, 1, 1);    // the like reward: the server's 15 tokens, whatever was claimed
     claim("VIP Token", 15, 1, 2);     // the same link again: nothing
     claim("VIP Token", 1000, 77, 3);  // an advert reward: capped
+    claim("Name Tag", 500, 2, 4);     // not the token: no follow reward, and no advert of a kind it knows
+    claim("VIP Token", 15, 2, 5);     // the follow reward is still there
     gs::Object list;
     list.putShort("a", NetworkCore::ACTION_GET_UNAPPROVED_QUESTS).putInt("level", 1).putInt("startingId", 0)
         .putInt("startingId2", 0).putBool("isAdmin", true);
     ASSERT_TRUE(h.send(list));
-    ASSERT_TRUE(pumpUntil([&] { return rewards.size() == 3 && lists.size() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return rewards.size() == 5 && lists.size() == 1; }));
     EXPECT_EQ(*rewards[0].getText("l"), "VIP Token");
     EXPECT_EQ(rewards[0].getInt("granted"), 15);
     EXPECT_EQ(rewards[1].getInt("granted"), 0);
     EXPECT_EQ(rewards[2].getInt("granted"), 15);
+    EXPECT_EQ(rewards[3].getInt("granted"), 0);
+    EXPECT_EQ(rewards[4].getInt("granted"), 15);
     EXPECT_EQ(*lists[0].getText("err"), "notAdmin");
 }
 
