@@ -366,10 +366,6 @@ public:
     // Stands in for the remote-player registry where set (tools and tests); unset, the rows use
     // getOrCreateRemotePlayer.
     static inline std::function<AttackComponent*(std::string_view name, bool create)> remotePlayerLookup;
-    // Effects whose owners are not in this client yet get the row name, the sender's character (none for
-    // rows without one) and the message; unset, they are dropped.
-    static inline std::function<void(std::string_view row, AttackComponent* character, const gs::Object& message)>
-        serverMessageHook;
     bool statPumpActive = false;
     float lastRageParticleTime = 0;
     // The two-second throttle of the rage particle; stamps the time when it lets one through.

@@ -29,21 +29,12 @@ public:
     void publishPlayerState() override { ++playerStatePublished; }
 };
 
-struct Hooked {
-    std::string row;
-    AttackComponent* character;
-    gs::Object message;
-};
-
 class DispatchTest : public testsupport::HubOnLoopback {
 protected:
     void SetUp() override {
         HubOnLoopback::SetUp();
         NetworkCore::isLoggedIn = false;
         NetworkCore::disableUDP = true;
-        NetworkCore::serverMessageHook = [this](std::string_view row, AttackComponent* c, const gs::Object& m) {
-            hooked.push_back({std::string(row), c, m});
-        };
         NetworkCore::messageLogSink = [this](const NetworkCore::LogLine& l) { lines.push_back(l); };
         NetworkCore::isIgnored = [this](std::string_view name) { return ignored.contains(std::string(name)); };
         NetworkCore::nearbyPlayerNames = [this](float radius) {
@@ -63,7 +54,6 @@ protected:
 
     void TearDown() override {
         HubOnLoopback::TearDown();
-        NetworkCore::serverMessageHook = nullptr;
         NetworkCore::messageLogSink = nullptr;
         NetworkCore::isIgnored = nullptr;
         NetworkCore::nearbyPlayerNames = nullptr;
@@ -90,18 +80,22 @@ protected:
         client.addEventListener(gs::EventKind::AdminMessage, [h](const gs::Event& e) { h->onAdminMessage(e); });
         client.addEventListener(gs::EventKind::PublicMessage, [h](const gs::Event& e) { h->onPublicMessage(e); });
         hub.installServerMessageHandlers();
+        hub.setMessageHandler(MARKER_CODE, [this](const gs::Object&) { ++markers; });
         return hub;
     }
 
     // Pushes the message, then a marker row, and waits for the marker: whatever the message did is done.
     void push(const std::string& user, const gs::Object& message) {
         server->pushMessage(user, message);
+        const int before = markers;
         gs::Object marker;
-        marker.putShort("a", NetworkCore::ACTION_TRACK).putText("msg", "marker");
+        marker.putShort("a", MARKER_CODE);
         server->pushMessage(user, marker);
-        ASSERT_TRUE(pumpUntil([&] { return !hooked.empty() && hooked.back().row == "track"; }));
-        hooked.pop_back();
+        ASSERT_TRUE(pumpUntil([&] { return markers > before; }));
     }
+    // A code no row uses: the tests' own marker, handled after everything pushed before it.
+    static constexpr std::int16_t MARKER_CODE = 31990;
+    int markers = 0;
 
     static gs::Object msg(std::int16_t code, std::string sender = "bob") {
         gs::Object o;
@@ -110,70 +104,58 @@ protected:
         return o;
     }
 
-    std::vector<std::string> rows() const {
-        std::vector<std::string> r;
-        for (const Hooked& h : hooked) r.push_back(h.row);
-        return r;
-    }
-
     AttackComponent* bobCharacter = nullptr;
     AttackComponent* otherCharacter = nullptr;
-    std::vector<Hooked> hooked;
     std::vector<NetworkCore::LogLine> lines;
     std::set<std::string> ignored;
     std::vector<std::string> nearby;
     std::vector<float> radii;
 };
 
-TEST_F(DispatchTest, RowsGoToTheirOwnersOnlyWhenTheirConditionsHold) {
-    connectHub("alice");
-    struct Case {
-        gs::Object message;
-        std::vector<std::string> rows;  // what reaches the owners, in order
-        AttackComponent** character;    // the character handed on, when one is
+// Each row, with the conditions of its effect unmet, is handled and leaves the connection as it was; the
+// effects themselves are in the tests named beside the rows.
+TEST_F(DispatchTest, RowsWhoseConditionsFailChangeNothing) {
+    CountingHub& alice = connectHub("alice");
+    const gs::Object cases[] = {
+        msg(NetworkCore::ACTION_MOVE),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_MOVE, "carol"),  // no character: nothing
+        msg(NetworkCore::ACTION_ANIM_STATE),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_ANIM_BOOL),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_ANIM),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_BECOME_HOSTILE),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_HIT_PLAYER),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_TACKLE_PLAYER),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_COUNTER_ATTACK),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_INIT_STAT_PUMP).putText("target", "dave"),
+        msg(NetworkCore::ACTION_BECOME_ZOMBIE),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_PLAYER_PRESENT),
+        msg(NetworkCore::ACTION_STOP_JET),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_ANNOUNCE_TARGET),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_PLAYER_DIED),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_ANNOUNCE_AI_DIE),  // the NPC pool's: see NpcPoolRowsTest
+        msg(NetworkCore::ACTION_ANNOUNCE_AI_HEALTH),  // no such NPC: see AiMiscRowsTest
+        msg(NetworkCore::ACTION_ANIM_NPC, "alice"),
+        msg(NetworkCore::ACTION_REQ_AI, ""),
+        msg(NetworkCore::ACTION_ANNOUNCE_NETWORKED_NPC),
+        msg(NetworkCore::ACTION_ANNOUNCE_ENEMY),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_I_SHOT_U).putInt("npcId", 4),  // see RemoteRowsTest
+        msg(NetworkCore::ACTION_I_SHOT_U),
+        msg(NetworkCore::ACTION_ANNOUNCE_LOOK_AT),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_ANNOUNCE_BULLET_HIT_POINT, "carol"),  // see RemoteRowsTest
+        msg(NetworkCore::ACTION_CAGE_FIGHT_REPLY),  // nobody was challenged
+        msg(NetworkCore::ACTION_REQ_VOICE_CHAT),  // not a friend
+        msg(NetworkCore::ACTION_GOTO_LOCATION, ""),  // no map: see AiMiscRowsTest
+        msg(NetworkCore::ACTION_TRADE_ACCEPT, ""),  // outside a peace area the trade ends
+        msg(NetworkCore::ACTION_REMOVE_PLAYER),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_NERDRAGE_POINTS, ""),  // no duel running
+        msg(31999),  // no row: dropped
     };
-    const Case cases[] = {
-        {msg(NetworkCore::ACTION_MOVE), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_MOVE, "carol"), {}, nullptr},  // no character: nothing
-        {msg(NetworkCore::ACTION_ANIM_STATE), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_ANIM_BOOL), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_ANIM), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_BECOME_HOSTILE), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_HIT_PLAYER), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_TACKLE_PLAYER), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_COUNTER_ATTACK), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_INIT_STAT_PUMP).putText("target", "dave"), {}, nullptr},
-        {msg(NetworkCore::ACTION_BECOME_ZOMBIE), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_PLAYER_PRESENT), {}, nullptr},
-        {msg(NetworkCore::ACTION_STOP_JET), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_ANNOUNCE_TARGET), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_PLAYER_DIED), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_ANNOUNCE_AI_DIE), {}, nullptr},  // the NPC pool's: see NpcPoolRowsTest
-        {msg(NetworkCore::ACTION_ANNOUNCE_AI_HEALTH), {}, nullptr},  // no such NPC: see AiMiscRowsTest
-        {msg(NetworkCore::ACTION_ANIM_NPC, "alice"), {}, nullptr},
-        {msg(NetworkCore::ACTION_REQ_AI, ""), {}, nullptr},
-        {msg(NetworkCore::ACTION_ANNOUNCE_NETWORKED_NPC), {}, nullptr},
-        {msg(NetworkCore::ACTION_ANNOUNCE_ENEMY), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_I_SHOT_U).putInt("npcId", 4), {}, nullptr},  // see RemoteRowsTest
-        {msg(NetworkCore::ACTION_I_SHOT_U), {}, nullptr},
-        {msg(NetworkCore::ACTION_ANNOUNCE_LOOK_AT), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_ANNOUNCE_BULLET_HIT_POINT, "carol"), {}, nullptr},  // see RemoteRowsTest
-        {msg(NetworkCore::ACTION_CAGE_FIGHT_REPLY), {}, nullptr},  // nobody was challenged
-        {msg(NetworkCore::ACTION_REQ_VOICE_CHAT), {}, nullptr},  // not a friend
-        {msg(NetworkCore::ACTION_GOTO_LOCATION, ""), {}, nullptr},  // no map: see AiMiscRowsTest
-        {msg(NetworkCore::ACTION_TRADE_ACCEPT, ""), {}, nullptr},  // outside a peace area the trade ends
-        {msg(NetworkCore::ACTION_REMOVE_PLAYER), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_NERDRAGE_POINTS, ""), {}, nullptr},  // no duel running
-        {msg(31999), {}, nullptr},  // no row: dropped
-    };
-    for (const Case& c : cases) {
-        hooked.clear();
-        push("alice", c.message);
-        SCOPED_TRACE(*c.message.getShort("a"));
-        EXPECT_EQ(rows(), c.rows);
-        if (!hooked.empty() && c.character) {
-            EXPECT_EQ(hooked.front().character, *c.character);
-        }
+    for (const gs::Object& c : cases) {
+        SCOPED_TRACE(*c.getShort("a"));
+        push("alice", c);
+        EXPECT_TRUE(alice.client->isConnected());
+        EXPECT_EQ(alice.playerStatePublished, 0);
+        EXPECT_FALSE(alice.player->isDead);
     }
     EXPECT_FALSE(log.contains("31999"));
 }
@@ -193,7 +175,6 @@ TEST_F(DispatchTest, FurnitureChangesReachTheScenesSetUpOnlyFromAKnownCharacter)
     push("alice", msg(NetworkCore::ACTION_UPDATE_FURNITURE, "carol"));  // no character: nothing
     ASSERT_EQ(setup.received.size(), 1u);
     EXPECT_EQ(*setup.received[0].getText("furnituresString"), "sofa");
-    EXPECT_TRUE(hooked.empty());
 }
 
 TEST_F(DispatchTest, PendingAnswerIsNeverAlsoUnsolicited) {
@@ -206,7 +187,6 @@ TEST_F(DispatchTest, PendingAnswerIsNeverAlsoUnsolicited) {
     }));
     push("alice", msg(NetworkCore::ACTION_TRADE_ACCEPT, ""));
     EXPECT_EQ(answers, 1);
-    EXPECT_TRUE(hooked.empty());
     pumpFor(100ms);
     EXPECT_EQ(engine.find("TradeUI"), nullptr);
     push("alice", msg(NetworkCore::ACTION_TRADE_ACCEPT, ""));  // the entry is gone: unsolicited now
@@ -404,7 +384,6 @@ TEST_F(ChatTest, StateRequestsAreThrottledAndPingsAnswered) {
     bob->pingPlayer(alicesCharacter);
     EXPECT_GT(alicesCharacter.startPingTime, 0.0f);
     ASSERT_TRUE(pumpUntil([&] { return alicesCharacter.ping >= 0; }));
-    EXPECT_TRUE(hooked.empty());
 }
 
 // The administrator's content lines reach their owners: the ad-free mark and the bundle reload, only of a
@@ -424,12 +403,10 @@ TEST_F(ChatTest, AdministratorAdAndBundleLinesReachTheirOwners) {
     EXPECT_TRUE(game::RemoteContent::bundleMap.contains("../etc"));
     EXPECT_FALSE(game::RemoteContent::bundleMap.contains("txtbundle"));
     game::RemoteContent::resetRun();
-    EXPECT_TRUE(hooked.empty());
 }
 
 TEST_F(ChatTest, PrizeFightStartsOnlyFromThePlayerThisClientChallenged) {
     fromBob([&] { bob->sendCommand("alice", "/startPrizeFightMode"); });
-    EXPECT_TRUE(hooked.empty());
     alice->prizeFightChallengeTo = "bob";
     EXPECT_FALSE(alice->player->isInPrizeFightMode);
     fromBob([&] { bob->sendCommand("alice", "/startPrizeFightMode"); });

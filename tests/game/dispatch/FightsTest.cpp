@@ -64,9 +64,6 @@ protected:
         NetworkCore::isLoggedIn = false;
         NetworkCore::disableUDP = true;
         NetworkCore::messageLogSink = [this](const NetworkCore::LogLine& l) { lines.push_back(l); };
-        NetworkCore::serverMessageHook = [this](std::string_view row, AttackComponent*, const gs::Object& m) {
-            hooked.emplace_back(row, m);
-        };
         // One engine holds both clients: "bob" is bob's character at alice's, "alice" alice's at bob's.
         NetworkCore::remotePlayerLookup = [this](std::string_view name, bool) -> AttackComponent* {
             auto it = characters.find(std::string(name));
@@ -88,7 +85,6 @@ protected:
     void TearDown() override {
         HubOnLoopback::TearDown();
         NetworkCore::messageLogSink = nullptr;
-        NetworkCore::serverMessageHook = nullptr;
         NetworkCore::remotePlayerLookup = nullptr;
         NetworkCore::statPumpFactor = nullptr;
         NetworkCore::isFriendPlayer = nullptr;
@@ -162,7 +158,6 @@ protected:
     std::shared_ptr<servers::game::FightReferee> referee;
     std::map<std::string, RemoteFighter*> characters;
     std::vector<NetworkCore::LogLine> lines;
-    std::vector<std::pair<std::string, gs::Object>> hooked;
 };
 
 TEST_F(FightsTest, StatPumpBetweenTwoClientsIsDecidedByTheServer) {
