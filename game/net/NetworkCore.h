@@ -280,10 +280,9 @@ public:
     void applyUserVariables(const gs::User& user);
 
     // --- Other players' characters (NetworkCoreProximity.cpp) ---------------------------------------------
-    // Services of the local player's lists; unset, nobody is ignored or a friend and there is no clan war.
+    // Services of the local player's lists; unset, nobody is ignored and no friends list is known.
     static inline std::function<bool(std::string_view name)> isIgnoredPlayer;
     static inline std::function<bool(std::string_view name)> isFriendPlayer;
-    static inline std::function<bool()> isInClanWar;
     static constexpr const char* NETWORK_PLAYER_TEMPLATE = "networkPlayer";
     static constexpr float REMOTE_PING_DELAY_SECONDS = 3.0f;
 
@@ -410,8 +409,6 @@ public:
         bool isPublic = false;
     };
     static inline std::function<void(const LogLine&)> messageLogSink;
-    // Names of the remote players within the radius of the local player (the proximity owner's answer).
-    static inline std::function<std::vector<std::string>(float radius)> nearbyPlayerNames;
     // The player's ignore list; unset, isIgnoredPlayer answers.
     static inline std::function<bool(std::string_view name)> isIgnored;
     // Fixed game time of the last answer to each state request; never answered counts as long ago, so the

@@ -87,8 +87,9 @@ void NetworkCore::sendPrivateMessage(std::string_view recipientName, std::string
 
 void NetworkCore::sendChatToNearby(std::string_view text, bool say) {
     if (!isLoggedIn) return;
-    const std::vector<std::string> names = nearbyPlayerNames ? nearbyPlayerNames(say ? SAY_RANGE : YELL_RANGE)
-                                                             : std::vector<std::string>{};
+    PlayerAttackComponent* p = playerOrNull();
+    const std::vector<std::string> names =
+        p ? p->getNearbyPlayerNames(say ? SAY_RANGE : YELL_RANGE) : std::vector<std::string>{};
     if (names.empty()) {
         showGameMessage("noNearbyPeople");
         return;
@@ -219,7 +220,7 @@ bool NetworkCore::runCommand(const std::string& text, const std::string& sender,
         // A friendship only the sender still keeps is removed; a clan war makes nobody a friend. Without a
         // known friends list nobody can be told apart, so nobody is removed.
         PlayerAttackComponent* p = playerOrNull();
-        const bool inWar = (p && p->isInClanWar) || (isInClanWar && isInClanWar());
+        const bool inWar = p && p->isInClanWar;
         if (!inWar && isFriendPlayer && !isFriendPlayer(sender)) unFriend(sender, nullptr);
     } else if (text == "/warReq") {
         onClanWarRequest(sender, params);
@@ -243,7 +244,7 @@ void NetworkCore::onClanWarRequest(const std::string& sender, const std::optiona
     if (!p || !(p->isClanLeader || p->isCoLeader)) return;
     const std::size_t first = p->clan.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return;
-    if (p->isInClanWar || (isInClanWar && isInClanWar())) {
+    if (p->isInClanWar) {
         sendCommand(sender, "Sorry.  I have already accepted a war.");
         return;
     }

@@ -77,6 +77,8 @@ public:
     void resetCameraPivot();
     // The scene's registry of other players' characters, found on first use and then kept.
     NACManager* getNACManager();
+    // Names of the other players' characters within that distance of the player.
+    std::vector<std::string> getNearbyPlayerNames(float distance);
 
     // The hub on the player's own object.
     NetworkCore* getNetworkCore() const;

@@ -3,6 +3,7 @@
 
 #include "testsupport/HubOnLoopback.h"
 
+#include "actors/NACManager.h"
 #include "actors/NetworkAttackComponent.h"
 #include "combat/AttackComponent.h"
 #include "core/RemoteContent.h"
@@ -37,10 +38,6 @@ protected:
         NetworkCore::disableUDP = true;
         NetworkCore::messageLogSink = [this](const NetworkCore::LogLine& l) { lines.push_back(l); };
         NetworkCore::isIgnored = [this](std::string_view name) { return ignored.contains(std::string(name)); };
-        NetworkCore::nearbyPlayerNames = [this](float radius) {
-            radii.push_back(radius);
-            return nearby;
-        };
         // Everyone but "carol" has a character; "bob"'s is the one the rows act on.
         NetworkCore::remotePlayerLookup = [this](std::string_view name, bool) -> AttackComponent* {
             if (name == "carol") return nullptr;
@@ -56,7 +53,6 @@ protected:
         HubOnLoopback::TearDown();
         NetworkCore::messageLogSink = nullptr;
         NetworkCore::isIgnored = nullptr;
-        NetworkCore::nearbyPlayerNames = nullptr;
         NetworkCore::remotePlayerLookup = nullptr;
         NetworkCore::isLoggedIn = false;
         NetworkCore::disableUDP = false;
@@ -108,8 +104,6 @@ protected:
     AttackComponent* otherCharacter = nullptr;
     std::vector<NetworkCore::LogLine> lines;
     std::set<std::string> ignored;
-    std::vector<std::string> nearby;
-    std::vector<float> radii;
 };
 
 // Each row, with the conditions of its effect unmet, is handled and leaves the connection as it was; the
@@ -308,13 +302,17 @@ protected:
 };
 
 TEST_F(ChatTest, SayAndYellReachTheNearbyAndHonourTheIgnoreList) {
-    nearby = {"alice"};
+    // Alice's character at bob's, 10 units from him: within a say (15) and a yell (2000).
+    auto& alicesCharacter = engine.createObject("alice").addComponent<game::NetworkAttackComponent>();
+    alicesCharacter.nickName = "alice";
+    game::NACManager::get()->addPlayer(alicesCharacter);
+    bob->player->movingTransform().setPosition({0, 0, 0});
+    alicesCharacter.transform().setPosition({10, 0, 0});
     fromBob([&] { bob->sendChatToNearby("hi there", true); });
     fromBob([&] { bob->sendChatToNearby("HELLO", false); });
     ignored = {"bob"};
     fromBob([&] { bob->sendChatToNearby("dropped", true); });
     fromBob([&] { bob->sendChatToNearby("still shown", false); });
-    EXPECT_THAT(radii, ::testing::ElementsAre(15.0f, 2000.0f, 15.0f, 2000.0f));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].text, "hi there");
     EXPECT_FALSE(lines[0].isPublic);
@@ -323,9 +321,14 @@ TEST_F(ChatTest, SayAndYellReachTheNearbyAndHonourTheIgnoreList) {
     EXPECT_EQ(lines[2].text, "still shown");
     EXPECT_TRUE(lines[2].isPublic);
 
-    nearby.clear();
+    // 100 units away: out of a say's reach, still within a yell's.
+    alicesCharacter.transform().setPosition({100, 0, 0});
     bob->sendChatToNearby("anyone?", true);
     EXPECT_THAT(gameMessages, ::testing::ElementsAre("noNearbyPeople"));
+    ignored.clear();
+    fromBob([&] { bob->sendChatToNearby("far and loud", false); });
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[3].text, "far and loud");
 }
 
 TEST_F(ChatTest, LongLinesAreCutAndBoxesAndArgumentsCarried) {
