@@ -183,8 +183,6 @@ public:
     void announceDamage(std::string attacker, std::string target, float amount, float value);
 
     float lastAttackedEnemyTime = 0;
-    // The scene the player went online in is the main hall (the spawn data's sector fallback).
-    static inline std::function<bool()> onlineInMainHall;
 
     // ---- account, reward, fun wheel -------------------------------------------------------------------------
     void checkUserNameCaseSensitive(std::string name, ResponseCallback callback);

@@ -4,6 +4,8 @@
 #include "FeatureFixture.h"
 
 #include "economy/ComputerUI.h"
+#include "world/Portal.h"
+#include "net/GameStart.h"
 #include "services/PlatformServices.h"
 
 namespace features_test {
@@ -203,7 +205,7 @@ TEST_F(FamilyRequestsTest, QuestAndGoalBuilders) {
 
 TEST_F(FamilyRequestsTest, NpcAndCombatNotices) {
     connect();
-    game::NetworkFeatures::onlineInMainHall = [] { return true; };
+    game::GameStart::onlineMap = game::Portal::MAIN_HALL;
     runTable({
         {"request ai", 121, [](NetworkCore& h) { h.requestAi(7, "Zombie", 3, 1, 2, 3, true); },
          {{"id", T::Int}, {"lvl", T::Int}, {"objN", T::Text}, {"pos", T::FloatArray}, {"isQuestDrop", T::Bool}}, false},
@@ -221,7 +223,7 @@ TEST_F(FamilyRequestsTest, NpcAndCombatNotices) {
         {"own death", 6, [](NetworkCore& h) { h.announceOwnDeath(); }, {{"playerName", T::Text}}, false,
          [](const gs::Object& o) { EXPECT_EQ(*o.getText("playerName"), "alice"); }},
     });
-    game::NetworkFeatures::onlineInMainHall = nullptr;
+    game::GameStart::onlineMap.clear();
     hub->announceDeath("alice_pet");
     EXPECT_EQ(*waitReceived(6, 2)[1].getText("playerName"), "alice_pet");
 }
