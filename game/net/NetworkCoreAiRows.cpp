@@ -135,7 +135,7 @@ void NetworkCore::installAiMiscRows() {
 
     setMessageHandler(ACTION_REQ_VOICE_CHAT, [](const gs::Object& m) {
         const std::string sender = textOr(m, "playerName");
-        if (isIgnored ? isIgnored(sender) : (isIgnoredPlayer && isIgnoredPlayer(sender))) return;
+        if (isIgnoredPlayer && isIgnoredPlayer(sender)) return;
         if (!isFriendPlayer || !isFriendPlayer(sender)) return;
         std::vector<std::string> texts{"Voice Chat Request From " + sender};
         auto onYes = [] { PlatformServices::requestPermission("android.permission.RECORD_AUDIO"); };

@@ -25,7 +25,6 @@ namespace game {
 namespace {
 
 bool ignores(std::string_view name) {
-    if (NetworkCore::isIgnored) return NetworkCore::isIgnored(name);
     return NetworkCore::isIgnoredPlayer && NetworkCore::isIgnoredPlayer(name);
 }
 

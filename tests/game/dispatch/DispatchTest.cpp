@@ -37,7 +37,7 @@ protected:
         NetworkCore::isLoggedIn = false;
         NetworkCore::disableUDP = true;
         NetworkCore::messageLogSink = [this](const NetworkCore::LogLine& l) { lines.push_back(l); };
-        NetworkCore::isIgnored = [this](std::string_view name) { return ignored.contains(std::string(name)); };
+        NetworkCore::isIgnoredPlayer = [this](std::string_view name) { return ignored.contains(std::string(name)); };
         // Everyone but "carol" has a character; "bob"'s is the one the rows act on.
         NetworkCore::remotePlayerLookup = [this](std::string_view name, bool) -> AttackComponent* {
             if (name == "carol") return nullptr;
@@ -52,7 +52,7 @@ protected:
     void TearDown() override {
         HubOnLoopback::TearDown();
         NetworkCore::messageLogSink = nullptr;
-        NetworkCore::isIgnored = nullptr;
+        NetworkCore::isIgnoredPlayer = nullptr;
         NetworkCore::remotePlayerLookup = nullptr;
         NetworkCore::isLoggedIn = false;
         NetworkCore::disableUDP = false;
