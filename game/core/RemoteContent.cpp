@@ -531,6 +531,7 @@ engine::Routine RemoteContent::loadBundleList(std::vector<std::string> keys, Bun
         if (crc == 0) {
             // Content the game runs is only taken when its checksum can be checked.
             engine::Log::warning("Bundle without checksum refused: " + key);
+            showQuitMessage("no checksum: " + key, false);
             failed = true;
             break;
         }
@@ -552,6 +553,9 @@ engine::Routine RemoteContent::loadBundleList(std::vector<std::string> keys, Bun
             auto archive = engine::BundleArchive::readFile(*address, &why);
             if (!archive || archive->crc() != crc) {
                 engine::Log::error("Bundle Error");
+                showQuitMessage((archive ? std::string("checksum mismatch") : why.empty() ? std::string("unreadable bundle") : why) +
+                                    ": " + key,
+                                false);
                 failed = true;
                 break;
             }
@@ -603,6 +607,8 @@ engine::Routine RemoteContent::loadBundleList(std::vector<std::string> keys, Bun
                 loaded = true;
             } else {
                 engine::Log::error("Error loading asset");
+                // What the game would run failed its check: the player cannot go on without it.
+                showQuitMessage("no bundle in the download: " + key, false);
             }
             destroyPanel(panel);
             break;

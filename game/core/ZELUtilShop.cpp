@@ -76,7 +76,7 @@ void ZELUtil::showShopAll() { showShop(""); }
 void ZELUtil::showShopPrompt(std::string_view text, std::string_view category) {
     ZELUtil* util = getInstance();
     if (!util) return;
-    util->showConfirmation(std::string(text), [c = std::string(category)] { showShop(c); }, nullptr);
+    util->showConfirmation(std::string(text), [c = std::string(category)] { showShop(c); }, nullptr).setBlocking(true);
 }
 
 void ZELUtil::offerMoreMoney() { showShopPrompt("askMomForSome", "Money"); }
@@ -157,7 +157,7 @@ void ZELUtil::onRatingClicked() {
         PlatformServices::logEvent("ATMRating_YES");
         prefs().setInt("rateClk", 1);
         PlatformServices::requestReview();
-    }, nullptr);
+    }, nullptr).setBlocking(true);
 }
 
 } // namespace game

@@ -33,6 +33,19 @@ ui::InputField* findInput(std::string_view name) {
 
 bool statusOf(const gs::Object* answer) { return answer && answer->getBool("status").value_or(false); }
 
+// The typed password stays in locked memory for this run's state download only; the protected store keeps
+// what the server issues ("pw"), and a token the form just replaced or outdid is dropped.
+void keepPasswordFormResult(const gs::Object& answer, const std::string& typed) {
+    engine::ProtectedStore& secrets = UnAuthedNetwork::secrets();
+    if (const std::string* issued = answer.getText("pw"); issued && !issued->empty()) {
+        secrets.put(UnAuthedNetwork::SESSION_TOKEN_SLOT, *issued);
+        NetworkCore::clearSignInPassword();
+        return;
+    }
+    secrets.erase(UnAuthedNetwork::SESSION_TOKEN_SLOT);
+    NetworkCore::setSignInPassword(typed);
+}
+
 template <class T>
 T* openForm() {
     forms::registerTypes();
@@ -162,8 +175,7 @@ void EnterPasswordForm::onChoosePasswordClicked() {
             forms::showMessage("wrongPassword");
             return;
         }
-        UnAuthedNetwork::secrets().put(UnAuthedNetwork::SESSION_TOKEN_SLOT, password);
-        NetworkCore::setSignInPassword(password);
+        keepPasswordFormResult(*answer, password);
         f->closeAndReOpenPreviousUI();
     });
 }
@@ -215,8 +227,7 @@ void CreatePasswordForm::onChoosePasswordClicked() {
             forms::showMessage("choosePassword");
             return;
         }
-        UnAuthedNetwork::secrets().put(UnAuthedNetwork::SESSION_TOKEN_SLOT, password);
-        NetworkCore::setSignInPassword(password);
+        keepPasswordFormResult(*answer, password);
         f->closeAndReOpenPreviousUI();
     });
 }

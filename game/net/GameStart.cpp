@@ -64,8 +64,10 @@ engine::Routine waitThen(double seconds, std::function<void()> step) {
 std::optional<std::string> GameStart::userNameProblem(std::string_view raw) {
     const std::string name = trimmed(raw);
     if (name.empty()) return "pleaseEnterUserName";
-    if (name.size() <= 6) return "userNameTooShort";
-    if (name.size() >= 28) return "pleaseEnterUserName";
+    // Characters as the text's own length counts them (UTF-16 units), never UTF-8 bytes.
+    const std::size_t length = ZELUtil::utf16Length(name);
+    if (length <= 6) return "userNameTooShort";
+    if (length >= 28) return "pleaseEnterUserName";
     // "{" opens the administrator's sender name; a player name may not pose as one.
     if (!ZELUtil::isAllowedText(name) || name.find_first_of(",[\"") != std::string::npos || name.front() == '{')
         return "alphaNumOnly";
@@ -130,7 +132,10 @@ void GameStart::startPushMessaging() {
 
 void GameStart::keepSecrets(const gs::Object& answer) {
     // Server-issued secrets only; neither is logged or shown.
-    if (const std::string* pw = answer.getText("pw")) UnAuthedNetwork::secrets().put(UnAuthedNetwork::SESSION_TOKEN_SLOT, *pw);
+    if (const std::string* pw = answer.getText("pw")) {
+        UnAuthedNetwork::secrets().put(UnAuthedNetwork::SESSION_TOKEN_SLOT, *pw);
+        NetworkCore::clearSignInPassword();  // the issued token is the credential now, not a typed password
+    }
     if (const std::string* ds = answer.getText("ds")) UnAuthedNetwork::secrets().put(UnAuthedNetwork::DEVICE_SECRET_SLOT, *ds);
 }
 
@@ -372,9 +377,22 @@ void GameStart::guestSignIn(bool fallback, const std::string& name) {
             c->signInAsGuest([self](bool timedOut, const gs::Object* answer) {
                 GameStart* g = self.get();
                 if (!g) return;
-                if (timedOut || !answer || !answer->getText("name")) {
-                    // Refused (no device secret for the account): back to the choices.
+                if (timedOut || !answer) {
                     ZELUtil::inputable = true;
+                    return;
+                }
+                if (!answer->getText("name")) {
+                    // Refused: the older account cannot be opened from this device (its secret is gone).
+                    // Asking again would be refused again; the player is told and makes a new guest.
+                    isOldGuest = false;
+                    ZELUtil::inputable = true;
+                    g->message("oldGuestRefused", [self] {
+                        GameStart* t = self.get();
+                        if (!t) return;
+                        const std::string device = PlatformServices::getDeviceId();
+                        if (openUserNameForm) openUserNameForm(*t, "", device);
+                        else openDefaultUserNameForm("", device);
+                    });
                     return;
                 }
                 g->keepSecrets(*answer);

@@ -225,7 +225,10 @@ void GameStart::enterGame(const std::string& email, const std::string& name) {
         ZELUtil::inputable = false;
         gameMessage("Logging in...");
         engine::ProtectedStore& secrets = UnAuthedNetwork::secrets();
-        const std::string password = secrets.get(UnAuthedNetwork::SESSION_TOKEN_SLOT).value_or("");
+        // A password typed into a form this run (kept in memory only), else the token the server issued.
+        const std::string password = NetworkCore::hasSignInPassword()
+                                         ? std::string(NetworkCore::signInPassword())
+                                         : secrets.get(UnAuthedNetwork::SESSION_TOKEN_SLOT).value_or("");
         // Known to the scrub of outgoing texts from here on.
         NetworkCore::setSignInPassword(password);
         secrets.put(DEVICE_ID_SLOT, PlatformServices::getDeviceId());

@@ -3,6 +3,40 @@
 // the game server goes. This header is shared by the hub's parts; each part lives in its own .cpp
 // (NetworkCoreRequests.cpp the request path, NetworkCoreConnection.cpp the connection life cycle,
 // NetworkCoreLogin.cpp login and rooms, NetworkCoreMovement.cpp the position heartbeat).
+//
+// Every std::function hook of the hub, the start screen, the services and the player, in one place.
+//
+// Seams with a working default: unset, the shipped client does the real thing; tests and tools put their
+// own in place.
+//   NetworkCore::gameMessageSink, gameMessageArgSink, messageLogSink   the live ZELUtil's message log
+//   NetworkCore::networkingEnabled                                       GameStart::enableNetworking
+//   NetworkCore::loadLevel                                               LevelLoader (the loader scene)
+//   NetworkCore::isUniqueBuilding                                        the scene's QuestInitializer
+//   NetworkCore::quitMessageSink, RemoteContent::quitMessageHook         ZELUtil's blocking box, OK quits
+//   NetworkCore::confirmationSink                                        ZELUtil's confirmation
+//   NetworkCore::remotePlayerLookup                                      getOrCreateRemotePlayer (NACManager)
+//   NetworkCore::statPumpFactor                                          a uniform random factor
+//   GameStart::phone                                                     platformPhone(), the PlatformServices
+//   GameStart::showMessageHook, showConfirmationHook, forms::showMessageHook,
+//   SettingsCheck::showMessage, showConfirmation                         ZELUtil's blocking boxes
+//   SettingsCheck::openStorePage                                         PlatformServices::openStorePage
+//   GameStart::startGameHook                                             GameStart::enterGame
+//   GameStart::openUserNameForm, openEmailForm                           EnterUserNameForm, EnterEmailForm
+// Set by their owners in the shipped client:
+//   GameStart::playerDBPopulator (GameStart::enterGame, with the user data), NewsFeed::onClosed (the start
+//   screen), onLoginSucceed of a hub (the start screen and the scene's set-up). QuestInitializer::onSceneLoad
+//   is an optional step at the end of a scene's creation that nothing needs yet.
+// Waiting for their owner: unset, the behaviour is missing (the comment beside each says what happens).
+//   PlayerAttackComponent::stateWriter              items/ (the saved item record): without it nothing is
+//                                                   saved and save() answers "nothingSaved"
+//   NetworkCore::equipmentSource                    items/ and player/ (the equipped list and its attributes)
+//   NetworkCore::isIgnoredPlayer, isFriendPlayer    player/ (the ignore and friends lists, kept by social/)
+//   NetworkCore::isQuestActive                      quests/ (the active server quest)
+//   NetworkCore::arrivalClan, mayRequestClanRejoin  social/ (clans; the rejoin price in economy/)
+//   NetworkFeatures::services.openStartedGoal,
+//   openAvailableGoal                               quests/ (GoalProgressUI, GoalAvailableUI)
+//   PlatformServices::Backend (rewarded advert, offer wall, surveys, full-screen advert, earned-currency log;
+//   its analytics observer duplicates the phone's analytics)  services/ with platform/phone
 
 #include "net/ActionCodes.h"
 #include "net/NetworkFeatures.h"
@@ -280,10 +314,9 @@ public:
     void applyUserVariables(const gs::User& user);
 
     // --- Other players' characters (NetworkCoreProximity.cpp) ---------------------------------------------
-    // Services of the local player's lists; unset, nobody is ignored or a friend and there is no clan war.
+    // Services of the local player's lists; unset, nobody is ignored and no friends list is known.
     static inline std::function<bool(std::string_view name)> isIgnoredPlayer;
     static inline std::function<bool(std::string_view name)> isFriendPlayer;
-    static inline std::function<bool()> isInClanWar;
     static constexpr const char* NETWORK_PLAYER_TEMPLATE = "networkPlayer";
     static constexpr float REMOTE_PING_DELAY_SECONDS = 3.0f;
 
@@ -366,10 +399,6 @@ public:
     // Stands in for the remote-player registry where set (tools and tests); unset, the rows use
     // getOrCreateRemotePlayer.
     static inline std::function<AttackComponent*(std::string_view name, bool create)> remotePlayerLookup;
-    // Effects whose owners are not in this client yet get the row name, the sender's character (none for
-    // rows without one) and the message; unset, they are dropped.
-    static inline std::function<void(std::string_view row, AttackComponent* character, const gs::Object& message)>
-        serverMessageHook;
     bool statPumpActive = false;
     float lastRageParticleTime = 0;
     // The two-second throttle of the rage particle; stamps the time when it lets one through.
@@ -414,10 +443,6 @@ public:
         bool isPublic = false;
     };
     static inline std::function<void(const LogLine&)> messageLogSink;
-    // Names of the remote players within the radius of the local player (the proximity owner's answer).
-    static inline std::function<std::vector<std::string>(float radius)> nearbyPlayerNames;
-    // The player's ignore list; unset, isIgnoredPlayer answers.
-    static inline std::function<bool(std::string_view name)> isIgnored;
     // Fixed game time of the last answer to each state request; never answered counts as long ago, so the
     // first request of a run is answered even within its first seconds.
     double lastCharacterSettingsReply = -1e9;

@@ -1,6 +1,7 @@
 // Account checks, the password change, the e-mail sign-in, rewards, the fun wheel and the tournament ping.
 
 #include "net/NetworkCore.h"
+#include "services/PlatformServices.h"
 #include "net/RequestObject.h"
 
 #include "actors/ZELMMOItem.h"
@@ -43,8 +44,8 @@ void NetworkFeatures::changePassword(std::string password, ResponseCallback call
 void NetworkFeatures::signInWithEmail(std::string email, ResponseCallback callback) {
     gs::Object o = withCode(NetworkCore::ACTION_EMAIL_SIGNIN);
     o.putText("email", email)
-        .putText("uVer", services.appVersion ? services.appVersion() : std::string())
-        .putBool("isVrK", services.isVrkEdition && services.isVrkEdition());
+        .putText("uVer", PlatformServices::getAppVersion())
+        .putBool("isVrK", PlatformServices::isVrkEdition());
     requestWithoutResend(o, std::move(callback));
 }
 
@@ -56,8 +57,7 @@ void NetworkFeatures::adReward(std::string lootName, std::int32_t count, std::in
                                    {}, Applies::Once);
     // The answer's fields are not read: the server decided what the claim grants.
     call.onAnswer = [](const gs::Object&) {
-        if (services.playRewardEffect) services.playRewardEffect();
-        else if (PlayerAttackComponent* player = ZELUtil::getPlayer(true)) player->playRewardEffect();
+        if (PlayerAttackComponent* player = ZELUtil::getPlayer(true)) player->playRewardEffect();
     };
     requestWithResend(std::move(call));
 }

@@ -67,9 +67,6 @@ void dropMalformed(std::int16_t code) { engine::Log::warningf("malformed message
 } // namespace
 
 void NetworkCore::installAiMiscRows() {
-    auto hook = [](std::string_view row, AttackComponent* c, const gs::Object& m) {
-        if (serverMessageHook) serverMessageHook(row, c, m);
-    };
     // The local player for its own name, else that player's character.
     auto playerOrCharacter = [this](const std::string& name) -> AttackComponent* {
         PlayerAttackComponent* p = playerOrNull();
@@ -138,7 +135,7 @@ void NetworkCore::installAiMiscRows() {
 
     setMessageHandler(ACTION_REQ_VOICE_CHAT, [](const gs::Object& m) {
         const std::string sender = textOr(m, "playerName");
-        if (isIgnored ? isIgnored(sender) : (isIgnoredPlayer && isIgnoredPlayer(sender))) return;
+        if (isIgnoredPlayer && isIgnoredPlayer(sender)) return;
         if (!isFriendPlayer || !isFriendPlayer(sender)) return;
         std::vector<std::string> texts{"Voice Chat Request From " + sender};
         auto onYes = [] { PlatformServices::requestPermission("android.permission.RECORD_AUDIO"); };
@@ -232,15 +229,13 @@ void NetworkCore::installAiMiscRows() {
         if (!name || !points) return dropMalformed(ACTION_NERDRAGE_POINTS);
         if (NerdRageManager* manager = NerdRageManager::instance.get()) manager->showDuelResult(*name, *points);
     });
-    // The track row also reaches the hook, after its effect, for observers that wait on the dispatcher.
-    setMessageHandler(ACTION_TRACK, [this, hook](const gs::Object& m) {
+    setMessageHandler(ACTION_TRACK, [this](const gs::Object& m) {
         const std::string msg = textOr(m, "msg");
         PlatformServices::logEvent(msg, false);
         if (msg == "GoalComplete") {
             if (GoalButton* button = GoalButton::goalButton.get()) button->setVisible(false, false);
             if (PlayerAttackComponent* p = playerOrNull()) p->playRewardEffect();
         }
-        hook("track", nullptr, m);
     });
 }
 

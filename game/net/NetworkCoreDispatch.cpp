@@ -1,5 +1,4 @@
 // Unsolicited server messages: each code's handler reads its fields and hands the effect to its owner.
-// Effects whose owners this client does not have yet go to `serverMessageHook` under the row's name.
 
 #include "net/NetworkCore.h"
 
@@ -178,15 +177,6 @@ void NetworkCore::installServerMessageHandlers() {
         if (!name) return nullptr;
         if (const std::string* attested = relaySender(); attested && *attested != *name) return nullptr;
         return characterOf(*name, true);
-    };
-    auto hook = [](std::string_view row, AttackComponent* c, const gs::Object& m) {
-        if (serverMessageHook) serverMessageHook(row, c, m);
-    };
-    // Rows that only need the sender's character and hand the rest to its owner.
-    [[maybe_unused]] auto characterRow = [&, this](std::int16_t code, std::string row) {
-        setMessageHandler(code, [character, hook, row](const gs::Object& m) {
-            if (AttackComponent* c = character(m)) hook(row, c, m);
-        });
     };
 
     setMessageHandler(ACTION_JOIN_ROOM, [this](const gs::Object&) {

@@ -40,7 +40,7 @@ std::optional<gs::Object> NetworkFeatures::requestWithResend(TrackedCall call) {
     gs::Object& request = *built;
     if (holder->appliesOnce) request.putLong(REQUEST_ID_KEY, holder->requestId);
 
-    h.sendRequest(
+    const bool registered = h.sendRequest(
         request, 0,
         [this, holder](bool timedOut, const gs::Object* answer) {
             if (timedOut || !answer) {
@@ -56,6 +56,7 @@ std::optional<gs::Object> NetworkFeatures::requestWithResend(TrackedCall call) {
             if (holder->callback) holder->callback(false, answer);
         },
         holder->sendWhenLoggedOut, NetworkCore::REQUEST_TIMEOUT_SECONDS, holder->sendIfPending);
+    if (!registered) return std::nullopt;
     return request;
 }
 

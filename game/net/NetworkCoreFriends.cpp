@@ -139,6 +139,7 @@ constexpr std::string_view FAKE_ADDRESS_DOMAIN = "@mail.example";
 void NetworkSocial::setSignInPassword(std::string_view password) { signInSecret().set(password); }
 void NetworkSocial::clearSignInPassword() { signInSecret().clear(); }
 bool NetworkSocial::hasSignInPassword() { return signInSecret().size > 0; }
+std::string_view NetworkSocial::signInPassword() { return signInSecret().view(); }
 
 std::string NetworkSocial::scrubCredentials(std::string_view text) {
     static std::mt19937 random{std::random_device{}()};

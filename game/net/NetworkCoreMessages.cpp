@@ -6,6 +6,7 @@
 
 #include "actors/NetworkAttackComponent.h"
 #include "combat/AttackComponent.h"
+#include "core/RemoteContent.h"
 #include "core/ZELUtil.h"
 #include "player/PlayerAttackComponent.h"
 #include "social/MessageLogUI.h"
@@ -15,6 +16,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 
 #include <sstream>
 
@@ -23,7 +25,6 @@ namespace game {
 namespace {
 
 bool ignores(std::string_view name) {
-    if (NetworkCore::isIgnored) return NetworkCore::isIgnored(name);
     return NetworkCore::isIgnoredPlayer && NetworkCore::isIgnoredPlayer(name);
 }
 
@@ -85,8 +86,9 @@ void NetworkCore::sendPrivateMessage(std::string_view recipientName, std::string
 
 void NetworkCore::sendChatToNearby(std::string_view text, bool say) {
     if (!isLoggedIn) return;
-    const std::vector<std::string> names = nearbyPlayerNames ? nearbyPlayerNames(say ? SAY_RANGE : YELL_RANGE)
-                                                             : std::vector<std::string>{};
+    PlayerAttackComponent* p = playerOrNull();
+    const std::vector<std::string> names =
+        p ? p->getNearbyPlayerNames(say ? SAY_RANGE : YELL_RANGE) : std::vector<std::string>{};
     if (names.empty()) {
         showGameMessage("noNearbyPeople");
         return;
@@ -154,15 +156,16 @@ void NetworkCore::runAdminText(const std::string& text, const std::optional<gs::
         std::string first, bundle;
         words >> first >> bundle;
         if (bundle.empty()) return;  // names no bundle
-        if (serverMessageHook) {
-            gs::Object m;
-            m.putText("bundle", bundle);
-            serverMessageHook("reloadBundle", nullptr, m);
+        // Only a bundle of the content's own table; a name from outside is never a path.
+        if (!RemoteContent::hasBundle(bundle)) {
+            engine::Log::warning("reload of an unknown bundle ignored: " + bundle);
+            return;
         }
+        RemoteContent::reloadBundle(bundle);
     } else if (text == "\\reloadSettings!") {
         getSettings(nullptr);
     } else if (text == "\\noAd!") {
-        if (serverMessageHook) serverMessageHook("noAd", nullptr, gs::Object{});
+        engine::Engine::current().prefs().setString("nn", "24");  // the ad-free mark the state load also writes
     } else if (text == "\\die!") {
         if (isLoggedIn && p && !p->isInPeaceArea) p->kill();
     } else if (startsWith(text, "\\spng")) {
@@ -188,11 +191,6 @@ void NetworkCore::runAdminText(const std::string& text, const std::optional<gs::
 bool NetworkCore::runCommand(const std::string& text, const std::string& sender, const std::optional<gs::Object>& params,
                              bool fromServer) {
     const double now = fixedNow();
-    auto hook = [&](std::string_view row, AttackComponent* c) {
-        gs::Object m = params.value_or(gs::Object{});
-        m.putText("playerName", sender);
-        if (serverMessageHook) serverMessageHook(row, c, m);
-    };
     if (text == "/requestCharacterSettings") {
         if (lastCharacterSettingsReply < now - STATE_REPLY_THROTTLE_SECONDS) {
             lastCharacterSettingsReply = now;
@@ -215,13 +213,14 @@ bool NetworkCore::runCommand(const std::string& text, const std::string& sender,
     } else if (text == "/zelPing") {
         sendCommand(sender, "/zelPingRe");
     } else if (text == "/zelPingRe") {
-        AttackComponent* c = characterOf(sender);
-        if (c) hook("pingReply", c);
+        if (auto* c = dynamic_cast<NetworkAttackComponent*>(characterOf(sender)))
+            c->ping = static_cast<float>(now) - c->startPingTime;
     } else if (text == "/frndPing") {
-        // A friendship only the sender still keeps is removed; a clan war makes nobody a friend.
+        // A friendship only the sender still keeps is removed; a clan war makes nobody a friend. Without a
+        // known friends list nobody can be told apart, so nobody is removed.
         PlayerAttackComponent* p = playerOrNull();
-        const bool inWar = (p && p->isInClanWar) || (isInClanWar && isInClanWar());
-        if (!inWar && !(isFriendPlayer && isFriendPlayer(sender))) unFriend(sender, nullptr);
+        const bool inWar = p && p->isInClanWar;
+        if (!inWar && isFriendPlayer && !isFriendPlayer(sender)) unFriend(sender, nullptr);
     } else if (text == "/warReq") {
         onClanWarRequest(sender, params);
     } else {
@@ -244,7 +243,7 @@ void NetworkCore::onClanWarRequest(const std::string& sender, const std::optiona
     if (!p || !(p->isClanLeader || p->isCoLeader)) return;
     const std::size_t first = p->clan.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return;
-    if (p->isInClanWar || (isInClanWar && isInClanWar())) {
+    if (p->isInClanWar) {
         sendCommand(sender, "Sorry.  I have already accepted a war.");
         return;
     }

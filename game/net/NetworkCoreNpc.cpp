@@ -7,7 +7,9 @@
 #include "actors/NetworkAttackComponent.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
+#include "net/GameStart.h"
 #include "player/PlayerAttackComponent.h"
+#include "world/Portal.h"
 
 namespace game {
 
@@ -57,7 +59,7 @@ void NetworkFeatures::fetchSpawnData(std::string id, ResponseCallback callback) 
         o.putText("id", id);
         if (PlayerAttackComponent::currentBlockScene) {
             o.putText("sector", *PlayerAttackComponent::currentBlockScene);
-        } else if (onlineInMainHall && onlineInMainHall()) {
+        } else if (GameStart::onlineMap == Portal::MAIN_HALL) {
             o.putText("sector", "dummySceneName");
         } else {
             o.putText("sector", id);

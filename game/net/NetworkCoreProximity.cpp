@@ -1,5 +1,7 @@
 #include "net/NetworkCore.h"
 
+#include "player/PlayerAttackComponent.h"
+
 #include "actors/NACManager.h"
 #include "actors/NPCPool.h"
 #include "actors/NetworkAttackComponent.h"
@@ -57,7 +59,8 @@ NetworkAttackComponent* NetworkCore::createOtherPlayer(const std::string& name) 
         NetworkAttackComponent* c = who.get();
         if (!h || !c || c->gameObject().isDestroying()) return;
         h->pingPlayer(*c);
-        const bool inWar = isInClanWar && isInClanWar();
+        const PlayerAttackComponent* p = h->playerOrNull();
+        const bool inWar = p && p->isInClanWar;
         if (!inWar && isFriendPlayer && isFriendPlayer(name)) h->sendCommand(name, "/frndPing");
     }, REMOTE_PING_DELAY_SECONDS);
     return character;

@@ -132,18 +132,18 @@ GoalInfo NetworkFeatures::readGoal(const gs::Object& answer, bool started) {
 namespace {
 
 // Opens the goal screen now, or leaves it waiting behind the highlighted button once a screen was shown.
-void offerGoalAction(bool& goalScreenShown, bool isForceUI, std::function<void()> action) {
+// The action says whether a screen opened; only then does a later unforced answer wait for the click.
+void offerGoalAction(bool& goalScreenShown, bool isForceUI, std::function<bool()> action) {
     GoalButton* button = GoalButton::goalButton.get();
     if (!isForceUI && goalScreenShown) {
         if (button) {
-            button->action = std::move(action);
+            button->action = [action] { action(); };
             button->setVisible(true, true);
         }
         return;
     }
     if (button) button->action = nullptr;
-    action();
-    goalScreenShown = true;
+    if (action()) goalScreenShown = true;
 }
 
 } // namespace
@@ -162,7 +162,12 @@ void NetworkFeatures::getGoal(bool isForceUI) {
         }
         GoalInfo goal = readGoal(*answer, true);
         offerGoalAction(goalScreenShown, isForceUI, [goal] {
-            if (services.openStartedGoal) services.openStartedGoal(goal);
+            if (!services.openStartedGoal) {
+                engine::Log::warning("no goal screen to open");
+                return false;
+            }
+            services.openStartedGoal(goal);
+            return true;
         });
     });
 }
@@ -189,7 +194,12 @@ void NetworkFeatures::getAvailableGoal(std::int32_t page, bool isForceUI) {
         }
         GoalInfo goal = readGoal(answer, false);
         offerGoalAction(goalScreenShown, isForceUI, [goal] {
-            if (services.openAvailableGoal) services.openAvailableGoal(goal);
+            if (!services.openAvailableGoal) {
+                engine::Log::warning("no goal screen to open");
+                return false;
+            }
+            services.openAvailableGoal(goal);
+            return true;
         });
     };
     requestWithResend(std::move(call));

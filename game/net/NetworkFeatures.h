@@ -40,11 +40,8 @@ public:
     // Services of other subsystems the operations reach; their owners plug in here. Unset, the operation
     // goes on without them (a warning says what was skipped).
     struct Services {
-        std::function<void()> playRewardEffect;
         std::function<void(const GoalInfo&)> openStartedGoal;    // the started-goal screen
         std::function<void(const GoalInfo&)> openAvailableGoal;  // the offered-goal screen
-        std::function<std::string()> appVersion;
-        std::function<bool()> isVrkEdition;
     };
     static inline Services services;
 
@@ -69,8 +66,8 @@ public:
     };
     static constexpr std::string_view REQUEST_ID_KEY = "rq";
 
-    // Tracked with resend: the caller's callback only ever sees answers. Returns the object it built (none
-    // when stopped because the hub is logged out).
+    // Tracked with resend: the caller's callback only ever sees answers. Returns the object it built when
+    // its pending entry was registered (none when logged out, refused or already pending).
     std::optional<gs::Object> requestWithResend(TrackedCall call);
     // Tracked without resend: the caller's callback gets the answer or, after 10 s, the time-out.
     void requestWithoutResend(const gs::Object& request, ResponseCallback callback);
@@ -186,8 +183,6 @@ public:
     void announceDamage(std::string attacker, std::string target, float amount, float value);
 
     float lastAttackedEnemyTime = 0;
-    // The scene the player went online in is the main hall (the spawn data's sector fallback).
-    static inline std::function<bool()> onlineInMainHall;
 
     // ---- account, reward, fun wheel -------------------------------------------------------------------------
     void checkUserNameCaseSensitive(std::string name, ResponseCallback callback);

@@ -122,6 +122,8 @@ public:
     static void setSignInPassword(std::string_view password);
     static void clearSignInPassword();
     static bool hasSignInPassword();
+    // Valid until the next set or clear.
+    static std::string_view signInPassword();
     // The text with the player's own password and sign-in e-mail replaced by made-up values.
     static std::string scrubCredentials(std::string_view text);
 

@@ -82,6 +82,8 @@ public:
     void resetCameraPivot();
     // The scene's registry of other players' characters, found on first use and then kept.
     NACManager* getNACManager();
+    // Names of the other players' characters within that distance of the player.
+    std::vector<std::string> getNearbyPlayerNames(float distance);
 
     // The hub on the player's own object.
     NetworkCore* getNetworkCore() const;
@@ -141,8 +143,13 @@ public:
     // Applies message index of the answer, then the next one; after the last saves or fetches again.
     void processActionMessage(const gs::Object& answer, int index);
     // Saves the state in pieces, waiting for the connection and a running save to end first. The
-    // callback gets (false, answer) once the save is stored; a timed-out save is started again.
+    // callback gets (false, answer) once the save is stored; a timed-out save is started again. Without a
+    // state writer nothing is sent and the callback gets the refusal `nothingSavedAnswer`.
     void save(std::optional<std::string> level, ResponseCallback callback);
+    static constexpr std::string_view NOTHING_SAVED = "nothingSaved";
+    // "status" false, "err" "nothingSaved".
+    static gs::Object nothingSavedAnswer();
+    static bool isNothingSaved(const gs::Object& answer);
     void recordHandledActionMessage(std::int64_t id);
     // Clan membership as the server reported it (empty: no clan); roles shape the UI only.
     std::string clan;

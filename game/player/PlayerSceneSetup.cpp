@@ -1,10 +1,12 @@
 #include "player/PlayerAttackComponent.h"
 
 #include "actors/NACManager.h"
+#include "actors/NetworkAttackComponent.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "items/VorlikItem.h"
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include <cmath>
@@ -29,6 +31,17 @@ NACManager* PlayerAttackComponent::getNACManager() {
     NACManager* found = NACManager::get();
     nacManager = found;
     return found;
+}
+
+std::vector<std::string> PlayerAttackComponent::getNearbyPlayerNames(float distance) {
+    std::vector<std::string> names;
+    NACManager* registry = getNACManager();
+    if (!registry) return names;
+    const glm::vec3 here = movingTransform().position();
+    for (NetworkAttackComponent* other : registry->getPlayers()) {
+        if (glm::distance(other->transform().position(), here) <= distance) names.push_back(other->nickName);
+    }
+    return names;
 }
 
 } // namespace game

@@ -84,6 +84,10 @@ void PlayerAttackComponent::processActionMessage(const gs::Object& answer, int i
                 PlatformServices::logEarnVirtualCurrency(*amount);
             }
         }
+        // Applied already and waiting for a save to confirm it: the server sends it until then.
+        if (std::find(handledActionMessageIds.begin(), handledActionMessageIds.end(), message->id) !=
+            handledActionMessageIds.end())
+            continue;
         auto it = actionMessageHandlers().find(message->type);
         if (it == actionMessageHandlers().end()) {
             engine::Log::warningf("queued action message {} of unknown type {} skipped", message->id, message->type);
@@ -104,9 +108,14 @@ void PlayerAttackComponent::processActionMessage(const gs::Object& answer, int i
     }
 
     if (!handledActionMessageIds.empty()) {
-        save(std::nullopt, [self = engine::Ref<PlayerAttackComponent>(this)](bool, const gs::Object*) {
+        save(std::nullopt, [self = engine::Ref<PlayerAttackComponent>(this)](bool, const gs::Object* answer) {
             if (!self) return;
             self->actionMessagesFetching = false;
+            if (answer && isNothingSaved(*answer)) {
+                // The ids stay unconfirmed, so a fetch now would bring the same messages back for ever.
+                gs::Object empty;
+                return self->onActionMessages(empty);
+            }
             self->fetchActionMessages();
         });
         return;
@@ -118,6 +127,17 @@ void PlayerAttackComponent::processActionMessage(const gs::Object& answer, int i
         return onActionMessages(empty);
     }
     fetchActionMessages();
+}
+
+gs::Object PlayerAttackComponent::nothingSavedAnswer() {
+    gs::Object answer;
+    answer.putShort("a", ActionCodes::ACTION_SAVE_STATE).putBool("status", false).putText("err", NOTHING_SAVED);
+    return answer;
+}
+
+bool PlayerAttackComponent::isNothingSaved(const gs::Object& answer) {
+    const std::string* err = answer.getText("err");
+    return answer.getBool("status") == false && err && *err == NOTHING_SAVED;
 }
 
 void PlayerAttackComponent::save(std::optional<std::string> level, ResponseCallback callback) {
@@ -134,8 +154,12 @@ engine::Routine PlayerAttackComponent::saveWhenReady(std::optional<std::string> 
         hub = getComponent<NetworkCore>();
     }
     if (!stateWriter) {
-        // Saving a made-up text would overwrite the player's real state.
+        // Saving a made-up text would overwrite the player's real state; the caller still hears, as a refusal.
         engine::Log::warning("no saved-state writer; save skipped");
+        if (callback) {
+            const gs::Object answer = nothingSavedAnswer();
+            callback(false, &answer);
+        }
         co_return;
     }
     const std::string text = stateWriter(*this, level);

@@ -139,8 +139,12 @@ void registerAccountHandlers(GameServer& server, AccountOptions options) {
         if (serviceId && !(opts->verifyGameServiceToken && opts->verifyGameServiceToken(id, textOf(r, "gst"))))
             return refuse();
         if (auto name = lookup(store, ID_NAME, id)) {
-            if (!serviceId && !matchesDigest(store.get(DEVICE_SECRET, *name), textOf(r, "ds"))) return refuse();
-            return r.reply(signedIn(r, 322, *name));
+            const bool opens = serviceId || matchesDigest(store.get(DEVICE_SECRET, *name), textOf(r, "ds"));
+            if (opens) return r.reply(signedIn(r, 322, *name));
+            // A device that lost its secret may only start over: a new name makes a new guest account and
+            // the device is bound to it; the old account stays closed to it.
+            const bool deviceGuest = lookup(store, GUEST, id).has_value();
+            if (!deviceGuest || gamer.empty()) return refuse();
         }
         if (!validName(gamer, *opts) || nameTaken(gamer)) return refuse();
         createAccount(server, gamer, "");

@@ -283,7 +283,10 @@ void registerProgressHandlers(GameServer& server) {
     const std::string* name = r.params.getText("l");
     gs::Object o;
     std::int32_t grant = 0;
-    if (kind >= 1 && kind <= 3) {
+    // The link and review claims name the token and their number (1 like, 2 follow, 3 review); any other
+    // claim is an advert's, whose number is random and may be 1 to 3 as well.
+    const bool linkOrReview = name && *name == REWARD_ITEM && kind >= 1 && kind <= 3;
+    if (linkOrReview) {
       std::string scope = scoped("linkReward", r.userName);
       if (!getText(store, scope, std::to_string(kind))) {
         putText(store, scope, std::to_string(kind), "1");

@@ -20,15 +20,15 @@ struct Fixture {
         game::ZELUtil::resetRun();
         hub = &engine.createObject("Hub").addComponent<game::NetworkCore>();
         bob = &engine.createObject("bob").addComponent<game::AttackComponent>();
-        game::NetworkCore::remotePlayerLookup = [this](std::string_view, bool) { return bob; };
-        game::NetworkCore::serverMessageHook = [this](std::string_view, game::AttackComponent*, const gs::Object&) {
+        // The row asks for the sender's character: it ran.
+        game::NetworkCore::remotePlayerLookup = [this](std::string_view, bool) {
             ++reached;
+            return bob;
         };
         hub->installServerMessageHandlers();
     }
     ~Fixture() {
         game::NetworkCore::remotePlayerLookup = nullptr;
-        game::NetworkCore::serverMessageHook = nullptr;
     }
 };
 

@@ -50,9 +50,6 @@ protected:
         gameClockStill = true;
         NetworkCore::isLoggedIn = false;
         NetworkCore::disableUDP = true;
-        NetworkCore::serverMessageHook = [this](std::string_view row, AttackComponent*, const gs::Object&) {
-            if (!countMarker(row)) hooked.emplace_back(row);
-        };
         NetworkCore::remotePlayerLookup = [this](std::string_view name, bool) -> AttackComponent* {
             return name == "bob" ? bob : nullptr;
         };
@@ -69,7 +66,6 @@ protected:
 
     void TearDown() override {
         HubOnLoopback::TearDown();
-        NetworkCore::serverMessageHook = nullptr;
         NetworkCore::remotePlayerLookup = nullptr;
         NetworkCore::isLoggedIn = false;
         NetworkCore::disableUDP = false;
@@ -125,7 +121,6 @@ protected:
     game::PlayerAttackComponent* me = nullptr;
     NPCPool* pool = nullptr;
     RecordingEnemy* bob = nullptr;
-    std::vector<std::string> hooked;
     std::vector<std::string> events;
 };
 
@@ -343,7 +338,6 @@ TEST_F(AiMiscRowsTest, GotoLocationTravelsAtOnceOrLateOnlyWhenNotThereYet) {
 
 TEST_F(AiMiscRowsTest, TradeAcceptOpensOnlyInAPeaceAreaElseTheTradeEnds) {
     push(msg(NetworkCore::ACTION_TRADE_ACCEPT, "").putText("with", "bob"));
-    EXPECT_TRUE(hooked.empty());
     ASSERT_TRUE(pumpUntil([&] { return !received(NetworkCore::ACTION_TRADE_EXIT).empty(); }));
     EXPECT_EQ(engine.find("TradeUI"), nullptr);
     me->isInPeaceArea = true;

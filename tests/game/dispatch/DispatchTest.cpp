@@ -3,8 +3,12 @@
 
 #include "testsupport/HubOnLoopback.h"
 
+#include "actors/NACManager.h"
+#include "actors/NetworkAttackComponent.h"
 #include "combat/AttackComponent.h"
+#include "core/RemoteContent.h"
 #include "core/QuestInitializer.h"
+#include "engine/Prefs.h"
 #include "engine/world/Media.h"
 #include "player/PlayerAttackComponent.h"
 
@@ -26,27 +30,14 @@ public:
     void publishPlayerState() override { ++playerStatePublished; }
 };
 
-struct Hooked {
-    std::string row;
-    AttackComponent* character;
-    gs::Object message;
-};
-
 class DispatchTest : public testsupport::HubOnLoopback {
 protected:
     void SetUp() override {
         HubOnLoopback::SetUp();
         NetworkCore::isLoggedIn = false;
         NetworkCore::disableUDP = true;
-        NetworkCore::serverMessageHook = [this](std::string_view row, AttackComponent* c, const gs::Object& m) {
-            hooked.push_back({std::string(row), c, m});
-        };
         NetworkCore::messageLogSink = [this](const NetworkCore::LogLine& l) { lines.push_back(l); };
-        NetworkCore::isIgnored = [this](std::string_view name) { return ignored.contains(std::string(name)); };
-        NetworkCore::nearbyPlayerNames = [this](float radius) {
-            radii.push_back(radius);
-            return nearby;
-        };
+        NetworkCore::isIgnoredPlayer = [this](std::string_view name) { return ignored.contains(std::string(name)); };
         // Everyone but "carol" has a character; "bob"'s is the one the rows act on.
         NetworkCore::remotePlayerLookup = [this](std::string_view name, bool) -> AttackComponent* {
             if (name == "carol") return nullptr;
@@ -60,10 +51,8 @@ protected:
 
     void TearDown() override {
         HubOnLoopback::TearDown();
-        NetworkCore::serverMessageHook = nullptr;
         NetworkCore::messageLogSink = nullptr;
-        NetworkCore::isIgnored = nullptr;
-        NetworkCore::nearbyPlayerNames = nullptr;
+        NetworkCore::isIgnoredPlayer = nullptr;
         NetworkCore::remotePlayerLookup = nullptr;
         NetworkCore::isLoggedIn = false;
         NetworkCore::disableUDP = false;
@@ -87,18 +76,22 @@ protected:
         client.addEventListener(gs::EventKind::AdminMessage, [h](const gs::Event& e) { h->onAdminMessage(e); });
         client.addEventListener(gs::EventKind::PublicMessage, [h](const gs::Event& e) { h->onPublicMessage(e); });
         hub.installServerMessageHandlers();
+        hub.setMessageHandler(MARKER_CODE, [this](const gs::Object&) { ++markers; });
         return hub;
     }
 
     // Pushes the message, then a marker row, and waits for the marker: whatever the message did is done.
     void push(const std::string& user, const gs::Object& message) {
         server->pushMessage(user, message);
+        const int before = markers;
         gs::Object marker;
-        marker.putShort("a", NetworkCore::ACTION_TRACK).putText("msg", "marker");
+        marker.putShort("a", MARKER_CODE);
         server->pushMessage(user, marker);
-        ASSERT_TRUE(pumpUntil([&] { return !hooked.empty() && hooked.back().row == "track"; }));
-        hooked.pop_back();
+        ASSERT_TRUE(pumpUntil([&] { return markers > before; }));
     }
+    // A code no row uses: the tests' own marker, handled after everything pushed before it.
+    static constexpr std::int16_t MARKER_CODE = 31990;
+    int markers = 0;
 
     static gs::Object msg(std::int16_t code, std::string sender = "bob") {
         gs::Object o;
@@ -107,70 +100,56 @@ protected:
         return o;
     }
 
-    std::vector<std::string> rows() const {
-        std::vector<std::string> r;
-        for (const Hooked& h : hooked) r.push_back(h.row);
-        return r;
-    }
-
     AttackComponent* bobCharacter = nullptr;
     AttackComponent* otherCharacter = nullptr;
-    std::vector<Hooked> hooked;
     std::vector<NetworkCore::LogLine> lines;
     std::set<std::string> ignored;
-    std::vector<std::string> nearby;
-    std::vector<float> radii;
 };
 
-TEST_F(DispatchTest, RowsGoToTheirOwnersOnlyWhenTheirConditionsHold) {
-    connectHub("alice");
-    struct Case {
-        gs::Object message;
-        std::vector<std::string> rows;  // what reaches the owners, in order
-        AttackComponent** character;    // the character handed on, when one is
+// Each row, with the conditions of its effect unmet, is handled and leaves the connection as it was; the
+// effects themselves are in the tests named beside the rows.
+TEST_F(DispatchTest, RowsWhoseConditionsFailChangeNothing) {
+    CountingHub& alice = connectHub("alice");
+    const gs::Object cases[] = {
+        msg(NetworkCore::ACTION_MOVE),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_MOVE, "carol"),  // no character: nothing
+        msg(NetworkCore::ACTION_ANIM_STATE),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_ANIM_BOOL),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_ANIM),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_BECOME_HOSTILE),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_HIT_PLAYER),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_TACKLE_PLAYER),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_COUNTER_ATTACK),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_INIT_STAT_PUMP).putText("target", "dave"),
+        msg(NetworkCore::ACTION_BECOME_ZOMBIE),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_PLAYER_PRESENT),
+        msg(NetworkCore::ACTION_STOP_JET),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_ANNOUNCE_TARGET),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_PLAYER_DIED),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_ANNOUNCE_AI_DIE),  // the NPC pool's: see NpcPoolRowsTest
+        msg(NetworkCore::ACTION_ANNOUNCE_AI_HEALTH),  // no such NPC: see AiMiscRowsTest
+        msg(NetworkCore::ACTION_ANIM_NPC, "alice"),
+        msg(NetworkCore::ACTION_REQ_AI, ""),
+        msg(NetworkCore::ACTION_ANNOUNCE_NETWORKED_NPC),
+        msg(NetworkCore::ACTION_ANNOUNCE_ENEMY),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_I_SHOT_U).putInt("npcId", 4),  // see RemoteRowsTest
+        msg(NetworkCore::ACTION_I_SHOT_U),
+        msg(NetworkCore::ACTION_ANNOUNCE_LOOK_AT),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_ANNOUNCE_BULLET_HIT_POINT, "carol"),  // see RemoteRowsTest
+        msg(NetworkCore::ACTION_CAGE_FIGHT_REPLY),  // nobody was challenged
+        msg(NetworkCore::ACTION_REQ_VOICE_CHAT),  // not a friend
+        msg(NetworkCore::ACTION_GOTO_LOCATION, ""),  // no map: see AiMiscRowsTest
+        msg(NetworkCore::ACTION_TRADE_ACCEPT, ""),  // outside a peace area the trade ends
+        msg(NetworkCore::ACTION_REMOVE_PLAYER),  // acts on the character: see RemoteRowsTest
+        msg(NetworkCore::ACTION_NERDRAGE_POINTS, ""),  // no duel running
+        msg(31999),  // no row: dropped
     };
-    const Case cases[] = {
-        {msg(NetworkCore::ACTION_MOVE), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_MOVE, "carol"), {}, nullptr},  // no character: nothing
-        {msg(NetworkCore::ACTION_ANIM_STATE), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_ANIM_BOOL), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_ANIM), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_BECOME_HOSTILE), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_HIT_PLAYER), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_TACKLE_PLAYER), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_COUNTER_ATTACK), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_INIT_STAT_PUMP).putText("target", "dave"), {}, nullptr},
-        {msg(NetworkCore::ACTION_BECOME_ZOMBIE), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_PLAYER_PRESENT), {}, nullptr},
-        {msg(NetworkCore::ACTION_STOP_JET), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_ANNOUNCE_TARGET), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_PLAYER_DIED), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_ANNOUNCE_AI_DIE), {}, nullptr},  // the NPC pool's: see NpcPoolRowsTest
-        {msg(NetworkCore::ACTION_ANNOUNCE_AI_HEALTH), {}, nullptr},  // no such NPC: see AiMiscRowsTest
-        {msg(NetworkCore::ACTION_ANIM_NPC, "alice"), {}, nullptr},
-        {msg(NetworkCore::ACTION_REQ_AI, ""), {}, nullptr},
-        {msg(NetworkCore::ACTION_ANNOUNCE_NETWORKED_NPC), {}, nullptr},
-        {msg(NetworkCore::ACTION_ANNOUNCE_ENEMY), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_I_SHOT_U).putInt("npcId", 4), {}, nullptr},  // see RemoteRowsTest
-        {msg(NetworkCore::ACTION_I_SHOT_U), {}, nullptr},
-        {msg(NetworkCore::ACTION_ANNOUNCE_LOOK_AT), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_ANNOUNCE_BULLET_HIT_POINT, "carol"), {}, nullptr},  // see RemoteRowsTest
-        {msg(NetworkCore::ACTION_CAGE_FIGHT_REPLY), {}, nullptr},  // nobody was challenged
-        {msg(NetworkCore::ACTION_REQ_VOICE_CHAT), {}, nullptr},  // not a friend
-        {msg(NetworkCore::ACTION_GOTO_LOCATION, ""), {}, nullptr},  // no map: see AiMiscRowsTest
-        {msg(NetworkCore::ACTION_TRADE_ACCEPT, ""), {}, nullptr},  // outside a peace area the trade ends
-        {msg(NetworkCore::ACTION_REMOVE_PLAYER), {}, nullptr},  // acts on the character: see RemoteRowsTest
-        {msg(NetworkCore::ACTION_NERDRAGE_POINTS, ""), {}, nullptr},  // no duel running
-        {msg(31999), {}, nullptr},  // no row: dropped
-    };
-    for (const Case& c : cases) {
-        hooked.clear();
-        push("alice", c.message);
-        SCOPED_TRACE(*c.message.getShort("a"));
-        EXPECT_EQ(rows(), c.rows);
-        if (!hooked.empty() && c.character) {
-            EXPECT_EQ(hooked.front().character, *c.character);
-        }
+    for (const gs::Object& c : cases) {
+        SCOPED_TRACE(*c.getShort("a"));
+        push("alice", c);
+        EXPECT_TRUE(alice.client->isConnected());
+        EXPECT_EQ(alice.playerStatePublished, 0);
+        EXPECT_FALSE(alice.player->isDead);
     }
     EXPECT_FALSE(log.contains("31999"));
 }
@@ -190,7 +169,6 @@ TEST_F(DispatchTest, FurnitureChangesReachTheScenesSetUpOnlyFromAKnownCharacter)
     push("alice", msg(NetworkCore::ACTION_UPDATE_FURNITURE, "carol"));  // no character: nothing
     ASSERT_EQ(setup.received.size(), 1u);
     EXPECT_EQ(*setup.received[0].getText("furnituresString"), "sofa");
-    EXPECT_TRUE(hooked.empty());
 }
 
 TEST_F(DispatchTest, PendingAnswerIsNeverAlsoUnsolicited) {
@@ -203,7 +181,6 @@ TEST_F(DispatchTest, PendingAnswerIsNeverAlsoUnsolicited) {
     }));
     push("alice", msg(NetworkCore::ACTION_TRADE_ACCEPT, ""));
     EXPECT_EQ(answers, 1);
-    EXPECT_TRUE(hooked.empty());
     pumpFor(100ms);
     EXPECT_EQ(engine.find("TradeUI"), nullptr);
     push("alice", msg(NetworkCore::ACTION_TRADE_ACCEPT, ""));  // the entry is gone: unsolicited now
@@ -325,13 +302,17 @@ protected:
 };
 
 TEST_F(ChatTest, SayAndYellReachTheNearbyAndHonourTheIgnoreList) {
-    nearby = {"alice"};
+    // Alice's character at bob's, 10 units from him: within a say (15) and a yell (2000).
+    auto& alicesCharacter = engine.createObject("alice").addComponent<game::NetworkAttackComponent>();
+    alicesCharacter.nickName = "alice";
+    game::NACManager::get()->addPlayer(alicesCharacter);
+    bob->player->movingTransform().setPosition({0, 0, 0});
+    alicesCharacter.transform().setPosition({10, 0, 0});
     fromBob([&] { bob->sendChatToNearby("hi there", true); });
     fromBob([&] { bob->sendChatToNearby("HELLO", false); });
     ignored = {"bob"};
     fromBob([&] { bob->sendChatToNearby("dropped", true); });
     fromBob([&] { bob->sendChatToNearby("still shown", false); });
-    EXPECT_THAT(radii, ::testing::ElementsAre(15.0f, 2000.0f, 15.0f, 2000.0f));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].text, "hi there");
     EXPECT_FALSE(lines[0].isPublic);
@@ -340,9 +321,14 @@ TEST_F(ChatTest, SayAndYellReachTheNearbyAndHonourTheIgnoreList) {
     EXPECT_EQ(lines[2].text, "still shown");
     EXPECT_TRUE(lines[2].isPublic);
 
-    nearby.clear();
+    // 100 units away: out of a say's reach, still within a yell's.
+    alicesCharacter.transform().setPosition({100, 0, 0});
     bob->sendChatToNearby("anyone?", true);
     EXPECT_THAT(gameMessages, ::testing::ElementsAre("noNearbyPeople"));
+    ignored.clear();
+    fromBob([&] { bob->sendChatToNearby("far and loud", false); });
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[3].text, "far and loud");
 }
 
 TEST_F(ChatTest, LongLinesAreCutAndBoxesAndArgumentsCarried) {
@@ -390,15 +376,40 @@ TEST_F(ChatTest, StateRequestsAreThrottledAndPingsAnswered) {
     EXPECT_EQ(alice->playerStatePublished, 1);
     EXPECT_TRUE(lines.empty());
 
-    bob->sendCommand("alice", "/zelPing");
-    ASSERT_TRUE(pumpUntil([&] { return !hooked.empty(); }));
-    EXPECT_EQ(hooked.back().row, "pingReply");  // at bob, for alice's character
-    EXPECT_EQ(*hooked.back().message.getText("playerName"), "alice");
+    // Alice's character at bob's measures the round trip of bob's ping.
+    auto& alicesCharacter = engine.createObject("aliceAtBob").addComponent<game::NetworkAttackComponent>();
+    alicesCharacter.nickName = "alice";
+    alicesCharacter.ping = -1;
+    NetworkCore::remotePlayerLookup = [&](std::string_view name, bool) -> AttackComponent* {
+        return name == "alice" ? &alicesCharacter : nullptr;
+    };
+    advanceGameTime(1.0);
+    bob->pingPlayer(alicesCharacter);
+    EXPECT_GT(alicesCharacter.startPingTime, 0.0f);
+    ASSERT_TRUE(pumpUntil([&] { return alicesCharacter.ping >= 0; }));
+}
+
+// The administrator's content lines reach their owners: the ad-free mark and the bundle reload, only of a
+// bundle the content table lists.
+TEST_F(ChatTest, AdministratorAdAndBundleLinesReachTheirOwners) {
+    engine.prefs().deleteKey("nn");
+    server->sendAdminMessage("\\noAd!", "alice");
+    ASSERT_TRUE(pumpUntil([&] { return engine.prefs().getString("nn") == "24"; }));
+
+    game::RemoteContent::config = nlohmann::json{{game::RemoteContent::platformKey, {{"txtbundle", {{"default", "/bundle/txtbundle,1"}}}}}};
+    game::RemoteContent::bundleMap["txtbundle"] = nullptr;
+    game::RemoteContent::bundleMap["../etc"] = nullptr;
+    server->sendAdminMessage("\\reloadBundle! ../etc", "alice");
+    server->sendAdminMessage("\\reloadBundle! TxtBundle", "alice");
+    ASSERT_TRUE(pumpUntil([&] { return log.contains("Unloaded bundle: txtbundle"); }));
+    EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "reload of an unknown bundle ignored: ../etc"));
+    EXPECT_TRUE(game::RemoteContent::bundleMap.contains("../etc"));
+    EXPECT_FALSE(game::RemoteContent::bundleMap.contains("txtbundle"));
+    game::RemoteContent::resetRun();
 }
 
 TEST_F(ChatTest, PrizeFightStartsOnlyFromThePlayerThisClientChallenged) {
     fromBob([&] { bob->sendCommand("alice", "/startPrizeFightMode"); });
-    EXPECT_TRUE(hooked.empty());
     alice->prizeFightChallengeTo = "bob";
     EXPECT_FALSE(alice->player->isInPrizeFightMode);
     fromBob([&] { bob->sendCommand("alice", "/startPrizeFightMode"); });

@@ -64,9 +64,6 @@ protected:
         NetworkCore::isLoggedIn = false;
         NetworkCore::disableUDP = true;
         NetworkCore::messageLogSink = [this](const NetworkCore::LogLine& l) { lines.push_back(l); };
-        NetworkCore::serverMessageHook = [this](std::string_view row, AttackComponent*, const gs::Object& m) {
-            hooked.emplace_back(row, m);
-        };
         // One engine holds both clients: "bob" is bob's character at alice's, "alice" alice's at bob's.
         NetworkCore::remotePlayerLookup = [this](std::string_view name, bool) -> AttackComponent* {
             auto it = characters.find(std::string(name));
@@ -88,7 +85,6 @@ protected:
     void TearDown() override {
         HubOnLoopback::TearDown();
         NetworkCore::messageLogSink = nullptr;
-        NetworkCore::serverMessageHook = nullptr;
         NetworkCore::remotePlayerLookup = nullptr;
         NetworkCore::statPumpFactor = nullptr;
         NetworkCore::isFriendPlayer = nullptr;
@@ -140,12 +136,14 @@ protected:
     }
     // Everything `from` sent to `to` before has been handled at `to` once this ping came back.
     void pingRoundTrip(NetworkCore& from, const std::string& to) {
-        auto answered = [this] {
-            return std::count_if(hooked.begin(), hooked.end(), [](const auto& h) { return h.first == "pingReply"; });
-        };
-        const auto before = answered();
+        bool answered = false;
+        const gs::ListenerId id = from.client->addEventListener(gs::EventKind::PrivateMessage, [&](const gs::Event& e) {
+            if (e.message == "/zelPingRe") answered = true;
+        });
         from.sendCommand(to, "/zelPing");
-        ASSERT_TRUE(pumpUntil([&] { return answered() > before; }));
+        const bool done = pumpUntil([&] { return answered; });
+        from.client->removeEventListener(gs::EventKind::PrivateMessage, id);
+        ASSERT_TRUE(done);
     }
 
     std::vector<float> speeds(const std::string& initiator) {
@@ -160,7 +158,6 @@ protected:
     std::shared_ptr<servers::game::FightReferee> referee;
     std::map<std::string, RemoteFighter*> characters;
     std::vector<NetworkCore::LogLine> lines;
-    std::vector<std::pair<std::string, gs::Object>> hooked;
 };
 
 TEST_F(FightsTest, StatPumpBetweenTwoClientsIsDecidedByTheServer) {
@@ -567,6 +564,13 @@ TEST_F(PeerRequestsTest, ClanWarRequestIsAnsweredByLeadersOnly) {
 }
 
 TEST_F(PeerRequestsTest, FriendsOnlyAskForVoiceChatAndOneSidedFriendshipsEnd) {
+    // No friends list known yet: a "/frndPing" ends nothing.
+    NetworkCore::isFriendPlayer = nullptr;
+    bob->sendCommand("alice", "/frndPing");
+    pingRoundTrip(*bob, "alice");
+    flushToServer(*alice);
+    EXPECT_TRUE(received(NetworkCore::ACTION_UNFRIEND).empty());
+
     std::set<std::string> friends;
     NetworkCore::isFriendPlayer = [&](std::string_view name) { return friends.contains(std::string(name)); };
     auto voice = [&](const std::string& from) {

@@ -32,9 +32,6 @@ protected:
         gameClockStill = true;  // game time moves only when a test says so
         NetworkCore::isLoggedIn = false;
         NetworkCore::disableUDP = true;
-        NetworkCore::serverMessageHook = [this](std::string_view row, AttackComponent*, const gs::Object&) {
-            countMarker(row);
-        };
         NetworkCore::remotePlayerLookup = [this](std::string_view name, bool) -> AttackComponent* {
             return name == "bob" ? bobCharacter : nullptr;
         };
@@ -48,7 +45,6 @@ protected:
 
     void TearDown() override {
         HubOnLoopback::TearDown();
-        NetworkCore::serverMessageHook = nullptr;
         NetworkCore::remotePlayerLookup = nullptr;
         NetworkCore::isLoggedIn = false;
         NetworkCore::disableUDP = false;

@@ -54,9 +54,6 @@ protected:
         HubOnLoopback::SetUp();
         NetworkCore::isLoggedIn = false;
         NetworkCore::disableUDP = true;
-        NetworkCore::serverMessageHook = [this](std::string_view row, AttackComponent*, const gs::Object&) {
-            countMarker(row);
-        };
         // "bob" is the one other player with a character here.
         NetworkCore::remotePlayerLookup = [this](std::string_view name, bool) -> AttackComponent* {
             return name == "bob" ? bob.get() : nullptr;
@@ -74,7 +71,6 @@ protected:
 
     void TearDown() override {
         HubOnLoopback::TearDown();
-        NetworkCore::serverMessageHook = nullptr;
         NetworkCore::remotePlayerLookup = nullptr;
         NetworkCore::isLoggedIn = false;
         NetworkCore::disableUDP = false;

@@ -33,22 +33,19 @@ protected:
         game::NetworkCore* h = &hub;
         client.addEventListener(gs::EventKind::ExtensionResponse, [h](const gs::Event& e) { h->onExtensionResponse(e); });
         hub.installServerMessageHandlers();
+        hub.setMessageHandler(MARKER_CODE, [this](const gs::Object&) { ++markers; });
         return hub;
     }
 
-    // For the tests' serverMessageHook: counts the marker row, true when `row` was one.
-    bool countMarker(std::string_view row) {
-        if (row != "track") return false;
-        ++markers;
-        return true;
-    }
+    // A code no row uses: the tests' own marker, handled after everything pushed before it.
+    static constexpr std::int16_t MARKER_CODE = 31990;
 
     // Pushes the message, then a marker row, and waits for the marker: whatever the message did is done.
     void pushAndSettle(const std::string& user, const gs::Object& message) {
         const int before = markers;
         server->pushMessage(user, message);
         gs::Object marker;
-        marker.putShort("a", game::NetworkCore::ACTION_TRACK).putText("msg", "marker");
+        marker.putShort("a", MARKER_CODE);
         server->pushMessage(user, marker);
         ASSERT_TRUE(pumpUntil([&] { return markers > before; }));
     }

@@ -62,6 +62,16 @@ TEST_F(EnterAccount, RecordsTheAddressTheAnalyticsUserAndThePassword) {
     EXPECT_TRUE(scrubbed.starts_with("my pw is "));
 }
 
+// A password typed into a form this run opens the state; an older stored token is not sent in its place.
+TEST_F(EnterAccount, StateDownloadSendsThePasswordTypedThisRun) {
+    UnAuthedNetwork::secrets().put(UnAuthedNetwork::SESSION_TOKEN_SLOT, "old-token");
+    game::NetworkCore::setSignInPassword("Typed-pw-1");
+    enter("mail@example.org", "Resident9", withText("adminLevel", "0"));
+    const auto loads = server->received(game::NetworkCore::ACTION_LOAD_STATE);
+    ASSERT_FALSE(loads.empty());
+    EXPECT_EQ(*loads[0].getText("password"), "Typed-pw-1");
+}
+
 TEST_F(EnterAccount, AnAccountWithoutAnAddressRecordsNoneAndKeepsTheSignInChoice) {
     enter("", "NewGuest7", withText("adminLevel", "0"));
     EXPECT_FALSE(engine.prefs().hasKey("verifiedEmailAddress"));

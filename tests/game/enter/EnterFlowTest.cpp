@@ -251,9 +251,24 @@ TEST_F(EnterFixture, PasswordFormsAndTheProtectedStore) {
         form->setAccount(&c, "Resident9", "mail@example.org");
         typeInto(engine, "PasswordInput", "  right-one  ");
         form->onChoosePasswordClicked();
-        ASSERT_TRUE(settle([&] { return UnAuthedNetwork::secrets().get(UnAuthedNetwork::SESSION_TOKEN_SLOT).has_value(); }));
-        EXPECT_EQ(*UnAuthedNetwork::secrets().get(UnAuthedNetwork::SESSION_TOKEN_SLOT), "right-one");
+        // What the server issues is kept; the typed password only in memory for this run.
+        UnAuthedNetwork::secrets().put(UnAuthedNetwork::SESSION_TOKEN_SLOT, "stale-token");
+        ASSERT_TRUE(settle([&] { return form->closed; }));
+        EXPECT_FALSE(UnAuthedNetwork::secrets().get(UnAuthedNetwork::SESSION_TOKEN_SLOT));
+        EXPECT_EQ(game::NetworkCore::signInPassword(), "right-one");
         EXPECT_FALSE(engine.prefs().hasKey("password"));
+
+        if (engine::GameObject* old = engine.find("EnterPasswordForm")) engine.destroyImmediate(old);
+        gs::Object issued = yes;
+        issued.putText("pw", "server-issued-7");
+        answerWith(UnAuthedNetwork::ACTION_CHECK_PASSWORD, issued);
+        EnterPasswordForm* again = EnterPasswordForm::open();
+        again->setAccount(&c, "Resident9", "mail@example.org");
+        typeInto(engine, "PasswordInput", "right-one");
+        again->onChoosePasswordClicked();
+        ASSERT_TRUE(settle([&] { return again->closed; }));
+        EXPECT_EQ(UnAuthedNetwork::secrets().get(UnAuthedNetwork::SESSION_TOKEN_SLOT), "server-issued-7");
+        EXPECT_FALSE(game::NetworkCore::hasSignInPassword());
     }
     {
         engine::GameObject* old = engine.find("EnterPasswordForm");
@@ -274,7 +289,7 @@ TEST_F(EnterFixture, PasswordFormsAndTheProtectedStore) {
         form->onChoosePasswordClicked();
         ASSERT_TRUE(settle([&] { return !shown.empty(); }));
         EXPECT_EQ(shown, std::vector<std::string>{"choosePassword"});
-        EXPECT_EQ(*UnAuthedNetwork::secrets().get(UnAuthedNetwork::SESSION_TOKEN_SLOT), "right-one");
+        EXPECT_EQ(UnAuthedNetwork::secrets().get(UnAuthedNetwork::SESSION_TOKEN_SLOT), "server-issued-7");
     }
 }
 

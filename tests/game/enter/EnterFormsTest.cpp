@@ -64,8 +64,10 @@ TEST_F(EnterFixture, ChosenPasswordIsKeptAndAForgottenOneMailed) {
     const engine::Ref<CreatePasswordForm> created(create);
     create->onChoosePasswordClicked();
     create = nullptr;
-    ASSERT_TRUE(settle([&] { return UnAuthedNetwork::secrets().get(UnAuthedNetwork::SESSION_TOKEN_SLOT).has_value(); }));
-    EXPECT_EQ(*UnAuthedNetwork::secrets().get(UnAuthedNetwork::SESSION_TOKEN_SLOT), "Fresh123");
+    ASSERT_TRUE(settle([&] { return !created || created->closed; }));
+    // Never stored: the protected store holds only what the server issued, and it issued nothing here.
+    EXPECT_FALSE(UnAuthedNetwork::secrets().get(UnAuthedNetwork::SESSION_TOKEN_SLOT));
+    EXPECT_EQ(game::NetworkCore::signInPassword(), "Fresh123");
     EXPECT_EQ(game::NetworkCore::scrubCredentials("Fresh123").find("Fresh123"), std::string::npos);
     EXPECT_TRUE(!created || created->closed);
     game::NetworkCore::clearSignInPassword();

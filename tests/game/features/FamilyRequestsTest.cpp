@@ -4,6 +4,9 @@
 #include "FeatureFixture.h"
 
 #include "economy/ComputerUI.h"
+#include "world/Portal.h"
+#include "net/GameStart.h"
+#include "services/PlatformServices.h"
 
 namespace features_test {
 namespace {
@@ -202,7 +205,7 @@ TEST_F(FamilyRequestsTest, QuestAndGoalBuilders) {
 
 TEST_F(FamilyRequestsTest, NpcAndCombatNotices) {
     connect();
-    game::NetworkFeatures::onlineInMainHall = [] { return true; };
+    game::GameStart::onlineMap = game::Portal::MAIN_HALL;
     runTable({
         {"request ai", 121, [](NetworkCore& h) { h.requestAi(7, "Zombie", 3, 1, 2, 3, true); },
          {{"id", T::Int}, {"lvl", T::Int}, {"objN", T::Text}, {"pos", T::FloatArray}, {"isQuestDrop", T::Bool}}, false},
@@ -220,20 +223,25 @@ TEST_F(FamilyRequestsTest, NpcAndCombatNotices) {
         {"own death", 6, [](NetworkCore& h) { h.announceOwnDeath(); }, {{"playerName", T::Text}}, false,
          [](const gs::Object& o) { EXPECT_EQ(*o.getText("playerName"), "alice"); }},
     });
-    game::NetworkFeatures::onlineInMainHall = nullptr;
+    game::GameStart::onlineMap.clear();
     hub->announceDeath("alice_pet");
     EXPECT_EQ(*waitReceived(6, 2)[1].getText("playerName"), "alice_pet");
 }
 
 TEST_F(FamilyRequestsTest, AccountRewardAndWheelBuilders) {
     connect();
-    game::NetworkFeatures::services.appVersion = [] { return std::string("1.2.3"); };
+    engine.device().appVersion = "1.2.3";
+    game::PlatformServices::vrkEdition = true;
     runTable({
         {"name case sensitive", 57, [](NetworkCore& h) { h.checkUserNameCaseSensitive("Bob", nullptr); }, {{"name", T::Text}}, false},
         {"name case insensitive", 100, [](NetworkCore& h) { h.checkUserNameCaseInsensitive("bob", nullptr); }, {{"name", T::Text}}, false},
         {"change password", 91, [](NetworkCore& h) { h.changePassword("s3cret!", nullptr); }, {{"password", T::Text}}, true},
         {"e-mail sign-in", 302, [](NetworkCore& h) { h.signInWithEmail("a@b.c", nullptr); },
-         {{"email", T::Text}, {"uVer", T::Text}, {"isVrK", T::Bool}}, false},
+         {{"email", T::Text}, {"uVer", T::Text}, {"isVrK", T::Bool}}, false,
+         [](const gs::Object& o) {  // the platform's own version and edition
+             EXPECT_EQ(*o.getText("uVer"), "1.2.3");
+             EXPECT_EQ(o.getBool("isVrK"), true);
+         }},
         {"ad reward", 140, [](NetworkCore& h) { h.adReward("VIP Token", 15, 1); },
          {{"l", T::Text}, {"l2", T::Int}, {"l3", T::Int}}, true},
         {"start fun wheel", 87, [](NetworkCore& h) { h.startFunWheel(nullptr); }, {}, true},
@@ -241,6 +249,7 @@ TEST_F(FamilyRequestsTest, AccountRewardAndWheelBuilders) {
         {"tournament ping", 146, [](NetworkCore& h) { h.pingTournamentWaitingScreen(nullptr); }, {}, false},
     });
     expectResendCarriesSameRequest(140, [](NetworkCore& h) { h.adReward("VIP Token", 15, 77); });
+    game::PlatformServices::vrkEdition = false;
 }
 
 } // namespace

@@ -22,8 +22,9 @@ protected:
 
 TEST_F(QuirksTest, SpawnDataGoesOutTwiceAndTheCallbackRunsOnce) {
     NetworkCore& h = connect();
-    CallbackLog cb;
+    CallbackLog cb, refused;
     h.fetchSpawnData("area1", cb.callback());
+    h.fetchSpawnData("area1", refused.callback());  // already pending: neither send goes out
     auto sent = waitReceived(NetworkCore::ACTION_FETCH_SPAWN_DATA, 2);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].dump(), sent[1].dump());
@@ -32,6 +33,8 @@ TEST_F(QuirksTest, SpawnDataGoesOutTwiceAndTheCallbackRunsOnce) {
     flush();
     ASSERT_EQ(cb.calls.size(), 1u);
     EXPECT_TRUE(cb.calls[0].answer->getTextArray("list"));
+    EXPECT_EQ(received(NetworkCore::ACTION_FETCH_SPAWN_DATA).size(), 2u);
+    EXPECT_TRUE(refused.calls.empty());
 }
 
 TEST_F(QuirksTest, AttackAnnouncementsAreLimitedToOnePerThreeTenthsOfASecond) {
@@ -98,6 +101,23 @@ TEST_F(QuirksTest, SaleOfAnItemWithBlankSerialSavesAMadeSerialFirstAndTheServerB
     EXPECT_EQ(*refused.calls[0].answer->getText("err"), "notOwner");
 }
 
+// Nothing can be saved without a state writer; the sale still goes out and the server's word comes back.
+TEST_F(QuirksTest, SaleOfAnItemWithBlankSerialGoesOutWhenNothingCouldBeSaved) {
+    NetworkCore& h = connect();
+    auto& player = h.gameObject().addComponent<game::PlayerAttackComponent>();
+    game::ZELUtil::cachedPlayer = &player;
+    game::PlayerAttackComponent::stateWriter = nullptr;
+    auto& lamp = makeItem<game::VorlikItem>("Lamp");
+    CallbackLog cb;
+    h.sellToStore(&lamp, 1, cb.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !cb.calls.empty(); }));
+    EXPECT_TRUE(received(NetworkCore::ACTION_SAVE_STATE).empty());
+    auto sale = received(NetworkCore::ACTION_SELL_TO_STORE);
+    ASSERT_EQ(sale.size(), 1u);
+    EXPECT_EQ(*sale[0].getText("itemId"), *lamp.sn);
+    EXPECT_EQ(cb.calls[0].answer->getBool("status"), true);
+}
+
 TEST_F(QuirksTest, ServerAppliesARepeatedRequestIdOnceAndChargesItsOwnPrice) {
     NetworkCore& h = connect();
     std::vector<gs::Object> answers;
@@ -129,18 +149,22 @@ TEST_F(QuirksTest, ServerGrantsRewardsAndRightsFromItsOwnRecords) {
         o.putShort("a", NetworkCore::ACTION_PICKUP_REWARD).putText("l", name).putInt("l2", count).putInt("l3", kind).putLong("rq", rq);
         ASSERT_TRUE(h.send(o));
     };
-    claim("Name Tag", 500, 1, 1);     // the like reward: the server's 15 tokens, whatever was claimed
+    claim("VIP Token", 500, 1, 1);    // the like reward: the server's 15 tokens, whatever was claimed
     claim("VIP Token", 15, 1, 2);     // the same link again: nothing
     claim("VIP Token", 1000, 77, 3);  // an advert reward: capped
+    claim("Name Tag", 500, 2, 4);     // not the token: no follow reward, and no advert of a kind it knows
+    claim("VIP Token", 15, 2, 5);     // the follow reward is still there
     gs::Object list;
     list.putShort("a", NetworkCore::ACTION_GET_UNAPPROVED_QUESTS).putInt("level", 1).putInt("startingId", 0)
         .putInt("startingId2", 0).putBool("isAdmin", true);
     ASSERT_TRUE(h.send(list));
-    ASSERT_TRUE(pumpUntil([&] { return rewards.size() == 3 && lists.size() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return rewards.size() == 5 && lists.size() == 1; }));
     EXPECT_EQ(*rewards[0].getText("l"), "VIP Token");
     EXPECT_EQ(rewards[0].getInt("granted"), 15);
     EXPECT_EQ(rewards[1].getInt("granted"), 0);
     EXPECT_EQ(rewards[2].getInt("granted"), 15);
+    EXPECT_EQ(rewards[3].getInt("granted"), 0);
+    EXPECT_EQ(rewards[4].getInt("granted"), 15);
     EXPECT_EQ(*lists[0].getText("err"), "notAdmin");
 }
 
@@ -187,6 +211,24 @@ TEST_F(GoalChainTest, FirstAnswerOpensTheScreenLaterOnesWaitBehindTheHighlighted
     button->onClick();
     EXPECT_EQ(started.size(), 2u);
     EXPECT_FALSE(button->action);
+}
+
+// Without a goal screen nothing was shown, so the next unforced answer still tries to open one.
+TEST_F(GoalChainTest, AnswerThatOpensNoScreenLeavesTheFlagClear) {
+    game::NetworkFeatures::services.openStartedGoal = nullptr;
+    NetworkCore& h = connect();
+    gs::Object goal;
+    goal.putInt("id", 3).putText("title", "t");
+    server->script(NetworkCore::ACTION_GET_STARTED_GOAL, Script{Script::Mode::Answer, {goal}, {}});
+    h.getGoal(false);
+    ASSERT_TRUE(pumpUntil([&] { return game::ZELUtil::inputable; }));
+    flush();
+    EXPECT_FALSE(h.goalScreenShown);
+    EXPECT_FALSE(button->highlighted);
+    game::NetworkFeatures::services.openStartedGoal = [this](const game::GoalInfo& g) { started.push_back(g); };
+    h.getGoal(false);
+    ASSERT_TRUE(pumpUntil([&] { return started.size() == 1; }));
+    EXPECT_TRUE(h.goalScreenShown);
 }
 
 TEST_F(GoalChainTest, NoStartedGoalAsksTheOfferedOnesAndAnEmptyOfferHidesTheButton) {

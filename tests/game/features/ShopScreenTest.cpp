@@ -164,6 +164,8 @@ TEST_F(ShopScreenTest, RatingAskedFirstAndOnlyAYesStartsTheReview) {
         EXPECT_EQ(platform.events.back(), "ATMRating");
         auto boxes = eng.findObjectsOfType<game::ConfirmationUI>();
         ASSERT_EQ(boxes.size(), 1u);
+        ASSERT_TRUE(boxes[0]->blockingBackground);
+        EXPECT_TRUE(boxes[0]->blockingBackground->enabled());
         eng.runFor(1.1, 0.05);  // the yes button ignores the first second
         if (yes) boxes[0]->clickedOK();
         else boxes[0]->clickedNo();
@@ -180,6 +182,8 @@ TEST_F(ShopScreenTest, PromptsOpenTheShopOfTheirCategoryOnlyOnYes) {
     auto boxes = eng.findObjectsOfType<game::ConfirmationUI>();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0]->messages, std::vector<std::string>{"You don't have enough VIP Tokens!  Get more VIP Tokens?"});
+    ASSERT_TRUE(boxes[0]->blockingBackground);
+    EXPECT_TRUE(boxes[0]->blockingBackground->enabled());
     eng.runFor(1.1, 0.05);
     boxes[0]->clickedNo();
     eng.runFor(0.1, 0.02);
@@ -211,7 +215,6 @@ protected:
         engine.step(0.02);
         ZELUtil::inputable = true;
         game::PlatformServices::setBackend(platform.backend());
-        game::NetworkFeatures::services.playRewardEffect = [this] { ++rewardEffects; };
     }
     void TearDown() override {
         FeatureFixture::TearDown();
@@ -222,6 +225,11 @@ protected:
     void bindPlayer(NetworkCore& h) {
         auto& player = h.gameObject().addComponent<game::PlayerAttackComponent>();
         ZELUtil::cachedPlayer = engine::Ref<game::PlayerAttackComponent>(&player);
+        engine::GameObject& fx = engine.createObject("RewardDoneFX");
+        fx.transform().setParent(&h.gameObject().transform());
+        rewardEffect = &fx.addComponent<engine::ParticleSystem>();
+        rewardEffect->main.playOnAwake = false;
+        rewardEffect->stop();
     }
     game::ButtonListItem* firstRow() {
         ZELUtil::showShopAll();
@@ -233,7 +241,7 @@ protected:
     }
 
     PlatformLog platform;
-    int rewardEffects = 0;
+    engine::ParticleSystem* rewardEffect = nullptr;
 };
 
 TEST_F(ShopRewardTest, LinkOffersClaimTheirRewardFourSecondsLaterAndAreNotOfferedAgain) {
@@ -266,7 +274,8 @@ TEST_F(ShopRewardTest, LinkOffersClaimTheirRewardFourSecondsLaterAndAreNotOffere
         EXPECT_EQ(*claims[i].getText("l"), "VIP Token");
         EXPECT_EQ(claims[i].getInt("l2"), 15);
         EXPECT_EQ(claims[i].getInt("l3"), s.kind);
-        ASSERT_TRUE(pumpUntil([&] { return rewardEffects == int(i + 1); }));
+        ASSERT_TRUE(pumpUntil([&] { return rewardEffect->isPlaying(); }));
+        rewardEffect->stop();
         EXPECT_TRUE(engine.findObjectsOfType<game::GenericListUI>().empty());
     }
     // Both links taken: the next list offers neither.
@@ -277,7 +286,6 @@ TEST_F(ShopRewardTest, LinkOffersClaimTheirRewardFourSecondsLaterAndAreNotOffere
 
 TEST_F(ShopRewardTest, AnsweredClaimPlaysTheLocalPlayersRewardEffect) {
     NetworkCore& h = connect();
-    game::NetworkFeatures::services.playRewardEffect = nullptr;
     game::PlayerAttackComponent* player = ZELUtil::getPlayer();  // from its template, effect included
     ASSERT_NE(player, nullptr);
     engine::GameObject* fx = engine.find("RewardDoneFX");

@@ -1,6 +1,7 @@
 #include "RemoteFixture.h"
 
 #include "core/AssetLoaderUI.h"
+#include "ui/MessageUI.h"
 
 #include <gmock/gmock.h>
 
@@ -140,6 +141,26 @@ TEST_F(BundleTest, BundleWithoutAChecksumIsRefused) {
     EXPECT_THAT(load("txtbundle"), ElementsAre(false));
     EXPECT_EQ(server->requestCount(Host::Primary, "/bundle/txtbundle"), 0);
     EXPECT_TRUE(RemoteContent::bundleMap.empty());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "no checksum: txtbundle");
+}
+
+// A refused bundle leaves the player nowhere to go: a blocking box tells why, and its OK quits.
+TEST_F(BundleTest, RefusedBundleShowsABlockingBoxWhoseOkQuits) {
+    const auto crc = makeBundle("txtbundle");
+    serve({{"txtbundle", entry("txtbundle", crc ^ 1)}});
+    RemoteContent::quitMessageHook = nullptr;
+    EXPECT_THAT(load("txtbundle"), ElementsAre(false));
+    auto* box = eng.findObjectOfType<game::MessageUI>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->blockingBackground);
+    EXPECT_TRUE(box->blockingBackground->enabled());
+    EXPECT_EQ(eng.findObjectOfType<game::AssetLoaderUI>(true), nullptr);
+    EXPECT_FALSE(eng.quitRequested());
+    eng.runFor(1.5);   // the box takes OK only after its grace second
+    box->clickedOK();
+    eng.runFor(0.2);
+    EXPECT_TRUE(eng.quitRequested());
 }
 
 TEST_F(BundleTest, WrongChecksumIsNoBundle) {
@@ -148,6 +169,8 @@ TEST_F(BundleTest, WrongChecksumIsNoBundle) {
     EXPECT_THAT(load("txtbundle"), ElementsAre(false));
     EXPECT_TRUE(log.contains(engine::LogLevel::Error, "Error loading asset"));
     EXPECT_TRUE(RemoteContent::bundleMap.empty());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "no bundle in the download: txtbundle");
 }
 
 TEST_F(BundleTest, StoredVersionBelowTheConfiguredOneClearsTheCache) {
@@ -264,8 +287,11 @@ TEST_F(BundleTest, LocalBundlesAreReadFromTheDataFolderAndCheckedToo) {
     ASSERT_TRUE(RemoteContent::bundleMap.contains("local"));
     EXPECT_TRUE(RemoteContent::bundleMap.at("local")->contains("Tmpl_local"));
     EXPECT_EQ(eng.prefs().getInt("bndleCachelocal"), 2);
+    EXPECT_TRUE(messages.empty());
     EXPECT_THAT(load("damaged"), ElementsAre(false));
     EXPECT_FALSE(RemoteContent::bundleMap.contains("damaged"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "checksum mismatch: damaged");
 }
 
 TEST_F(BundleTest, LoaderPanelShowsPercentAndTakesTheLoadingTitleOncePastOnePercent) {

@@ -89,7 +89,7 @@ TEST_F(RemotesTest, ARemovedCharacterIsNotPingedAndInAClanWarNoFriendPing) {
     aliceInRoom();
     bobInRoom();
     NetworkCore::isFriendPlayer = [](std::string_view) { return true; };
-    NetworkCore::isInClanWar = [] { return true; };
+    playerComponent->isInClanWar = true;
     game::NetworkAttackComponent* c = hub->getOrCreateRemotePlayer("bob", true);
     ASSERT_NE(c, nullptr);
     advance(3.5);

@@ -23,7 +23,6 @@ protected:
         NetworkCore::disableUDP = true;
         NetworkCore::isIgnoredPlayer = nullptr;
         NetworkCore::isFriendPlayer = nullptr;
-        NetworkCore::isInClanWar = nullptr;
         game::MMOItemVehicle::vehicleRequest().clear();
         game::ZELMMOItem::mmoItemMap().clear();
     }
@@ -33,7 +32,6 @@ protected:
         bob.reset();
         NetworkCore::isIgnoredPlayer = nullptr;
         NetworkCore::isFriendPlayer = nullptr;
-        NetworkCore::isInClanWar = nullptr;
         game::MMOItemVehicle::vehicleRequest().clear();
         game::ZELMMOItem::mmoItemMap().clear();
         connecttest::ConnectTest::TearDown();

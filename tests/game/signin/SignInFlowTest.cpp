@@ -28,6 +28,10 @@ TEST_F(SignInFixture, UserNameRulesFirstFailingRuleWins) {
         {"abc\"defg", "alphaNumOnly"},
         {"{Server.Admin}", "alphaNumOnly"},
         {"\xC3\xA9" "abcdefg", "alphaNumOnly"},
+        // Lengths count characters, not UTF-8 bytes: four two-byte letters are too short, fourteen are
+        // within the length rules (and then not allowed).
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "userNameTooShort"},
+        {[] { std::string s; for (int i = 0; i < 14; ++i) s += "\xC3\xA9"; return s; }(), "alphaNumOnly"},
         {"fuck you all", "noSwearing"},
     };
     for (const auto& [name, expected] : rows) {
@@ -103,18 +107,60 @@ TEST_F(SignInFlow, NewGuestChoosesANameAndLaterSignsInWithTheDeviceSecretOnly) {
     waitFor([&] { return !entered.empty(); });
     EXPECT_EQ(entered.back().second, "GuestHero");
 
-    // Without the device secret the device id alone opens nothing.
+    // Without the device secret the device id alone opens nothing, neither by the guest nor by the id path.
     entered.clear();
     game::ZELUtil::inputable = true;  // entering the game keeps input blocked; the player is back here
     UnAuthedNetwork::secrets().erase(UnAuthedNetwork::DEVICE_SECRET_SLOT);
-    screen->doGuestSignIn();
-    waitFor([&] { return server->received(311).size() == 2 && game::ZELUtil::inputable; });
-    advance(1);
-    EXPECT_TRUE(entered.empty());
     GameStart::isOldGuest = false;
     screen->guestSignIn(true, "");  // the id path with the device id
     waitFor([&] { return server->received(322).size() == 2 && game::ZELUtil::inputable; });
     EXPECT_TRUE(entered.empty());
+}
+
+// A returning guest whose device secret is gone is told once and ends up in a new guest account; the
+// refused request is not sent again on the next press.
+TEST_F(SignInFlow, ReturningGuestWithoutItsSecretIsToldAndGetsANewGuestAccount) {
+    GameStart& s = openStartScreen();
+    nameToChoose = "FirstGuest";
+    s.doGuestSignIn();
+    yesAction();
+    waitFor([&] { return !entered.empty(); });
+    UnAuthedNetwork::secrets().erase(UnAuthedNetwork::DEVICE_SECRET_SLOT);  // lost with the key file
+    entered.clear();
+    formOpened.clear();
+    popups.clear();
+    engine.destroyImmediate(screenObject);
+    screenObject = nullptr;
+    ASSERT_TRUE(settle([&] { return server->sessionCount() == 0; }));
+    NetworkCore::resetRun();
+
+    openStartScreen();
+    ASSERT_TRUE(GameStart::isOldGuest);
+    nameToChoose = "SecondGuest";
+    screen->doGuestSignIn();
+    waitFor([&] { return !popups.empty(); });
+    EXPECT_EQ(popups, std::vector<std::string>{"oldGuestRefused"});
+    EXPECT_FALSE(GameStart::isOldGuest);
+    EXPECT_TRUE(entered.empty());
+    EXPECT_EQ(server->received(311).size(), 1u);
+    closePopup();
+    waitFor([&] { return !entered.empty(); });
+    EXPECT_EQ(formOpened, (std::vector<std::pair<std::string, std::string>>{{"", "dev-1234"}}));
+    EXPECT_EQ(entered.back().second, "SecondGuest");
+    EXPECT_EQ(server->received(311).size(), 1u);
+    EXPECT_TRUE(secret(UnAuthedNetwork::DEVICE_SECRET_SLOT));
+
+    // The device now opens the new account with its new secret.
+    entered.clear();
+    engine.destroyImmediate(screenObject);
+    screenObject = nullptr;
+    ASSERT_TRUE(settle([&] { return server->sessionCount() == 0; }));
+    NetworkCore::resetRun();
+    openStartScreen();
+    ASSERT_TRUE(GameStart::isOldGuest);
+    screen->doGuestSignIn();
+    waitFor([&] { return !entered.empty(); });
+    EXPECT_EQ(entered.back().second, "SecondGuest");
 }
 
 TEST_F(SignInFlow, GameServiceAccountNeedsThePlatformToken) {

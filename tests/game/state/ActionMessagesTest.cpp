@@ -110,6 +110,43 @@ TEST_F(ActionMessagesTest, HandledMessagesAreConfirmedWithTheSaveAndTheDoneNotic
     EXPECT_EQ(done, 1);
 }
 
+// Without a state writer nothing can confirm the ids: the save says so, the cycle ends (74 goes out) and
+// a later fetch runs it again without applying the same message twice.
+TEST_F(ActionMessagesTest, CycleEndsAndRunsAgainWithoutAStateWriter) {
+    PlayerAttackComponent::stateWriter = nullptr;
+    std::vector<std::string> friends;
+    PlayerAttackComponent::setActionMessageHandler(
+        NetworkCore::ADD_FRIEND, [&](PlayerAttackComponent&, const QueuedActionMessage& m) {
+            friends.push_back(m.body);
+            return PlayerAttackComponent::ActionMessageOutcome::Record;
+        });
+    const std::int64_t id = server->queueActionMessage("nora", NetworkCore::ADD_FRIEND, "anna");
+    NetworkCore& hub = connectHub("nora");
+    PlayerAttackComponent& player = playerOn(hub);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        bool done = false;
+        player.onGotActionMessages = [&] { done = true; };
+        player.fetchActionMessages();
+        ASSERT_TRUE(pumpUntil([&] { return done; }));
+        EXPECT_FALSE(player.actionMessagesFetching);
+        EXPECT_EQ(received(NetworkCore::ACTION_GET_ACTION_MESSAGES).size(), std::size_t(round));
+    }
+    flushToServer(hub);
+    EXPECT_THAT(friends, ::testing::ElementsAre("anna"));
+    EXPECT_THAT(player.handledActionMessageIds, ::testing::ElementsAre(id));
+    EXPECT_TRUE(received(NetworkCore::ACTION_SAVE_STATE).empty());
+    EXPECT_EQ(received(NetworkCore::ACTION_ACTION_MESSAGES_DONE).size(), 1u);
+
+    // A caller of the save hears the refusal instead of waiting for ever.
+    CallbackLog saved;
+    player.save(std::nullopt, saved.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !saved.calls.empty(); }));
+    EXPECT_FALSE(saved.calls[0].timedOut);
+    EXPECT_EQ(saved.calls[0].answer->getBool("status"), false);
+    EXPECT_EQ(*saved.calls[0].answer->getText("err"), "nothingSaved");
+}
+
 TEST_F(ActionMessagesTest, ALoneInboxAlertCountsAsEmpty) {
     server->queueActionMessage("iris", NetworkCore::INBOX_ALERT, "");
     NetworkCore& hub = connectHub("iris");
