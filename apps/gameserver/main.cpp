@@ -107,9 +107,10 @@ int main(int argc, char** argv) {
   servers::game::GameServer server(cfg);
   servers::game::registerFightHandlers(server);
   servers::game::registerAccountHandlers(server);
-  if (!server.start()) return 1;
+  // Before start: the "listening" line tells a supervisor it may signal us from then on.
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
+  if (!server.start()) return 1;
   MoveLog moves;
   for (int tick = 0; !stopRequested; ++tick) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
