@@ -34,8 +34,9 @@ protected:
         EnterFixture::TearDown();
     }
     // Signs in with the account until the world scene is asked for.
-    void enter(const std::string& email, const std::string& name, gs::Object userData) {
-        savedAccount(name, gs::Bytes{'{', '}'});
+    void enter(const std::string& email, const std::string& name, gs::Object userData,
+               std::optional<std::string> credential = {}) {
+        savedAccount(name, gs::Bytes{'{', '}'}, credential);
         answerWith(ACTION_GET_USER_DB_DATA, std::move(userData));
         GameStart& g = startScreen();
         g.startGame(email, name);
@@ -66,7 +67,7 @@ TEST_F(EnterAccount, RecordsTheAddressTheAnalyticsUserAndThePassword) {
 TEST_F(EnterAccount, StateDownloadSendsThePasswordTypedThisRun) {
     UnAuthedNetwork::secrets().put(UnAuthedNetwork::SESSION_TOKEN_SLOT, "old-token");
     game::NetworkCore::setSignInPassword("Typed-pw-1");
-    enter("mail@example.org", "Resident9", withText("adminLevel", "0"));
+    enter("mail@example.org", "Resident9", withText("adminLevel", "0"), "Typed-pw-1");
     const auto loads = server->received(game::NetworkCore::ACTION_LOAD_STATE);
     ASSERT_FALSE(loads.empty());
     EXPECT_EQ(*loads[0].getText("password"), "Typed-pw-1");

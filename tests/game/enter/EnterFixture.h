@@ -3,6 +3,8 @@
 // recorded.
 #include "../signin/SignInFixture.h"
 
+#include <optional>
+
 #include "engine/Prefs.h"
 #include <nlohmann/json.hpp>
 #include "ui/Controls.h"
@@ -50,10 +52,11 @@ protected:
     }
     // An account with a saved state whose credential is what this device will send for it: its issued
     // token, else the empty text.
-    void savedAccount(const std::string& name, gs::Bytes state) {
+    // The account's credential is the held session token unless the test names another.
+    void savedAccount(const std::string& name, gs::Bytes state, std::optional<std::string> credential = {}) {
         server->store().put("state", name, state);
         const auto held = game::UnAuthedNetwork::secrets().get(game::UnAuthedNetwork::SESSION_TOKEN_SLOT);
-        ASSERT_TRUE(server->setAccountPassword(name, held.value_or("")));
+        ASSERT_TRUE(server->setAccountPassword(name, credential.value_or(held.value_or(""))));
     }
     // The start screen as a holder of the connection; its object stays inactive so the screen never runs.
     GameStart& startScreen() {
