@@ -232,9 +232,7 @@ void AttackComponent::onDestroy() {
 }
 
 void AttackComponent::later(std::function<void()> action, float seconds) {
-    ZELUtil* util = ZELUtil::instance.get();
-    if (!util) util = ZELUtil::getInstance();
-    if (util) {
+    if (ZELUtil* util = ZELUtil::instance.get()) {
         util->invokeLater(std::move(action), seconds);
         return;
     }
