@@ -168,11 +168,12 @@ void AttackComponent::instantiateStartingItems() {
 }
 
 void AttackComponent::instantiateStartingEquipment() {
+    // The worn list as the template had it: the weapon's copy joins the new list, it is not copied twice.
+    std::vector<engine::Ref<EquipmentItem>> former = std::move(equippedItems);
+    equippedItems.clear();
     Weapon* weapon = currentWeapon.get();
     currentWeapon.reset();
     if (weapon) weapon->giveCopyTo(*this);
-    std::vector<engine::Ref<EquipmentItem>> former = std::move(equippedItems);
-    equippedItems.clear();
     for (const auto& r : former)
         if (EquipmentItem* item = r.get(); item && item != weapon) item->giveCopyTo(*this);
 }

@@ -152,11 +152,8 @@ float AttackComponent::getRageGainTimeCap() {
 }
 
 float AttackComponent::getDefaultWeaponDamage(int level) {
-    if (defaultWeaponDamagePerLevel == 0) {
-        Weapon standard;
-        standard.useCalculatedValues = true;
-        defaultWeaponDamagePerLevel = standard.getMaxDamage();
-    }
+    // What a weapon of all defaults (level 1) with calculated values reports as its maximum damage.
+    if (defaultWeaponDamagePerLevel == 0) defaultWeaponDamagePerLevel = Weapon::calculatedMaxDamage(1);
     return defaultWeaponDamagePerLevel * float(level);
 }
 
@@ -175,9 +172,11 @@ float AttackComponent::getComboMultiplier() const {
 float AttackComponent::getIncrementalMultiplier(AttackComponent& attacker) {
     const float t = engine().time();
     if (lastIncrementalDamageTime < t - 6.5f) incrementalDamage.clear();
-    IncrementalDamageEntry& entry = incrementalDamage[keyOf(attacker)];
+    const auto [it, isNew] = incrementalDamage.try_emplace(keyOf(attacker));
+    IncrementalDamageEntry& entry = it->second;
     lastIncrementalDamageTime = t;
-    const float multiplier = entry.lastHitTime < t - 6.5f ? 1.0f : entry.multiplier + 0.025f;
+    // An attacker's first hit counts once, also in the first seconds of a run (its entry's time is 0 then).
+    const float multiplier = isNew || entry.lastHitTime < t - 6.5f ? 1.0f : entry.multiplier + 0.025f;
     entry = {multiplier, t};
     return multiplier;
 }

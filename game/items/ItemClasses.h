@@ -66,7 +66,8 @@ public:
     bool useCalculatedValues = false;
     float getDamage() const { return useCalculatedValues ? float(getLevel()) * 0.5f : damage; }
     void setDamage(float value) { damage = value; }
-    float getMaxDamage() const { return useCalculatedValues ? float(getLevel()) * 1.24f : maxDamage; }
+    float getMaxDamage() const { return useCalculatedValues ? calculatedMaxDamage(getLevel()) : maxDamage; }
+    static float calculatedMaxDamage(int level) { return float(level) * 1.24f; }
     void setMaxDamage(float value) { maxDamage = value; }
     // --- What a hit does with the weapon ---------------------------------------------------------------
     float getClash() const { return clash; }
