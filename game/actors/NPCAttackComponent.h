@@ -51,7 +51,7 @@ public:
     void onEnable() override;
     std::optional<std::int32_t> networkNpcId() const override;
 
-    static void describe(engine::Schema<NPCAttackComponent>& s) { s.field("enemyType", &NPCAttackComponent::enemyType); }
+    static void describe(engine::Schema<NPCAttackComponent>& s) { s.inherit<AttackComponent>(); }
 
 private:
     // Kept in the in-memory value form; empty reads as 0.
