@@ -24,6 +24,7 @@ class NACManager;
 class PlayerAttackComponent : public AttackComponent {
 public:
     std::string nickName;
+    int questsCreated = 0;   // quests this player has made
     // The template of the particles shown at a player in a rage duel.
     std::string nerdRageParticlePrefab;
     // Fighter state that screens read and write (the fighter base will carry them).
@@ -94,6 +95,8 @@ public:
     void setAnimBoolSynced(int hash, bool value);
     // Plays the particles and every sound source of the object "RewardDoneFX" (PlayerRewardEffect.cpp).
     void playRewardEffect();
+    // After a rewarded advert.
+    void playRewardAdEffect();
     // Travel to the scene `level`; the going-online form leaves the current server connection first and
     // records the scene as the one to go online in. Always true.
     bool gotoLevel(const std::string& level);
