@@ -325,12 +325,15 @@ engine::Routine PlatformServices::ReviewAPI() {
     std::weak_ptr<phone::Phone> device = thePhone;
     auto requested = std::make_shared<std::optional<std::pair<bool, phone::StoreReview::FlowInfo>>>();
     phone().review().requestFlow([requested](bool ok, phone::StoreReview::FlowInfo info) { *requested = {ok, info}; });
-    co_await engine::until([requested, device] { return requested->has_value() || device.expired(); });
+    // Named waits: GCC 12 mishandles lambdas with captures built inside a co_await expression.
+    std::function<bool()> requestDone = [requested, device] { return requested->has_value() || device.expired(); };
+    co_await engine::until(requestDone);
     if (!requested->has_value() || !(*requested)->first) co_return;
     reviewInfo = (*requested)->second;
     auto launched = std::make_shared<std::optional<bool>>();
     phone().review().launchFlow(*reviewInfo, [launched](bool ok) { *launched = ok; });
-    co_await engine::until([launched, device] { return launched->has_value() || device.expired(); });
+    std::function<bool()> launchDone = [launched, device] { return launched->has_value() || device.expired(); };
+    co_await engine::until(launchDone);
     reviewInfo.reset();
     if (!launched->value_or(false)) co_return;
     // The reward follows every launch that ends without an error, whatever the player chose.

@@ -219,6 +219,7 @@ public:
     // Events are kept only while collection is on, as the service would send them.
     const std::vector<AnalyticsEvent>& events() const { return events_; }
     std::vector<std::string> eventNames() const;
+    void clearEvents() { events_.clear(); }
     const std::optional<std::string>& userId() const { return userId_; }
 
 private:
