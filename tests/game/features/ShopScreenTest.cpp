@@ -366,5 +366,26 @@ TEST_F(ShopRewardTest, RewardedAdvertAfterTheHumanCheckClaimsTheWholeAmount) {
     }
 }
 
+// The review's reward: one claim five seconds after a launch, also when the review was asked twice.
+TEST_F(ShopRewardTest, LaunchedReviewClaimsItsRewardFiveSecondsLaterOnce) {
+    NetworkCore& h = connect();
+    bindPlayer(h);
+    game::PlatformServices::requestReview();
+    game::PlatformServices::requestReview();
+    advanceGameTime(4.5);
+    flush();
+    EXPECT_TRUE(received(NetworkCore::ACTION_PICKUP_REWARD).empty());
+    advanceGameTime(1.0);
+    auto claims = waitReceived(NetworkCore::ACTION_PICKUP_REWARD);
+    ASSERT_EQ(claims.size(), 1u);
+    EXPECT_EQ(*claims[0].getText("l"), "VIP Token");
+    EXPECT_EQ(claims[0].getInt("l2"), 15);
+    EXPECT_EQ(claims[0].getInt("l3"), 3);
+    advanceGameTime(6);
+    flush();
+    EXPECT_EQ(received(NetworkCore::ACTION_PICKUP_REWARD).size(), 1u);
+    EXPECT_EQ(platform.device().review().launchCount(), 1);
+}
+
 } // namespace
 } // namespace features_test

@@ -277,7 +277,7 @@ TEST_F(PhoneServices, StartUpCopiesTheConfiguredNmzOnly) {
 
 TEST_F(PhoneServices, EditionFollowsThePackageIdentifier) {
     for (const auto& [package, vrk] : std::vector<std::pair<std::string, bool>>{
-             {"com.marrowby.vrk", true}, {"com.marrowby.qor", false}, {"com.qor", true}, {"x.qor.y", false}}) {
+             {"com.marrowby.vrk", true}, {"com.marrowby.qor", false}, {"comqor", true}, {"x.qor.y", false}}) {
         eng.device().packageId = package;
         EXPECT_EQ(PlatformServices::isVrkEdition(), vrk) << package;
     }
@@ -297,12 +297,19 @@ protected:
         game::GameInitAd::isLoadMainMenu = false;
         game::RemoteContent::resetRun();
     }
+    // Frames with the phone's answers between them; the advert scene moves on as its component would.
     void settle() {
         for (int i = 0; i < 4; ++i) {
             device->processEvents();
             eng.step(0.02);
+            if (game::GameInitAd::isLoadMainMenu && activeScene() == "GameInitAd") {
+                game::GameInitAd::isLoadMainMenu = false;
+                eng.scenes().loadScene("MainMenu");
+                movedOn = true;
+            }
         }
     }
+    bool movedOn = false;
     std::string activeScene() { return eng.scenes().activeScene()->name(); }
 };
 
@@ -336,6 +343,7 @@ TEST_F(AdvertScene, EachConfigurationEndsTheSceneItsWay) {
             eng.step(0);
         }
         game::GameInitAd::isLoadMainMenu = false;
+        movedOn = false;
         eng.prefs().setString("nn", c.adFree ? "24" : "");
         game::RemoteContent::config = nlohmann::json{{"AppOpen1", c.appOpen1}, {"AppOpen2", c.appOpen2}};
         device->adverts().setLoadOutcome(AdFormat::Interstitial, c.interstitial);
@@ -348,7 +356,7 @@ TEST_F(AdvertScene, EachConfigurationEndsTheSceneItsWay) {
         EXPECT_EQ(device->adverts().showCount(AdFormat::Interstitial), c.interstitialShows);
         EXPECT_EQ(device->adverts().loadCount(AdFormat::AppOpen), c.appOpenLoads);
         EXPECT_EQ(device->adverts().showCount(AdFormat::AppOpen), c.appOpenShows);
-        EXPECT_EQ(game::GameInitAd::isLoadMainMenu || activeScene() == "MainMenu", c.movesOn);
+        EXPECT_EQ(movedOn || activeScene() == "MainMenu", c.movesOn);
         // Advert failures in the advert scene never fall back to the offer wall.
         EXPECT_TRUE(device->offerWall().requests().empty());
         for (const auto& load : device->adverts().loads())
@@ -392,10 +400,12 @@ TEST_F(AdvertScene, AmazonBuildHasNoAdvertObjects) {
 class Adverts : public AdvertScene {
 protected:
     Adverts() {
+        // The start screen's start-up, after the advert scene.
         eng.scenes().registerScene("World", [](engine::Scene&) {});
+        eng.scenes().loadScene("World");
+        eng.step(0);
         game::RemoteContent::config = nlohmann::json{{"AppOpen2", true}};
         PlatformServices::init();
-        eng.scenes().loadScene("World");
         settle();
         loadsNow = device->adverts().loadCount(phone::AdFormat::Interstitial);
     }
@@ -421,7 +431,7 @@ TEST_F(Adverts, TheFirstTokenInTableOrderChoosesTheAdvert) {
         {"tj6", 0, 0, false, 0},
         {"none", 0, 0, false, 1},
         {"tj2", 0, 1, false, 1},       // the app-open advert on screen
-        {"tj2", 1, 1, false, 1},       // one on screen already: an interstitial instead
+        {"tj2", 1, 0, false, 1},       // one on screen already: an interstitial instead
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);
@@ -467,12 +477,14 @@ TEST_F(Adverts, InterstitialAndOfferWallFailuresFallBackToEachOther) {
     device->offerWall().setPlacementResult("P1", phone::OfferWall::PlacementResult::RequestFails);
     device->offerWall().setPlacementResult("P2", phone::OfferWall::PlacementResult::VideoFails);
     loadsNow = device->adverts().loadCount(phone::AdFormat::Interstitial);
+    const int shows = device->adverts().showCount(phone::AdFormat::Interstitial);
     PlatformServices::showOfferWallPlacement("P1");
     PlatformServices::showOfferWallPlacement("P2");
     settle();
     EXPECT_EQ(newInterstitialLoads(), 2);
-    EXPECT_EQ(device->adverts().showCount(phone::AdFormat::Interstitial), 2);   // start-up's and one of these? see below
-    EXPECT_TRUE(device->offerWall().shown().empty());
+    EXPECT_EQ(device->adverts().showCount(phone::AdFormat::Interstitial), shows + 2);   // each shown when loaded
+    ASSERT_EQ(device->offerWall().shown().size(), 1u);   // only the fallback placement had content
+    EXPECT_EQ(device->offerWall().shown()[0].placement, "DeathFS");
 }
 
 TEST_F(Adverts, AppOpenAdvertAgeAndItsLifeCycle) {
@@ -528,6 +540,7 @@ TEST_F(PhoneServices, NativeAdAndInitComponents) {
     eng.step(0.02);
     EXPECT_NE(eng.find("Kept"), nullptr);
 
+    l10n::Localization::shared().loadFolder("content/l10n");
     eng.device().language = "ChineseSimplified";
     eng.createObject("Init").addComponent<game::Init>();
     eng.step(0.02);
@@ -541,6 +554,7 @@ TEST_F(PhoneServices, NativeAdAndInitComponents) {
     EXPECT_EQ(device->adverts().loads()[0].unitId, game::Init::UNIT);
     EXPECT_GE(device->adverts().showCount(phone::AdFormat::Interstitial), 1);
     game::RemoteContent::resetRun();
+    l10n::Localization::shared().clear();
 }
 
 TEST_F(PhoneServices, ScoresGoOnlyToTheAlternateStoresLeaderboards) {

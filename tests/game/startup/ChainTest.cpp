@@ -255,6 +255,14 @@ TEST_F(ChainTest, TheBackKeyOffersToLeaveWhileTheFileIsMissing) {
     EXPECT_EQ(eng.find("ConfirmationUI"), nullptr);
     engine::Input::pressKey(engine::KeyCode::Escape);
     frames(2);
+    engine::Input::reset();
+    // The question waits while the first scenes hold input back, and comes once input is allowed.
+    const bool held = !game::ZELUtil::inputable;
+    if (held) {
+        EXPECT_EQ(eng.find("ConfirmationUI"), nullptr);
+        game::ZELUtil::inputable = true;
+        frames(10);
+    }
     engine::GameObject* box = eng.find("ConfirmationUI");
     ASSERT_NE(box, nullptr);
     auto* text = box->transform().find("Camera/Anchor/Panel/MessageUILabel");
@@ -262,7 +270,7 @@ TEST_F(ChainTest, TheBackKeyOffersToLeaveWhileTheFileIsMissing) {
     // The prompt's own question, not the caller's words.
     EXPECT_EQ(text->gameObject().getComponent<ui::UILabel>()->text(), "Exit the game?");
     EXPECT_EQ(activeScene(), "Boot");
-    engine::Input::reset();
+    if (held) game::ZELUtil::inputable = false;
 }
 
 TEST_F(ChainTest, TheOutdoorSceneBringsItsSharedBase) {
