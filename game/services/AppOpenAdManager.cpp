@@ -49,14 +49,14 @@ void AppOpenAdManager::onLoadResult(std::shared_ptr<phone::AppOpenAd> ad, const 
     }
     engine::Log::error("Appopen Ad Loaded");
     loadedAd = std::move(ad);
-    loadTime = now();
+    loadTime = std::chrono::system_clock::now();
     if (RemoteContent::getConfigBool("AppOpen1") && inAdvertScene() && !showAdIfAvailable())
         PlatformServices::loadInterstitial();
 }
 
 bool AppOpenAdManager::isAdAvailable() const {
     if (!loadedAd) return false;
-    const double hours = std::chrono::duration<double, std::ratio<3600>>(now() - loadTime).count();
+    const double hours = std::chrono::duration<double, std::ratio<3600>>(std::chrono::system_clock::now() - loadTime).count();
     return hours < MAX_AGE_HOURS;
 }
 

@@ -43,9 +43,6 @@ public:
     void onAdPaid(const phone::AdValue& value);
     static void releaseAdvertScene();
 
-    // The UTC clock the age is read from; tests move it.
-    static inline std::chrono::system_clock::time_point (*now)() = [] { return std::chrono::system_clock::now(); };
-
 private:
     static inline std::unique_ptr<AppOpenAdManager> instance;
 };

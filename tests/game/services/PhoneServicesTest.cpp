@@ -411,7 +411,6 @@ protected:
     }
     ~Adverts() override {
         game::GameStart::settingString.clear();
-        game::AppOpenAdManager::now = [] { return std::chrono::system_clock::now(); };
     }
     int newInterstitialLoads() { return device->adverts().loadCount(phone::AdFormat::Interstitial) - loadsNow; }
     int loadsNow = 0;
@@ -488,16 +487,13 @@ TEST_F(Adverts, InterstitialAndOfferWallFailuresFallBackToEachOther) {
 }
 
 TEST_F(Adverts, AppOpenAdvertAgeAndItsLifeCycle) {
-    using clock = std::chrono::system_clock;
-    static clock::time_point fakeNow;
-    fakeNow = clock::now();
-    game::AppOpenAdManager::now = [] { return fakeNow; };
+    using namespace std::chrono_literals;
     auto& manager = game::AppOpenAdManager::getInstance();
     manager.loadedAd.reset();
     manager.loadAd();
     settle();
     ASSERT_TRUE(manager.isAdAvailable());
-    fakeNow += std::chrono::hours(3) + std::chrono::minutes(59);
+    manager.loadTime = std::chrono::system_clock::now() - (3h + 59min);
     EXPECT_TRUE(manager.isAdAvailable());
     EXPECT_TRUE(manager.showAdIfAvailable());
     settle();
@@ -511,7 +507,7 @@ TEST_F(Adverts, AppOpenAdvertAgeAndItsLifeCycle) {
     ASSERT_TRUE(manager.isAdAvailable());
 
     // Four hours old: never shown, dropped and loaded again.
-    fakeNow += std::chrono::hours(4);
+    manager.loadTime = std::chrono::system_clock::now() - 4h;
     EXPECT_FALSE(manager.isAdAvailable());
     const int shows = device->adverts().showCount(phone::AdFormat::AppOpen);
     EXPECT_FALSE(manager.showAdIfAvailable());
