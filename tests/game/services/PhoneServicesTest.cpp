@@ -593,15 +593,27 @@ TEST_F(PhoneServices, EarnedCurrencyPlaysTheRewardEffectThenLogsTheEvent) {
 TEST_F(PhoneServices, ExitPromptOnlyWithNoScreenOpen) {
     eng.resources().setFolder("content/resources");
     game::ZELUtil::inputable = true;
+    // A screen open: nothing asked, now or once it closes.
+    auto* list = game::ZELUtil::instantiate<game::GenericListUI>("GenericListUI");
+    ASSERT_NE(list, nullptr);
+    eng.step(0.02);
+    ASSERT_FALSE(game::ZELUtil::isNoScreenOpen());
+    PlatformServices::exitGame("Exit", "Are you sure?");
+    list->closeAndReOpenPreviousUI();
+    eng.runFor(0.5, 0.05);
+    EXPECT_TRUE(eng.findObjectsOfType<game::ConfirmationUI>().empty());
+
+    ASSERT_TRUE(game::ZELUtil::isNoScreenOpen());
     PlatformServices::exitGame("Exit", "Are you sure?");
     eng.step(0.02);
     auto boxes = eng.findObjectsOfType<game::ConfirmationUI>();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0]->messages, Strings{"Exit the game?"});
-    // With that prompt current, a second back key asks nothing more.
-    PlatformServices::exitGame("Exit", "Are you sure?");
-    eng.runFor(0.5, 0.05);
-    EXPECT_EQ(eng.findObjectsOfType<game::ConfirmationUI>().size(), 1u);
+    EXPECT_EQ(boxes[0]->messages, Strings{"Exit the game?"});   // the callers' words are not shown
+    EXPECT_FALSE(eng.quitRequested());
+    eng.runFor(1.1, 0.05);   // the yes button ignores the first second
+    boxes[0]->clickedOK();
+    eng.runFor(0.1, 0.02);
+    EXPECT_TRUE(eng.quitRequested());
     game::ZELUtil::inputable = false;
 }
 
