@@ -448,6 +448,19 @@ TEST_F(Adverts, TheFirstTokenInTableOrderChoosesTheAdvert) {
     }
 }
 
+TEST_F(Adverts, AnAdFreeAccountGetsNoAdvertAfterADeath) {
+    game::GameStart::settingString = "tj4";
+    for (const auto& [mark, loads] : std::vector<std::pair<std::string, int>>{{"24", 0}, {"", 1}}) {
+        SCOPED_TRACE(mark);
+        eng.prefs().setString("nn", mark);
+        loadsNow = device->adverts().loadCount(phone::AdFormat::Interstitial);
+        PlatformServices::showAdIfAllowed();
+        settle();
+        EXPECT_EQ(newInterstitialLoads(), loads);
+    }
+    eng.prefs().deleteKey("nn");
+}
+
 TEST_F(Adverts, CoinTokensSplitBetweenTheirTwoActions) {
     device->adverts().closeAppOpenAd();
     game::AppOpenAdManager::getInstance().loadedAd.reset();   // no app-open advert to show
