@@ -17,10 +17,12 @@
 #include "services/AppOpenAdManager.h"
 #include "ui/ConfirmationUI.h"
 #include "ui/GenericListUI.h"
+#include "ui/LabelListItem.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -628,6 +630,56 @@ TEST_F(PhoneServices, ExitPromptOnlyWithNoScreenOpen) {
     eng.runFor(0.1, 0.02);
     EXPECT_TRUE(eng.quitRequested());
     game::ZELUtil::inputable = false;
+}
+
+TEST_F(PhoneServices, HumanCheckRunsItsActionOnlyForTheExactNumber) {
+    eng.resources().setFolder("content/resources");
+    l10n::Localization::shared().loadFolder("content/l10n");
+    l10n::Localization::shared().setLanguage("EN");
+    game::ZELUtil::inputable = true;
+    struct Case {
+        std::string name;
+        std::function<std::string()> typed;
+        bool runs;
+    };
+    const std::vector<Case> cases = {
+        {"exact", [] { return game::ComputerUI::captchaCode; }, true},
+        {"leading blank", [] { return " " + game::ComputerUI::captchaCode; }, false},
+        {"other number", [] { return game::ComputerUI::captchaCode + "1"; }, false},
+        {"blanks only", [] { return std::string("   "); }, false},
+        {"nothing", [] { return std::string(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int runs = 0;
+        game::ComputerUI::testCaptcha([&] { ++runs; });
+        eng.step(0.02);
+        eng.step(0.02);
+        const int code = std::stoi(game::ComputerUI::captchaCode);
+        EXPECT_GE(code, game::ComputerUI::CAPTCHA_MIN);
+        EXPECT_LE(code, game::ComputerUI::CAPTCHA_MAX);
+        auto lists = eng.findObjectsOfType<game::GenericListUI>();
+        ASSERT_EQ(lists.size(), 1u);
+        game::InputAndPreviewListItem* input = nullptr;
+        game::LabelListItem* label = nullptr;
+        for (game::GenericListItem* r : lists[0]->rows()) {
+            if (auto* i = dynamic_cast<game::InputAndPreviewListItem*>(r)) input = i;
+            if (auto* l = dynamic_cast<game::LabelListItem*>(r)) label = l;
+        }
+        ASSERT_NE(input, nullptr);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->gameObject().name(), "0");
+        // The number in its colour, as the label shows the inline markup.
+        EXPECT_NE(label->label->getText().find("FE9A2E>" + game::ComputerUI::captchaCode + "<"), std::string::npos)
+            << label->label->getText();
+        input->input->setText(c.typed());
+        lists[0]->onActionClicked();
+        eng.step(0.02);
+        EXPECT_TRUE(eng.findObjectsOfType<game::GenericListUI>().empty());   // closed in every case
+        EXPECT_EQ(runs, c.runs ? 1 : 0);
+    }
+    game::ZELUtil::inputable = false;
+    l10n::Localization::shared().clear();
 }
 
 TEST_F(PhoneServices, SurveysOpenUnderThePlayersName) {
