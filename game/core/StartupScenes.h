@@ -64,6 +64,7 @@ public:
 // The advert scene: the configuration, then the platform services, whose start advert leads to "MainMenu".
 class GameInitAd : public ZELObject {
 public:
+    static constexpr const char* SCENE = "GameInitAd";
     static constexpr const char* MAIN_MENU = "MainMenu";
     static inline bool isLoadMainMenu = false;
     static inline bool isInitAd = false;

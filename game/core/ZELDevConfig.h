@@ -20,6 +20,8 @@ public:
     bool dontLoadSectorsBundle = false;
     bool dontLoadBuildingBundles = false;
     bool useTestJsonFile = false;
+    // A developer's phone: push messages of the test topic reach it too.
+    bool subscribePushTestTopic = false;
     std::shared_ptr<engine::TextAsset> testJsonConfig;
     // Game-server endpoints of the build and the address file's location on the static host.
     std::string testServerHost;
@@ -36,6 +38,7 @@ public:
             .field("dontLoadSectorsBundle", &ZELDevConfig::dontLoadSectorsBundle)
             .field("dontLoadBuildingBundles", &ZELDevConfig::dontLoadBuildingBundles)
             .field("useTestJsonFile", &ZELDevConfig::useTestJsonFile)
+            .field("subscribePushTestTopic", &ZELDevConfig::subscribePushTestTopic)
             .field("testJsonConfig", &ZELDevConfig::testJsonConfig)
             .field("testServerHost", &ZELDevConfig::testServerHost)
             .field("liveServerHost", &ZELDevConfig::liveServerHost)

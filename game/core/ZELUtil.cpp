@@ -14,6 +14,7 @@
 #include "l10n/Localization.h"
 #include "player/CharacterRoot.h"
 #include "player/PlayerAttackComponent.h"
+#include "services/AdvertComponents.h"
 #include "services/PlatformServices.h"
 
 #include <cxxabi.h>
@@ -77,6 +78,7 @@ void ZELUtil::registerTypes() {
         registerStartupTypes();
         registerSceneTypes();
         registerCutsceneTypes();
+        registerServicesTypes();
         return true;
     }();
     (void)once;

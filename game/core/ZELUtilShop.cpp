@@ -132,7 +132,7 @@ void ZELUtil::getShopOffers(const std::function<void(const std::vector<GenericLi
         add("ButtonListItemBig", "Free VIPs! (Google)", closingThen([] { PlatformServices::showGoogleRewardAd(); }));
     if (showIncentivisedOffers) {
         add("ButtonListItem_tapjoy", "Free! (TapJoy)",
-            closingThen([placement = "ATM Machine " + category] { PlatformServices::showTapjoyPlacement(placement); }));
+            closingThen([placement = "ATM Machine " + category] { PlatformServices::showOfferWallPlacement(placement); }));
         if (RemoteContent::getConfigBool("InBrain"))
             add("ButtonListItem_inbrain", "Free! (In-Brain)", closingThen([] { PlatformServices::showSurveys(); }));
     }

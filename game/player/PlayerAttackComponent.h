@@ -23,6 +23,7 @@ class NACManager;
 // The local player's fighter, on the object "Player" under "CharacterRoot".
 class PlayerAttackComponent : public AttackComponent {
 public:
+    int questsCreated = 0;   // quests this player has made
     // The template of the particles shown at a player in a rage duel.
     std::string nerdRageParticlePrefab;
     // The player's country code from the server's settings reply; none before it came.
@@ -92,6 +93,8 @@ public:
     void setAnimBoolSynced(int hash, bool value);
     // Plays the particles and every sound source of the object "RewardDoneFX" (PlayerRewardEffect.cpp).
     void playRewardEffect();
+    // After a rewarded advert.
+    void playRewardAdEffect();
     // Travel to the scene `level`; the going-online form leaves the current server connection first and
     // records the scene as the one to go online in. Always true.
     bool gotoLevel(const std::string& level);

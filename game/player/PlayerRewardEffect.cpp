@@ -15,12 +15,10 @@ engine::GameObject* childNamed(engine::Transform& parent, std::string_view name)
     }
     return nullptr;
 }
-} // namespace
 
-void PlayerAttackComponent::playRewardEffect() {
-    static constexpr std::string_view FX = "RewardDoneFX";
-    engine::GameObject* fx = childNamed(transform(), FX);
-    if (!fx) fx = engine().find(FX);
+void playEffect(engine::Component& player, std::string_view name) {
+    engine::GameObject* fx = childNamed(player.transform(), name);
+    if (!fx) fx = player.engine().find(name);
     if (!fx) {
         engine::Log::warning("no reward effect to play");
         return;
@@ -28,5 +26,9 @@ void PlayerAttackComponent::playRewardEffect() {
     if (auto* particles = fx->getComponent<engine::ParticleSystem>()) particles->play(true);
     for (engine::AudioSource* sound : fx->getComponentsInChildren<engine::AudioSource>(true)) sound->play();
 }
+} // namespace
+
+void PlayerAttackComponent::playRewardEffect() { playEffect(*this, "RewardDoneFX"); }
+void PlayerAttackComponent::playRewardAdEffect() { playEffect(*this, "RewardFX"); }
 
 } // namespace game

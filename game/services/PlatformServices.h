@@ -10,8 +10,14 @@
 #include <string_view>
 #include <vector>
 
+namespace engine {
+class Routine;
+}
+
 namespace phone {
 class Phone;
+class InterstitialAd;
+class RewardedAd;
 struct PushMessage;
 enum class SignInStatus;
 } // namespace phone
@@ -30,23 +36,6 @@ struct PlatformStateLoadValues {
 // The one service class in front of the phone platform.
 class PlatformServices {
 public:
-    // The phone platform's analytics service and full-screen adverts; the platform layer plugs in here.
-    struct Backend {
-        std::function<void(std::string_view eventName)> logAnalyticsEvent;
-        std::function<void()> showFullScreenAd;
-        std::function<void(std::int64_t amount)> logEarnVirtualCurrency;
-        // The rewarded advert: onReward (reward type, amount) once it grants its reward, onFailed when it
-        // could not be loaded.
-        std::function<void(std::function<void(std::string type, std::int32_t amount)> onReward,
-                           std::function<void()> onFailed)>
-            showRewardedAd;
-        std::function<void(std::string_view placement, std::string_view userId)> showOfferWall;
-        std::function<void(std::string_view userId)> showSurveys;
-    };
-    // The start advert; `finished` runs once it was shown or could not be loaded. None: no advert service.
-    using StartAdvert = std::function<void(std::function<void()> finished)>;
-    static void setStartAdvert(StartAdvert advert);
-
     // The app store's expansion files of the installation.
     class ExpansionFiles {
     public:
@@ -60,13 +49,12 @@ public:
     static std::shared_ptr<ExpansionFiles> expansionFiles();
     static void setExpansionFiles(std::shared_ptr<ExpansionFiles> files);
 
-    // Starts the services; an ad-free player goes to "MainMenu" at once, anyone else after the start
-    // advert (shown, failed, or no advert service at all).
+    // Starts the services: review, adverts on the default build, the stored "nmz", the offer wall.
     static void init();
     static int initCount();
-    // With no screen open, asks whether to leave the game; yes quits.
+    // With no screen open (the interaction menu aside), asks whether to leave the game; yes quits.
     static void exitGame(std::string_view title, std::string_view text);
-    static void setBackend(Backend backend);
+    static inline bool isQuitting = false;
 
     // Blanks removed and "." turned into "_"; the analytics event of that name.
     // The one-argument form also sends the name to the game server as tracking.
@@ -76,15 +64,31 @@ public:
 
     // The analytics service is ready with the phone's install ids.
     static void onInstallIds(std::string_view ids);
-    static void showFullScreenAd();
-    // Records the time at most once a minute while signed in on builds that show adverts; nothing on the
-    // Amazon build or for an ad-free account.
-    static void tickMinuteGate(bool flag);
-    // Real time of the last recorded minute-gate tick; negative before the first.
-    static double lastMinuteGateTime();
-    // The state load marks an ad-free account with the stored preference "nn" = "24".
-    static bool isAdFree();
     static void resetRun();
+
+    // ---- adverts (PlatformServicesAdverts.cpp) --------------------------------------------------------
+    // Advert units of the advert service account: index 0 for the edition of `isVrkEdition`, 1 the other.
+    static constexpr std::string_view INTERSTITIAL_UNITS[2] = {"unit-a-interstitial", "unit-b-interstitial"};
+    static constexpr std::string_view REWARDED_UNITS[2] = {"unit-c-rewarded", "unit-d-rewarded"};
+    static constexpr std::string_view OFFER_WALL_FALLBACK = "DeathFS";
+    static inline std::shared_ptr<phone::InterstitialAd> interstitialAd;
+    static inline std::shared_ptr<phone::RewardedAd> rewardedAd;
+    // The handlers are on `rewardedAd` as it is now; a new advert object gets its own.
+    static inline bool rewardedHandlersHooked = false;
+    // Game time of the last minute-gate tick; 0 before the first.
+    static inline double lastMinuteGateTime = 0;
+
+    static void initAdverts(std::string_view unitId);
+    // An ad-free account: sign-up skipped, or the state load's mark "nn" = "24".
+    static bool isAdFree();
+    static void loadInterstitial();
+    // The advert the server's settings choose ("tj1" .. "tj6").
+    static void showFullScreenAd();
+    static void showAdIfAllowed();
+    // The human check, then the rewarded advert; its reward is claimed from the server.
+    static void showGoogleRewardAd();
+    // Stores the game time at most once a minute while signed in on builds that show adverts.
+    static void tickMinuteGate(bool flag);
 
     // The hub that carries the server tracking; every room join hands itself over.
     static void setTrackingHub(NetworkCore* hub);
@@ -97,11 +101,11 @@ public:
     // Only the first call of a run asks the phone; every later one is false.
     static bool isGcmAvailable();
     static std::string getAppVersion();
-    // The device's unique identifier and the edition flag; the app sets them at start-up.
+    // The device's unique identifier; the app sets it at start-up.
     static inline std::string deviceId = "headless-device";
-    static inline bool vrkEdition = false;
     static std::string getDeviceId() { return deviceId; }
-    static bool isVrkEdition() { return vrkEdition; }
+    // True unless the application's package identifier contains ".qor".
+    static bool isVrkEdition();
     // Sends the text as a server tracking notice through the hub of the last room join.
     static void trackOnServer(std::string_view text);
     // An "earnVC" instruction of a queued action message.
@@ -131,10 +135,27 @@ public:
     static std::string getGameServiceToken();
     static void showLeaderboards();
     static inline bool leaderboardsAsked = false;  // the default build only records the ask
+    // Game-service leaderboards of the alternate-store build.
+    static constexpr std::string_view MONEY_LEADERBOARD = "lb-money";
+    static constexpr std::string_view BEAT_DOWNS_LEADERBOARD = "lb-beatdowns";
+    static constexpr std::string_view QUEST_CREATIONS_LEADERBOARD = "lb-quests";
+    static constexpr std::string_view LEVEL_LEADERBOARD = "lb-level";
+    static void reportMoneyScore();
+    static void reportBeatDownsScore();
+    static void reportQuestCreationsScore();
+    static void reportLevelScore();
     // The phone's runtime permission dialog; the default build only records the ask.
     static inline std::vector<std::string> permissionsAsked;
     static void requestPermission(std::string_view permission) { permissionsAsked.emplace_back(permission); }
-    static void submitScore(std::string_view leaderboard, std::int64_t score);
+    // On the alternate-store build only; the text is not used.
+    static void submitScore(std::string_view leaderboard, std::int32_t score, std::string_view text = {});
+
+    // ---- the game's activity on the phone
+    // Nothing inside the development editor; a failing call is a warning.
+    static void callActivity(std::string_view method, const std::vector<std::string>* arguments = nullptr);
+    // The method's answer as T (bool or text); none when it gives none of that type or the call fails.
+    template <class T>
+    static std::optional<T> callActivityReturning(std::string_view method, const std::vector<std::string>* arguments = nullptr);
 
     // Push messaging, set up once a run (only while analytics is ready on the default build).
     static inline bool pushInitDone = false;
@@ -155,8 +176,12 @@ public:
     static void forgetEmails();
     static constexpr std::string_view GUEST_MARKER = "zelgst";
 
-    // In-app review; a launch that ends without an error earns the player a reward 5 seconds later.
+    // In-app review; a launch that ends without an error earns the player a reward 5 seconds later. One
+    // review flow runs at a time.
+    static void initReview();
     static void requestReview();
+    static engine::Routine ReviewAPI();
+    static bool isReviewRunning();
 
     // Links the game opens.
     static std::string getStorePageUrl();
@@ -169,16 +194,21 @@ public:
     static std::string getVideoChannelUrl();
     static void openUrl(std::string_view address);
 
-    // ---- free reward offers (PlatformServicesOffers.cpp); the server decides what each claim grants.
-    // The rewarded advert; its reward is claimed with a random number from 1 to 9999, and when it cannot be
-    // loaded the offer-wall placement "DeathFS" shows instead.
-    static void showGoogleRewardAd();
-    static void showTapjoyPlacement(std::string_view placement);
+    // Builds the invitation texts; nothing is shared.
+    static void inviteFriends(std::string_view text);
+
+    // ---- offer wall and surveys (PlatformServicesOffers.cpp); the server decides what each claim grants.
+    static constexpr std::string_view OFFER_WALL_EVENT = "OfferWall";
+    static constexpr std::string_view SURVEYS_EVENT = "Surveys";
+    // Hooks the offer wall's handlers (once a run) and connects.
+    static void initOfferWall();
+    static void showOfferWallPlacement(std::string_view placement);
     static void showSurveys();
 
 private:
-    static Backend& backend();
     static void resetPhoneRun();
+    static void resetAdvertRun();
+    static void resetOfferRun();
 };
 
 } // namespace game

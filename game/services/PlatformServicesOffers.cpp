@@ -1,65 +1,59 @@
-// The free ways to earn VIP tokens: the rewarded advert, the offer wall and paid surveys. Each claim
-// goes to the server, which alone decides what it grants.
+// The offer wall and the paid surveys: free ways to earn VIP tokens. The services grant through the
+// server, which alone decides what each claim is worth.
 
 #include "services/PlatformServices.h"
 
 #include "core/ZELUtil.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "net/NetworkCore.h"
+#include "phone/Phone.h"
 #include "player/PlayerAttackComponent.h"
 
 namespace game {
 
 namespace {
 
-NetworkCore* playerHub() {
-    PlayerAttackComponent* player = ZELUtil::getPlayer(true);
-    if (!player) player = ZELUtil::getPlayer();
-    return player ? player->getNetworkCore() : nullptr;
-}
+bool offerWallHooked = false;
 
 std::string playerName() {
-    if (NetworkCore* hub = playerHub(); hub && !hub->playerName.empty()) return hub->playerName;
-    PlayerAttackComponent* player = ZELUtil::getPlayer(true);
+    PlayerAttackComponent* player = ZELUtil::getPlayer();
     return player ? player->nickName : std::string();
-}
-
-void claimReward(const std::string& lootName, std::int32_t count, std::int32_t random) {
-    NetworkCore* hub = playerHub();
-    if (!hub) {
-        engine::Log::warning("no network hub to claim the reward " + lootName);
-        return;
-    }
-    hub->adReward(lootName, count, random);
 }
 
 } // namespace
 
-void PlatformServices::showGoogleRewardAd() {
-    logEvent("GoogleRewardCaptcha");
-    if (!backend().showRewardedAd) {
-        engine::Log::warning("no rewarded advert service");
-        showTapjoyPlacement("DeathFS");
-        return;
+void PlatformServices::initOfferWall() {
+    phone::OfferWall& wall = phone().offerWall();
+    // A second start-up of the run connects again but must not show a ready placement twice.
+    if (!offerWallHooked) {
+        offerWallHooked = true;
+        phone::OfferWall::Handlers handlers;
+        handlers.onConnected = [] { phone().offerWall().setUserId(playerName()); };
+        handlers.onContentReady = [](const std::string& placement) {
+            phone().offerWall().setUserId(playerName());
+            phone().offerWall().showContent(placement);
+        };
+        handlers.onRequestFailure = [](const std::string&, const std::string&) { loadInterstitial(); };
+        handlers.onVideoError = [](const std::string&, const std::string&) { loadInterstitial(); };
+        wall.hook(std::move(handlers));
     }
-    logEvent("GoogleRewardShow");
-    backend().showRewardedAd(
-        [](std::string type, std::int32_t amount) {
-            logEvent("GoogleRewardDone");
-            claimReward(type, amount, engine::Engine::current().random().range(1, 10000));
-        },
-        [] { showTapjoyPlacement("DeathFS"); });
+    wall.connect();
 }
 
-void PlatformServices::showTapjoyPlacement(std::string_view placement) {
-    logEvent("TapJoy");
-    if (backend().showOfferWall) backend().showOfferWall(placement, playerName());
+void PlatformServices::showOfferWallPlacement(std::string_view placement) {
+    logEvent(OFFER_WALL_EVENT);
+    phone::OfferWall& wall = phone().offerWall();
+    wall.setUserId(playerName());
+    wall.requestContent(placement);
 }
 
 void PlatformServices::showSurveys() {
-    logEvent("InBrain");
-    if (backend().showSurveys) backend().showSurveys(playerName());
+    logEvent(SURVEYS_EVENT);
+    phone::Surveys& surveys = phone().surveys();
+    surveys.setUserId(playerName());
+    surveys.show();
 }
+
+void PlatformServices::resetOfferRun() { offerWallHooked = false; }
 
 } // namespace game

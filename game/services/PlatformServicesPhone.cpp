@@ -4,6 +4,8 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/Routine.h"
+#include "ui/MessageUI.h"
 #include "net/GameStart.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
@@ -17,7 +19,15 @@ namespace game {
 namespace {
 
 std::shared_ptr<phone::Phone> thePhone;
-int reviewInfo = 0;  // the flow between its request and its launch; 0: none
+std::optional<phone::StoreReview::FlowInfo> reviewInfo;  // held between the flow's request and its launch
+bool reviewRunning = false;
+
+bool isEditor() {
+    engine::Engine* e = engine::Engine::currentOrNull();
+    return e && e->device().isEditor;
+}
+
+std::vector<std::string> noArguments;
 
 bool isAmazonBuild() {
     const auto config = ZELUtil::getDevConfig();
@@ -80,7 +90,15 @@ phone::Phone& PlatformServices::phone() {
     return *thePhone;
 }
 
-void PlatformServices::setPhone(std::shared_ptr<phone::Phone> p) { thePhone = std::move(p); }
+void PlatformServices::setPhone(std::shared_ptr<phone::Phone> p) {
+    thePhone = std::move(p);
+    resetOfferRun();   // the new phone's offer wall has none of the handlers
+}
+
+bool PlatformServices::isVrkEdition() {
+    engine::Engine* e = engine::Engine::currentOrNull();
+    return !e || e->device().packageId.find(".qor") == std::string::npos;
+}
 
 void PlatformServices::resetPhoneRun() {
     thePhone.reset();
@@ -90,8 +108,35 @@ void PlatformServices::resetPhoneRun() {
     pushInitDone = false;
     gcmAsked = false;
     pushToken.clear();
-    reviewInfo = 0;
+    reviewInfo.reset();
+    reviewRunning = false;
 }
+
+// ---- the game's activity
+
+void PlatformServices::callActivity(std::string_view method, const std::vector<std::string>* arguments) {
+    if (isEditor()) return;
+    try {
+        phone().activity().call(method, arguments ? *arguments : noArguments);
+    } catch (const std::exception& e) {
+        engine::Log::warning("activity call " + std::string(method) + " failed: " + e.what());
+    }
+}
+
+template <class T>
+std::optional<T> PlatformServices::callActivityReturning(std::string_view method, const std::vector<std::string>* arguments) {
+    try {
+        phone::Activity::Value answer = phone().activity().call(method, arguments ? *arguments : noArguments);
+        if (const T* value = std::get_if<T>(&answer)) return *value;
+    } catch (const std::exception& e) {
+        engine::Log::warning("activity call " + std::string(method) + " failed: " + e.what());
+    }
+    return std::nullopt;
+}
+
+template std::optional<bool> PlatformServices::callActivityReturning<bool>(std::string_view, const std::vector<std::string>*);
+template std::optional<std::string> PlatformServices::callActivityReturning<std::string>(std::string_view,
+                                                                                         const std::vector<std::string>*);
 
 // ---- analytics
 
@@ -132,8 +177,24 @@ void PlatformServices::showLeaderboards() {
     leaderboardsAsked = true;
 }
 
-void PlatformServices::submitScore(std::string_view leaderboard, std::int64_t score) {
-    if (isAmazonBuild()) phone().gameService().submitScore(leaderboard, score);
+void PlatformServices::submitScore(std::string_view leaderboard, std::int32_t score, std::string_view) {
+    if (isAmazonBuild()) phone().gameService().submitScore(leaderboard, static_cast<std::int64_t>(score));
+}
+
+void PlatformServices::reportMoneyScore() {
+    if (PlayerAttackComponent* p = ZELUtil::getPlayer()) submitScore(MONEY_LEADERBOARD, p->getLunchMoney());
+}
+
+void PlatformServices::reportBeatDownsScore() {
+    if (PlayerAttackComponent* p = ZELUtil::getPlayer()) submitScore(BEAT_DOWNS_LEADERBOARD, p->getBeatDowns());
+}
+
+void PlatformServices::reportQuestCreationsScore() {
+    if (PlayerAttackComponent* p = ZELUtil::getPlayer()) submitScore(QUEST_CREATIONS_LEADERBOARD, p->questsCreated);
+}
+
+void PlatformServices::reportLevelScore() {
+    if (PlayerAttackComponent* p = ZELUtil::getPlayer()) submitScore(LEVEL_LEADERBOARD, p->getLevel());
 }
 
 // ---- push messaging
@@ -141,8 +202,11 @@ void PlatformServices::submitScore(std::string_view leaderboard, std::int64_t sc
 void PlatformServices::initPushMessaging() {
     if (pushInitDone) return;
     pushInitDone = true;
-    // The Amazon build registers through the activity, which this headless build does not have.
-    if (isAmazonBuild() || !analyticsReady) return;
+    if (isAmazonBuild()) {
+        callActivity("loadADMToken");
+        return;
+    }
+    if (!analyticsReady) return;
     phone().push().start([](const std::string& token) { onTokenReceived(token); },
                          [](const phone::PushMessage& message) { onMessageReceived(message); });
 }
@@ -151,7 +215,9 @@ void PlatformServices::onTokenReceived(const std::string& token) {
     // The token addresses this phone: it is kept, not written to the log.
     engine::Log::info("Received Registration Token");
     pushToken = token;
-    if (GameStart::pushTopicTestUserName == "ZEL Playworks") phone().push().subscribe("testTopic");
+    // The test topic is for developers' phones, chosen by the build, never by a name someone types.
+    const auto config = ZELUtil::getDevConfig();
+    if (config && config->subscribePushTestTopic) phone().push().subscribe("testTopic");
     phone().push().subscribe("rewards");
 }
 
@@ -163,22 +229,25 @@ void PlatformServices::onMessageReceived(const phone::PushMessage& message) {
     }
     if (!message.from.empty()) engine::Log::info("from: " + message.from);
     if (!message.data.empty()) {
+        // Values can carry what addresses this player; the keys are enough to trace a message.
         engine::Log::info("data:");
-        for (const auto& [key, value] : message.data) engine::Log::info("  " + key + ": " + value);
+        for (const auto& entry : message.data) engine::Log::info("  " + entry.first);
     }
 }
 
 bool PlatformServices::isGcmAvailable() {
     if (gcmAsked) return false;
     gcmAsked = true;
-    return phone().push().isAvailable();
+    if (isEditor()) return false;
+    return callActivityReturning<bool>("isGCM").value_or(false);
 }
 
 // ---- accounts and e-mail preferences
 
 std::vector<std::string> PlatformServices::getDeviceAccounts() {
     std::vector<std::string> list;
-    if (auto answer = phone().accounts().getAccounts()) {
+    const std::optional<std::string> answer = isEditor() ? std::nullopt : callActivityReturning<std::string>("getAccounts");
+    if (answer) {
         std::string_view rest = *answer;
         while (true) {
             const std::size_t comma = rest.find(',');
@@ -198,7 +267,7 @@ std::vector<std::string> PlatformServices::getDeviceAccounts() {
     return list;
 }
 
-void PlatformServices::chooseAccount() { phone().accounts().chooseAccount(); }
+void PlatformServices::chooseAccount() { callActivity("newChooseAccountIntent"); }
 
 void PlatformServices::setVerifiedEmail(std::string_view address) {
     if (address.starts_with(GUEST_MARKER)) {
@@ -235,25 +304,57 @@ void PlatformServices::forgetEmails() {
 
 // ---- review
 
+void PlatformServices::initReview() { phone(); }
+
+bool PlatformServices::isReviewRunning() { return reviewRunning; }
+
 void PlatformServices::requestReview() {
-    phone().review().requestFlow([](bool ok, phone::StoreReview::FlowInfo info) {
-        if (!ok) return;
-        reviewInfo = info.id;
-        phone().review().launchFlow(info, [](bool launched) {
-            reviewInfo = 0;
-            if (!launched) return;
-            // The reward follows every launch that ends without an error, whatever the player chose.
-            PlayerAttackComponent* player = ZELUtil::getPlayer(true);
-            ZELUtil* util = ZELUtil::getInstance();
-            if (!player || !util) return;
-            engine::Ref<PlayerAttackComponent> who(player);
-            util->invokeLater([who] {
-                PlayerAttackComponent* p = who.get();
-                NetworkCore* hub = p ? p->getNetworkCore() : nullptr;
-                if (hub) hub->adReward("VIP Token", 15, 3);
-            }, 5);
-        });
-    });
+    // Two flows at once would share the held flow and could earn the reward twice.
+    if (reviewRunning) return;
+    ZELUtil* util = ZELUtil::getInstance();
+    if (!util) return;
+    util->startRoutine(ReviewAPI());
+}
+
+engine::Routine PlatformServices::ReviewAPI() {
+    reviewRunning = true;
+    // The flag goes with the routine, also when its object ends it half-way.
+    struct Running {
+        ~Running() { reviewRunning = false; }
+    } running;
+    std::weak_ptr<phone::Phone> device = thePhone;
+    auto requested = std::make_shared<std::optional<std::pair<bool, phone::StoreReview::FlowInfo>>>();
+    phone().review().requestFlow([requested](bool ok, phone::StoreReview::FlowInfo info) { *requested = {ok, info}; });
+    // Named waits: GCC 12 mishandles lambdas with captures built inside a co_await expression.
+    std::function<bool()> requestDone = [requested, device] { return requested->has_value() || device.expired(); };
+    co_await engine::until(requestDone);
+    if (!requested->has_value() || !(*requested)->first) co_return;
+    reviewInfo = (*requested)->second;
+    auto launched = std::make_shared<std::optional<bool>>();
+    phone().review().launchFlow(*reviewInfo, [launched](bool ok) { *launched = ok; });
+    std::function<bool()> launchDone = [launched, device] { return launched->has_value() || device.expired(); };
+    co_await engine::until(launchDone);
+    reviewInfo.reset();
+    if (!launched->value_or(false)) co_return;
+    // The reward follows every launch that ends without an error, whatever the player chose.
+    PlayerAttackComponent* player = ZELUtil::getPlayer(true);
+    ZELUtil* util = ZELUtil::getInstance();
+    if (!player || !util) co_return;
+    engine::Ref<PlayerAttackComponent> who(player);
+    util->invokeLater([who] {
+        PlayerAttackComponent* p = who.get();
+        NetworkCore* hub = p ? p->getNetworkCore() : nullptr;
+        if (hub) hub->adReward("VIP Token", 15, 3);
+    }, 5);
+}
+
+void PlatformServices::inviteFriends(std::string_view) {
+    PlayerAttackComponent* player = ZELUtil::getPlayer(true);
+    const std::string title = MessageUI::translateWithArg("inviteFriendsTitle", std::nullopt);
+    std::string text = MessageUI::translateWithArg("inviteFriendsText", player ? std::optional<std::string_view>(player->nickName) : std::nullopt);
+    if (text.size() > 100) text.resize(100);
+    // Nothing shares them yet.
+    (void)title;
 }
 
 // ---- links

@@ -1,8 +1,10 @@
 #include "services/PlatformServices.h"
 
+#include "core/ZELUtil.h"
 #include "engine/Engine.h"
 #include "net/NetworkCore.h"
 #include "phone/Phone.h"
+#include "player/PlayerAttackComponent.h"
 
 #include <algorithm>
 
@@ -14,7 +16,7 @@ std::string PlatformServices::getAppVersion() {
 }
 
 void PlatformServices::logEarnVirtualCurrency(std::int64_t amount) {
-    if (backend().logEarnVirtualCurrency) backend().logEarnVirtualCurrency(amount);
+    if (PlayerAttackComponent* player = ZELUtil::getPlayer()) player->playRewardEffect();
     if (!analyticsReady) return;
     try {
         phone().analytics().logEarnVirtualCurrency(amount);

@@ -173,9 +173,168 @@ std::vector<std::string> Analytics::eventNames() const {
     return names;
 }
 
+// ---- offer wall
+
+void OfferWall::connect() {
+    ++connects_count_;
+    if (!connects_) return;
+    phone_.post([this] {
+        connected_ = true;
+        const auto handlers = handlers_;
+        for (const Handlers& h : handlers)
+            if (h.onConnected) h.onConnected();
+    });
+}
+
+void OfferWall::requestContent(std::string_view placement) {
+    std::string name(placement);
+    requests_.push_back(name);
+    const auto found = results_.find(name);
+    const PlacementResult result = found == results_.end() ? PlacementResult::Ready : found->second;
+    phone_.post([this, name, result] {
+        ready_[name] = result == PlacementResult::Ready;
+        const auto handlers = handlers_;
+        for (const Handlers& h : handlers) {
+            if (result == PlacementResult::Ready && h.onContentReady) h.onContentReady(name);
+            if (result == PlacementResult::RequestFails && h.onRequestFailure) h.onRequestFailure(name, "no content available");
+            if (result == PlacementResult::VideoFails && h.onVideoError) h.onVideoError(name, "video could not play");
+        }
+    });
+}
+
+void OfferWall::showContent(std::string_view placement) {
+    const auto found = ready_.find(std::string(placement));
+    if (found == ready_.end() || !found->second) return;
+    shown_.push_back({std::string(placement), userId_});
+}
+
+// ---- adverts
+
+std::shared_ptr<InterstitialAd> Adverts::createInterstitial(std::string unitId) {
+    return std::make_shared<InterstitialAd>(*this, std::move(unitId));
+}
+
+std::shared_ptr<RewardedAd> Adverts::createRewarded(std::string unitId) {
+    return std::make_shared<RewardedAd>(*this, std::move(unitId));
+}
+
+int Adverts::loadCount(AdFormat format) const {
+    return static_cast<int>(std::count_if(loads_.begin(), loads_.end(), [format](const Load& l) { return l.format == format; }));
+}
+
+void InterstitialAd::loadAd(const AdRequest&) {
+    service_.loads_.push_back({AdFormat::Interstitial, unitId_, std::nullopt});
+    const bool ok = service_.loadOutcome(AdFormat::Interstitial) == Outcome::Succeed;
+    service_.phone_.post([this, alive = std::weak_ptr<bool>(alive_), ok] {
+        if (!alive.lock()) return;
+        loaded_ = ok;
+        if (ok && onAdLoaded) onAdLoaded();
+        if (!ok && onAdFailedToLoad) onAdFailedToLoad(AdError{"No fill."});
+    });
+}
+
+void InterstitialAd::show() {
+    if (!loaded_) return;
+    loaded_ = false;
+    ++service_.shows_[int(AdFormat::Interstitial)];
+}
+
+void RewardedAd::loadAd(const AdRequest&) {
+    service_.loads_.push_back({AdFormat::Rewarded, unitId_, std::nullopt});
+    const bool ok = service_.loadOutcome(AdFormat::Rewarded) == Outcome::Succeed;
+    service_.phone_.post([this, alive = std::weak_ptr<bool>(alive_), ok] {
+        if (!alive.lock()) return;
+        loaded_ = ok;
+        if (ok && onAdLoaded) onAdLoaded();
+        if (!ok && onAdFailedToLoad) onAdFailedToLoad(AdError{"No fill."});
+    });
+}
+
+void RewardedAd::show() {
+    if (!loaded_) return;
+    loaded_ = false;
+    ++service_.shows_[int(AdFormat::Rewarded)];
+    const AdReward reward = service_.reward_;
+    service_.phone_.post([this, alive = std::weak_ptr<bool>(alive_), reward] {
+        if (alive.lock() && onUserEarnedReward) onUserEarnedReward(reward);
+    });
+}
+
+void Adverts::loadAppOpen(std::string unitId, ScreenOrientation orientation, const AdRequest&, AppOpenLoaded done) {
+    loads_.push_back({AdFormat::AppOpen, unitId, orientation});
+    const bool ok = loadOutcome(AdFormat::AppOpen) == Outcome::Succeed;
+    phone_.post([this, ok, done = std::move(done)] {
+        if (!done) return;
+        if (ok) done(std::make_shared<AppOpenAd>(*this), std::nullopt);
+        else done(nullptr, AdError{"No fill."});
+    });
+}
+
+void AppOpenAd::show() {
+    const bool ok = service_.presentOutcome_ == Outcome::Succeed;
+    if (ok) {
+        ++service_.shows_[int(AdFormat::AppOpen)];
+        service_.onScreen_ = this;
+        service_.onScreenAlive_ = alive_;
+    }
+    const AdValue paid = service_.paid_;
+    service_.phone_.post([this, alive = std::weak_ptr<bool>(alive_), ok, paid] {
+        if (!alive.lock()) return;
+        if (!ok) {
+            if (onAdFullScreenContentFailed) onAdFullScreenContentFailed(AdError{"The ad could not be shown."});
+            return;
+        }
+        if (onAdDidPresentFullScreenContent) onAdDidPresentFullScreenContent();
+        if (onAdImpressionRecorded) onAdImpressionRecorded();
+        if (onAdPaid) onAdPaid(paid);
+    });
+}
+
+void Adverts::closeAppOpenAd() {
+    if (!appOpenOnScreen()) return;
+    AppOpenAd* ad = onScreen_;
+    std::weak_ptr<bool> alive = onScreenAlive_;
+    onScreen_ = nullptr;
+    onScreenAlive_.reset();
+    phone_.post([ad, alive] {
+        if (alive.lock() && ad->onAdFullScreenContentClosed) ad->onAdFullScreenContentClosed();
+    });
+}
+
+// ---- activity
+
+Activity::Value Activity::call(std::string_view method, const std::vector<std::string>& arguments) {
+    calls_.emplace_back(method);
+    if (std::find(failing_.begin(), failing_.end(), method) != failing_.end())
+        throw ServiceError("activity method failed: " + std::string(method));
+    const auto found = methods_.find(method);
+    if (found == methods_.end()) throw ServiceError("no such activity method: " + std::string(method));
+    return found->second(arguments);
+}
+
+void Activity::setFailing(std::string method, bool failing) {
+    failing_.erase(std::remove(failing_.begin(), failing_.end(), method), failing_.end());
+    if (failing) failing_.push_back(std::move(method));
+}
+
 // ---- phone
 
-Phone::Phone() : gameService_(*this), push_(*this), accounts_(*this), review_(*this) {}
+Phone::Phone()
+    : gameService_(*this), push_(*this), accounts_(*this), review_(*this), offerWall_(*this), adverts_(*this) {
+    activity_.define("loadADMToken", [this](const std::vector<std::string>&) -> Activity::Value {
+        ++admRegistrations_;
+        return {};
+    });
+    activity_.define("isGCM", [this](const std::vector<std::string>&) -> Activity::Value { return push_.isAvailable(); });
+    activity_.define("getAccounts", [this](const std::vector<std::string>&) -> Activity::Value {
+        if (auto joined = accounts_.getAccounts()) return *joined;
+        return {};
+    });
+    activity_.define("newChooseAccountIntent", [this](const std::vector<std::string>&) -> Activity::Value {
+        accounts_.chooseAccount();
+        return {};
+    });
+}
 
 void Phone::post(std::function<void()> answer) {
     // An answer that outlives its phone (a queue of the game's) does nothing.

@@ -5,6 +5,8 @@
 #include "player/PlayerAttackComponent.h"
 #include "net/NetworkCore.h"
 #include "services/PlatformServices.h"
+#include "net/GameStart.h"
+#include "testsupport/PhoneAnalytics.h"
 
 #include <string>
 #include <vector>
@@ -77,59 +79,76 @@ TEST_F(Instance, AmazonBuildTagAndPlatformMessages) {
         "misc/ZELUtil",
         tree("ZELUtil", {{{"type", "ZELUtil"},
                           {"fields", {{"devConfig", {{"type", "ZELDevConfig"}, {"fields", {{"isAmazonVersion", true}}}}}}}}}));
-    std::vector<std::string> events;
-    int adverts = 0;
-    game::PlatformServices::setBackend({[&](std::string_view e) { events.emplace_back(e); }, [&] { ++adverts; }});
+    testsupport::PhoneAnalytics phone;
+    phone.install();
 
     ZELUtil* util = ZELUtil::getInstance();
     ASSERT_NE(util, nullptr);
     EXPECT_EQ(util->getPlatformTag(), "amz");
     engine::GameObject* go = eng.find("ZELUtil");
-    game::NetworkCore::isLoggedIn = true;
+    game::GameStart::loggedInUserName = "amy";
+    eng.runFor(61, 0.5);
     EXPECT_TRUE(go->sendMessage("onNoAmazonAd", {}, true));
-    game::NetworkCore::isLoggedIn = false;
-    EXPECT_EQ(adverts, 0);
-    EXPECT_LT(game::PlatformServices::lastMinuteGateTime(), 0); // the gate does nothing on this build
-    EXPECT_TRUE(go->sendMessage("firebaseDone", std::string(""), true));
-    EXPECT_TRUE(events.empty());
-    EXPECT_TRUE(go->sendMessage("firebaseDone", std::string("id1,id2"), true));
-    EXPECT_EQ(events, std::vector<std::string>{"confirmGI"});
-    game::PlatformServices::setBackend({});
+    game::GameStart::loggedInUserName.clear();
+    eng.runFor(0.1, 0.05);
+    // No advert and no offer-wall fallback on this build, and the gate does nothing here.
+    EXPECT_TRUE(phone.device->adverts().loads().empty());
+    EXPECT_TRUE(phone.device->offerWall().requests().empty());
+    EXPECT_EQ(game::PlatformServices::lastMinuteGateTime, 0);
 }
 
-TEST_F(Instance, OtherStoreShowsAnAdvertWhenItsOwnHasNone) {
-    int adverts = 0;
-    game::PlatformServices::setBackend({{}, [&] { ++adverts; }});
+TEST_F(Instance, OtherStoreShowsTheAdvertTheSettingsChooseWhenItsOwnHasNone) {
+    testsupport::PhoneAnalytics phone;
+    phone.install();
     ASSERT_NE(ZELUtil::getInstance(), nullptr);
-    EXPECT_TRUE(eng.find("ZELUtil")->sendMessage("onNoAmazonAd", {}, true));
-    EXPECT_EQ(adverts, 1);
-    game::PlatformServices::setBackend({});
+    engine::GameObject* go = eng.find("ZELUtil");
+    EXPECT_TRUE(go->sendMessage("onNoAmazonAd", {}, true));
+    eng.runFor(0.1, 0.05);
+    EXPECT_EQ(phone.device->offerWall().requests(), std::vector<std::string>{"DeathFS"});
+
+    EXPECT_TRUE(go->sendMessage("firebaseDone", std::string(""), true));
+    EXPECT_FALSE(phone.has("confirmGI"));
+    EXPECT_TRUE(go->sendMessage("firebaseDone", std::string("id1,id2"), true));
+    EXPECT_EQ(phone.names().back(), "confirmGI");
 }
 
-TEST_F(Instance, MinuteGateOnlyForSignedInAdvertBuilds) {
+TEST_F(Instance, MinuteGateOnGameTimeOnlyForSignedInAdvertBuilds) {
     using game::PlatformServices;
-    game::NetworkCore::isLoggedIn = true;
-    PlatformServices::tickMinuteGate(false);
-    EXPECT_LT(PlatformServices::lastMinuteGateTime(), 0);
+    game::GameStart::loggedInUserName = "amy";
     PlatformServices::tickMinuteGate(true);
-    const double first = PlatformServices::lastMinuteGateTime();
-    EXPECT_GE(first, 0);
+    EXPECT_EQ(PlatformServices::lastMinuteGateTime, 0);   // nothing in the first minute
+    eng.runFor(61, 0.25);
+    PlatformServices::tickMinuteGate(false);
+    EXPECT_EQ(PlatformServices::lastMinuteGateTime, 0);
+    PlatformServices::tickMinuteGate(true);
+    const double first = PlatformServices::lastMinuteGateTime;
+    EXPECT_NEAR(first, eng.timeAsDouble(), 1e-6);
     eng.runFor(30, 0.25);
     PlatformServices::tickMinuteGate(true);
-    EXPECT_EQ(PlatformServices::lastMinuteGateTime(), first);
+    EXPECT_EQ(PlatformServices::lastMinuteGateTime, first);
     eng.runFor(31, 0.25);
     PlatformServices::tickMinuteGate(true);
-    EXPECT_GT(PlatformServices::lastMinuteGateTime(), first);
+    EXPECT_GT(PlatformServices::lastMinuteGateTime, first);
 
-    PlatformServices::resetRun();
-    eng.prefs().setString("nn", "24");
-    EXPECT_TRUE(PlatformServices::isAdFree());
-    PlatformServices::tickMinuteGate(true);
-    EXPECT_LT(PlatformServices::lastMinuteGateTime(), 0);
+    struct Case {
+        const char* name;
+        std::string user, nn;
+        bool skipRegistration;
+    };
+    for (const Case& c : {Case{"ad-free mark", "amy", "24", false}, Case{"sign-up skipped", "amy", "", true},
+                          Case{"nobody signed in", "", "", false}}) {
+        SCOPED_TRACE(c.name);
+        PlatformServices::resetRun();
+        game::GameStart::loggedInUserName = c.user;
+        eng.prefs().setString("nn", c.nn);
+        game::GameStart::isSkipRegistration = c.skipRegistration;
+        eng.runFor(61, 0.5);
+        PlatformServices::tickMinuteGate(true);
+        EXPECT_EQ(PlatformServices::lastMinuteGateTime, 0);
+    }
+    game::GameStart::isSkipRegistration = false;
+    game::GameStart::loggedInUserName.clear();
     eng.prefs().deleteKey("nn");
-    game::NetworkCore::isLoggedIn = false;
-    PlatformServices::tickMinuteGate(true);
-    EXPECT_LT(PlatformServices::lastMinuteGateTime(), 0);
 }
 
 using Player = UtilTest;

@@ -9,6 +9,7 @@
 #include "player/PlayerAttackComponent.h"
 #include "quests/NewQuest.h"
 #include "services/PlatformServices.h"
+#include "testsupport/PhoneAnalytics.h"
 
 #include <engine/Engine.h>
 #include <engine/Log.h>
@@ -32,9 +33,7 @@ protected:
         game::ZELUtil::registerTypes();
         game::registerStartScreenTypes();
         game::RemoteContent::config = nlohmann::json::object();
-        game::PlatformServices::Backend backend;
-        backend.logAnalyticsEvent = [this](std::string_view e) { events.emplace_back(e); };
-        game::PlatformServices::setBackend(backend);
+        analytics.install();
         eng.scenes().addSceneFolder("content/scenes");
         eng.scenes().registerScene("Stage", [](engine::Scene&) {});
         eng.scenes().loadScene("Stage");
@@ -48,7 +47,6 @@ protected:
     static void resetStatics() {
         game::ZELUtil::resetRun();
         game::RemoteContent::resetRun();
-        game::PlatformServices::setBackend({});
         game::GameStart::onlineMap.clear();
         game::GameStart::enableNetworking = false;
     }
@@ -93,13 +91,14 @@ protected:
     }
     int eventCount(std::string_view name) const {
         int n = 0;
-        for (const auto& e : events) n += e == name;
+        for (const auto& e : analytics.names()) n += e == name;
         return n;
     }
 
     engine::Engine eng;
     engine::LogCapture log;
-    std::vector<std::string> events;
+    std::vector<std::string> events() const { return analytics.names(); }
+    testsupport::PhoneAnalytics analytics;
     engine::GameObject* stage = nullptr;
     engine::PlayableDirector* director = nullptr;
 };

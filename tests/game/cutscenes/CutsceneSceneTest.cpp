@@ -98,7 +98,7 @@ protected:
 
 TEST_F(CutScenes, PlayedToItsEndTheCutSceneMovesTheStoryAndReleasesItsBundle) {
     playCutScene("nextQuestStory");
-    EXPECT_EQ(events, (std::vector<std::string>{"QuestCut07_start_cut", "QuestCut07_done_cut"}));
+    EXPECT_EQ(events(), (std::vector<std::string>{"QuestCut07_start_cut", "QuestCut07_done_cut"}));
     EXPECT_FALSE(eng.scenes().isLoaded(CUT_SCENE)) << "closed";
     EXPECT_EQ(quest->storyIndex, 2) << "the story moved on";
     EXPECT_FALSE(giver->activeSelf());
@@ -111,7 +111,7 @@ TEST_F(CutScenes, PlayedToItsEndTheCutSceneMovesTheStoryAndReleasesItsBundle) {
 
 TEST_F(CutScenes, SkipReportsOnlyTheSkipAndStillMovesTheStory) {
     playCutScene("skip");
-    EXPECT_EQ(events, (std::vector<std::string>{"QuestCut07_start_cut", "QuestCut07_skip_cut"}));
+    EXPECT_EQ(events(), (std::vector<std::string>{"QuestCut07_start_cut", "QuestCut07_skip_cut"}));
     EXPECT_FALSE(eng.scenes().isLoaded(CUT_SCENE));
     EXPECT_EQ(quest->storyIndex, 2);
     EXPECT_TRUE(giver->activeSelf()) << "skip shows the giver again";
@@ -123,7 +123,7 @@ TEST_F(CutScenes, SkipCutSceneLeavesTheStoryAndGoesToTheInfirmary) {
     engine::Ref<game::NewQuest> questRef(quest);
     playCutScene("skipCutScene");
     eng.runFor(0.5, 1.0 / 30);
-    EXPECT_EQ(events, (std::vector<std::string>{"QuestCut07_start_cut", "QuestCut07_skip_cut"}));
+    EXPECT_EQ(events(), (std::vector<std::string>{"QuestCut07_start_cut", "QuestCut07_skip_cut"}));
     EXPECT_EQ(game::GameStart::onlineMap, game::InfirmaryInitializer::SCHOOL_INFIRMARY);
     EXPECT_TRUE(eng.scenes().isLoaded(game::InfirmaryInitializer::SCHOOL_INFIRMARY));
     EXPECT_FALSE(eng.scenes().isLoaded("Stage"));
@@ -134,7 +134,7 @@ TEST_F(CutScenes, SkipCutSceneLeavesTheStoryAndGoesToTheInfirmary) {
 TEST_F(CutScenes, NoQuestInStoryEndsTheCutSceneAllTheSame) {
     quest->storyIndex = 0;
     playCutScene("nextQuestStory");
-    EXPECT_EQ(events.back(), "QuestCut07_done_cut");
+    EXPECT_EQ(events().back(), "QuestCut07_done_cut");
     EXPECT_FALSE(eng.scenes().isLoaded(CUT_SCENE));
     EXPECT_EQ(quest->storyIndex, 0);
     EXPECT_TRUE(giver->activeSelf()) << "no quest in its story: no giver to hide";
@@ -145,7 +145,7 @@ TEST_F(CutScenes, TheIntroPlaysFromTheContentFolderAndGoesOnlineToTheMall) {
     l10n::Localization::shared().setLanguage("EN");
     ASSERT_TRUE(eng.scenes().loadScene("CutScene001"));
     eng.step();
-    EXPECT_EQ(events, (std::vector<std::string>{"CutScene001_start_cut"}));
+    EXPECT_EQ(events(), (std::vector<std::string>{"CutScene001_start_cut"}));
     eng.runFor(1.0, 1.0 / 30);
     auto* caption = eng.find("IntroCaption")->getComponent<ui::UILabel>();
     EXPECT_EQ(caption->text(), "Welcome");

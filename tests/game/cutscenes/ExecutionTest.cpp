@@ -43,7 +43,7 @@ protected:
 TEST_F(Executions, StartReportsTheCutSceneUnderItsSceneName) {
     EXPECT_EQ(execution->sceneName(), "Stage");
     EXPECT_TRUE(execution->reportDone);
-    EXPECT_EQ(events, (std::vector<std::string>{"Stage_start_cut"}));
+    EXPECT_EQ(events(), (std::vector<std::string>{"Stage_start_cut"}));
 }
 
 // A clip fires once per rise to weight 1; the steps it names run on the next frame.

@@ -15,6 +15,7 @@
 #include "player/PlayerAttackComponent.h"
 #include "quests/GoalButton.h"
 #include "services/PlatformServices.h"
+#include "testsupport/PhoneAnalytics.h"
 #include "ui/TradeUI.h"
 
 #include "engine/Scene.h"
@@ -53,9 +54,7 @@ protected:
         NetworkCore::remotePlayerLookup = [this](std::string_view name, bool) -> AttackComponent* {
             return name == "bob" ? bob : nullptr;
         };
-        game::PlatformServices::Backend backend;
-        backend.logAnalyticsEvent = [this](std::string_view e) { events.emplace_back(e); };
-        game::PlatformServices::setBackend(std::move(backend));
+        analytics.install();
         bob = &engine.createObject("bob").addComponent<RecordingEnemy>();
         startServer(serverConfig());
         connectHub();
@@ -69,7 +68,6 @@ protected:
         NetworkCore::remotePlayerLookup = nullptr;
         NetworkCore::isLoggedIn = false;
         NetworkCore::disableUDP = false;
-        game::PlatformServices::setBackend({});
         game::NerdRageManager::isUsing = false;
         game::NerdRageManager::instance = nullptr;
         game::NerdRageManager::opponentPlayer = nullptr;
@@ -121,7 +119,7 @@ protected:
     game::PlayerAttackComponent* me = nullptr;
     NPCPool* pool = nullptr;
     RecordingEnemy* bob = nullptr;
-    std::vector<std::string> events;
+    testsupport::PhoneAnalytics analytics;
 };
 
 TEST_F(AiMiscRowsTest, NpcHealthFromOtherClientsAndTheAttackerOnlyWhereControlled) {
@@ -366,8 +364,8 @@ TEST_F(AiMiscRowsTest, TrackLogsLocallyAndACompletedGoalHidesTheGoalButton) {
     push(msg(NetworkCore::ACTION_TRACK, "").putText("msg", "GoalComplete"));
     EXPECT_FALSE(button.shown);
     EXPECT_FALSE(button.highlighted);
-    EXPECT_NE(std::find(events.begin(), events.end(), "ShopOpened"), events.end());
-    EXPECT_NE(std::find(events.begin(), events.end(), "GoalComplete"), events.end());
+    EXPECT_TRUE(analytics.has("ShopOpened"));
+    EXPECT_TRUE(analytics.has("GoalComplete"));
     EXPECT_TRUE(received(NetworkCore::ACTION_TRACK).empty());  // logged here only
 }
 

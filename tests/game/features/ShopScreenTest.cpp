@@ -9,8 +9,11 @@
 #include "net/GameStart.h"
 #include "phone/Phone.h"
 #include "services/PlatformServices.h"
+#include "testsupport/PhoneAnalytics.h"
 #include "ui/ConfirmationUI.h"
 #include "ui/GenericListUI.h"
+#include "ui/LabelListItem.h"
+#include "economy/ComputerUI.h"
 
 #include <ui/Layout.h>
 
@@ -19,15 +22,13 @@ namespace {
 
 using game::ZELUtil;
 
-// Analytics events and offer-wall placements as the platform saw them.
+// Analytics events and offer-wall placements as the stand-in phone saw them.
 struct PlatformLog {
-    std::vector<std::string> events, placements;
-    game::PlatformServices::Backend backend() {
-        game::PlatformServices::Backend b;
-        b.logAnalyticsEvent = [this](std::string_view e) { events.emplace_back(e); };
-        b.showOfferWall = [this](std::string_view p, std::string_view) { placements.emplace_back(p); };
-        return b;
-    }
+    testsupport::PhoneAnalytics analytics;
+    void install() { analytics.install(); }
+    std::vector<std::string> events() const { return analytics.names(); }
+    const std::vector<std::string>& placements() const { return analytics.device->offerWall().requests(); }
+    phone::Phone& device() { return *analytics.device; }
 };
 
 void resetShopState() {
@@ -35,7 +36,6 @@ void resetShopState() {
     game::GameStart::isGoogleRewardOn = false;
     game::GameStart::isSkipRegistration = false;
     game::RemoteContent::config.reset();
-    game::PlatformServices::setBackend({});
 }
 
 class ShopScreenTest : public ::testing::Test {
@@ -49,7 +49,7 @@ protected:
         eng.step(0.02);
         util = ZELUtil::getInstance();
         ZELUtil::inputable = true;
-        game::PlatformServices::setBackend(platform.backend());
+        platform.install();
     }
     ~ShopScreenTest() override {
         resetShopState();
@@ -142,9 +142,9 @@ TEST_F(ShopScreenTest, OfferWallRowClosesTheShopAndNamesThePlacementAfterTheCate
         wall->onClick();
         eng.step(0.02);
         EXPECT_TRUE(eng.findObjectsOfType<game::GenericListUI>().empty());
-        ASSERT_FALSE(platform.placements.empty());
-        EXPECT_EQ(platform.placements.back(), placement);
-        EXPECT_EQ(platform.events.back(), "TapJoy");
+        ASSERT_FALSE(platform.placements().empty());
+        EXPECT_EQ(platform.placements().back(), placement);
+        EXPECT_EQ(platform.events().back(), "OfferWall");
     }
 }
 
@@ -161,7 +161,7 @@ TEST_F(ShopScreenTest, RatingAskedFirstAndOnlyAYesStartsTheReview) {
         rate->onClick();
         eng.step(0.02);
         EXPECT_TRUE(eng.findObjectsOfType<game::GenericListUI>().empty());
-        EXPECT_EQ(platform.events.back(), "ATMRating");
+        EXPECT_EQ(platform.events().back(), "ATMRating");
         auto boxes = eng.findObjectsOfType<game::ConfirmationUI>();
         ASSERT_EQ(boxes.size(), 1u);
         ASSERT_TRUE(boxes[0]->blockingBackground);
@@ -172,7 +172,7 @@ TEST_F(ShopScreenTest, RatingAskedFirstAndOnlyAYesStartsTheReview) {
         eng.runFor(0.1, 0.02);
         EXPECT_EQ(game::PlatformServices::phone().review().requestCount(), yes ? 1 : 0);
         EXPECT_EQ(prefs().getInt("rateClk"), yes ? 1 : 0);
-        EXPECT_EQ(platform.events.back(), yes ? "ATMRating_YES" : "ATMRating");
+        EXPECT_EQ(platform.events().back(), yes ? "ATMRating_YES" : "ATMRating");
     }
 }
 
@@ -214,7 +214,7 @@ protected:
         engine.scenes().loadScene("World");
         engine.step(0.02);
         ZELUtil::inputable = true;
-        game::PlatformServices::setBackend(platform.backend());
+        platform.install();
     }
     void TearDown() override {
         FeatureFixture::TearDown();
@@ -262,7 +262,7 @@ TEST_F(ShopRewardTest, LinkOffersClaimTheirRewardFourSecondsLaterAndAreNotOffere
         ASSERT_NE(offer, nullptr);
         ASSERT_EQ(offer->mainLabel->getText(), s.label);
         offer->onClick();
-        EXPECT_EQ(platform.events.back(), s.event);
+        EXPECT_EQ(platform.events().back(), s.event);
         ASSERT_FALSE(game::PlatformServices::phone().openedUrls().empty());
         EXPECT_EQ(game::PlatformServices::phone().openedUrls().back(), s.url);
         advanceGameTime(3.5);
@@ -301,43 +301,98 @@ TEST_F(ShopRewardTest, AnsweredClaimPlaysTheLocalPlayersRewardEffect) {
     EXPECT_EQ(received(NetworkCore::ACTION_PICKUP_REWARD).size(), 1u);
 }
 
-TEST_F(ShopRewardTest, RewardedAdvertClaimsWhatTheAdvertGrantsOrFallsBackToTheOfferWall) {
+// The rewarded advert from the shop row: the human check, the advert, the claim of its whole amount.
+TEST_F(ShopRewardTest, RewardedAdvertAfterTheHumanCheckClaimsTheWholeAmount) {
     NetworkCore& h = connect();
     bindPlayer(h);
-    bool loads = true;
-    auto backend = platform.backend();
-    backend.showRewardedAd = [&loads](std::function<void(std::string, std::int32_t)> onReward,
-                                      std::function<void()> onFailed) {
-        if (loads) onReward("VIP Token", 5);
-        else onFailed();
-    };
-    game::PlatformServices::setBackend(backend);
+    auto& fx = engine.createObject("RewardFX");
+    auto& fxSound = fx.addComponent<engine::AudioSource>();
+    game::PlatformServices::init();   // makes the rewarded advert object
+    platform.device().adverts().setReward({"VIP Token", 15.9});
     game::GameStart::isGoogleRewardOn = true;
 
-    ASSERT_NE(firstRow(), nullptr);
-    auto shops = engine.findObjectsOfType<game::GenericListUI>();
-    ASSERT_EQ(shops.size(), 1u);
-    game::ButtonListItem* advert = nullptr;
-    for (game::GenericListItem* r : shops[0]->rows())
-        if (auto* b = dynamic_cast<game::ButtonListItem*>(r); b && b->mainLabel->getText() == "Free VIPs! (Google)") advert = b;
-    ASSERT_NE(advert, nullptr);
-    advert->onClick();
+    struct Case {
+        std::string name;
+        bool typedRight, loads;
+        std::size_t claims;
+        std::vector<std::string> events;
+        bool fallsBack;
+    };
+    const std::vector<Case> cases = {
+        {"passed", true, true, 1, {"GoogleRewardCaptcha", "GoogleRewardShow", "GoogleRewardDone"}, false},
+        {"wrong number", false, true, 1, {"GoogleRewardCaptcha"}, false},
+        {"advert fails to load", true, false, 1, {"GoogleRewardCaptcha", "OfferWall"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform.analytics.clear();
+        const int effectsBefore = fxSound.playCount();
+        platform.device().adverts().setLoadOutcome(phone::AdFormat::Rewarded, c.loads ? phone::Outcome::Succeed : phone::Outcome::Fail);
+        const int loadsBefore = platform.device().adverts().loadCount(phone::AdFormat::Rewarded);
+        const std::size_t placementsBefore = platform.placements().size();
+
+        game::ButtonListItem* advert = nullptr;
+        ASSERT_NE(firstRow(), nullptr);
+        for (game::GenericListItem* r : engine.findObjectsOfType<game::GenericListUI>()[0]->rows())
+            if (auto* b = dynamic_cast<game::ButtonListItem*>(r); b && b->mainLabel->getText() == "Free VIPs! (Google)") advert = b;
+        ASSERT_NE(advert, nullptr);
+        advert->onClick();
+        engine.step(0.02);
+        engine.step(0.02);
+        // The shop closed; the check is the one list open, with the number and an input.
+        auto lists = engine.findObjectsOfType<game::GenericListUI>();
+        ASSERT_EQ(lists.size(), 1u);
+        game::InputAndPreviewListItem* input = nullptr;
+        for (game::GenericListItem* r : lists[0]->rows())
+            if (auto* i = dynamic_cast<game::InputAndPreviewListItem*>(r)) input = i;
+        ASSERT_NE(input, nullptr);
+        input->input->setText(c.typedRight ? game::ComputerUI::captchaCode : game::ComputerUI::captchaCode + "0");
+        lists[0]->onActionClicked();
+        engine.step(0.02);
+        EXPECT_TRUE(engine.findObjectsOfType<game::GenericListUI>().empty());
+
+        if (c.typedRight && c.loads) {
+            auto claims = waitReceived(NetworkCore::ACTION_PICKUP_REWARD, c.claims);
+            ASSERT_EQ(claims.size(), c.claims);
+            EXPECT_EQ(*claims.back().getText("l"), "VIP Token");
+            EXPECT_EQ(claims.back().getInt("l2"), 15);
+            const std::int32_t draw = claims.back().getInt("l3").value_or(0);
+            EXPECT_GE(draw, 1);
+            EXPECT_LE(draw, 9999);
+        } else {
+            if (c.fallsBack) {
+                ASSERT_TRUE(pumpUntil([&] { return platform.placements().size() > placementsBefore; }));
+                EXPECT_EQ(platform.placements().back(), "DeathFS");
+            }
+            advanceGameTime(0.2);
+            flush();
+            EXPECT_EQ(received(NetworkCore::ACTION_PICKUP_REWARD).size(), c.claims);
+            EXPECT_EQ(platform.device().adverts().loadCount(phone::AdFormat::Rewarded), loadsBefore + (c.typedRight ? 1 : 0));
+        }
+        EXPECT_EQ(platform.events(), c.events);
+        EXPECT_EQ(fxSound.playCount(), effectsBefore + (c.typedRight ? 1 : 0));   // the advert's own effect
+    }
+}
+
+// The review's reward: one claim five seconds after a launch, also when the review was asked twice.
+TEST_F(ShopRewardTest, LaunchedReviewClaimsItsRewardFiveSecondsLaterOnce) {
+    NetworkCore& h = connect();
+    bindPlayer(h);
+    game::PlatformServices::requestReview();
+    game::PlatformServices::requestReview();
+    advanceGameTime(4.5);
+    flush();
+    EXPECT_TRUE(received(NetworkCore::ACTION_PICKUP_REWARD).empty());
+    advanceGameTime(1.0);
     auto claims = waitReceived(NetworkCore::ACTION_PICKUP_REWARD);
     ASSERT_EQ(claims.size(), 1u);
     EXPECT_EQ(*claims[0].getText("l"), "VIP Token");
-    EXPECT_EQ(claims[0].getInt("l2"), 5);
-    const std::int32_t draw = claims[0].getInt("l3").value_or(0);
-    EXPECT_GE(draw, 1);
-    EXPECT_LE(draw, 9999);
-    EXPECT_EQ(platform.events, (std::vector<std::string>{"GoogleRewardCaptcha", "GoogleRewardShow", "GoogleRewardDone"}));
-    EXPECT_TRUE(engine.findObjectsOfType<game::GenericListUI>().empty());
-
-    loads = false;
-    platform.events.clear();
-    game::PlatformServices::showGoogleRewardAd();
+    EXPECT_EQ(claims[0].getInt("l2"), 15);
+    EXPECT_EQ(claims[0].getInt("l3"), 3);
+    advanceGameTime(6);
     flush();
     EXPECT_EQ(received(NetworkCore::ACTION_PICKUP_REWARD).size(), 1u);
-    ASSERT_EQ(platform.placements, std::vector<std::string>{"DeathFS"});
+    EXPECT_EQ(platform.device().review().launchCount(), 1);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/NewsFeed.h"
 #include "core/RemoteContent.h"
 #include "core/ZELUtil.h"
+#include "testsupport/PhoneAnalytics.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/web/BundleArchive.h"
@@ -64,7 +65,7 @@ protected:
         auto certs = servers::content::makeTestCertificates(dir.path() / "tls", &error);
         ASSERT_TRUE(certs) << error;
         certs_ = *certs;
-        game::PlatformServices::setBackend({[this](std::string_view e) { events.emplace_back(e); }, {}});
+        analytics.install();
         game::RemoteContent::quitMessageHook = [this](const std::string& text, bool reuse) {
             messages.push_back({text, reuse});
         };
@@ -75,7 +76,6 @@ protected:
         game::NewsFeed::resetRun();
         game::LoadedBundles::clear();
         game::ZELUtil::resetRun();
-        game::PlatformServices::setBackend({});
         web.reset();
         server.reset();
     }
@@ -123,7 +123,7 @@ protected:
     }
 
     bool hasEvent(const std::string& name) const {
-        return std::find(events.begin(), events.end(), name) != events.end();
+        return analytics.has(name);
     }
 
     engine::Engine eng;
@@ -131,7 +131,7 @@ protected:
     TempDir dir;
     std::unique_ptr<ContentServer> server;
     std::unique_ptr<engine::WebServices> web;
-    std::vector<std::string> events;
+    testsupport::PhoneAnalytics analytics;
     std::vector<QuitMessage> messages;
 
 private:

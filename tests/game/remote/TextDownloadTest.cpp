@@ -49,7 +49,7 @@ TEST_F(TextDownloadTest, FifteenthFailureBlocksWithTheCountAndLogsTheKindOfText)
         for (Host h : {Host::Primary, Host::Secondary})
             failAlways(h);
         messages.clear();
-        events.clear();
+        analytics.clear();
         const int before = server->requestCount(Host::Primary) + server->requestCount(Host::Secondary);
         bool called = false;
         RemoteContent::downloadText(url(Host::Primary, c.path), [&](const std::string&) { called = true; });

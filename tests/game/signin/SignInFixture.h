@@ -31,7 +31,7 @@ protected:
         startClientRun();
         game::GameStart::enableNetworking = false;
         game::PlatformServices::deviceId = "dev-1234";
-        game::PlatformServices::vrkEdition = false;
+        engine.device().packageId = "com.marrowby.qor";   // the edition that is not "vrk"
         UnAuthedNetwork::setSecrets(std::make_unique<engine::ProtectedStore>(std::filesystem::path()));
         NetworkCore::loadLevel = [this](std::string_view scene) { levelsLoaded.emplace_back(scene); };
         engine.scenes().registerScene("MainMenu", [](engine::Scene&) {});

@@ -29,7 +29,7 @@ TEST_F(SignInFixture, LogsInUnderTheDeviceNameWithoutRoomOrDatagrams) {
 
 TEST_F(SignInFixture, EachRequestCarriesItsCodeAndFields) {
     UnAuthedNetwork& c = loggedInConnection();
-    game::PlatformServices::vrkEdition = true;
+    engine.device().packageId = "com.marrowby.vrk";
     auto noop = [](bool, const gs::Object*) {};
     struct Case {
         std::int16_t code;

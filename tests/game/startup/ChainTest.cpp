@@ -8,6 +8,8 @@
 #include "core/LevelLoader.h"
 #include "core/NewsFeed.h"
 #include "ui/GenericListUI.h"
+#include "phone/Phone.h"
+#include "services/PlatformServices.h"
 
 #include <ui/Layout.h>
 #include <ui/Toolkit.h>
@@ -187,27 +189,30 @@ TEST_F(ChainTest, StoredPresetGoesStraightToTheTextBundle) {
 TEST_F(ChainTest, TheAdvertSceneWaitsForTheStartAdvert) {
     startServer();
     eng.prefs().setInt("qualSettings", 2);
-    std::function<void()> finished;
-    game::PlatformServices::setStartAdvert([&](std::function<void()> done) { finished = std::move(done); });
+    // A phone whose answers wait until the test delivers them.
+    auto device = std::make_shared<phone::Phone>();
+    game::PlatformServices::setPhone(device);
     boot();
-    ASSERT_TRUE(pump([&] { return finished != nullptr; }));
+    ASSERT_TRUE(pump([&] { return device->adverts().loadCount(phone::AdFormat::Interstitial) == 1; }));
     frames(30);
     EXPECT_EQ(activeScene(), "GameInitAd");
-    finished();   // from the advert's callback: only the flag, the scene's frame changes scene
+    device->processEvents();   // loaded: shown at once, and only the flag is raised
+    EXPECT_EQ(device->adverts().showCount(phone::AdFormat::Interstitial), 1);
     EXPECT_EQ(activeScene(), "GameInitAd");
     frames(2);
     EXPECT_EQ(activeScene(), "MainMenu");
+    EXPECT_EQ(device->offerWall().connectCount(), 1);
 }
 
 TEST_F(ChainTest, AnAdFreePlayerSkipsTheAdvert) {
     startServer();
     eng.prefs().setInt("qualSettings", 2);
     eng.prefs().setString("nn", "24");
-    bool asked = false;
-    game::PlatformServices::setStartAdvert([&](std::function<void()>) { asked = true; });
+    auto device = std::make_shared<phone::Phone>();
+    game::PlatformServices::setPhone(device);
     boot();
     ASSERT_TRUE(reach("MainMenu"));
-    EXPECT_FALSE(asked);
+    EXPECT_TRUE(device->adverts().loads().empty());
 }
 
 class WaitingExpansion : public game::PlatformServices::ExpansionFiles {
@@ -250,13 +255,22 @@ TEST_F(ChainTest, TheBackKeyOffersToLeaveWhileTheFileIsMissing) {
     EXPECT_EQ(eng.find("ConfirmationUI"), nullptr);
     engine::Input::pressKey(engine::KeyCode::Escape);
     frames(2);
+    engine::Input::reset();
+    // The question waits while the first scenes hold input back, and comes once input is allowed.
+    const bool held = !game::ZELUtil::inputable;
+    if (held) {
+        EXPECT_EQ(eng.find("ConfirmationUI"), nullptr);
+        game::ZELUtil::inputable = true;
+        frames(10);
+    }
     engine::GameObject* box = eng.find("ConfirmationUI");
     ASSERT_NE(box, nullptr);
     auto* text = box->transform().find("Camera/Anchor/Panel/MessageUILabel");
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->gameObject().getComponent<ui::UILabel>()->text(), "Are you sure?");
+    // The prompt's own question, not the caller's words.
+    EXPECT_EQ(text->gameObject().getComponent<ui::UILabel>()->text(), "Exit the game?");
     EXPECT_EQ(activeScene(), "Boot");
-    engine::Input::reset();
+    if (held) game::ZELUtil::inputable = false;
 }
 
 TEST_F(ChainTest, TheOutdoorSceneBringsItsSharedBase) {

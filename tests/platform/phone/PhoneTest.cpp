@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -200,6 +202,114 @@ TEST(PhoneOfferWall, CompletedActionsAreRecordedWithTheUserAtThatTime) {
     EXPECT_EQ(wall.completedActions(), expected);
     EXPECT_EQ(wall.userId(), "Skater");
     EXPECT_EQ(wall.userLevel(), 8);
+}
+
+TEST(PhoneOfferWall, PlacementsShowOnlyReadyContentAndHandlersAddUp) {
+    phone::Phone p;
+    auto& wall = p.offerWall();
+    std::vector<std::string> heard;
+    phone::OfferWall::Handlers h;
+    h.onConnected = [&] { heard.push_back("connected"); };
+    h.onContentReady = [&](const std::string& name) { heard.push_back("ready " + name); };
+    h.onRequestFailure = [&](const std::string& name, const std::string&) { heard.push_back("failed " + name); };
+    h.onVideoError = [&](const std::string& name, const std::string&) { heard.push_back("video " + name); };
+    wall.hook(h);
+    wall.connect();
+    wall.setPlacementResult("B", phone::OfferWall::PlacementResult::RequestFails);
+    wall.setPlacementResult("C", phone::OfferWall::PlacementResult::VideoFails);
+    for (const char* name : {"A", "B", "C"}) wall.requestContent(name);
+    EXPECT_TRUE(heard.empty()) << "answered inside the call";
+    p.processEvents();
+    EXPECT_EQ(heard, (std::vector<std::string>{"connected", "ready A", "failed B", "video C"}));
+    wall.setUserId("Skater");
+    wall.showContent("B");
+    wall.showContent("A");
+    EXPECT_EQ(wall.shown(), (std::vector<phone::OfferWall::Shown>{{"A", "Skater"}}));
+
+    wall.hook(h);   // a second hook: each event twice
+    heard.clear();
+    wall.requestContent("A");
+    p.processEvents();
+    EXPECT_EQ(heard, (std::vector<std::string>{"ready A", "ready A"}));
+}
+
+TEST(PhoneAdverts, LoadsAnswerLaterAndADroppedAdvertHearsNothing) {
+    phone::Phone p;
+    auto& ads = p.adverts();
+    int loaded = 0, failed = 0;
+    std::optional<phone::AdReward> reward;
+    auto rewarded = ads.createRewarded("unit-r");
+    rewarded->onAdLoaded = [&] { ++loaded; };
+    rewarded->onUserEarnedReward = [&](const phone::AdReward& r) { reward = r; };
+    rewarded->show();   // not loaded: nothing
+    rewarded->loadAd({});
+    EXPECT_EQ(loaded, 0);
+    p.processEvents();
+    ASSERT_EQ(loaded, 1);
+    rewarded->show();
+    p.processEvents();
+    ASSERT_TRUE(reward);
+    EXPECT_EQ(reward->amount, 5);
+    EXPECT_EQ(ads.showCount(phone::AdFormat::Rewarded), 1);
+
+    ads.setLoadOutcome(phone::AdFormat::Interstitial, Outcome::Fail);
+    auto interstitial = ads.createInterstitial("unit-i");
+    interstitial->onAdFailedToLoad = [&](const phone::AdError&) { ++failed; };
+    interstitial->loadAd({});
+    interstitial->loadAd({});
+    interstitial.reset();   // the game made a new one before the answers came
+    EXPECT_EQ(p.processEvents(), 2);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(ads.loadCount(phone::AdFormat::Interstitial), 2);
+}
+
+TEST(PhoneAdverts, AppOpenAdvertPresentsOrFailsAndClosesOnTheScript) {
+    phone::Phone p;
+    auto& ads = p.adverts();
+    std::shared_ptr<phone::AppOpenAd> ad;
+    ads.loadAppOpen("unit-o", phone::ScreenOrientation::LandscapeLeft, {},
+                    [&](std::shared_ptr<phone::AppOpenAd> a, std::optional<phone::AdError> e) {
+                        EXPECT_FALSE(e);
+                        ad = std::move(a);
+                    });
+    p.processEvents();
+    ASSERT_TRUE(ad);
+    EXPECT_EQ(ads.loads().back().orientation, phone::ScreenOrientation::LandscapeLeft);
+    std::vector<std::string> heard;
+    ad->onAdDidPresentFullScreenContent = [&] { heard.push_back("presented"); };
+    ad->onAdFullScreenContentClosed = [&] { heard.push_back("closed"); };
+    ad->onAdFullScreenContentFailed = [&](const phone::AdError&) { heard.push_back("failed"); };
+    ad->onAdPaid = [&](const phone::AdValue& v) { heard.push_back(v.currencyCode + std::to_string(v.value)); };
+    ad->show();
+    p.processEvents();
+    EXPECT_TRUE(ads.appOpenOnScreen());
+    ads.closeAppOpenAd();
+    p.processEvents();
+    EXPECT_FALSE(ads.appOpenOnScreen());
+    ads.setPresentOutcome(Outcome::Fail);
+    ad->show();
+    p.processEvents();
+    EXPECT_EQ(heard, (std::vector<std::string>{"presented", "USD1500", "closed", "failed"}));
+    // Closing after the game dropped the advert reaches nobody.
+    ads.setPresentOutcome(Outcome::Succeed);
+    ad->show();
+    ad.reset();
+    p.processEvents();
+    EXPECT_FALSE(ads.appOpenOnScreen());
+}
+
+TEST(PhoneActivity, AnswersByNameAndThrowsForUnknownOrFailingMethods) {
+    phone::Phone p;
+    p.accounts().setAccounts({"a@x.org", "b@x.org"});
+    EXPECT_EQ(std::get<std::string>(p.activity().call("getAccounts", {})), "a@x.org,b@x.org");
+    p.push().setAvailable(true);
+    EXPECT_EQ(std::get<bool>(p.activity().call("isGCM", {})), true);
+    p.activity().call("loadADMToken", {});
+    EXPECT_EQ(p.admRegistrations(), 1);
+    EXPECT_THROW(p.activity().call("noSuchMethod", {}), phone::ServiceError);
+    p.activity().setFailing("isGCM", true);
+    EXPECT_THROW(p.activity().call("isGCM", {}), phone::ServiceError);
+    EXPECT_EQ(p.activity().calls().size(), 5u);
 }
 
 } // namespace

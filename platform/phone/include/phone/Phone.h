@@ -1,6 +1,7 @@
 #pragma once
 // Phone services as the game sees them: game-service sign-in and scores, push messaging, the phone's
-// accounts, the in-app store review, the address opener, analytics and the offer wall. Headless stand-ins:
+// accounts, the in-app store review, the address opener, analytics, the offer wall, surveys, adverts and
+// the game's own activity. Headless stand-ins:
 // each one records what it was asked and is scripted for how it answers, so tests and the demo can drive
 // every outcome.
 //
@@ -16,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace phone {
@@ -217,6 +219,7 @@ public:
     // Events are kept only while collection is on, as the service would send them.
     const std::vector<AnalyticsEvent>& events() const { return events_; }
     std::vector<std::string> eventNames() const;
+    void clearEvents() { events_.clear(); }
     const std::optional<std::string>& userId() const { return userId_; }
 
 private:
@@ -230,30 +233,233 @@ private:
 
 // ---- offer wall -------------------------------------------------------------------------------------
 
-// The offer-wall service: who the player is, and the in-game actions the player completed (an offer pays
-// out when the player completes the action it names).
+// The offer-wall service: who the player is, named placements whose content is requested and then shown,
+// and the in-game actions the player completed (an offer pays out when the player completes the action it
+// names).
 class OfferWall {
 public:
+    explicit OfferWall(Phone& phone) : phone_(phone) {}
+
     struct CompletedAction {
         std::string actionId;
         std::optional<std::string> userId;   // as set when the action was reported
         std::optional<int> userLevel;
         bool operator==(const CompletedAction&) const = default;
     };
+    // Handlers are added, never replaced: hooking twice runs each handler twice.
+    struct Handlers {
+        std::function<void()> onConnected;
+        std::function<void(const std::string& placement)> onContentReady;
+        std::function<void(const std::string& placement, const std::string& error)> onRequestFailure;
+        std::function<void(const std::string& placement, const std::string& error)> onVideoError;
+    };
+    // How a placement's content request ends.
+    enum class PlacementResult { Ready, RequestFails, VideoFails };
+    struct Shown {
+        std::string placement;
+        std::optional<std::string> userId;
+        bool operator==(const Shown&) const = default;
+    };
 
+    void hook(Handlers handlers) { handlers_.push_back(std::move(handlers)); }
+    void connect();
+    bool isConnected() const { return connected_; }
     void setUserId(std::string_view id) { userId_ = std::string(id); }
     void setUserLevel(int level) { userLevel_ = level; }
     void actionComplete(std::string_view actionId) { completed_.push_back({std::string(actionId), userId_, userLevel_}); }
+    // Creates the placement of that name and asks for its content; a handler hears how that ended.
+    void requestContent(std::string_view placement);
+    // Shows the placement's content, once it is ready.
+    void showContent(std::string_view placement);
 
-    // ---- records
+    // ---- scripting and records
+    void setPlacementResult(std::string placement, PlacementResult result) { results_[std::move(placement)] = result; }
+    void setConnects(bool connects) { connects_ = connects; }
     const std::optional<std::string>& userId() const { return userId_; }
     const std::optional<int>& userLevel() const { return userLevel_; }
     const std::vector<CompletedAction>& completedActions() const { return completed_; }
+    const std::vector<std::string>& requests() const { return requests_; }
+    const std::vector<Shown>& shown() const { return shown_; }
+    std::size_t handlerCount() const { return handlers_.size(); }
+    int connectCount() const { return connects_count_; }
 
 private:
+    Phone& phone_;
+    std::vector<Handlers> handlers_;
+    std::map<std::string, PlacementResult> results_;
+    std::map<std::string, bool> ready_;
+    bool connects_ = true;
+    bool connected_ = false;
+    int connects_count_ = 0;
     std::optional<std::string> userId_;
     std::optional<int> userLevel_;
     std::vector<CompletedAction> completed_;
+    std::vector<std::string> requests_;
+    std::vector<Shown> shown_;
+};
+
+// ---- surveys ----------------------------------------------------------------------------------------
+
+class Surveys {
+public:
+    void setUserId(std::string_view id) { userId_ = std::string(id); }
+    // Opens the surveys for the user id set so far.
+    void show() { shownFor_.push_back(userId_); }
+
+    // ---- records
+    const std::optional<std::string>& userId() const { return userId_; }
+    const std::vector<std::optional<std::string>>& shownFor() const { return shownFor_; }
+
+private:
+    std::optional<std::string> userId_;
+    std::vector<std::optional<std::string>> shownFor_;
+};
+
+// ---- adverts ----------------------------------------------------------------------------------------
+
+struct AdError {
+    std::string message;
+};
+// An advert request; the game sends them empty.
+struct AdRequest {};
+struct AdReward {
+    std::string type;
+    double amount = 0;
+};
+struct AdValue {
+    std::string currencyCode;
+    std::int64_t value = 0;   // in millionths of the currency unit
+};
+enum class AdFormat { Interstitial, Rewarded, AppOpen };
+enum class ScreenOrientation { Portrait, LandscapeLeft, LandscapeRight };
+
+class Adverts;
+
+// A full-screen advert the player closes. Its handlers are set by the game; load results arrive later.
+class InterstitialAd {
+public:
+    InterstitialAd(Adverts& service, std::string unitId) : service_(service), unitId_(std::move(unitId)) {}
+    std::function<void()> onAdLoaded;
+    std::function<void(const AdError&)> onAdFailedToLoad;
+
+    void loadAd(const AdRequest& request);
+    bool isLoaded() const { return loaded_; }
+    void show();
+    const std::string& unitId() const { return unitId_; }
+
+private:
+    friend class Adverts;
+    Adverts& service_;
+    std::string unitId_;
+    bool loaded_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// An advert watched to its end for a reward.
+class RewardedAd {
+public:
+    RewardedAd(Adverts& service, std::string unitId) : service_(service), unitId_(std::move(unitId)) {}
+    std::function<void()> onAdLoaded;
+    std::function<void(const AdError&)> onAdFailedToLoad;
+    std::function<void(const AdReward&)> onUserEarnedReward;
+
+    void loadAd(const AdRequest& request);
+    bool isLoaded() const { return loaded_; }
+    // The player watches it to the end: the reward follows.
+    void show();
+    const std::string& unitId() const { return unitId_; }
+
+private:
+    Adverts& service_;
+    std::string unitId_;
+    bool loaded_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// An advert made for the moment the game opens; the player closes it.
+class AppOpenAd {
+public:
+    explicit AppOpenAd(Adverts& service) : service_(service) {}
+    std::function<void()> onAdFullScreenContentClosed;
+    std::function<void(const AdError&)> onAdFullScreenContentFailed;
+    std::function<void()> onAdDidPresentFullScreenContent;
+    std::function<void()> onAdImpressionRecorded;
+    std::function<void(const AdValue&)> onAdPaid;
+
+    // Presents it (or fails to, as scripted); the player closes it later with `Adverts::closeAppOpenAd`.
+    void show();
+
+private:
+    Adverts& service_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The advert service: makes the advert objects and scripts how loads and presentations end.
+class Adverts {
+public:
+    explicit Adverts(Phone& phone) : phone_(phone) {}
+
+    std::shared_ptr<InterstitialAd> createInterstitial(std::string unitId);
+    std::shared_ptr<RewardedAd> createRewarded(std::string unitId);
+    using AppOpenLoaded = std::function<void(std::shared_ptr<AppOpenAd>, std::optional<AdError>)>;
+    void loadAppOpen(std::string unitId, ScreenOrientation orientation, const AdRequest& request, AppOpenLoaded done);
+
+    // ---- scripting
+    void setLoadOutcome(AdFormat format, Outcome outcome) { loadOutcome_[int(format)] = outcome; }
+    void setPresentOutcome(Outcome outcome) { presentOutcome_ = outcome; }
+    void setReward(AdReward reward) { reward_ = std::move(reward); }
+    void setPaidValue(AdValue value) { paid_ = std::move(value); }
+    // The player closes the app-open advert on screen.
+    void closeAppOpenAd();
+
+    // ---- records
+    struct Load {
+        AdFormat format;
+        std::string unitId;
+        std::optional<ScreenOrientation> orientation;   // app-open adverts only
+    };
+    const std::vector<Load>& loads() const { return loads_; }
+    int loadCount(AdFormat format) const;
+    int showCount(AdFormat format) const { return shows_[int(format)]; }
+    bool appOpenOnScreen() const { return onScreen_ && !onScreenAlive_.expired(); }
+
+private:
+    friend class InterstitialAd;
+    friend class RewardedAd;
+    friend class AppOpenAd;
+    Outcome loadOutcome(AdFormat format) const { return loadOutcome_[int(format)]; }
+
+    Phone& phone_;
+    Outcome loadOutcome_[3] = {Outcome::Succeed, Outcome::Succeed, Outcome::Succeed};
+    Outcome presentOutcome_ = Outcome::Succeed;
+    AdReward reward_{"VIP Token", 5};
+    AdValue paid_{"USD", 1500};
+    std::vector<Load> loads_;
+    int shows_[3] = {0, 0, 0};
+    AppOpenAd* onScreen_ = nullptr;
+    std::weak_ptr<bool> onScreenAlive_;
+};
+
+// ---- the game's own phone activity -------------------------------------------------------------------
+
+// The game's activity on the phone answers method calls by name. A method it does not have, or one
+// scripted to fail, throws ServiceError the way a platform call across the language boundary does.
+class Activity {
+public:
+    using Value = std::variant<std::monostate, bool, std::string>;
+    using Method = std::function<Value(const std::vector<std::string>& arguments)>;
+
+    Value call(std::string_view method, const std::vector<std::string>& arguments);
+
+    // ---- scripting and records
+    void define(std::string name, Method method) { methods_[std::move(name)] = std::move(method); }
+    void setFailing(std::string method, bool failing);
+    const std::vector<std::string>& calls() const { return calls_; }
+
+private:
+    std::map<std::string, Method, std::less<>> methods_;
+    std::vector<std::string> failing_;
+    std::vector<std::string> calls_;
 };
 
 // ---- the phone --------------------------------------------------------------------------------------
@@ -270,6 +476,13 @@ public:
     StoreReview& review() { return review_; }
     Analytics& analytics() { return analytics_; }
     OfferWall& offerWall() { return offerWall_; }
+    Surveys& surveys() { return surveys_; }
+    Adverts& adverts() { return adverts_; }
+    // The game's activity; it answers "loadADMToken", "isGCM", "getAccounts" and "newChooseAccountIntent"
+    // from the services above.
+    Activity& activity() { return activity_; }
+    // Push registration through the activity (the Amazon build's push service).
+    int admRegistrations() const { return admRegistrations_; }
 
     // The platform's address opener.
     void openUrl(std::string_view address) { openedUrls_.emplace_back(address); }
@@ -294,6 +507,10 @@ private:
     StoreReview review_;
     Analytics analytics_;
     OfferWall offerWall_;
+    Surveys surveys_;
+    Adverts adverts_;
+    Activity activity_;
+    int admRegistrations_ = 0;
 };
 
 } // namespace phone
