@@ -231,7 +231,7 @@ TEST_F(FamilyRequestsTest, NpcAndCombatNotices) {
 TEST_F(FamilyRequestsTest, AccountRewardAndWheelBuilders) {
     connect();
     engine.device().appVersion = "1.2.3";
-    game::PlatformServices::vrkEdition = true;
+    engine.device().packageId = "com.marrowby.vrk";
     runTable({
         {"name case sensitive", 57, [](NetworkCore& h) { h.checkUserNameCaseSensitive("Bob", nullptr); }, {{"name", T::Text}}, false},
         {"name case insensitive", 100, [](NetworkCore& h) { h.checkUserNameCaseInsensitive("bob", nullptr); }, {{"name", T::Text}}, false},
@@ -249,7 +249,6 @@ TEST_F(FamilyRequestsTest, AccountRewardAndWheelBuilders) {
         {"tournament ping", 146, [](NetworkCore& h) { h.pingTournamentWaitingScreen(nullptr); }, {}, false},
     });
     expectResendCarriesSameRequest(140, [](NetworkCore& h) { h.adReward("VIP Token", 15, 77); });
-    game::PlatformServices::vrkEdition = false;
 }
 
 } // namespace
