@@ -1,5 +1,6 @@
 // The wire codec beside msgpack-c (its DOM: msgpack::object) and a plain copy of the same bytes, on three
-// messages: a ten-field move, a 1 KB message (an int array and a nested object) and a 16 KB text-heavy one.
+// messages: a ten-field move, a 1 KB message (an int array and a nested object) and a 16 KB text-heavy one;
+// a fourth, 16 KB of short chat lines, shows where the allocator bounds the decoder.
 // The program ends with the ratios of the rows; see README's benchmark section.
 #include <benchmark/benchmark.h>
 
@@ -53,40 +54,56 @@ gs::Object kilobyteMessage() {
   return o;
 }
 
-// About 16 KB of chat-like text, mostly ASCII with a few accented words and symbols in every line.
-gs::Object textMessage() {
-  static const char* words[] = {"the", "school", "gate", "opens", "at", "nine", "café", "meet", "me", "by",
-                                "library", "Grüße", "naïve", "quest", "→", "town", "square", "tonight", "bring",
-                                "your", "sword", "and", "two", "potions", "please"};
+// Running text of the given length from a word list that is mostly ASCII, with an accented word or a
+// symbol every twenty words or so, as player-written text is.
+std::string prose(std::size_t bytes, std::size_t& w) {
+  static const char* words[] = {"the", "school", "gate", "opens", "at", "nine", "so", "meet", "me", "by", "the",
+                                "library", "café", "after", "class", "and", "bring", "your", "sword", "and", "two",
+                                "potions", "for", "the", "quest", "in", "town", "tonight", "Grüße", "from", "the",
+                                "square", "we", "start", "when", "the", "bell", "rings", "→", "north"};
   constexpr std::size_t wordCount = sizeof words / sizeof words[0];
-  std::vector<std::string> lines;
+  std::string text;
+  while (text.size() < bytes) {
+    text += words[w++ % wordCount];
+    text += ' ';
+  }
+  return text;
+}
+
+// About 16 KB of text in a few long fields: a notice board page and its eight older pages.
+gs::Object textMessage() {
   std::size_t w = 0;
-  for (int i = 0; i < 80; ++i) {
-    std::string line;
-    while (line.size() < 170) {
-      line += words[w++ % wordCount];
-      line += ' ';
-    }
-    lines.push_back(std::move(line));
-  }
-  std::string body;
-  while (body.size() < 2000) {
-    body += words[w++ % wordCount];
-    body += ' ';
-  }
+  std::vector<std::string> pages;
+  for (int i = 0; i < 8; ++i) pages.push_back(prose(1100, w));
   gs::Object o;
-  o.putShort("a", 77).putText("title", "Notice board").putText("body", body).putTextArray("lines", std::move(lines));
+  o.putShort("a", 77)
+      .putText("title", "Notice board")
+      .putText("author", "Headmistress")
+      .putText("body", prose(7000, w))
+      .putTextArray("pages", std::move(pages));
   return o;
 }
 
-enum Message { Move, Kilobyte, Text };
-const char* const messageNames[] = {"move", "1k", "16k"};
+// About 16 KB of chat: 80 lines of about 190 bytes. Not one of the three messages: each line is a string
+// of its own on the heap here, which bounds the decoder by the allocator rather than by its own work.
+gs::Object chatMessage() {
+  std::size_t w = 0;
+  std::vector<std::string> lines;
+  for (int i = 0; i < 80; ++i) lines.push_back(prose(190, w));
+  gs::Object o;
+  o.putShort("a", 78).putTextArray("lines", std::move(lines));
+  return o;
+}
+
+enum Message { Move, Kilobyte, Text, Chat };
+const char* const messageNames[] = {"move", "1k", "16k", "chat16k"};
 
 gs::Object message(Message m) {
   switch (m) {
     case Move: return moveMessage();
     case Kilobyte: return kilobyteMessage();
     case Text: return textMessage();
+    case Chat: return chatMessage();
   }
   return {};
 }
@@ -215,7 +232,7 @@ std::string row(const char* what, const char* codec, Message m) {
 }
 
 void registerCodecRows() {
-  for (Message m : {Move, Kilobyte, Text}) {
+  for (Message m : {Move, Kilobyte, Text, Chat}) {
     benchmark::RegisterBenchmark(row("encode", "gswire", m).c_str(), BM_GsEncode, m);
     benchmark::RegisterBenchmark(row("decode", "gswire", m).c_str(), BM_GsDecode, m);
     benchmark::RegisterBenchmark(row("copy", "memcpy", m).c_str(), BM_Memcpy, m);
@@ -228,7 +245,7 @@ void registerCodecRows() {
 
 std::vector<bench::Ratio> codecRatios() {
   std::vector<bench::Ratio> r;
-  for (Message m : {Move, Kilobyte, Text}) {
+  for (Message m : {Move, Kilobyte, Text, Chat}) {
     const std::string n = messageNames[m];
     r.push_back({"decode " + n + ": gswire / msgpack", row("decode", "gswire", m), row("decode", "msgpack", m), {}});
     r.push_back({"encode " + n + ": gswire / msgpack", row("encode", "gswire", m), row("encode", "msgpack", m), {}});
