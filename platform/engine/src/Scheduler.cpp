@@ -25,7 +25,7 @@ constexpr std::size_t BLOCK_BYTES = 64 * 1024;
 struct FramePool {
     struct FreeNode { FreeNode* next; };
     FreeNode* free[POOLED_MAX / FRAME_CLASS] = {};
-    std::vector<std::unique_ptr<std::byte[]>> blocks;
+    std::vector<std::byte*> blocks;   // kept for the life of the thread, as the pool is
     std::byte* cursor = nullptr;
     std::size_t left = 0;
 
@@ -36,8 +36,9 @@ struct FramePool {
         }
         std::size_t bytes = (cls + 1) * FRAME_CLASS;
         if (left < bytes) {
-            blocks.push_back(std::make_unique<std::byte[]>(BLOCK_BYTES));
-            cursor = blocks.back().get();
+            // Aligned to a cache line, so a 64-byte frame (a plain waiting loop) takes one line, not two.
+            blocks.push_back(static_cast<std::byte*>(::operator new(BLOCK_BYTES, std::align_val_t{FRAME_CLASS})));
+            cursor = blocks.back();
             left = BLOCK_BYTES;
         }
         void* p = cursor;
@@ -100,22 +101,32 @@ void Routine::promise_type::unhandled_exception() noexcept {
 
 void Routine::Parker::await_suspend(Handle h) {
     auto& p = h.promise();
-    p.scheduler->park(p.slot, p.generation, kind, seconds);
+    p.parked = true;
+    p.scheduler()->park(p.slot, p.generation, kind, seconds);
+}
+
+void Routine::FinalParker::await_suspend(Handle h) noexcept {
+    auto& p = h.promise();
+    p.parked = true;
+    if (Scheduler* s = p.scheduler()) s->noteEnded({p.slot, p.generation});
 }
 
 void Routine::PredicateParker::await_suspend(Handle h) {
     auto& p = h.promise();
-    p.scheduler->parkUntil(p.slot, std::move(predicate));
+    p.parked = true;
+    p.scheduler()->parkUntil(p.slot, std::move(predicate));
 }
 
 void Routine::OperationParker::await_suspend(Handle h) {
     auto& p = h.promise();
-    p.scheduler->parkOperation(p.slot, std::move(operation));
+    p.parked = true;
+    p.scheduler()->parkOperation(p.slot, std::move(operation));
 }
 
 void Routine::RoutineParker::await_suspend(Handle h) {
     auto& p = h.promise();
-    p.scheduler->parkRoutine(p.slot, routine);
+    p.parked = true;
+    p.scheduler()->parkRoutine(p.slot, routine);
 }
 
 // ---- Scheduler
@@ -142,7 +153,6 @@ RoutineHandle Scheduler::start(Component& owner, Routine routine) {
     s.owner = &owner;
     s.wait = WaitKind::None;
     s.cancelled = false;
-    s.handle.promise().scheduler = this;
     s.handle.promise().lists = &lists_;
     s.handle.promise().slot = index;
     s.handle.promise().generation = s.generation;
@@ -171,6 +181,7 @@ void Scheduler::resume(RoutineHandle h) {
     s->wait = WaitKind::None;
     s->running = true;
     Routine::Handle handle = s->handle;
+    handle.promise().parked = false;
     handle.resume();
     s = &slots_[h.index];   // the table may have grown inside the routine
     s->running = false;
@@ -242,8 +253,9 @@ void Scheduler::finish(uint32_t index) {
 void Scheduler::stop(RoutineHandle h) {
     Slot* s = resolve(h);
     if (!s) return;
-    if (s->running) {
+    if (s->running || !s->handle.promise().parked) {
         s->cancelled = true;   // ends when it next suspends
+        noteEnded(h);
         return;
     }
     finish(h.index);
@@ -257,19 +269,27 @@ void Scheduler::stopAll(Component& owner) {
 void Scheduler::resumeList(std::vector<RoutineHandle>& list) {
     if (list.empty()) return;
     scratch_.swap(list);   // waits entered now go to the fresh list
-    // The hot path of the frame: one slot look-up and one resume per routine.
+    // The hot path of the frame: one slot look-up and one resume per routine; the slot is looked at again
+    // only when a routine ended or was stopped meanwhile.
     for (RoutineHandle h : scratch_) {
-        if (h.index >= slots_.size()) continue;
-        Slot& before = slots_[h.index];
-        if (before.generation != h.generation) continue;   // a list entry is never the running routine
-        before.running = true;
-        Routine::Handle handle = before.handle;
+        const Slot& s = slots_[h.index];   // the table never shrinks: every entry's index is in it
+        if (s.generation != h.generation) continue;   // a list entry is never the running routine
+        Routine::Handle handle = s.handle;
+        handle.promise().parked = false;
         handle.resume();
-        Slot& after = slots_[h.index];   // the table may have grown inside the routine
-        after.running = false;
-        if (after.cancelled || handle.done()) finish(h.index);
     }
+    settle();
     scratch_.clear();
+}
+
+void Scheduler::settle() {
+    // Finishing runs the routines' destructors, which may end or stop more: taken until none is left.
+    for (std::size_t i = 0; i < ended_.size(); ++i) {
+        const RoutineHandle h = ended_[i];
+        Slot* s = resolve(h);
+        if (s && !s->running && (s->cancelled || s->handle.done())) finish(h.index);
+    }
+    ended_.clear();
 }
 
 void Scheduler::resumeTimed(std::vector<Timed>& heap, double now, WaitKind kind) {
@@ -337,6 +357,7 @@ void Scheduler::resumeFrame() {
             else polled_.push_back(h);
         }
     }
+    settle();   // the ends noted by routines resumed one at a time above (already finished there)
 }
 
 void Scheduler::resumeFixedStep() { resumeList(fixed_); }

@@ -15,7 +15,7 @@ class Component;
 // during a pass is looked at from the next pass on.
 class Scheduler {
 public:
-    explicit Scheduler(Engine& engine) : engine_(engine) {}
+    explicit Scheduler(Engine& engine) : engine_(engine) { lists_.owner = this; }
     ~Scheduler();
 
     RoutineHandle start(Component& owner, Routine routine);
@@ -33,6 +33,8 @@ public:
     void parkUntil(uint32_t slot, std::function<bool()> predicate);
     void parkOperation(uint32_t slot, std::shared_ptr<AsyncOperation> op);
     void parkRoutine(uint32_t slot, RoutineHandle routine);
+    // A routine reached its end, or was stopped while running: settled once the pass that runs it is over.
+    void noteEnded(RoutineHandle h) { ended_.push_back(h); }
 
 private:
     // Hot part, touched on every resume; kept small.
@@ -67,6 +69,10 @@ private:
     std::vector<Extra> extras_;
     std::vector<uint32_t> free_;
     size_t live_ = 0;
+    // Routines ended or stopped while running, finished by settle(): the per-frame pass then looks at
+    // nothing of a routine after resuming it.
+    std::vector<RoutineHandle> ended_;
+    void settle();
     detail::FrameLists lists_;
     std::vector<RoutineHandle>& nextFrame_ = lists_.nextFrame;
     std::vector<RoutineHandle>& endOfFrame_ = lists_.endOfFrame;

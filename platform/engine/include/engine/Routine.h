@@ -51,6 +51,7 @@ void freeRoutineFrame(void* p, std::size_t size) noexcept;
 // The scheduler's per-frame lists, reachable from a routine without a call into the scheduler.
 struct FrameLists {
     std::vector<RoutineHandle> nextFrame, endOfFrame, fixed;
+    Scheduler* owner = nullptr;
 };
 } // namespace detail
 
@@ -78,8 +79,15 @@ public:
         bool await_ready() const noexcept { return false; }
         void await_suspend(Handle h) {
             auto& p = h.promise();
+            p.parked = true;
             (p.lists->*List).push_back(RoutineHandle{p.slot, p.generation});
         }
+        void await_resume() const noexcept {}
+    };
+    // The end of a routine tells its scheduler, so the per-frame pass need not ask every routine it resumes.
+    struct FinalParker {
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(Handle h) noexcept;
         void await_resume() const noexcept {}
     };
     struct PredicateParker {
@@ -102,17 +110,20 @@ public:
     };
 
     struct promise_type {
-        Scheduler* scheduler = nullptr;
         detail::FrameLists* lists = nullptr;
         uint32_t slot = 0;
         uint32_t generation = 0;
+        // Suspended at a wait (or at its end): what tells a running routine from a waiting one, kept in
+        // the frame that resuming touches anyway.
+        bool parked = false;
+        Scheduler* scheduler() const { return lists ? lists->owner : nullptr; }
 
         static void* operator new(std::size_t size) { return detail::allocateRoutineFrame(size); }
         static void operator delete(void* p, std::size_t size) noexcept { detail::freeRoutineFrame(p, size); }
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        FinalParker final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept;
 
