@@ -37,18 +37,18 @@ public:
     void noteEnded(RoutineHandle h) { ended_.push_back(h); }
 
 private:
-    // Hot part, touched on every resume; kept small.
+    // Hot part, read on every resume: sixteen bytes, four slots to a cache line.
     struct Slot {
         Routine::Handle handle{};
-        Component* owner = nullptr;
         uint32_t generation = 0;
-        uint32_t parkedFrame = 0;
         WaitKind wait = WaitKind::None;
         bool running = false;
         bool cancelled = false;
     };
-    // Cold part, for the polled waits.
+    // Cold part: the owner, and what the timed and polled waits need.
     struct Extra {
+        Component* owner = nullptr;
+        uint32_t parkedFrame = 0;
         std::function<bool()> predicate;
         std::shared_ptr<AsyncOperation> operation;
         RoutineHandle joined;
@@ -61,7 +61,7 @@ private:
     Slot* resolve(RoutineHandle h);
     void resume(RoutineHandle h);
     void finish(uint32_t index);
-    void resumeList(std::vector<RoutineHandle>& list);
+    void resumeList(std::vector<detail::Parked>& list);
     void resumeTimed(std::vector<Timed>& heap, double now, WaitKind kind);
 
     Engine& engine_;
@@ -74,10 +74,11 @@ private:
     std::vector<RoutineHandle> ended_;
     void settle();
     detail::FrameLists lists_;
-    std::vector<RoutineHandle>& nextFrame_ = lists_.nextFrame;
-    std::vector<RoutineHandle>& endOfFrame_ = lists_.endOfFrame;
-    std::vector<RoutineHandle>& fixed_ = lists_.fixed;
-    std::vector<RoutineHandle> polled_, polledScratch_, scratch_;
+    std::vector<detail::Parked>& nextFrame_ = lists_.nextFrame;
+    std::vector<detail::Parked>& endOfFrame_ = lists_.endOfFrame;
+    std::vector<detail::Parked>& fixed_ = lists_.fixed;
+    std::vector<detail::Parked> scratch_;
+    std::vector<RoutineHandle> polled_, polledScratch_;
     std::vector<Timed> timedScratch_;
     std::vector<Timed> seconds_, realSeconds_;
 };

@@ -239,6 +239,16 @@ TEST_F(RoutineTest, EndingsAndStopsWithinOneFramePass) {
     engine.step();
     EXPECT_EQ(later, 3);
     EXPECT_EQ(engine.routineCount(), 1u);
+
+    // Stopped while waiting, then its frame taken by a new routine before the next pass: the old wait is
+    // not taken for the new routine's.
+    int stopped = 0, successor = 0;
+    const RoutineHandle gone = host.startRoutine(counter(stopped));
+    host.stopRoutine(gone);
+    host.startRoutine(counter(successor));
+    engine.step();
+    EXPECT_EQ(stopped, 1);
+    EXPECT_EQ(successor, 2);
 }
 
 TEST_F(RoutineTest, RoutineBuiltBeforeStartDoesNothingUntilStarted) {
