@@ -3,6 +3,8 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <bit>
+#include <new>
 #include <exception>
 
 namespace engine {
@@ -18,26 +20,41 @@ bool later(const auto& a, const auto& b) { return a.wake > b.wake; }
 // ---- Routine frames
 
 namespace {
-constexpr std::size_t FRAME_CLASS = 64;            // size classes of 64 bytes
-constexpr std::size_t POOLED_MAX = 1024;           // larger frames go to the heap as they are
+constexpr std::size_t FRAME_CLASS = 64;            // small frames: size classes of 64 bytes
+constexpr std::size_t SMALL_MAX = 1024;            // larger ones: classes of powers of two
+constexpr std::size_t SMALL_CLASSES = SMALL_MAX / FRAME_CLASS;
+constexpr std::size_t CLASSES = SMALL_CLASSES + 40;
 constexpr std::size_t BLOCK_BYTES = 64 * 1024;
+
+std::size_t classOf(std::size_t size) {
+    if (size <= SMALL_MAX) return size == 0 ? 0 : (size - 1) / FRAME_CLASS;
+    return SMALL_CLASSES + std::size_t(std::bit_width(size - 1)) - 11;   // 1025..2048 -> the first
+}
+std::size_t bytesOf(std::size_t cls) {
+    return cls < SMALL_CLASSES ? (cls + 1) * FRAME_CLASS : std::size_t{2048} << (cls - SMALL_CLASSES);
+}
 
 struct FramePool {
     struct FreeNode { FreeNode* next; };
-    FreeNode* free[POOLED_MAX / FRAME_CLASS] = {};
-    std::vector<std::unique_ptr<std::byte[]>> blocks;
+    FreeNode* free[CLASSES] = {};
+    std::vector<std::byte*> blocks;   // never given back (see allocateRoutineFrame)
     std::byte* cursor = nullptr;
     std::size_t left = 0;
 
+    // Aligned to a cache line, so a 64-byte frame (a plain waiting loop) takes one line, not two.
+    std::byte* block(std::size_t bytes) {
+        blocks.push_back(static_cast<std::byte*>(::operator new(bytes, std::align_val_t{FRAME_CLASS})));
+        return blocks.back();
+    }
     void* take(std::size_t cls) {
         if (FreeNode* n = free[cls]) {
             free[cls] = n->next;
             return n;
         }
-        std::size_t bytes = (cls + 1) * FRAME_CLASS;
+        const std::size_t bytes = bytesOf(cls);
+        if (bytes > BLOCK_BYTES / 4) return block(bytes);
         if (left < bytes) {
-            blocks.push_back(std::make_unique<std::byte[]>(BLOCK_BYTES));
-            cursor = blocks.back().get();
+            cursor = block(BLOCK_BYTES);
             left = BLOCK_BYTES;
         }
         void* p = cursor;
@@ -53,24 +70,21 @@ struct FramePool {
 };
 
 FramePool& framePool() {
-    // Never destroyed: routine frames may be freed during static destruction.
+    // Never destroyed: routine frames may be freed during static destruction, and list entries may still
+    // look at an ended routine's frame.
     static thread_local FramePool* pool = new FramePool();
     return *pool;
 }
 } // namespace
 
 void* detail::allocateRoutineFrame(std::size_t size) {
-    if (size == 0 || size > POOLED_MAX) return ::operator new(size);
-    return framePool().take((size - 1) / FRAME_CLASS);
+    const std::size_t cls = classOf(size);
+    if (cls >= CLASSES) throw std::bad_alloc();
+    return framePool().take(cls);
 }
 
 void detail::freeRoutineFrame(void* p, std::size_t size) noexcept {
-    if (!p) return;
-    if (size == 0 || size > POOLED_MAX) {
-        ::operator delete(p, size);
-        return;
-    }
-    framePool().give(p, (size - 1) / FRAME_CLASS);
+    if (p) framePool().give(p, classOf(size));
 }
 
 // ---- Routine
@@ -100,22 +114,32 @@ void Routine::promise_type::unhandled_exception() noexcept {
 
 void Routine::Parker::await_suspend(Handle h) {
     auto& p = h.promise();
-    p.scheduler->park(p.slot, p.generation, kind, seconds);
+    p.parked = true;
+    p.scheduler()->park(p.slot, p.generation, kind, seconds);
+}
+
+void Routine::FinalParker::await_suspend(Handle h) noexcept {
+    auto& p = h.promise();
+    p.parked = true;
+    if (Scheduler* s = p.scheduler()) s->noteEnded({p.slot, p.generation});
 }
 
 void Routine::PredicateParker::await_suspend(Handle h) {
     auto& p = h.promise();
-    p.scheduler->parkUntil(p.slot, std::move(predicate));
+    p.parked = true;
+    p.scheduler()->parkUntil(p.slot, std::move(predicate));
 }
 
 void Routine::OperationParker::await_suspend(Handle h) {
     auto& p = h.promise();
-    p.scheduler->parkOperation(p.slot, std::move(operation));
+    p.parked = true;
+    p.scheduler()->parkOperation(p.slot, std::move(operation));
 }
 
 void Routine::RoutineParker::await_suspend(Handle h) {
     auto& p = h.promise();
-    p.scheduler->parkRoutine(p.slot, routine);
+    p.parked = true;
+    p.scheduler()->parkRoutine(p.slot, routine);
 }
 
 // ---- Scheduler
@@ -139,10 +163,9 @@ RoutineHandle Scheduler::start(Component& owner, Routine routine) {
     Slot& s = slots_[index];
     s.handle = routine.release();
     s.generation = nextRoutineGeneration();
-    s.owner = &owner;
+    extras_[index].owner = &owner;
     s.wait = WaitKind::None;
     s.cancelled = false;
-    s.handle.promise().scheduler = this;
     s.handle.promise().lists = &lists_;
     s.handle.promise().slot = index;
     s.handle.promise().generation = s.generation;
@@ -171,6 +194,7 @@ void Scheduler::resume(RoutineHandle h) {
     s->wait = WaitKind::None;
     s->running = true;
     Routine::Handle handle = s->handle;
+    handle.promise().parked = false;
     handle.resume();
     s = &slots_[h.index];   // the table may have grown inside the routine
     s->running = false;
@@ -181,14 +205,14 @@ void Scheduler::park(uint32_t index, uint32_t generation, WaitKind kind, double 
     RoutineHandle h{index, generation};
     // The frame lists need nothing from the slot: an entry is checked by its generation when resumed.
     switch (kind) {
-    case WaitKind::NextFrame: nextFrame_.push_back(h); return;
-    case WaitKind::EndOfFrame: endOfFrame_.push_back(h); return;
-    case WaitKind::FixedStep: fixed_.push_back(h); return;
+    case WaitKind::NextFrame: nextFrame_.push_back({slots_[index].handle.address(), generation}); return;
+    case WaitKind::EndOfFrame: endOfFrame_.push_back({slots_[index].handle.address(), generation}); return;
+    case WaitKind::FixedStep: fixed_.push_back({slots_[index].handle.address(), generation}); return;
     default: break;
     }
     Slot& s = slots_[index];
     s.wait = kind;
-    s.parkedFrame = uint32_t(engine_.frameCount());
+    extras_[index].parkedFrame = uint32_t(engine_.frameCount());
     if (kind == WaitKind::Seconds) {
         seconds_.push_back({engine_.timeAsDouble() + std::max(0.0, seconds), h});
         std::push_heap(seconds_.begin(), seconds_.end(), later<Timed, Timed>);
@@ -201,7 +225,7 @@ void Scheduler::park(uint32_t index, uint32_t generation, WaitKind kind, double 
 void Scheduler::parkUntil(uint32_t index, std::function<bool()> predicate) {
     Slot& s = slots_[index];
     s.wait = WaitKind::Until;
-    s.parkedFrame = uint32_t(engine_.frameCount());
+    extras_[index].parkedFrame = uint32_t(engine_.frameCount());
     extras_[index].predicate = std::move(predicate);
     polled_.push_back({index, s.generation});
 }
@@ -209,7 +233,7 @@ void Scheduler::parkUntil(uint32_t index, std::function<bool()> predicate) {
 void Scheduler::parkOperation(uint32_t index, std::shared_ptr<AsyncOperation> op) {
     Slot& s = slots_[index];
     s.wait = WaitKind::Operation;
-    s.parkedFrame = uint32_t(engine_.frameCount());
+    extras_[index].parkedFrame = uint32_t(engine_.frameCount());
     extras_[index].operation = std::move(op);
     polled_.push_back({index, s.generation});
 }
@@ -217,7 +241,7 @@ void Scheduler::parkOperation(uint32_t index, std::shared_ptr<AsyncOperation> op
 void Scheduler::parkRoutine(uint32_t index, RoutineHandle routine) {
     Slot& s = slots_[index];
     s.wait = WaitKind::Routine;
-    s.parkedFrame = uint32_t(engine_.frameCount());
+    extras_[index].parkedFrame = uint32_t(engine_.frameCount());
     extras_[index].joined = routine;
     polled_.push_back({index, s.generation});
 }
@@ -226,9 +250,8 @@ void Scheduler::finish(uint32_t index) {
     Slot& s = slots_[index];
     if (!s.handle) return;
     Routine::Handle handle = s.handle;
-    if (s.owner) std::erase(s.owner->routines_, index);
+    if (Component* owner = extras_[index].owner) std::erase(owner->routines_, index);
     s.handle = {};
-    s.owner = nullptr;
     s.generation = 0;
     s.wait = WaitKind::None;
     s.running = false;
@@ -236,14 +259,16 @@ void Scheduler::finish(uint32_t index) {
     s.cancelled = false;
     free_.push_back(index);
     --live_;
+    handle.promise().generation = 0;   // what a stale list entry finds in the pooled frame
     handle.destroy();   // last: locals of the routine may run code
 }
 
 void Scheduler::stop(RoutineHandle h) {
     Slot* s = resolve(h);
     if (!s) return;
-    if (s->running) {
+    if (s->running || !s->handle.promise().parked) {
         s->cancelled = true;   // ends when it next suspends
+        noteEnded(h);
         return;
     }
     finish(h.index);
@@ -254,22 +279,30 @@ void Scheduler::stopAll(Component& owner) {
     for (uint32_t i : indices) stop({i, slots_[i].generation});
 }
 
-void Scheduler::resumeList(std::vector<RoutineHandle>& list) {
+void Scheduler::resumeList(std::vector<detail::Parked>& list) {
     if (list.empty()) return;
     scratch_.swap(list);   // waits entered now go to the fresh list
-    // The hot path of the frame: one slot look-up and one resume per routine.
-    for (RoutineHandle h : scratch_) {
-        if (h.index >= slots_.size()) continue;
-        Slot& before = slots_[h.index];
-        if (before.generation != h.generation) continue;   // a list entry is never the running routine
-        before.running = true;
-        Routine::Handle handle = before.handle;
+    // The hot path of the frame: per routine, the generation check in the frame that resuming touches
+    // anyway, and the resume. Ends and stops of routines while they run are settled after the pass.
+    for (const detail::Parked& e : scratch_) {
+        Routine::Handle handle = Routine::Handle::from_address(e.frame);
+        Routine::promise_type& p = handle.promise();
+        if (p.generation != e.generation) continue;   // ended (or its frame now holds another routine)
+        p.parked = false;
         handle.resume();
-        Slot& after = slots_[h.index];   // the table may have grown inside the routine
-        after.running = false;
-        if (after.cancelled || handle.done()) finish(h.index);
     }
     scratch_.clear();
+    settle();
+}
+
+void Scheduler::settle() {
+    // Finishing runs the routines' destructors, which may end or stop more: taken until none is left.
+    for (std::size_t i = 0; i < ended_.size(); ++i) {
+        const RoutineHandle h = ended_[i];
+        Slot* s = resolve(h);
+        if (s && !s->running && (s->cancelled || s->handle.done())) finish(h.index);
+    }
+    ended_.clear();
 }
 
 void Scheduler::resumeTimed(std::vector<Timed>& heap, double now, WaitKind kind) {
@@ -282,7 +315,7 @@ void Scheduler::resumeTimed(std::vector<Timed>& heap, double now, WaitKind kind)
         heap.pop_back();
         Slot* s = resolve(t.h);
         if (!s || s->wait != kind) continue;
-        if (s->parkedFrame >= frame) {
+        if (extras_[t.h.index].parkedFrame >= frame) {
             again.push_back(t);
             continue;
         }
@@ -308,7 +341,7 @@ void Scheduler::resumeFrame() {
             Slot* s = resolve(h);
             if (!s) continue;
             bool ready = false;
-            if (s->parkedFrame < frame) {
+            if (extras_[h.index].parkedFrame < frame) {
                 try {
                     switch (s->wait) {
                     case WaitKind::Until: {
@@ -337,6 +370,7 @@ void Scheduler::resumeFrame() {
             else polled_.push_back(h);
         }
     }
+    settle();   // the ends noted by routines resumed one at a time above (already finished there)
 }
 
 void Scheduler::resumeFixedStep() { resumeList(fixed_); }

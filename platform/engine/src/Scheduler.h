@@ -15,7 +15,7 @@ class Component;
 // during a pass is looked at from the next pass on.
 class Scheduler {
 public:
-    explicit Scheduler(Engine& engine) : engine_(engine) {}
+    explicit Scheduler(Engine& engine) : engine_(engine) { lists_.owner = this; }
     ~Scheduler();
 
     RoutineHandle start(Component& owner, Routine routine);
@@ -33,20 +33,22 @@ public:
     void parkUntil(uint32_t slot, std::function<bool()> predicate);
     void parkOperation(uint32_t slot, std::shared_ptr<AsyncOperation> op);
     void parkRoutine(uint32_t slot, RoutineHandle routine);
+    // A routine reached its end, or was stopped while running: settled once the pass that runs it is over.
+    void noteEnded(RoutineHandle h) { ended_.push_back(h); }
 
 private:
-    // Hot part, touched on every resume; kept small.
+    // Hot part, read on every resume: sixteen bytes, four slots to a cache line.
     struct Slot {
         Routine::Handle handle{};
-        Component* owner = nullptr;
         uint32_t generation = 0;
-        uint32_t parkedFrame = 0;
         WaitKind wait = WaitKind::None;
         bool running = false;
         bool cancelled = false;
     };
-    // Cold part, for the polled waits.
+    // Cold part: the owner, and what the timed and polled waits need.
     struct Extra {
+        Component* owner = nullptr;
+        uint32_t parkedFrame = 0;
         std::function<bool()> predicate;
         std::shared_ptr<AsyncOperation> operation;
         RoutineHandle joined;
@@ -59,7 +61,7 @@ private:
     Slot* resolve(RoutineHandle h);
     void resume(RoutineHandle h);
     void finish(uint32_t index);
-    void resumeList(std::vector<RoutineHandle>& list);
+    void resumeList(std::vector<detail::Parked>& list);
     void resumeTimed(std::vector<Timed>& heap, double now, WaitKind kind);
 
     Engine& engine_;
@@ -67,11 +69,16 @@ private:
     std::vector<Extra> extras_;
     std::vector<uint32_t> free_;
     size_t live_ = 0;
+    // Routines ended or stopped while running, finished by settle(): the per-frame pass then looks at
+    // nothing of a routine after resuming it.
+    std::vector<RoutineHandle> ended_;
+    void settle();
     detail::FrameLists lists_;
-    std::vector<RoutineHandle>& nextFrame_ = lists_.nextFrame;
-    std::vector<RoutineHandle>& endOfFrame_ = lists_.endOfFrame;
-    std::vector<RoutineHandle>& fixed_ = lists_.fixed;
-    std::vector<RoutineHandle> polled_, polledScratch_, scratch_;
+    std::vector<detail::Parked>& nextFrame_ = lists_.nextFrame;
+    std::vector<detail::Parked>& endOfFrame_ = lists_.endOfFrame;
+    std::vector<detail::Parked>& fixed_ = lists_.fixed;
+    std::vector<detail::Parked> scratch_;
+    std::vector<RoutineHandle> polled_, polledScratch_;
     std::vector<Timed> timedScratch_;
     std::vector<Timed> seconds_, realSeconds_;
 };

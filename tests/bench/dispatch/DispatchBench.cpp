@@ -1,47 +1,59 @@
 // The hub's incoming path: one decoded server message through the handler table to its row.
 #include "net/NetworkCore.h"
-#include "combat/AttackComponent.h"
+#include "actors/NACManager.h"
+#include "actors/NetworkAttackComponent.h"
 #include "core/ZELUtil.h"
 #include "engine/Engine.h"
+#include "engine/GameObject.h"
 #include "engine/Log.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
+// The hub and one other player, "bob", known to the registry of remote characters as on a live room.
 struct Fixture {
     engine::Engine engine;
     game::NetworkCore* hub = nullptr;
-    game::AttackComponent* bob = nullptr;
-    int reached = 0;
+    game::NetworkAttackComponent* bob = nullptr;
 
     Fixture() {
         engine::Log::setConsole(false);
         game::ZELUtil::resetRun();
         hub = &engine.createObject("Hub").addComponent<game::NetworkCore>();
-        bob = &engine.createObject("bob").addComponent<game::AttackComponent>();
-        // The row asks for the sender's character: it ran.
-        game::NetworkCore::remotePlayerLookup = [this](std::string_view, bool) {
-            ++reached;
-            return bob;
-        };
+        bob = &engine.createObject("bob").addComponent<game::NetworkAttackComponent>();
+        bob->nickName = "bob";
+        game::NACManager::get()->addPlayer(*bob);
         hub->installServerMessageHandlers();
-    }
-    ~Fixture() {
-        game::NetworkCore::remotePlayerLookup = nullptr;
+        engine.step();
     }
 };
 
-// A relayed move of another player: the commonest message in a busy room.
+// A relayed move of another player, the commonest message in a busy room: it walks bob's character
+// between two points a few units from where it stands, so every message sets a new move target.
 void BM_DispatchRelayedMove(benchmark::State& state) {
     Fixture f;
-    gs::Object move;
-    move.putShort("a", game::NetworkCore::ACTION_MOVE)
+    gs::Object there;
+    there.putShort("a", game::NetworkCore::ACTION_MOVE)
         .putText("playerName", "bob")
         .putBool("isRun", true)
-        .putFloatArray("pos", {1, 2, 3});
-    for (auto _ : state) f.hub->onPluginMessage(move);
-    if (f.reached == 0) state.SkipWithError("the row never ran");
+        .putFloatArray("pos", {1, 0, 3});
+    f.hub->onPluginMessage(there);  // the first move places the character
+    there.putFloatArray("pos", {4, 0, 3});
+    gs::Object back = there;
+    back.putFloatArray("pos", {1, 0, 6});
+    if (f.bob->transform().position() != glm::vec3(1, 0, 3)) {
+        state.SkipWithError("the move row did not place the character");
+        return;
+    }
+    bool forth = true;
+    for (auto _ : state) {
+        f.hub->onPluginMessage(forth ? back : there);
+        forth = !forth;
+    }
+    const auto& target = f.bob->getMoveTarget();
+    if (!target || *target != (forth ? glm::vec3(4, 0, 3) : glm::vec3(1, 0, 6)))
+        state.SkipWithError("the move row did not reach the character");
 }
 BENCHMARK(BM_DispatchRelayedMove);
 

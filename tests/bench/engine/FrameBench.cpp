@@ -1,7 +1,13 @@
 // The frame's own cost: component updates and resuming waiting routines.
 #include "engine/Engine.h"
 
+#include "../common/Ratios.h"
+
 #include <benchmark/benchmark.h>
+
+#include <coroutine>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -51,4 +57,60 @@ void BM_Resume1000Routines(benchmark::State& state) {
 }
 BENCHMARK(BM_Resume1000Routines)->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// The baseline: the least a frame-wait can cost, a bare C++20 coroutine queue. Each coroutine puts its
+// handle on the next pass's list and is resumed from it, with nothing checked on the way.
+struct BareQueue {
+    std::vector<std::coroutine_handle<>> now, next;
+    void pass() {
+        now.swap(next);
+        for (auto h : now) h.resume();
+        now.clear();
+    }
+};
+
+struct BareTask {
+    struct promise_type {
+        BareTask get_return_object() { return {std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        std::suspend_never initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() noexcept {}
+        void unhandled_exception() noexcept {}
+    };
+    std::coroutine_handle<promise_type> handle;
+};
+
+struct NextPass {
+    BareQueue& queue;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) { queue.next.push_back(h); }
+    void await_resume() const noexcept {}
+};
+
+BareTask bareWaiter(BareQueue& q, int& n) {
+    for (;;) {
+        co_await NextPass{q};
+        ++n;
+    }
+}
+
+void BM_BareCoroutineQueue(benchmark::State& state) {
+    BareQueue q;
+    int n = 0;
+    std::vector<BareTask> tasks;
+    for (int i = 0; i < int(state.range(0)); ++i) tasks.push_back(bareWaiter(q, n));
+    for (auto _ : state) q.pass();
+    benchmark::DoNotOptimize(n);
+    for (auto& t : tasks) t.handle.destroy();
+}
+BENCHMARK(BM_BareCoroutineQueue)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 } // namespace
+
+int main(int argc, char** argv) {
+    return bench::runWithRatios(
+        argc, argv,
+        {{"resume 1000: routines (net of the empty frame) / bare queue", "BM_Resume1000Routines/1000",
+          "BM_BareCoroutineQueue/1000", "BM_Resume1000Routines/0"},
+         {"resume 1000: routines (whole frame) / bare queue", "BM_Resume1000Routines/1000",
+          "BM_BareCoroutineQueue/1000", ""}});
+}

@@ -197,6 +197,60 @@ TEST_F(RoutineTest, RoutineThatDestroysItsObjectOrStopsItselfIsSafe) {
     EXPECT_EQ(k, 1);
 }
 
+// Within one frame's pass: routines that end, stop themselves or stop one another are finished by the end
+// of the frame, one stopped before its turn never runs again, and a routine started later in a freed slot
+// is not taken for the ended one.
+TEST_F(RoutineTest, EndingsAndStopsWithinOneFramePass) {
+    int ended = 0, selfStopped = 0, victim = 0;
+    RoutineHandle victimHandle;
+    auto endsNow = [](int& n) -> Routine {
+        co_await nextFrame();
+        ++n;
+    };
+    auto stopsItself = [](Host& h, int& n) -> Routine {
+        co_await nextFrame();
+        h.stopAllRoutines();
+        ++n;
+        co_await nextFrame();
+        ++n;
+    };
+    auto stopsVictim = [](Host& h, RoutineHandle& target) -> Routine {
+        co_await nextFrame();
+        h.stopRoutine(target);
+    };
+    GameObject& other = engine.createObject("other");
+    Host& second = other.addComponent<Host>();
+    second.startRoutine(endsNow(ended));
+    second.startRoutine(stopsVictim(second, victimHandle));
+    victimHandle = second.startRoutine(counter(victim));
+    host.startRoutine(stopsItself(host, selfStopped));
+    ASSERT_EQ(engine.routineCount(), 4u);
+    ASSERT_EQ(victim, 1);
+
+    engine.step();
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(selfStopped, 1);
+    EXPECT_EQ(victim, 1) << "stopped before its turn in the pass";
+    EXPECT_EQ(engine.routineCount(), 0u);
+
+    int later = 0;
+    second.startRoutine(counter(later));
+    engine.step();
+    engine.step();
+    EXPECT_EQ(later, 3);
+    EXPECT_EQ(engine.routineCount(), 1u);
+
+    // Stopped while waiting, then its frame taken by a new routine before the next pass: the old wait is
+    // not taken for the new routine's.
+    int stopped = 0, successor = 0;
+    const RoutineHandle gone = host.startRoutine(counter(stopped));
+    host.stopRoutine(gone);
+    host.startRoutine(counter(successor));
+    engine.step();
+    EXPECT_EQ(stopped, 1);
+    EXPECT_EQ(successor, 2);
+}
+
 TEST_F(RoutineTest, RoutineBuiltBeforeStartDoesNothingUntilStarted) {
     int n = 0;
     Routine r = counter(n);

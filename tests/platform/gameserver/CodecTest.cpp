@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "gswire/Codec.h"
 #include "gswire/Value.h"
@@ -227,4 +229,126 @@ TEST(WireFuzzInputs, SeedsAndFindingsDecodeSafely) {
     }
   }
   EXPECT_GE(seeds, 5u);
+}
+
+namespace {
+
+// A plain code-point-by-code-point check, the yardstick for the word-at-a-time one.
+bool referenceUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
+    if (n == 9 || i + n >= s.size()) return false;
+    std::uint32_t cp = n == 0 ? c : n == 1 ? (c & 0x1F) : n == 2 ? (c & 0x0F) : (c & 0x07);
+    for (std::size_t k = 1; k <= n; ++k) {
+      const auto b = static_cast<unsigned char>(s[i + k]);
+      if ((b & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    const std::uint32_t least[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+Bytes textPayload(std::string_view key, std::string_view text) {
+  Bytes b{WIRE_VERSION, 0, 0, 0, 1, static_cast<std::uint8_t>(key.size())};
+  b.insert(b.end(), key.begin(), key.end());
+  const auto n = static_cast<std::uint32_t>(text.size());
+  b.insert(b.end(), {8, static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
+                     static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
+  b.insert(b.end(), text.begin(), text.end());
+  return b;
+}
+
+}  // namespace
+
+// Every sequence, well-formed or not, at every position of an ASCII text (inside a word, across word
+// boundaries, in the tail), alone and after a well-formed character: the fast check agrees with the
+// plain one, and the decoder keeps exactly the texts and keys it accepts.
+TEST(WireCodec, Utf8CheckAgreesWithACodePointCheckAtEveryPosition) {
+  const std::string_view sequences[] = {
+      "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9D\x84\x9E", "\xF4\x8F\xBF\xBF", "\xEF\xBF\xBF", "\xED\x9F\xBF",
+      "\x80", "\xBF", "\xC0\xAF", "\xC1\xBF", "\xE0\x80\xAF", "\xE0\x9F\xBF", "\xED\xA0\x80", "\xED\xBF\xBF",
+      "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xF8\x88\x80\x80\x80", "\xFF", "\xC3",
+      "\xE2\x82", "\xF0\x9F\x98", "\xC3\x28", "\xE2\x28\xAC", "\xF0\x9F\x28\x9E"};
+  const std::string ascii(140, 'a');  // crosses the checker's 64-byte windows
+  std::size_t valid = 0, invalid = 0;
+  for (std::string_view seq : sequences) {
+    for (std::size_t at = 0; at <= ascii.size(); ++at) {
+      for (bool afterOther : {false, true}) {
+        std::string text = ascii;
+        text.insert(at, seq);
+        if (afterOther) text.insert(at / 3, "\xC3\xA9");
+        const bool expected = referenceUtf8(text);
+        ASSERT_EQ(isValidUtf8(text), expected) << "sequence at " << at << (afterOther ? " after another" : "");
+        expected ? ++valid : ++invalid;
+
+        DecodeResult r = decodePayload(textPayload("t", text));
+        ASSERT_EQ(r.ok(), expected) << decodeErrorName(r.error) << " at " << at;
+        if (expected) {
+          ASSERT_EQ(*r.object->getText("t"), text);
+        } else {
+          EXPECT_EQ(r.error, DecodeError::BadUtf8);
+        }
+        DecodeResult k = decodePayload(textPayload(text, "v"));
+        ASSERT_EQ(k.ok(), expected) << "as a key, at " << at;
+        if (expected) {
+          EXPECT_EQ(k.object->keyAt(0), text);
+        }
+      }
+    }
+  }
+  EXPECT_GT(valid, 0u);
+  EXPECT_GT(invalid, 0u);
+}
+
+// The encoder appends exactly the message, whatever the buffer held or could hold before.
+TEST(WireCodec, EncodingAppendsOnlyTheMessageToAUsedBuffer) {
+  const Object m = everyType();
+  const Bytes fresh = encodePayload(m);
+  Bytes used(1u << 16, 0xAB);
+  used.resize(3);
+  encodePayload(m, used);
+  ASSERT_EQ(used.size(), 3 + fresh.size());
+  EXPECT_EQ(Bytes(used.begin(), used.begin() + 3), Bytes(3, 0xAB));
+  EXPECT_EQ(Bytes(used.begin() + 3, used.end()), fresh);
+
+  Bytes frames = encodeFrame(m);
+  encodeFrame(Object().putShort("a", 1), frames);
+  FrameReader reader;
+  reader.append(frames);
+  auto first = reader.next(), second = reader.next();
+  ASSERT_TRUE(first && first->ok() && second && second->ok());
+  EXPECT_EQ(encodePayload(*first->object), fresh);
+  EXPECT_EQ(second->object->getShort("a"), 1);
+}
+
+// Large objects: a repeated key is found wherever it is, and many distinct keys of one length decode.
+TEST(WireCodec, DuplicateKeysAreFoundInLargeObjects) {
+  auto payload = [](std::size_t keys, std::optional<std::size_t> repeat) {
+    Bytes b{WIRE_VERSION};
+    const auto n = static_cast<std::uint32_t>(keys + (repeat ? 1 : 0));
+    b.insert(b.end(), {static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
+                       static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
+    auto put = [&](std::size_t i) {
+      const std::string key = "k" + std::to_string(10000 + i);
+      b.push_back(static_cast<std::uint8_t>(key.size()));
+      b.insert(b.end(), key.begin(), key.end());
+      b.push_back(0);  // null
+    };
+    for (std::size_t i = 0; i < keys; ++i) put(i);
+    if (repeat) put(*repeat);
+    return b;
+  };
+  for (std::size_t keys : {5u, 33u, 40000u}) {
+    DecodeResult ok = decodePayload(payload(keys, std::nullopt));
+    ASSERT_TRUE(ok.ok()) << keys << ": " << decodeErrorName(ok.error);
+    EXPECT_EQ(ok.object->size(), keys);
+    for (std::size_t repeat : {std::size_t{0}, keys / 2, keys - 1}) {
+      DecodeResult dup = decodePayload(payload(keys, repeat));
+      EXPECT_EQ(dup.error, DecodeError::DuplicateKey) << keys << " keys, repeating " << repeat;
+    }
+  }
 }

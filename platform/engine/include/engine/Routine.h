@@ -44,13 +44,21 @@ inline WaitUntil waitWhile(std::function<bool()> predicate) {
 
 namespace detail {
 // Routine frames come from pooled blocks: frames made one after another sit side by side, which keeps the
-// per-frame resume pass in cache.
+// per-frame resume pass in cache. The blocks are never given back, so a frame's memory stays readable after
+// the routine ended: the resume pass checks an entry against the generation in the frame itself.
 void* allocateRoutineFrame(std::size_t size);
 void freeRoutineFrame(void* p, std::size_t size) noexcept;
 
+// A routine waiting in a per-frame list: its frame, and its generation when it parked.
+struct Parked {
+    void* frame;
+    uint32_t generation;
+};
+
 // The scheduler's per-frame lists, reachable from a routine without a call into the scheduler.
 struct FrameLists {
-    std::vector<RoutineHandle> nextFrame, endOfFrame, fixed;
+    std::vector<Parked> nextFrame, endOfFrame, fixed;
+    Scheduler* owner = nullptr;
 };
 } // namespace detail
 
@@ -73,13 +81,20 @@ public:
         void await_suspend(Handle h);
         void await_resume() const noexcept {}
     };
-    template <std::vector<RoutineHandle> detail::FrameLists::*List>
+    template <std::vector<detail::Parked> detail::FrameLists::*List>
     struct FrameParker {
         bool await_ready() const noexcept { return false; }
         void await_suspend(Handle h) {
             auto& p = h.promise();
-            (p.lists->*List).push_back(RoutineHandle{p.slot, p.generation});
+            p.parked = true;
+            (p.lists->*List).push_back(detail::Parked{h.address(), p.generation});
         }
+        void await_resume() const noexcept {}
+    };
+    // The end of a routine tells its scheduler, so the per-frame pass need not ask every routine it resumes.
+    struct FinalParker {
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(Handle h) noexcept;
         void await_resume() const noexcept {}
     };
     struct PredicateParker {
@@ -102,17 +117,20 @@ public:
     };
 
     struct promise_type {
-        Scheduler* scheduler = nullptr;
         detail::FrameLists* lists = nullptr;
         uint32_t slot = 0;
-        uint32_t generation = 0;
+        uint32_t generation = 0;   // 0 once ended (the frame's memory outlives the routine)
+        // Suspended at a wait (or at its end): what tells a running routine from a waiting one, kept in
+        // the frame that resuming touches anyway.
+        bool parked = false;
+        Scheduler* scheduler() const { return lists ? lists->owner : nullptr; }
 
         static void* operator new(std::size_t size) { return detail::allocateRoutineFrame(size); }
         static void operator delete(void* p, std::size_t size) noexcept { detail::freeRoutineFrame(p, size); }
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        FinalParker final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept;
 

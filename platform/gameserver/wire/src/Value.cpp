@@ -51,10 +51,6 @@ void Object::append(std::string_view key, Value&& value) {
   entries_.emplace_back(key, std::move(value));
 }
 
-Value& Object::appendNew(std::string_view key) {
-  return entries_.emplace_back(key).value;
-}
-
 std::vector<std::string> Object::keys() const {
   std::vector<std::string> out;
   out.reserve(entries_.size());

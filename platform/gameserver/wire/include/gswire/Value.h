@@ -124,9 +124,7 @@ class Object {
   std::ptrdiff_t find(std::string_view key) const;
   template <class T>
   const T* getAs(std::string_view key) const;
-  // For the decoder, which has checked that the key is new.
   void append(std::string_view key, Value&& value);
-  Value& appendNew(std::string_view key);
 
   std::vector<Entry> entries_;
 };
@@ -144,6 +142,9 @@ class Value {
                                               !std::is_same_v<std::decay_t<T>, const char*>>>
   Value(T&& v) : storage_(std::forward<T>(v)) {}  // NOLINT: implicit by design
   Value(const char* text) : storage_(std::string(text)) {}
+  // Builds the alternative in place (the decoder fills values without a move).
+  template <class T, class... Args>
+  explicit Value(std::in_place_type_t<T> type, Args&&... args) : storage_(type, std::forward<Args>(args)...) {}
 
   Type type() const { return static_cast<Type>(storage_.index()); }
   bool isNull() const { return storage_.index() == 0; }
@@ -170,6 +171,9 @@ struct Entry {
   Entry() = default;
   Entry(std::string_view k, Value v) : key(k), value(std::move(v)) {}
   explicit Entry(std::string_view k) : key(k) {}
+  template <class T, class... Args>
+  Entry(std::string_view k, std::in_place_type_t<T> type, Args&&... args)
+      : key(k), value(type, std::forward<Args>(args)...) {}
   std::string key;
   Value value;
   bool operator==(const Entry& other) const = default;
