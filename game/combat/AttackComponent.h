@@ -8,6 +8,7 @@
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -164,10 +165,22 @@ public:
     // Two fighters' bodies touched: true when one tackled the other.
     virtual bool resolveTackle(AttackComponent& other);
 
+    // --- Walking to a point over frames (AttackComponentMoveTo.cpp) -----------------------------------
+    // The transform that carries the fighter around.
+    virtual engine::Transform& myTransformForMoving() { return transform(); }
+    // Moves the moving transform to the point over the frames (keepHeight: at its own height; stopShort:
+    // one unit before the point); a later call takes over. When the frames have run out `onDoneMoveTo`
+    // runs once and is cleared.
+    void moveTo(const glm::vec3& point, bool keepHeight, bool stopShort, int frames);
+    bool isMovingTo() const { return moveFramesLeft > 0; }
+    std::function<void()> onDoneMoveTo;
+
 protected:
     glm::quat turnTarget{1.0f, 0.0f, 0.0f, 0.0f};
     int turnFramesLeft = 0;
     glm::vec3 throwTarget{0.0f};
+    int moveFramesLeft = 0;
+    int moveGeneration = 0;
 
 public:
     // -----------------------------------------------------------------------------------------------------

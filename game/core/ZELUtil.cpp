@@ -3,6 +3,7 @@
 #include "combat/StunnedStars.h"
 #include "core/SceneController.h"
 #include "items/ItemClasses.h"
+#include "world/interaction/InteractiveObject.h"
 
 #include "core/ResourceNamed.h"
 #include "core/StartupScenes.h"
@@ -69,6 +70,7 @@ void ZELUtil::registerTypes() {
         registerStartupTypes();
         registerSceneTypes();
         registerCutsceneTypes();
+        registerInteractionTypes();
         return true;
     }();
     (void)once;

@@ -29,6 +29,10 @@ public:
     // Fighter state that screens read and write (the fighter base will carry them).
     bool isRun = false;
     bool isJetPropelMode = false;
+    // The heal option of the interaction menu on another player's character (PlayerExtraOption.cpp); off
+    // also hides the menu's extra option button.
+    bool isExtraOptionEnabled() const { return extraOptionEnabled; }
+    void setExtraOptionEnabled(bool on);
     // The player's country code from the server's settings reply; none before it came.
     static inline std::optional<std::string> country;
     // The room to join in the next scene instead of the default one; empty: the default.
@@ -65,6 +69,7 @@ public:
 
     // Placement: the object that moves is the character root above the player, when there is one.
     engine::Transform& movingTransform() const;
+    engine::Transform& myTransformForMoving() override { return movingTransform(); }
     // Heights below 2.5 are raised to 2.5.
     void setPosition(const glm::vec3& position);
     // While a cut-scene holds the camera (SKIP_CAM_ON), switching on is ignored; switching off still works.
@@ -160,6 +165,7 @@ public:
     }
 
 private:
+    bool extraOptionEnabled = false;
     engine::Ref<NACManager> nacManager;
     engine::Routine saveWhenReady(std::optional<std::string> level, ResponseCallback callback, bool wait);
 };
