@@ -22,6 +22,8 @@ protected:
         game::ZELUtil::registerTypes();
         game::registerActorTypes();
         game::ZELMMOItem::mmoItemMap().clear();
+        // The world scene's set-up lets input in.
+        game::ZELUtil::inputable = true;
         engine.scenes().registerScene("World", [](engine::Scene&) {});
         engine.scenes().loadScene("World");
         engine.step(0.02);
