@@ -150,7 +150,9 @@ void InteractiveObject::setActionOccupiedBy(const std::string& action, Interacto
         removeDestroyListener(cb->second);
         releaseCallbacks.erase(cb);
     }
-    if (Interactor* holder = former.get(); holder && !holder->destroyed) resumeInteractor(*holder);
+    // A holder whose object is on its way out (destroyed with this object's tree, say) is not put back.
+    if (Interactor* holder = former.get(); holder && !holder->destroyed && !holder->gameObject().isDestroying())
+        resumeInteractor(*holder);
 }
 
 InteractiveObject::ListenerId InteractiveObject::addDestroyListener(std::function<void()> listener) {
