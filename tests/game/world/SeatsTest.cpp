@@ -169,5 +169,18 @@ TEST_F(InteractionTest, SeatWithoutItsSpotWarnsAndSeatsNobody) {
     scenetest::expectNear(playerPos(), stood);
 }
 
+TEST_F(InteractionTest, TravellingToAnotherSceneGetsUpFirst) {
+    InteractiveObject& b = bench("Bench", {"Sit"});
+    std::vector<std::string> loaded;
+    game::NetworkCore::loadLevel = [&](std::string_view scene) { loaded.emplace_back(scene); };
+    ASSERT_TRUE(b.beInteractedByViaUI("Sit", *me));
+    player->gotoLevel(false, "Mall");
+    game::NetworkCore::loadLevel = nullptr;
+    EXPECT_EQ(loaded, std::vector<std::string>{"Mall"});
+    EXPECT_FALSE(me->isInteracting());
+    EXPECT_EQ(b.occupantOf("Sit"), nullptr);
+    EXPECT_EQ(player->movingTransform().parent(), nullptr);
+}
+
 } // namespace
 } // namespace worldtest
