@@ -182,5 +182,18 @@ TEST_F(InteractionTest, TravellingToAnotherSceneGetsUpFirst) {
     EXPECT_EQ(player->movingTransform().parent(), nullptr);
 }
 
+TEST_F(InteractionTest, HomeBaseBenchOpensItsMenuWhenThePlayerWalksIntoIt) {
+    enter("Mall");
+    engine::GameObject* bench = eng.find("Bench_1");
+    ASSERT_NE(bench, nullptr);
+    player->setPosition(bench->transform().position() + glm::vec3(-4, 0, -1));
+    frames(2);
+    EXPECT_EQ(me->interactiveObjectUI.get(), nullptr);
+    player->setPosition(bench->transform().position() + glm::vec3(-1, 0, -1));
+    frames(2);
+    ASSERT_NE(me->interactiveObjectUI.get(), nullptr);
+    EXPECT_EQ(shownOptions(), std::vector<std::string>{"Sit"});
+}
+
 } // namespace
 } // namespace worldtest
