@@ -10,6 +10,7 @@
 #include "net/GameStart.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
+#include "world/interaction/Interactor.h"
 
 #include <fmt/format.h>
 #include <glm/glm.hpp>
@@ -113,6 +114,17 @@ std::map<std::string, std::function<bool()>, std::less<>> demoConditions(engine:
     c["walked"] = [] {
         game::PlayerAttackComponent* p = localPlayer();
         return p && arrival && glm::length(p->movingTransform().position() - *arrival) >= 1.0f;
+    };
+    // On a seat of the world, and up again with the walk off it done.
+    c["seated"] = [] {
+        game::PlayerAttackComponent* p = localPlayer();
+        game::PlayerInteractor* who = p ? p->interactor.get() : nullptr;
+        return who && who->isInteracting() && !p->isMovingTo();
+    };
+    c["standing"] = [] {
+        game::PlayerAttackComponent* p = localPlayer();
+        game::PlayerInteractor* who = p ? p->interactor.get() : nullptr;
+        return who && !who->isInteracting() && !p->isMovingTo();
     };
 #else
     (void)engine;

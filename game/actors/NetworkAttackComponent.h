@@ -83,6 +83,7 @@ public:
     // else walks there. Stamps the time: 10 s without one removes the character.
     void setNetworkPosition(const glm::vec3& position, bool running);
     const std::optional<glm::vec3>& getMoveTarget() const { return moveTarget; }
+    bool isRunning() const { return running; }
     // Destroys the character's object.
     void removePlayer();
 

@@ -5,8 +5,7 @@
 
 #include "actors/NACManager.h"
 #include "actors/NetworkAttackComponent.h"
-#include "world/InteractiveObject.h"
-#include "world/Interactor.h"
+#include "world/interaction/InteractiveObject.h"
 #include "core/ZELUtil.h"
 #include "items/VorlikItem.h"
 #include "engine/Engine.h"
@@ -76,10 +75,7 @@ void registerActorTypes() {
         engine::ComponentTypes::add<NetworkAttackComponent>("NetworkAttackComponent");
         engine::ComponentTypes::add<NACManager>("NACManager");
         engine::ComponentTypes::add<VorlikItem>("VorlikItem");
-        engine::ComponentTypes::add<Interactor>("Interactor");
-        engine::ComponentTypes::add<InteractiveObject>("InteractiveObject");
-        engine::ComponentTypes::add<VehicleSeatInteraction>("VehicleSeatInteraction");
-        engine::ComponentTypes::add<PlayerInteractor>("PlayerInteractor");
+        registerInteractionTypes();
         engine::ComponentTypes::add<NPCPool>("NPCPool");
         engine::ComponentTypes::add<NPCAttackComponent>("NPCAttackComponent");
         engine::ComponentTypes::add<NetworkedNPC>("NetworkedNPC");

@@ -180,7 +180,7 @@ public:
     engine::AudioSource* getAudioSource() const;
     engine::AudioSource* getFootAudioSource() const;
     // The transform that turns and moves (subclasses may point it elsewhere).
-    engine::Transform& getMyTransformForMoving() const;
+    virtual engine::Transform& getMyTransformForMoving() const;
     void setMyTransformForMoving(engine::GameObject* object) { movingObject = engine::Ref<engine::GameObject>(object); }
     engine::Transform& getModelTransform() const;
     // Puts the moving transform back under the parent it had at creation.
@@ -403,6 +403,7 @@ public:
     // Moves to the point over the frames, one step each `updateMoveTo`.
     void moveTo(const glm::vec3& point, bool keepHeight, bool stopShort, int frames);
     void updateMoveTo();
+    bool isMovingTo() const { return moveFramesLeft > 0; }
     std::function<void()> onDoneMoveTo;
     // Throws the thrown weapon in hand at the point; one throw at a time.
     void throwAt(const glm::vec3& point);
@@ -428,6 +429,7 @@ public:
             .field("footSteps", &AttackComponent::footSteps)
             .field("swimSounds", &AttackComponent::swimSounds);
     }
+
 
 protected:
     // Attack level and limb bodies at creation.

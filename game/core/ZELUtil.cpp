@@ -5,6 +5,7 @@
 #include "world/VehicleController.h"
 #include "core/SceneController.h"
 #include "items/ItemClasses.h"
+#include "world/interaction/InteractiveObject.h"
 
 #include "core/ResourceNamed.h"
 #include "core/StartupScenes.h"
@@ -79,6 +80,7 @@ void ZELUtil::registerTypes() {
         registerSceneTypes();
         registerCutsceneTypes();
         registerServicesTypes();
+        registerInteractionTypes();
         return true;
     }();
     (void)once;

@@ -2,7 +2,7 @@
 
 #include "ui/ConfirmationUI.h"
 #include "ui/MessageUI.h"
-#include "world/InteractionUI.h"
+#include "world/interaction/InteractionUI.h"
 
 #include <engine/GameObject.h>
 

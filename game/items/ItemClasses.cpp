@@ -158,6 +158,7 @@ void registerItemTypes() {
         engine::ComponentTypes::add<VorlikItem>("VorlikItem");
         engine::ComponentTypes::add<GroupedItem>("GroupedItem");
         engine::ComponentTypes::add<MoneyItem>("MoneyItem");
+        engine::ComponentTypes::add<VipToken>("VipToken");
         engine::ComponentTypes::add<EquipmentItem>("EquipmentItem");
         engine::ComponentTypes::add<Weapon>("Weapon");
         engine::ComponentTypes::add<RangedWeapon>("RangedWeapon");

@@ -27,6 +27,12 @@ public:
     static void describe(engine::Schema<MoneyItem>& s) { s.inherit<GroupedItem>(); }
 };
 
+// The stack of the player's VIP tokens (currency "VIPs").
+class VipToken : public GroupedItem {
+public:
+    static void describe(engine::Schema<VipToken>& s) { s.inherit<GroupedItem>(); }
+};
+
 // Items worn or held.
 class EquipmentItem : public VorlikItem {
 public:

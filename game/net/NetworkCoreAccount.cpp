@@ -9,9 +9,9 @@
 #include "engine/Log.h"
 #include "engine/Transform.h"
 #include "player/PlayerAttackComponent.h"
-#include "world/InteractionUI.h"
-#include "world/InteractiveObject.h"
-#include "world/Interactor.h"
+#include "world/interaction/InteractionUI.h"
+#include "world/interaction/InteractiveObject.h"
+#include "world/interaction/Interactor.h"
 #include "world/Vehicle.h"
 
 namespace game {
@@ -120,8 +120,9 @@ engine::Routine NetworkCore::CheckVehicleAvailability() {
         if (InteractiveObject* o = vehicleObject.get()) o->removeMenuHider();
         if (InteractionUI* ui = m.get()) ui->onMenuOffEvent = nullptr;
     };
-    if (!menu->interactor) menu->interactor = engine::Ref<Interactor>(interactor);
-    menu->setInteractiveObject(object);
+    // The vehicle hides the menu should it go while the menu points at it.
+    object->registerMenuHider(*menu);
+    menu->setTarget(interactor, object);
     menu->onSelectionChange(*action);
 }
 

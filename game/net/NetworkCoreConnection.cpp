@@ -9,7 +9,7 @@
 #include "net/ServerAddress.h"
 #include "player/PlayerAttackComponent.h"
 #include "services/PlatformServices.h"
-#include "world/Interactor.h"
+#include "world/interaction/Interactor.h"
 
 #include <exception>
 

@@ -10,7 +10,7 @@
 #include "player/PlayerAttackComponent.h"
 #include "quests/NewQuest.h"
 #include "services/PlatformServices.h"
-#include "world/Interactor.h"
+#include "world/interaction/Interactor.h"
 #include "world/Portal.h"
 
 #include <charconv>

@@ -12,7 +12,7 @@
 #include "social/MessageLogUI.h"
 #include "ui/MessageUI.h"
 #include "ui/PopupHandle.h"
-#include "world/Interactor.h"
+#include "world/interaction/Interactor.h"
 
 #include "engine/Engine.h"
 #include "engine/Log.h"

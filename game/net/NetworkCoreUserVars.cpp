@@ -10,8 +10,8 @@
 #include "engine/world/Physics.h"
 #include "net/UserVarKeys.h"
 #include "player/PlayerAttackComponent.h"
-#include "world/InteractiveObject.h"
-#include "world/Interactor.h"
+#include "world/interaction/InteractiveObject.h"
+#include "world/interaction/Interactor.h"
 #include "world/Vehicle.h"
 
 #include <algorithm>
@@ -248,20 +248,22 @@ void NetworkCore::handleUserVariable(NetworkAttackComponent& c, const std::strin
         } else if (varName == "hlt") {
             applyHealthArray(c, needFloats(*v, "healthArray", 4));
         } else if (varName == "itr") {
-            const std::string action = need<std::string>(*v, "action");
+            // A malformed action is a peer's fault, not ours: dropped without noise.
+            const std::string* action = v->getText("action");
+            const std::string* objectId = v->getText("objectId");
             Interactor* interactor = c.getComponent<Interactor>();
-            if (action == "exitAction") {
+            if (!action || action->empty() || (*action != "exitAction" && (!objectId || objectId->empty()))) {
+                engine::Log::info("itr of " + c.nickName + " dropped: malformed");
+            } else if (*action == "exitAction") {
                 if (interactor) interactor->exitInteractionMode();
-            } else {
-                const std::string* objectId = v->getText("objectId");
-                const std::string target = objectId ? *objectId : std::string();
+            } else if (interactor) {
                 engine::Ref<Interactor> who(interactor);
-                auto step = [who, target, action] {
+                auto step = [who, target = *objectId, act = *action] {
                     Interactor* i = who.get();
-                    if (!i || target.empty()) return;
+                    if (!i) return;
                     engine::GameObject* object = engine::Engine::current().find(target);
                     InteractiveObject* io = object ? object->getComponent<InteractiveObject>() : nullptr;
-                    if (io) io->beInteractedByViaNetwork(action, *i);
+                    if (io) io->beInteractedByViaNetwork(act, *i);
                 };
                 if (ZELUtil* util = ZELUtil::getInstance()) {
                     util->invokeLater(step);

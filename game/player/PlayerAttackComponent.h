@@ -26,6 +26,10 @@ public:
     int questsCreated = 0;   // quests this player has made
     // The template of the particles shown at a player in a rage duel.
     std::string nerdRageParticlePrefab;
+    // The heal option of the interaction menu on another player's character (PlayerExtraOption.cpp); off
+    // also hides the menu's extra option button.
+    bool isExtraOptionEnabled() const { return extraOptionEnabled; }
+    void setExtraOptionEnabled(bool on);
     // The player's country code from the server's settings reply; none before it came.
     static inline std::optional<std::string> country;
     // The room to join in the next scene instead of the default one; empty: the default.
@@ -62,6 +66,7 @@ public:
 
     // Placement: the object that moves is the character root above the player, when there is one.
     engine::Transform& movingTransform() const;
+    engine::Transform& getMyTransformForMoving() const override { return movingTransform(); }
     // Heights below 2.5 are raised to 2.5.
     void setPosition(const glm::vec3& position);
     // While a cut-scene holds the camera (SKIP_CAM_ON), switching on is ignored; switching off still works.
@@ -162,6 +167,7 @@ public:
     }
 
 private:
+    bool extraOptionEnabled = false;
     engine::Ref<NACManager> nacManager;
     engine::Routine saveWhenReady(std::optional<std::string> level, ResponseCallback callback, bool wait);
 };

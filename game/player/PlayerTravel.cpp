@@ -4,12 +4,15 @@
 #include "core/ZELUtil.h"
 #include "net/GameStart.h"
 #include "net/NetworkCore.h"
+#include "world/interaction/Interactor.h"
 
 #include "engine/Log.h"
 
 namespace game {
 
 bool PlayerAttackComponent::gotoLevel(bool goOnline, const std::string& level) {
+    // A held seat is left here: a character under a seat of this scene would go with the scene.
+    if (PlayerInteractor* who = interactor.get(); who && who->isInteracting()) who->exitInteractionMode();
     if (GameStart::enableNetworking) {
         GameStart::disableNetworking();
         if (NetworkCore* hub = getNetworkCore()) hub->disconnect();

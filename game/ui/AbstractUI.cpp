@@ -5,7 +5,7 @@
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
 #include "ui/SmallComponents.h"
-#include "world/InteractionUI.h"
+#include "world/interaction/InteractionUI.h"
 
 #include <engine/Engine.h>
 #include <engine/GameObject.h>

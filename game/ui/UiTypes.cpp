@@ -12,7 +12,7 @@
 #include "ui/Outline_ZEL.h"
 #include "ui/SmallComponents.h"
 #include "ui/ZELText.h"
-#include "world/InteractionUI.h"
+#include "world/interaction/InteractionUI.h"
 
 #include "core/ZELUtil.h"
 

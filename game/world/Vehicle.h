@@ -5,7 +5,7 @@
 #include "actors/ZELMMOItem.h"
 #include "core/ZELObject.h"
 #include "engine/Ref.h"
-#include "world/InteractiveObject.h"
+#include "world/interaction/InteractiveObject.h"
 
 #include <cstdint>
 #include <string>
@@ -50,18 +50,17 @@ private:
     bool engineRunning = false;
 };
 
-// A seat of a shared vehicle as an action of its menu ("Enter as Driver", "Passenger " and the seat
-// number): seats the fighter of the interactor there and tells the room.
+// The seats of a shared vehicle as actions of its menu: "Enter as Driver" (at "EnterSpot") and
+// "Passenger " with a seat number (the seat "Seat" and that number under "PassengerSeats"). Seats the
+// fighter of the interactor there and tells the room.
 class VehicleSeatInteraction : public Interaction {
 public:
     static constexpr const char* DRIVER_SEAT = "driver";
-    std::string seatName;  // DRIVER_SEAT or the passenger seat's object name under "PassengerSeats"
+    static constexpr const char* DRIVER_ACTION = "Enter as Driver";
+    static constexpr const char* PASSENGER_ACTION = "Passenger ";
 
-    void beInteractedBy(Interactor& interactor) override;
-    static void describe(engine::Schema<VehicleSeatInteraction>& s) {
-        describeInteraction(s);
-        s.field("seatName", &VehicleSeatInteraction::seatName);
-    }
+    void beInteractedBy(const std::string& action, Interactor& interactor) override;
+    static void describe(engine::Schema<VehicleSeatInteraction>& s) { describeInteraction(s); }
 };
 
 } // namespace game

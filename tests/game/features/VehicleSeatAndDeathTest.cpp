@@ -6,9 +6,9 @@
 #include "actors/NetworkAttackComponent.h"
 #include "actors/ZELMMOItem.h"
 #include "net/UserVarKeys.h"
-#include "world/InteractionUI.h"
-#include "world/InteractiveObject.h"
-#include "world/Interactor.h"
+#include "world/interaction/InteractionUI.h"
+#include "world/interaction/InteractiveObject.h"
+#include "world/interaction/Interactor.h"
 #include "world/Vehicle.h"
 
 namespace features_test {
@@ -22,6 +22,8 @@ protected:
         game::ZELUtil::registerTypes();
         game::registerActorTypes();
         game::ZELMMOItem::mmoItemMap().clear();
+        // The world scene's set-up lets input in.
+        game::ZELUtil::inputable = true;
         engine.scenes().registerScene("World", [](engine::Scene&) {});
         engine.scenes().loadScene("World");
         engine.step(0.02);
@@ -72,12 +74,14 @@ TEST_F(VehicleSeatTest, RecordedSeatIsTakenAgainThroughTheMenuOrTheVehicleIsLost
     struct Case {
         std::string name, seat;
         bool engineRunning, seatTaken;
-        // Where the player ends up; empty: it stays out and loses the vehicle.
+        // Where the player ends up; empty: it stays out (and, with `lost`, loses the vehicle).
         std::string expectedSpot;
+        bool lost = true;
     };
     const std::vector<Case> cases = {
         {"free passenger seat Seat2", "Seat2", false, false, "Seat2"},
-        {"passenger seat without a digit takes Passenger 0", "SeatB", false, false, "SeatB"},
+        // "Passenger 0" names the seat "Seat0", which the car lacks: the choice seats nobody.
+        {"passenger seat without a digit takes Passenger 0", "SeatB", false, false, "", false},
         {"driver of a stopped vehicle", "driver", false, false, "EnterSpot"},
         {"driver of a vehicle whose engine runs", "driver", true, false, ""},
         {"taken passenger seat", "Seat1", false, true, ""},
@@ -95,21 +99,14 @@ TEST_F(VehicleSeatTest, RecordedSeatIsTakenAgainThroughTheMenuOrTheVehicleIsLost
         p.interactor->exitInteractionMode();
         game::MMOItemVehicle& car = addCar(++id);
         car.setEngineRunning(c.engineRunning);
-        if (c.seat == "SeatB") {
-            // A seat the menu offers as Passenger 0.
-            engine::Transform* seats = seat(car, "Seat1")->parent();
-            engine.createObject("SeatB", seats);
-            auto& action = car.gameObject().addComponent<game::VehicleSeatInteraction>();
-            action.label = "Passenger 0";
-            action.seatName = "SeatB";
-        }
+        if (c.seat == "SeatB") engine.createObject("SeatB", seat(car, "Seat1")->parent());
         if (c.seatTaken) engine.createObject("bob", seat(car, c.seat));
         p.vehicleID = id;
         p.vehicleSeatID = c.seat;
 
         runCheck(h);
         if (c.expectedSpot.empty()) {
-            EXPECT_EQ(gameMessages, std::vector<std::string>{"You lost the vehicle."});
+            EXPECT_EQ(gameMessages, c.lost ? std::vector<std::string>{"You lost the vehicle."} : std::vector<std::string>{});
             EXPECT_EQ(p.transform().parent(), nullptr);
             EXPECT_FALSE(p.interactor->isInteracting());
             continue;
@@ -123,10 +120,10 @@ TEST_F(VehicleSeatTest, RecordedSeatIsTakenAgainThroughTheMenuOrTheVehicleIsLost
         // The menu went off: its handler ran once, cleared itself and took the vehicle's menu hider out.
         game::InteractionUI* menu = p.interactor->interactiveObjectUI.get();
         ASSERT_NE(menu, nullptr);
-        EXPECT_FALSE(menu->isMenuOn());
+        EXPECT_FALSE(menu->isMenuShown());
         EXPECT_FALSE(menu->onMenuOffEvent);
         EXPECT_FALSE(car.getComponent<game::InteractiveObject>()->hasMenuHider());
-        menu->turnOn();
+        menu->setMenuVisible(true, true);
     }
 }
 
@@ -159,11 +156,11 @@ TEST_F(VehicleSeatTest, RetakenSeatTellsTheRoomAndTheVehicleNoLongerHidesTheMenu
     // The menu open on the car later, and the car then destroyed: only an open menu is hidden.
     game::InteractionUI* menu = p.interactor->interactiveObjectUI.get();
     ASSERT_NE(menu, nullptr);
-    menu->turnOn();
+    menu->setMenuVisible(true, true);
     p.transform().setParent(nullptr);
     engine.destroy(&car.gameObject());
     engine.step(0.02);
-    EXPECT_TRUE(menu->isMenuOn());
+    EXPECT_TRUE(menu->isMenuShown());
 }
 
 class DeathNoticeTest : public FeatureFixture {};

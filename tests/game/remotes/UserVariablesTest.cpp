@@ -3,8 +3,9 @@
 #include "RemotesFixture.h"
 
 #include "net/UserVarKeys.h"
-#include "world/InteractiveObject.h"
-#include "world/Interactor.h"
+#include "world/interaction/InteractiveObject.h"
+#include "world/interaction/Interactor.h"
+#include "world/interaction/SitInteraction.h"
 
 #include <gmock/gmock.h>
 
@@ -219,23 +220,33 @@ TEST_F(UserVariableRulesTest, RiderOfAnAbsentVehicleWaitsOnceAndIsSeatedWhenItCo
 }
 
 TEST_F(UserVariableRulesTest, InteractionExitsAtOnceOthersWaitAFrame) {
+    game::registerInteractionTypes();
     auto& bench = engine.createObject("Bench");
     auto& object = bench.addComponent<game::InteractiveObject>();
-    apply("itr", gs::Object().putText("objectId", "Bench").putText("action", "Sit"));
-    EXPECT_EQ(object.lastNetworkAction, "");
-    engine.step(0);
-    engine.step(0);
-    EXPECT_EQ(object.lastNetworkAction, "Sit");
-    // No object of that name: ignored.
-    apply("itr", gs::Object().putText("objectId", "Nowhere").putText("action", "Stand"));
-    engine.step(0);
-    engine.step(0);
-    EXPECT_EQ(object.lastNetworkAction, "Sit");
-
+    object.menuOptions = {"Sit"};
+    object.menuOptionsInteractions = {"SitInteraction"};
+    bench.addComponent<game::SitInteraction>().immediateSnap = true;
+    engine.createObject("Sit", &bench.transform());
     auto* interactor = c->getComponent<game::Interactor>();
     ASSERT_NE(interactor, nullptr);
+
+    apply("itr", gs::Object().putText("objectId", "Bench").putText("action", "Sit"));
+    EXPECT_EQ(object.occupantOf("Sit"), nullptr);
+    engine.step(0);
+    engine.step(0);
+    EXPECT_EQ(object.occupantOf("Sit"), interactor);
+    // No object of that name, or no object named at all: ignored.
+    apply("itr", gs::Object().putText("objectId", "Nowhere").putText("action", "Stand"));
+    apply("itr", gs::Object().putText("action", "Sit"));
+    apply("itr", gs::Object().putInt("action", 3));
+    engine.step(0);
+    engine.step(0);
+    EXPECT_EQ(object.occupantOf("Sit"), interactor);
+    EXPECT_FALSE(log.contains(engine::LogLevel::Error, "errr"));
+
     apply("itr", gs::Object().putText("action", "exitAction"));
     EXPECT_FALSE(interactor->isInteracting());
+    EXPECT_EQ(object.occupantOf("Sit"), nullptr);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "items/VorlikItem.h"
 #include "player/PlayerAttackComponent.h"
-#include "world/InteractionUI.h"
+#include "world/interaction/InteractionUI.h"
 
 #include <engine/GameObject.h>
 #include <engine/world/Camera.h>
