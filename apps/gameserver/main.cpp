@@ -16,6 +16,7 @@
 
 #include "gameserver_server/AccountHandlers.h"
 #include "gameserver_server/FightHandlers.h"
+#include "gameserver_server/LootHandlers.h"
 #include "gameserver_server/GameServer.h"
 
 namespace {
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
   servers::game::GameServer server(cfg);
   servers::game::registerFightHandlers(server);
   servers::game::registerAccountHandlers(server);
+  servers::game::registerLootHandlers(server);
   if (!server.start()) return 1;
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);

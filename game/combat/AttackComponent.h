@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/ZELObject.h"
+#include "items/ItemClasses.h"
+#include "items/ItemSerializer.h"
 
 #include "engine/Ref.h"
 
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace game {
 
@@ -170,6 +173,51 @@ protected:
     glm::vec3 throwTarget{0.0f};
 
 public:
+    // -----------------------------------------------------------------------------------------------------
+
+    // --- Items the fighter owns ------------------------------------------------------------------------
+    // Carried items in order (hidden in the bag or worn), and the worn ones in equipped order.
+    std::vector<engine::Ref<VorlikItem>> itemList;
+    std::vector<engine::Ref<EquipmentItem>> equippedItems;
+    // The tag of the fighter's body-part objects, where worn items hang.
+    std::string myLimbTag = "playerLimb";
+    // The fighter's own weight, counted before its items.
+    float empt = 0;
+
+    template <class T>
+    T* getItemOfType() const {
+        for (const auto& ref : itemList)
+            if (T* item = dynamic_cast<T*>(ref.get())) return item;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getItemsOfType() const {
+        std::vector<T*> out;
+        for (const auto& ref : itemList)
+            if (T* item = dynamic_cast<T*>(ref.get())) out.push_back(item);
+        return out;
+    }
+    VorlikItem* getItemByName(std::string_view objectName) const;
+    std::vector<VorlikItem*> getItemsByName(std::string_view objectName) const;
+    // The first worn item related to the kind's class in either direction (one derives from the other).
+    EquipmentItem* getEquippedItem(const VorlikItem& kind) const;
+    template <class T>
+    std::vector<T*> getEquippedItemsOfType() const {
+        std::vector<T*> out;
+        for (const auto& ref : equippedItems)
+            if (T* item = dynamic_cast<T*>(ref.get())) out.push_back(item);
+        return out;
+    }
+    bool holdsItem(const VorlikItem& item) const;
+    bool wears(const EquipmentItem& item) const;
+    void removeFromItemList(const VorlikItem& item);
+    void removeFromEquipped(const EquipmentItem& item);
+    // The own weight plus every carried item's; with the flag, items of a kind the fighter wears are left out.
+    float getCarriedWeight(bool skipEquippedKinds) const;
+    // Level plus tier times the configured levels per tier ("eqLvlPrTier", 3 when unset or 0).
+    int getEquipmentLevel() const;
+    // Re-creates the items of a saved record's two list keys (see ItemSerializer::recreateItems).
+    std::vector<VorlikItem*> loadItems(const ItemSerializer& record) { return record.recreateItems(*this); }
     // -----------------------------------------------------------------------------------------------------
 
 protected:
