@@ -74,12 +74,15 @@ std::shared_ptr<const engine::Template> itemTemplate(std::string_view name, bool
 
 bool ItemSerializer::fromJson(std::string_view json) {
     table_.reset();
-    const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+    order_.clear();
+    const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(json, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         engine::Log::warning("item record is no JSON object; ignored");
         return false;
     }
     Table parsed;
+    std::vector<std::string> order;
+    order.reserve(doc.size());
     for (const auto& [k, v] : doc.items()) {
         if (v.is_string()) {
             parsed.emplace(k, v.get<std::string>());
@@ -89,15 +92,18 @@ bool ItemSerializer::fromJson(std::string_view json) {
             engine::Log::warning("item record value of " + k + " is neither text nor number; record ignored");
             return false;
         }
+        order.push_back(k);
     }
     table_ = std::move(parsed);
+    order_ = std::move(order);
     return true;
 }
 
 std::string ItemSerializer::toJson() const {
-    nlohmann::json doc = nlohmann::json::object();
+    nlohmann::ordered_json doc = nlohmann::ordered_json::object();
     if (table_) {
-        for (const auto& [k, v] : *table_) {
+        for (const std::string& k : order_) {
+            const Value& v = table_->find(k)->second;
             std::visit(
                 [&](const auto& value) {
                     using V = std::decay_t<decltype(value)>;
@@ -120,8 +126,12 @@ bool ItemSerializer::addNew(std::string_view key, Value value) {
     if (!table_) table_.emplace();
     const bool added = table_->emplace(std::string(key), std::move(value)).second;
     assert(added && "item record key written twice");
-    if (!added) engine::Log::warning("item record key written twice: " + std::string(key));
-    return added;
+    if (!added) {
+        engine::Log::warning("item record key written twice: " + std::string(key));
+        return false;
+    }
+    order_.emplace_back(key);
+    return true;
 }
 
 void ItemSerializer::addString(std::string_view key, std::string_view text) { addNew(key, std::string(text)); }
@@ -130,9 +140,13 @@ void ItemSerializer::addLong(std::string_view key, std::int64_t value) { addNew(
 
 void ItemSerializer::setInt(std::string_view key, std::int32_t value) {
     if (!table_) table_.emplace();
-    auto it = table_->find(key);
-    if (it != table_->end()) it->second = value;
-    else table_->emplace(std::string(key), value);
+    // Replacing moves the key to the end, as a removal and a new entry would.
+    if (auto it = table_->find(key); it != table_->end()) {
+        table_->erase(it);
+        std::erase(order_, key);
+    }
+    table_->emplace(std::string(key), value);
+    order_.emplace_back(key);
 }
 
 template <class T>

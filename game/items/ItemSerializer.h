@@ -24,7 +24,10 @@ public:
     int forServerSave = 0;
 
     // A new empty table.
-    void reset() { table_.emplace(); table_->clear(); }
+    void reset() {
+        table_.emplace();
+        order_.clear();
+    }
     // Replaces the table with the parsed text, taken whole: a flat object of texts and numbers (numbers come
     // back as doubles). Anything else is refused with a warning; the table then is empty and the result false.
     bool fromJson(std::string_view json);
@@ -47,8 +50,9 @@ public:
     double getDouble(std::string_view key) const;
     bool contains(std::string_view key) const { return table_ && table_->find(key) != table_->end(); }
 
-    // The table as it stands (empty when none).
+    // The table as it stands (empty when none), and its keys in the order they were written or parsed.
     const Table& table() const;
+    const std::vector<std::string>& keys() const { return order_; }
 
     // "saveItemList" + index + field.
     static std::string itemKey(int index, std::string_view field);
@@ -76,6 +80,7 @@ private:
     const T* find(std::string_view key) const;
     bool addNew(std::string_view key, Value value);
     std::optional<Table> table_;
+    std::vector<std::string> order_;
 };
 
 // Makes an item of the kind named from outside: only item templates (the name, or the name before its last

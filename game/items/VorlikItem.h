@@ -156,7 +156,7 @@ public:
 
     // True when `item` is of this item's class or a class derived from it; every item class answers for
     // its own class, so two items can be compared as kinds in either direction.
-    virtual bool admits(const VorlikItem& item) const { return dynamic_cast<const VorlikItem*>(&item) != nullptr; }
+    virtual bool admits(const VorlikItem& item) const { (void)item; return true; }
     // The class name as saved under "clz".
     std::string className() const;
 
