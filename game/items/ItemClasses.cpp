@@ -623,30 +623,35 @@ void VehicleKey::loadToItemList(int index, const ItemSerializer& record) {
     vehicleKey = record.getString(key(index, "vehicleKey"));
 }
 
+std::set<std::type_index>& itemTypeIndex() {
+    static std::set<std::type_index> types;
+    return types;
+}
+
 void registerItemTypes() {
     static const bool once = [] {
-        engine::ComponentTypes::add<VorlikItem>("VorlikItem");
-        engine::ComponentTypes::add<GroupedItem>("GroupedItem");
-        engine::ComponentTypes::add<UnGroupedItem>("UnGroupedItem");
-        engine::ComponentTypes::add<MoneyItem>("MoneyItem");
-        engine::ComponentTypes::add<EquipmentItem>("EquipmentItem");
-        engine::ComponentTypes::add<EquipmentMod>("EquipmentMod");
-        engine::ComponentTypes::add<Weapon>("Weapon");
-        engine::ComponentTypes::add<ThrowingWeapon>("ThrowingWeapon");
-        engine::ComponentTypes::add<LaunchingWeapon>("LaunchingWeapon");
-        engine::ComponentTypes::add<RangedWeapon>("RangedWeapon");
-        engine::ComponentTypes::add<AmmoClip>("AmmoClip");
-        engine::ComponentTypes::add<Armor>("Armor");
-        engine::ComponentTypes::add<Outfit>("Outfit");
-        engine::ComponentTypes::add<BackPack>("BackPack");
-        engine::ComponentTypes::add<ItemFixer>("ItemFixer");
-        engine::ComponentTypes::add<ItemUpgrader>("ItemUpgrader");
-        engine::ComponentTypes::add<MaxEnergyItem>("MaxEnergyItem");
-        engine::ComponentTypes::add<MaxHealthItem>("MaxHealthItem");
-        engine::ComponentTypes::add<HealthItem>("HealthItem");
-        engine::ComponentTypes::add<PetItem>("PetItem");
-        engine::ComponentTypes::add<PetFood>("PetFood");
-        engine::ComponentTypes::add<VehicleKey>("VehicleKey");
+        registerItemType<VorlikItem>("VorlikItem");
+        registerItemType<GroupedItem>("GroupedItem");
+        registerItemType<UnGroupedItem>("UnGroupedItem");
+        registerItemType<MoneyItem>("MoneyItem");
+        registerItemType<EquipmentItem>("EquipmentItem");
+        registerItemType<EquipmentMod>("EquipmentMod");
+        registerItemType<Weapon>("Weapon");
+        registerItemType<ThrowingWeapon>("ThrowingWeapon");
+        registerItemType<LaunchingWeapon>("LaunchingWeapon");
+        registerItemType<RangedWeapon>("RangedWeapon");
+        registerItemType<AmmoClip>("AmmoClip");
+        registerItemType<Armor>("Armor");
+        registerItemType<Outfit>("Outfit");
+        registerItemType<BackPack>("BackPack");
+        registerItemType<ItemFixer>("ItemFixer");
+        registerItemType<ItemUpgrader>("ItemUpgrader");
+        registerItemType<MaxEnergyItem>("MaxEnergyItem");
+        registerItemType<MaxHealthItem>("MaxHealthItem");
+        registerItemType<HealthItem>("HealthItem");
+        registerItemType<PetItem>("PetItem");
+        registerItemType<PetFood>("PetFood");
+        registerItemType<VehicleKey>("VehicleKey");
         return true;
     }();
     (void)once;

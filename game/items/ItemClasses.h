@@ -4,6 +4,8 @@
 #include "items/VorlikItem.h"
 
 #include <array>
+#include <set>
+#include <typeindex>
 #include <vector>
 
 namespace game {
@@ -333,5 +335,14 @@ public:
 
 // Registers the item classes with the engine's type registry (templates name them).
 void registerItemTypes();
+
+// The registered component types that are items; only these are probed when a name from outside must
+// choose an item template.
+std::set<std::type_index>& itemTypeIndex();
+template <class T>
+void registerItemType(std::string name) {
+    engine::ComponentTypes::add<T>(std::move(name));
+    itemTypeIndex().insert(std::type_index(typeid(T)));
+}
 
 } // namespace game

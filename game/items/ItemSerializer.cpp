@@ -49,7 +49,7 @@ bool rootIsItem(const engine::Template& tmpl, bool (*isKind)(const VorlikItem&))
     for (const auto& c : *components) {
         if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) continue;
         const engine::ComponentType* type = engine::ComponentTypes::find(c["type"].get<std::string>());
-        if (!type || !type->create) continue;
+        if (!type || !type->create || !itemTypeIndex().count(type->type)) continue;
         // A bare instance, never attached: no hook runs.
         std::unique_ptr<engine::Component> probe = type->create();
         if (auto* item = dynamic_cast<VorlikItem*>(probe.get()); item && (!isKind || isKind(*item))) return true;

@@ -12,6 +12,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/world/Physics.h"
 #include "l10n/Localization.h"
 #include "ui/EventSystem.h"
 #include "ui/Screen.h"
@@ -55,8 +56,8 @@ protected:
         game::ZELUtil::resetRun();
         game::ZELUtil::registerTypes();
         game::registerItemTypes();
-        engine::ComponentTypes::add<TestHat>("TestHat");
-        engine::ComponentTypes::add<TestGlove>("TestGlove");
+        game::registerItemType<TestHat>("TestHat");
+        game::registerItemType<TestGlove>("TestGlove");
         game::NetworkCore::isNetworkMode = false;
         game::RemoteContent::config = nlohmann::json::object();
         ui::setScreenSize({1280, 720});
