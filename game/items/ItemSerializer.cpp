@@ -220,7 +220,9 @@ void ItemSerializer::writeItemLists(const AttackComponent& fighter) {
 
 std::vector<VorlikItem*> ItemSerializer::recreateItems(AttackComponent& fighter) const {
     std::vector<VorlikItem*> created;
-    const std::vector<std::string_view> names = splitCommas(getString(SAVED_ITEM_LIST));
+    const std::string nameList = getString(SAVED_ITEM_LIST);
+    const std::string equippedList = getString(SAVED_EQUIPPED_LIST);
+    const std::vector<std::string_view> names = splitCommas(nameList);
     for (size_t i = 0; i < names.size(); ++i) {
         // The empty entry after the last comma makes nothing and takes no place.
         if (i + 1 == names.size() && names[i].empty()) break;
@@ -229,7 +231,7 @@ std::vector<VorlikItem*> ItemSerializer::recreateItems(AttackComponent& fighter)
         created.push_back(item);
     }
     std::vector<VorlikItem*> equipped;
-    for (std::string_view entry : splitCommas(getString(SAVED_EQUIPPED_LIST))) {
+    for (std::string_view entry : splitCommas(equippedList)) {
         if (entry.empty() || entry == "-1") continue;
         const std::optional<int> position = parseIntText(entry);
         if (!position || *position < 0 || size_t(*position) >= created.size() || !created[size_t(*position)]) {
