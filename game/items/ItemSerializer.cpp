@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Resources.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <cassert>
@@ -72,49 +73,180 @@ std::shared_ptr<const engine::Template> itemTemplate(std::string_view name, bool
 
 // ---- the table
 
+namespace {
+
+// Collects one flat JSON object of texts and numbers, keys in text order; anything else stops the parse.
+class FlatRecordReader : public nlohmann::json_sax<nlohmann::json> {
+public:
+    explicit FlatRecordReader(std::size_t textSize) {
+        // About one entry per 30 characters of text; growing the table is what parsing costs most.
+        table.reserve(textSize / 30 + 8);
+        order.reserve(textSize / 30 + 8);
+    }
+    ItemSerializer::Table table;
+    std::vector<const std::string*> order;  // node keys, which stay put when the table moves
+    std::string problem;
+
+    bool null() override { return refuse("a null value"); }
+    bool boolean(bool) override { return refuse("a true/false value"); }
+    bool number_integer(number_integer_t v) override { return value(double(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return value(double(v)); }
+    bool number_float(number_float_t v, const string_t&) override { return value(v); }
+    bool string(string_t& v) override { return value(std::move(v)); }
+    bool binary(binary_t&) override { return refuse("binary data"); }
+    bool start_object(std::size_t) override {
+        if (depth++ != 0) return refuse("a nested object");
+        return true;
+    }
+    bool key(string_t& k) override {
+        pendingKey = std::move(k);
+        return true;
+    }
+    bool end_object() override {
+        --depth;
+        return true;
+    }
+    bool start_array(std::size_t) override { return refuse("an array"); }
+    bool end_array() override { return false; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        problem = "no JSON";
+        return false;
+    }
+
+private:
+    bool refuse(const char* what) {
+        problem = what;
+        return false;
+    }
+    bool value(ItemSerializer::Value v) {
+        if (depth != 1) return refuse("no object");
+        // A repeated key keeps its first value, as a writer's second add would.
+        if (auto [at, added] = table.emplace(std::move(pendingKey), std::move(v)); added) order.push_back(&at->first);
+        return true;
+    }
+    int depth = 0;
+    std::string pendingKey;
+};
+
+// JSON string text: quotes, backslashes and control characters escaped; broken UTF-8 becomes U+FFFD, so the
+// text always parses again.
+void appendJsonString(std::string& out, std::string_view s) {
+    out.push_back('"');
+    for (std::size_t i = 0; i < s.size();) {
+        // Plain characters in one piece.
+        std::size_t run = i;
+        while (run < s.size()) {
+            const unsigned char p = static_cast<unsigned char>(s[run]);
+            if (p < 0x20 || p >= 0x80 || p == '"' || p == '\\') break;
+            ++run;
+        }
+        if (run > i) {
+            out.append(s.substr(i, run - i));
+            i = run;
+            continue;
+        }
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    out += fmt::format("\\u{:04x}", c);
+                } else {
+                    out.push_back(char(c));
+                }
+            }
+            ++i;
+            continue;
+        }
+        std::size_t len = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) len = 2;
+        else if (c >= 0xE0 && c <= 0xEF) len = 3, lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+        else if (c >= 0xF0 && c <= 0xF4) len = 4, lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+        bool ok = len != 0 && i + len <= s.size();
+        for (std::size_t k = 1; ok && k < len; ++k) {
+            const unsigned char d = static_cast<unsigned char>(s[i + k]);
+            ok = k == 1 ? (d >= lo && d <= hi) : (d >= 0x80 && d <= 0xBF);
+        }
+        if (!ok) {
+            out += "\\ufffd";
+            ++i;
+            continue;
+        }
+        out.append(s.substr(i, len));
+        i += len;
+    }
+    out.push_back('"');
+}
+
+} // namespace
+
 bool ItemSerializer::fromJson(std::string_view json) {
     table_.reset();
     order_.clear();
-    const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(json, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        engine::Log::warning("item record is no JSON object; ignored");
+    FlatRecordReader reader(json.size());
+    const bool parsed = nlohmann::json::sax_parse(json, &reader, nlohmann::json::input_format_t::json, true);
+    if (!parsed) {
+        engine::Log::warning("item record refused (" + (reader.problem.empty() ? std::string("no JSON object") : reader.problem) +
+                             "); ignored");
         return false;
     }
-    Table parsed;
-    std::vector<std::string> order;
-    order.reserve(doc.size());
-    for (const auto& [k, v] : doc.items()) {
-        if (v.is_string()) {
-            parsed.emplace(k, v.get<std::string>());
-        } else if (v.is_number()) {
-            parsed.emplace(k, v.get<double>());
-        } else {
-            engine::Log::warning("item record value of " + k + " is neither text nor number; record ignored");
-            return false;
-        }
-        order.push_back(k);
-    }
-    table_ = std::move(parsed);
-    order_ = std::move(order);
+    table_ = std::move(reader.table);
+    order_ = std::move(reader.order);
     return true;
 }
 
 std::string ItemSerializer::toJson() const {
-    nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+    std::string out;
+    out.reserve(order_.size() * 32 + 2);
+    out.push_back('{');
+    bool first = true;
     if (table_) {
-        for (const std::string& k : order_) {
-            const Value& v = table_->find(k)->second;
+        for (const std::string* key : order_) {
+            const std::string& k = *key;
+            if (!first) out.push_back(',');
+            first = false;
+            appendJsonString(out, k);
+            out.push_back(':');
             std::visit(
                 [&](const auto& value) {
                     using V = std::decay_t<decltype(value)>;
-                    // JSON has no infinities or NaN; they would come back as null and spoil the whole record.
-                    if constexpr (std::is_same_v<V, double>) doc[k] = std::isfinite(value) ? value : 0.0;
-                    else doc[k] = value;
+                    if constexpr (std::is_same_v<V, std::string>) {
+                        appendJsonString(out, value);
+                    } else if constexpr (std::is_same_v<V, double>) {
+                        // JSON has no infinities or NaN; they would spoil the whole record.
+                        out += std::isfinite(value) ? fmt::format("{}", value) : std::string("0");
+                    } else {
+                        out += std::to_string(value);
+                    }
                 },
-                v);
+                table_->find(k)->second);
         }
     }
-    return doc.dump();
+    out.push_back('}');
+    return out;
+}
+
+ItemSerializer& ItemSerializer::operator=(const ItemSerializer& other) {
+    if (this == &other) return *this;
+    forServerSave = other.forServerSave;
+    table_ = other.table_;
+    order_.clear();
+    if (table_)
+        for (const std::string* k : other.order_) order_.push_back(&table_->find(*k)->first);
+    return *this;
+}
+
+std::vector<std::string> ItemSerializer::keys() const {
+    std::vector<std::string> out;
+    out.reserve(order_.size());
+    for (const std::string* k : order_) out.push_back(*k);
+    return out;
 }
 
 const ItemSerializer::Table& ItemSerializer::table() const {
@@ -124,13 +256,13 @@ const ItemSerializer::Table& ItemSerializer::table() const {
 
 bool ItemSerializer::addNew(std::string_view key, Value value) {
     if (!table_) table_.emplace();
-    const bool added = table_->emplace(std::string(key), std::move(value)).second;
+    const auto [at, added] = table_->emplace(std::string(key), std::move(value));
     assert(added && "item record key written twice");
     if (!added) {
         engine::Log::warning("item record key written twice: " + std::string(key));
         return false;
     }
-    order_.emplace_back(key);
+    order_.push_back(&at->first);
     return true;
 }
 
@@ -142,11 +274,10 @@ void ItemSerializer::setInt(std::string_view key, std::int32_t value) {
     if (!table_) table_.emplace();
     // Replacing moves the key to the end, as a removal and a new entry would.
     if (auto it = table_->find(key); it != table_->end()) {
+        std::erase(order_, &it->first);
         table_->erase(it);
-        std::erase(order_, key);
     }
-    table_->emplace(std::string(key), value);
-    order_.emplace_back(key);
+    order_.push_back(&table_->emplace(std::string(key), value).first->first);
 }
 
 template <class T>
@@ -195,6 +326,10 @@ std::string ItemSerializer::itemKey(int index, std::string_view field) {
 // ---- whole lists
 
 void ItemSerializer::writeItemLists(const AttackComponent& fighter) {
+    if (!table_) table_.emplace();
+    // About twenty keys an item.
+    table_->reserve(table_->size() + fighter.itemList.size() * 24 + 2);
+    order_.reserve(order_.size() + fighter.itemList.size() * 24 + 2);
     std::string names;
     int index = 0;
     for (const auto& ref : fighter.itemList) {

@@ -3,7 +3,8 @@
 // text form is a JSON object. An item writes its values under "saveItemList" + its index + the field name.
 
 #include <cstdint>
-#include <map>
+#include <functional>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +19,11 @@ class VorlikItem;
 class ItemSerializer {
 public:
     using Value = std::variant<std::string, std::int32_t, std::int64_t, double>;
-    using Table = std::map<std::string, Value, std::less<>>;
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+    };
+    using Table = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
 
     // 1 in the player-state save (houses then write a short reference).
     int forServerSave = 0;
@@ -28,6 +33,11 @@ public:
         table_.emplace();
         order_.clear();
     }
+    ItemSerializer() = default;
+    ItemSerializer(const ItemSerializer& other) { *this = other; }
+    ItemSerializer& operator=(const ItemSerializer& other);
+    ItemSerializer(ItemSerializer&&) noexcept = default;
+    ItemSerializer& operator=(ItemSerializer&&) noexcept = default;
     // Replaces the table with the parsed text, taken whole: a flat object of texts and numbers (numbers come
     // back as doubles). Anything else is refused with a warning; the table then is empty and the result false.
     bool fromJson(std::string_view json);
@@ -52,7 +62,7 @@ public:
 
     // The table as it stands (empty when none), and its keys in the order they were written or parsed.
     const Table& table() const;
-    const std::vector<std::string>& keys() const { return order_; }
+    std::vector<std::string> keys() const;
 
     // "saveItemList" + index + field.
     static std::string itemKey(int index, std::string_view field);
@@ -80,7 +90,8 @@ private:
     const T* find(std::string_view key) const;
     bool addNew(std::string_view key, Value value);
     std::optional<Table> table_;
-    std::vector<std::string> order_;
+    // The table's own keys (node keys stay put when the table grows).
+    std::vector<const std::string*> order_;
 };
 
 // Makes an item of the kind named from outside: only item templates (the name, or the name before its last

@@ -15,6 +15,8 @@
 #include "l10n/Localization.h"
 
 #include <cctype>
+#include <typeindex>
+#include <unordered_map>
 
 namespace game {
 
@@ -48,7 +50,14 @@ std::int64_t parseTime(std::string_view text, std::int64_t whenBlank) {
 
 } // namespace
 
-std::string VorlikItem::className() const { return simpleClassName(typeid(*this)); }
+std::string VorlikItem::className() const {
+    // Demangling is slow and every save names each item's class.
+    static std::unordered_map<std::type_index, std::string> names;
+    const std::type_index type(typeid(*this));
+    auto it = names.find(type);
+    if (it == names.end()) it = names.emplace(type, simpleClassName(typeid(*this))).first;
+    return it->second;
+}
 
 std::int64_t VorlikItem::getAvailableInStoresStart() const { return parseTime(availableInStoresStart, 0); }
 std::int64_t VorlikItem::getAvailableInStoresEnd() const { return parseTime(availableInStoresEnd, NO_END_OF_SALE); }
