@@ -8,6 +8,7 @@
 #include "player/PlayerAttackComponent.h"
 #include "ui/AbstractUI.h"
 #include "ui/MessageUI.h"
+#include "world/Vehicle.h"
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -652,6 +653,17 @@ void registerItemTypes() {
         registerItemType<PetItem>("PetItem");
         registerItemType<PetFood>("PetFood");
         registerItemType<VehicleKey>("VehicleKey");
+        // What the local player publishes as worn: the equipment record of its worn items.
+        NetworkCore::equipmentSource = [](const PlayerAttackComponent& player) {
+            NetworkCore::EquipmentAnnouncement announcement;
+            ItemSerializer record;
+            record.reset();
+            record.writeEquipment(player);
+            announcement.itemNames = ItemSerializer::equipmentNames(player);
+            announcement.attributesJson = record.toJson();
+            if (const Vehicle* vehicle = player.vehicle.get()) announcement.vehicle = vehicle->name();
+            return announcement;
+        };
         return true;
     }();
     (void)once;

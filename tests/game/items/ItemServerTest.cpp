@@ -138,6 +138,32 @@ TEST_F(ItemServerTest, AClaimSendsThePickUpDestroysTheObjectAndIsGrantedOnceForL
     EXPECT_EQ(ledger->unclaimed("rita"), 1u);
 }
 
+TEST_F(ItemServerTest, TheWornItemsArePublishedAsTheirEquipmentRecord) {
+    game::EquipmentItem& hat = worldHat();
+    hat.sn = "paul,3,Hat";
+    VorlikItem::ignoreCapacity = true;
+    ASSERT_TRUE(hat.pickUp(*player));
+    VorlikItem::ignoreCapacity = false;
+    // No body part of the armour's bone: it stays in the bag, so worn by listing only.
+    hat.takeEquipSlot(false);
+    hat.setLife(41);
+    player->publishEquipment();
+    std::optional<gs::Object> eq;
+    ASSERT_TRUE(pumpUntil([&] {
+        auto vars = server->userVariables("paul");
+        if (vars && vars->getObject("eq")) eq = *vars->getObject("eq");
+        return eq.has_value();
+    }));
+    const auto* texts = eq->getTextArray("eq");
+    ASSERT_NE(texts, nullptr);
+    ASSERT_EQ(texts->size(), 2u);
+    EXPECT_EQ((*texts)[0], "Hat,");
+    game::ItemSerializer record;
+    ASSERT_TRUE(record.fromJson((*texts)[1]));
+    EXPECT_EQ(record.getString("saveItemList0sn"), "paul,3,Hat");
+    EXPECT_DOUBLE_EQ(record.getDouble("saveItemList0life"), 41);
+}
+
 TEST_F(ItemServerTest, AServerUpgradeHoldsTheScreenUntilTheQueuedMessagesCome) {
     auto* screen = game::ZELUtil::instantiate<game::AbstractUI>("TestScreen");
     ASSERT_NE(screen, nullptr);
