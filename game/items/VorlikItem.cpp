@@ -101,7 +101,33 @@ void VorlikItem::describe(engine::Schema<VorlikItem>& s) {
         .field("cannotOwnDuplicate", &VorlikItem::cannotOwnDuplicate);
 }
 
-void VorlikItem::awake() { assignedTag = gameObject().tag(); }
+void VorlikItem::awake() {
+    assignedTag = gameObject().tag();
+    // Effects on an item scale with it (worn on a small bone, shown large in a store).
+    for (auto* particles : gameObject().getComponentsInChildren<engine::ParticleSystem>(true))
+        particles->main.scalingMode = engine::ParticleScalingMode::Hierarchy;
+}
+
+std::shared_ptr<engine::Mesh> VorlikItem::getMesh() const {
+    auto* filter = getComponent<engine::MeshFilter>();
+    std::shared_ptr<engine::Mesh> mesh = filter ? filter->sharedMesh() : nullptr;
+    if (!mesh) engine::Log::error("NO MESH: " + name());
+    return mesh;
+}
+
+glm::vec3 VorlikItem::getSize() const {
+    if (manualSize != glm::vec3(0.0f)) return manualSize;
+    const std::shared_ptr<engine::Mesh> mesh = getMesh();
+    return mesh ? ZELUtil::getItemMeshSize(*mesh, transform()) : glm::vec3(0.0f);
+}
+
+engine::Renderer* VorlikItem::getMainRenderer() const {
+    if (auto* own = getComponent<engine::Renderer>()) return own;
+    engine::Renderer* found = nullptr;
+    for (auto* r : gameObject().getComponentsInChildren<engine::Renderer>(false))
+        if (r->enabled() && !dynamic_cast<engine::ParticleSystemRenderer*>(r)) found = r;
+    return found;
+}
 
 // ---- the carrying rule and the ways an item changes hands
 
@@ -358,15 +384,6 @@ std::optional<std::string> VorlikItem::checkCanBuy(AttackComponent& buyer, int /
     if (!preRequisiteForBuying.empty() && !buyer.getItemByName(preRequisiteForBuying))
         return MessageUI::translateWithArg("preRequisiteBeforeBuy", preRequisiteForBuying);
     return std::nullopt;
-}
-
-void VorlikItem::onInventorySelect_New() {
-    // The inventory screen hands the chosen item to its details; it has no screen here yet.
-    if (engine::GameObject* o = engine().find("InventoryUI_New")) o->sendMessage("selectItem");
-}
-
-void VorlikItem::onStoreSelect() {
-    if (engine::GameObject* o = engine().find("StoreUI")) o->sendMessage("selectItem");
 }
 
 // ---- the save record

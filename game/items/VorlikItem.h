@@ -18,7 +18,9 @@
 
 namespace engine {
 class Transform;
-}
+class Renderer;
+struct Mesh;
+} // namespace engine
 
 namespace game {
 
@@ -113,8 +115,6 @@ public:
     std::string getOwnedText() const;
     // The class screens file the item under: `EquipmentItem` for the flagged misc items, else its own.
     const std::type_info& getSectionType() const;
-    void onInventorySelect_New();
-    void onStoreSelect();
 
     // ---- overridable behaviour (the base gives the neutral answer)
     virtual std::string getStatusText() const { return {}; }
@@ -153,6 +153,12 @@ public:
     virtual int getOwnedCount() const;
     // Removes the parent when it is that transform.
     virtual void detachFrom(engine::Transform& transform);
+    // The shared mesh of the item's own mesh filter; none (and an error in the log) without one.
+    virtual std::shared_ptr<engine::Mesh> getMesh() const;
+    // `manualSize` when set, else the mesh's bounds scaled by the item's local scale.
+    virtual glm::vec3 getSize() const;
+    // The item's own renderer, else the last enabled non-particle renderer under it among the active ones.
+    virtual engine::Renderer* getMainRenderer() const;
 
     // True when `item` is of this item's class or a class derived from it; every item class answers for
     // its own class, so two items can be compared as kinds in either direction.

@@ -202,6 +202,40 @@ TEST_F(EquipmentTest, StatusCreationRepairAndUpgradeRefusals) {
     EXPECT_EQ(shownMessage(), "fixBeforeUpgrade");
 }
 
+TEST_F(EquipmentTest, UpgradeTable) {
+    struct Case { const char* what; double life; bool full; int ownerLevel; bool upgraded; const char* box; const char* text; };
+    const Case cases[] = {
+        {"damaged", 50, false, 1, false, "MessageUI", "fixBeforeUpgrade"},
+        {"whole: the held upgrade item works on it", 100, false, 1, true, "", ""},
+        {"fully upgraded below thirty per level: asks for the server upgrade", 100, true, 4, false, "ConfirmationUI",
+         "itemHasReachedMaxUpgrade1"},
+        {"fully upgraded at thirty per level", 100, true, 3, false, "MessageUI", "itemHasReachedMaxUpgrade"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& f = fighter("U" + std::to_string(++n));
+        f.setLevel(c.ownerLevel);
+        auto& hat = dynamic_cast<TestHat&>(wornHat(f));
+        ASSERT_TRUE(make("Upgrade Kit").pickUp(f));
+        hat.setLife(c.life);
+        hat.full = c.full;
+        EXPECT_EQ(hat.upgrade(), c.upgraded);
+        EXPECT_TRUE(hat.upgradedItem);
+        EXPECT_EQ(hat.upgrades, c.upgraded ? 1 : 0);
+        if (*c.box) EXPECT_EQ(shownMessage(c.box), c.text);
+        closeBoxes();
+    }
+    // An unreparable piece cannot be upgraded.
+    auto& f = fighter("U9");
+    auto& glove = make<itemtest::TestGlove>("Glove");
+    VorlikItem::ignoreCapacity = true;
+    ASSERT_TRUE(glove.pickUp(f));
+    VorlikItem::ignoreCapacity = false;
+    EXPECT_FALSE(glove.upgrade());
+    EXPECT_EQ(shownMessage(), "sellUnfixable");
+}
+
 TEST_F(EquipmentTest, UnreparablePiecesRefuseRepairAndUpgrade) {
     auto& f = fighter("Smith");
     auto& glove = make<itemtest::TestGlove>("Glove");

@@ -31,7 +31,11 @@ using game::VorlikItem;
 class TestHat : public game::Armor {
 public:
     MARROWBY_ITEM_KIND(TestHat)
+    bool full = false;
+    int upgrades = 0;
     std::string getBoneName() const override { return "Bone_003"; }
+    bool isFullyUpgraded() const override { return full; }
+    void doUpgrade(VorlikItem& upgrader) override { upgrades += dynamic_cast<game::ItemUpgrader*>(&upgrader) ? 1 : 0; }
     static void describe(engine::Schema<TestHat>& s) { s.inherit<game::Armor>(); }
 };
 
@@ -123,12 +127,17 @@ protected:
         return fighter<game::PlayerAttackComponent>("Player", "Player");
     }
 
-    // The text of the message box now open, or "" when none is.
-    std::string shownMessage() {
+    // The text of the message box (or confirmation) now open, or "" when none is.
+    std::string shownMessage(const char* box = "MessageUI") {
         eng.step(1.0 / 60);
-        engine::GameObject* o = eng.find("MessageUI");
-        auto* box = o ? o->getComponent<game::MessageUI>() : nullptr;
-        return box && box->messageLabel ? box->messageLabel->text() : std::string();
+        engine::GameObject* o = eng.find(box);
+        auto* b = o ? o->getComponent<game::MessageUI>() : nullptr;
+        return b && b->messageLabel ? b->messageLabel->text() : std::string();
+    }
+    void closeBoxes() {
+        for (const char* box : {"MessageUI", "ConfirmationUI"})
+            if (engine::GameObject* o = eng.find(box)) eng.destroyImmediate(o);
+        util->setCurrentActiveUI(nullptr);
     }
 
     std::vector<std::string> gameLines() const {

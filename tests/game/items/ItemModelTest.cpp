@@ -6,6 +6,7 @@
 #include "inventory/InventoryItemData.h"
 #include "items/SelectedItem.h"
 
+#include "engine/world/Media.h"
 #include "engine/world/Physics.h"
 
 #include <algorithm>
@@ -159,6 +160,23 @@ TEST_F(ItemTest, BaggedItemsHideAndDroppedOnesFallTwoUnitsAlongZWithTheImpulse) 
     const glm::vec3 v = body->velocity();
     EXPECT_NEAR(v.x, 2.8f, 1e-4f);
     EXPECT_NEAR(v.y, 4.8f, 1e-4f);
+}
+
+TEST_F(ItemTest, SizeComesFromTheManualSizeOrTheScaledMesh) {
+    auto& brick = make("Brick");
+    EXPECT_EQ(brick.getMesh(), nullptr);
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "NO MESH: Brick"));
+    EXPECT_EQ(brick.getSize(), glm::vec3(0.0f));
+    brick.gameObject().addComponent<engine::MeshFilter>().setSharedMesh(std::make_shared<engine::Mesh>());
+    brick.transform().setLocalScale({2, 3, 4});
+    EXPECT_EQ(brick.getSize(), glm::vec3(2, 3, 4));  // unit bounds scaled
+    brick.manualSize = {1, 1, 9};
+    EXPECT_EQ(brick.getSize(), glm::vec3(1, 1, 9));
+    EXPECT_EQ(brick.getMainRenderer(), nullptr);
+    auto& child = eng.createObject("Look", &brick.transform());
+    auto& look = child.addComponent<engine::MeshRenderer>();
+    eng.createObject("Sparks", &brick.transform()).addComponent<engine::ParticleSystemRenderer>();
+    EXPECT_EQ(brick.getMainRenderer(), &look);
 }
 
 TEST_F(ItemTest, ClaimingWithoutAHubOrWithASerialLeavesTheItemAlone) {
