@@ -2,7 +2,6 @@
 
 #include "core/ZELObject.h"
 #include "items/ItemClasses.h"
-#include "items/ItemSerializer.h"
 
 #include "engine/Ref.h"
 
@@ -216,8 +215,6 @@ public:
     float getCarriedWeight(bool skipEquippedKinds) const;
     // Level plus tier times the configured levels per tier ("eqLvlPrTier", 3 when unset or 0).
     int getEquipmentLevel() const;
-    // Re-creates the items of a saved record's two list keys (see ItemSerializer::recreateItems).
-    std::vector<VorlikItem*> loadItems(const ItemSerializer& record) { return record.recreateItems(*this); }
     // -----------------------------------------------------------------------------------------------------
 
 protected:

@@ -266,7 +266,10 @@ void EquipmentItem::giveCopyTo(AttackComponent& fighter) {
     copy->setName(name());
     takeEquipSlot(true);
     if (auto* item = copy->getComponent<VorlikItem>()) {
+        // The copy is this instance's state, serial included: it is no world loot to claim.
         item->resourceName = resourceName;
+        item->sn = sn;
+        item->serialHash = serialHash;
         item->pickUp(fighter);
     }
 }

@@ -223,7 +223,10 @@ void VorlikItem::giveCopyTo(AttackComponent& fighter) {
     if (!copy) return;
     copy->setName(name());
     if (auto* item = copy->getComponent<VorlikItem>()) {
+        // The copy is this instance's state, serial included: it is no world loot to claim.
         item->resourceName = resourceName;
+        item->sn = sn;
+        item->serialHash = serialHash;
         item->pickUp(fighter);
     }
 }

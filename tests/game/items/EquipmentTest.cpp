@@ -259,6 +259,22 @@ TEST_F(EquipmentTest, InventoryUseTakesOffAndPutsOnAndExplainsABrokenPiece) {
     EXPECT_EQ(shownMessage(), "fixFirst");
 }
 
+TEST_F(EquipmentTest, AGivenCopyKeepsTheSerialAndIsWornInPlaceOfTheGiversPiece) {
+    auto& p = player();
+    auto& hat = wornHat(p);
+    hat.sn = "paul,5,Hat";
+    hat.setLife(70);
+    hat.giveCopyTo(p);
+    EXPECT_FALSE(hat.isEquipped());
+    ASSERT_EQ(p.equippedItems.size(), 1u);
+    EquipmentItem* copy = p.equippedItems[0].get();
+    EXPECT_NE(copy, &hat);
+    EXPECT_EQ(copy->name(), "Hat");
+    EXPECT_EQ(copy->sn, std::optional<std::string>("paul,5,Hat"));
+    EXPECT_DOUBLE_EQ(copy->getLife(), 70);
+    EXPECT_EQ(p.itemList.size(), 2u);
+}
+
 TEST_F(EquipmentTest, OtherPlayersAreDressedFromTheirRecordAtEachPosition) {
     auto& bob = fighter<game::NetworkAttackComponent>("bob", "Untagged", "enemyLimb");
     game::ItemSerializer record;
