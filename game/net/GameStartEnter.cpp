@@ -22,17 +22,7 @@
 
 namespace game {
 
-// ---- home scenes
-
 namespace {
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
-}
-
 bool isBlank(std::string_view s) {
     for (char c : s)
         if (!std::isspace(static_cast<unsigned char>(c))) return false;
@@ -45,12 +35,6 @@ std::optional<std::string> noneIfBlank(std::string value) {
 }
 
 } // namespace
-
-bool RealEstateItem::isRealEstateSceneName(std::string_view scene) {
-    return startsWithNoCase(scene, "BD_") || startsWithNoCase(scene, "ST_") || startsWithNoCase(scene, "Suite0");
-}
-
-bool RealEstateItem::isHomeScene(std::string_view scene) { return isRealEstateSceneName(scene); }
 
 // ---- entering
 

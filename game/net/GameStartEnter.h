@@ -4,6 +4,7 @@
 
 #include "core/InfirmaryInitializer.h"
 #include "items/ItemSerializer.h"
+#include "world/RealEstateItem.h"
 
 #include <map>
 #include <optional>
@@ -19,11 +20,6 @@ namespace game {
 // Protected-store slot of the device identifier sent with the state download.
 inline constexpr std::string_view DEVICE_ID_SLOT = "gfxBitMap";
 
-struct RealEstateItem {
-    // A resident building or room ("BD_") or a suite ("ST_", "Suite0"), ignoring case.
-    static bool isRealEstateSceneName(std::string_view scene);
-    static bool isHomeScene(std::string_view scene);
-};
 
 // Where the player was when the state was saved; none for blank values.
 struct SavedLocation {

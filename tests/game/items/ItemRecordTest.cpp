@@ -5,6 +5,7 @@
 
 #include "core/TextHash.h"
 #include "net/GameStartEnter.h"
+#include "world/RealEstateItem.h"
 
 #include <functional>
 
@@ -27,6 +28,7 @@ protected:
         item("misc/Vigor", "MaxEnergyItem", {});
         item("misc/Heart", "MaxHealthItem", {});
         item("misc/Scooter Key", "VehicleKey", {});
+        item("misc/Suite", "RealEstateItem", {});
     }
 
     static ItemSerializer fresh() {
@@ -158,6 +160,12 @@ TEST_F(ItemRecordTest, EveryClassRoundTripsInMemoryAndThroughJson) {
         {"Vigor", [](VorlikItem& i) { dynamic_cast<MaxEnergyItem&>(i).maxEnergyValue = 5; }, "maxEnergyValue"},
         {"Heart", [](VorlikItem& i) { dynamic_cast<MaxHealthItem&>(i).maxHealthValue = 6; }, "maxHealthValue"},
         {"Scooter Key", [](VorlikItem& i) { dynamic_cast<VehicleKey&>(i).vehicleKey = "bob,9,Scooter"; }, "vehicleKey"},
+        {"Suite", [](VorlikItem& i) {
+             auto& h = dynamic_cast<RealEstateItem&>(i);
+             h.furnitures = "Sofa,1,0,2,0,90,0|Lamp,3,0,1,0,0,0";
+             h.scene = "ST_Tower";
+             h.id = "s-9";
+         }, "furnitures"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -187,6 +195,37 @@ TEST_F(ItemRecordTest, EveryClassRoundTripsInMemoryAndThroughJson) {
             EXPECT_TRUE(copy.ltBlk);
         }
     }
+}
+
+TEST_F(ItemRecordTest, HousesSendTheirLayoutToTheServerOnlyWhenItChanged) {
+    auto& house = make<game::RealEstateItem>("Suite");
+    house.sn = "bob,4,Suite";
+    house.furnitures = "Sofa,1,0,2,0,90,0";
+    house.id = "s-9";
+    house.scene = "ST_Tower";
+    ItemSerializer save = fresh();
+    save.forServerSave = 1;
+    house.saveToItemList(0, save);
+    EXPECT_EQ(save.getString("saveItemList0furnitures"), "furnDat_bob,4,Suite");
+    house.requiresUpdate = true;
+    ItemSerializer changed = fresh();
+    changed.forServerSave = 1;
+    house.saveToItemList(0, changed);
+    EXPECT_EQ(changed.getString("saveItemList0furnitures"), "Sofa,1,0,2,0,90,0");
+    EXPECT_FALSE(house.requiresUpdate);  // sent once
+    // Without an id neither scene nor id is kept; a blank layout is written empty.
+    ItemSerializer noId = fresh();
+    noId.addString("saveItemList0furnitures", "  ");
+    noId.addString("saveItemList0scene", "ST_Other");
+    auto& other = make<game::RealEstateItem>("Suite");
+    other.loadToItemList(0, noId);
+    EXPECT_TRUE(other.hasNoIdentifier);
+    EXPECT_EQ(other.scene, "");
+    ItemSerializer out = fresh();
+    other.saveToItemList(0, out);
+    EXPECT_FALSE(out.contains("saveItemList0scene"));
+    EXPECT_FALSE(out.contains("saveItemList0id"));
+    EXPECT_EQ(out.getString("saveItemList0furnitures"), "");
 }
 
 TEST_F(ItemRecordTest, ZeroMaximumDamageAndCapacityKeepTheTemplates) {
