@@ -7,6 +7,7 @@
 #include "net/GameStartEnter.h"
 #include "world/RealEstateItem.h"
 
+#include <cmath>
 #include <functional>
 
 namespace itemtest {
@@ -88,6 +89,28 @@ TEST_F(ItemRecordTest, RecordTextsAreTakenWholeOrNotAtAll) {
     EXPECT_TRUE(ItemSerializer::applyRecord(hat, R"({"saveItemList0level":7,"saveItemList0life":3.5})"));
     EXPECT_EQ(hat.getLevel(), 7);
     EXPECT_DOUBLE_EQ(hat.getLife(), 3.5);
+}
+
+TEST_F(ItemRecordTest, AnyTextAndNumberSurvivesTheJsonText) {
+    ItemSerializer r = fresh();
+    r.addString("quotes", "say \"hi\" \\ back\n\ttab\x01");
+    r.addString("utf8", "Caf\xC3\xA9 \xF0\x9F\x8E\x92");
+    r.addString("broken", "a\xC3(b\xED\xA0\x80" "c\xFF");
+    r.addFloat("tiny", 1e-300);
+    r.addFloat("third", 1.0 / 3.0);
+    r.addFloat("nan", std::nan(""));
+    r.addLong("big", 9007199254740993LL);
+    ItemSerializer back;
+    ASSERT_TRUE(back.fromJson(r.toJson())) << r.toJson();
+    EXPECT_EQ(back.getString("quotes"), r.getString("quotes"));
+    EXPECT_EQ(back.getString("utf8"), r.getString("utf8"));
+    // Broken UTF-8 becomes U+FFFD instead of spoiling the whole record.
+    const std::string bad = "\xEF\xBF\xBD";
+    EXPECT_EQ(back.getString("broken"), "a" + bad + "(b" + bad + bad + bad + "c" + bad);
+    EXPECT_EQ(back.getDouble("tiny"), 1e-300);
+    EXPECT_EQ(back.getDouble("third"), 1.0 / 3.0);
+    EXPECT_EQ(back.getDouble("nan"), 0.0);
+    EXPECT_EQ(back.getLong("big"), 9007199254740992LL);  // beyond a double's whole numbers
 }
 
 TEST_F(ItemRecordTest, BaseKeysInOrderAndPricesOnlyWhenSet) {
