@@ -16,6 +16,7 @@
 
 #include "gameserver_server/AccountHandlers.h"
 #include "gameserver_server/FightHandlers.h"
+#include "gameserver_server/LootHandlers.h"
 #include "gameserver_server/GameServer.h"
 
 namespace {
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
   servers::game::GameServer server(cfg);
   servers::game::registerFightHandlers(server);
   servers::game::registerAccountHandlers(server);
+  servers::game::registerLootHandlers(server);
   // Before start: the "listening" line tells a supervisor it may signal us from then on.
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);

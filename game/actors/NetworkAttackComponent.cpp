@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/world/Animator.h"
 #include "items/ItemClasses.h"
+#include "items/ItemSerializer.h"
 #include "items/VorlikItem.h"
 
 #include <glm/geometric.hpp>
@@ -91,31 +92,48 @@ void NetworkAttackComponent::spawnWaterSplash(const glm::vec3& point) {
 }
 
 void NetworkAttackComponent::loadEquipedItemsFromString(std::string_view itemNames, std::string_view attributesJson) {
-    nlohmann::json attributes = nlohmann::json::object();
-    if (!attributesJson.empty()) {
-        attributes = nlohmann::json::parse(attributesJson, nullptr, false);
-        if (attributes.is_discarded() || !attributes.is_object()) {
-            engine::Log::warning("equipment record of " + nickName + " is malformed; ignored");
-            return;
-        }
+    ItemSerializer record;
+    if (!attributesJson.empty() && !record.fromJson(attributesJson)) {
+        engine::Log::warning("equipment record of " + nickName + " is malformed; ignored");
+        return;
     }
-    for (auto& item : equippedItems) {
-        if (VorlikItem* i = item.get()) engine().destroy(&i->gameObject());
-    }
-    equippedItems.clear();
+    takeOffEquipment();
+    int index = -1;
     std::size_t start = 0;
     while (start <= itemNames.size()) {
         std::size_t comma = itemNames.find(',', start);
         if (comma == std::string_view::npos) comma = itemNames.size();
         std::string_view name = itemNames.substr(start, comma - start);
         start = comma + 1;
+        ++index;
         if (name.empty()) continue;
-        if (VorlikItem* item = instantiateOfKind<VorlikItem>(name, "equipment")) {
-            item->transform().setParent(&transform(), false);
-            item->gameObject().setActive(false);  // held as a hidden child
-            equippedItems.emplace_back(item);
+        VorlikItem* made = instantiateItem(name, "equipment", [](const VorlikItem& i) {
+            return dynamic_cast<const EquipmentItem*>(&i) != nullptr;
+        });
+        auto* item = dynamic_cast<EquipmentItem*>(made);
+        if (!item) continue;
+        item->loadToItemList(index, record);
+        wearAsReported(*item);
+    }
+}
+
+void NetworkAttackComponent::wearAsReported(EquipmentItem& item) {
+    // Worn as the other player's client reports it: its own level and tier rules ran there.
+    item.owner = engine::Ref<AttackComponent>(this);
+    itemList.emplace_back(&item);
+    item.placeInBag(true);
+    item.takeEquipSlot(false);
+    if (!item.attachToBody(*this)) item.transform().setParent(&transform(), false);
+}
+
+void NetworkAttackComponent::takeOffEquipment() {
+    for (auto& ref : equippedItems) {
+        if (EquipmentItem* i = ref.get()) {
+            removeFromItemList(*i);
+            engine().destroy(&i->gameObject());
         }
     }
+    equippedItems.clear();
 }
 
 void NetworkAttackComponent::setNetworkPosition(const glm::vec3& position, bool run) {
@@ -182,9 +200,7 @@ void NetworkAttackComponent::update() {
 
 void NetworkAttackComponent::onDestroy() {
     EnemyAttackComponent::onDestroy();
-    for (auto& item : equippedItems) {
-        if (VorlikItem* i = item.get()) engine().destroy(&i->gameObject());
-    }
+    takeOffEquipment();
     if (engine::Engine::currentOrNull() == &engine()) {
         if (NACManager* manager = engine().findObjectOfType<NACManager>(true)) manager->forget(*this);
     }

@@ -77,7 +77,9 @@ public:
     // Re-dresses the character with the comma-separated equipment templates and their attribute record
     // (JSON text). Only equipment templates are taken; a malformed record changes nothing.
     void loadEquipedItemsFromString(std::string_view itemNames, std::string_view attributesJson);
-    const std::vector<engine::Ref<VorlikItem>>& getEquippedItems() const { return equippedItems; }
+    // Destroys the worn items.
+    void takeOffEquipment();
+    const std::vector<engine::Ref<EquipmentItem>>& getEquippedItems() const { return equippedItems; }
 
     // A new network position: ignored while seated; teleports on the first update or a jump over 30 units,
     // else walks there. Stamps the time: 10 s without one removes the character.
@@ -105,7 +107,7 @@ public:
     }
 
 private:
-    std::vector<engine::Ref<VorlikItem>> equippedItems;
+    void wearAsReported(EquipmentItem& item);
     std::optional<glm::vec3> moveTarget;
     bool running = false;
     bool positioned = false;

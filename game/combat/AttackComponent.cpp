@@ -81,12 +81,6 @@ void AttackComponent::updateEnergy(float value) {
     if (onEnergyChanged) onEnergyChanged();
 }
 
-int AttackComponent::getEquipmentLevel() const {
-    int perTier = RemoteContent::getConfigInt("eqLvlPrTier");
-    if (perTier == 0) perTier = 3;
-    return getLevel() + getTier() * perTier;
-}
-
 // ---- body and parts
 
 engine::Animator* AttackComponent::getAnimator() const { return anim.get(); }
@@ -119,41 +113,7 @@ glm::vec3 AttackComponent::getBodyPoint(bool overHead) const {
 
 // ---- items
 
-VorlikItem* AttackComponent::getItemByName(std::string_view name) const {
-    for (const auto& r : itemList)
-        if (VorlikItem* item = r.get(); item && item->gameObject().name() == name) return item;
-    return nullptr;
-}
-
-std::vector<VorlikItem*> AttackComponent::getItemsByName(std::string_view name) const {
-    std::vector<VorlikItem*> out;
-    for (const auto& r : itemList)
-        if (VorlikItem* item = r.get(); item && item->gameObject().name() == name) out.push_back(item);
-    return out;
-}
-
-EquipmentItem* AttackComponent::getEquippedItem(const std::type_info& type) const {
-    for (const auto& r : equippedItems) {
-        EquipmentItem* item = r.get();
-        if (!item) continue;
-        const std::type_info& cls = typeid(*item);
-        if (itemClassDerivesFrom(cls, type) || itemClassDerivesFrom(type, cls)) return item;
-    }
-    return nullptr;
-}
-
 bool AttackComponent::hasThrowingWeapon() const { return dynamic_cast<ThrowingWeapon*>(currentWeapon.get()) != nullptr; }
-
-float AttackComponent::getCarriedWeight(bool skipEquippedKinds) const {
-    float weight = empt;
-    for (const auto& r : itemList) {
-        const VorlikItem* item = r.get();
-        if (!item) continue;
-        if (skipEquippedKinds && getEquippedItem(typeid(*item))) continue;
-        weight += item->getCarryingWeight();
-    }
-    return weight;
-}
 
 Weapon* AttackComponent::hitWeapon() const {
     Weapon* weapon = currentWeapon.get();

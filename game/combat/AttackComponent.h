@@ -19,7 +19,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 #include <vector>
 
 namespace engine {
@@ -206,12 +205,16 @@ public:
             if (auto* t = dynamic_cast<T*>(r.get())) out.push_back(t);
         return out;
     }
-    VorlikItem* getItemByName(std::string_view name) const;
-    std::vector<VorlikItem*> getItemsByName(std::string_view name) const;
-    // The first worn item whose class is the type or derives from it, or from whose class the type derives.
-    EquipmentItem* getEquippedItem(const std::type_info& type) const;
+    VorlikItem* getItemByName(std::string_view objectName) const;
+    std::vector<VorlikItem*> getItemsByName(std::string_view objectName) const;
+    // The first worn item related to the kind's class in either direction (one derives from the other).
+    EquipmentItem* getEquippedItem(const VorlikItem& kind) const;
+    // The same for a class: a default instance of T stands in for it in the items' own kind test.
     template <class T>
-    EquipmentItem* getEquippedItem() const { return getEquippedItem(typeid(T)); }
+    EquipmentItem* getEquippedItem() const {
+        static const T kind;
+        return getEquippedItem(kind);
+    }
     template <class T>
     T* findEquippedOfType() const {
         for (const auto& r : equippedItems)
@@ -225,6 +228,10 @@ public:
             if (auto* t = dynamic_cast<T*>(r.get())) out.push_back(t);
         return out;
     }
+    bool holdsItem(const VorlikItem& item) const;
+    bool wears(const EquipmentItem& item) const;
+    void removeFromItemList(const VorlikItem& item);
+    void removeFromEquipped(const EquipmentItem& item);
     bool hasThrowingWeapon() const;
     // `empt` plus every carried item's weight; with skipEquippedKinds only items of kinds not worn count.
     float getCarriedWeight(bool skipEquippedKinds) const;

@@ -45,3 +45,28 @@ extern template class Padded<float>;
 extern template class Padded<double>;
 
 } // namespace game
+
+// ---- template fields in the padded form: a template writes the plain number (or its text); loading pads it.
+#include "engine/Schema.h"
+
+namespace engine {
+template <typename T>
+struct FieldCodec<game::Padded<T>> {
+    static void read(game::Padded<T>& value, const nlohmann::json& j, const FieldContext&) {
+        if (j.is_number()) {
+            value.set(j.get<T>());
+        } else if (j.is_string()) {
+            const std::string& text = j.get_ref<const std::string&>();
+            std::optional<T> parsed;
+            if constexpr (std::is_same_v<T, int>) parsed = game::parseIntText(text);
+            else if constexpr (std::is_same_v<T, float>) parsed = game::parseFloatText(text);
+            else parsed = game::parseDoubleText(text);
+            if (!parsed) throw nlohmann::json::type_error::create(302, "padded field needs a number", &j);
+            value.set(*parsed);
+        } else {
+            throw nlohmann::json::type_error::create(302, "padded field needs a number", &j);
+        }
+    }
+    static nlohmann::json write(const game::Padded<T>& value, const FieldContext&) { return value.get(); }
+};
+} // namespace engine

@@ -15,6 +15,7 @@
 #include "world/AdditiveSceneTrigger.h"
 #include "world/OwnedHomeQuestInitializer.h"
 #include "world/Portal.h"
+#include "world/RealEstateItem.h"
 
 #include <glm/geometric.hpp>
 
@@ -124,6 +125,7 @@ void registerSceneTypes() {
         engine::ComponentTypes::add<BuildingInitializer>("BuildingInitializer");
         engine::ComponentTypes::add<SuiteInitializer>("SuiteInitializer");
         engine::ComponentTypes::add<SceneController>("SceneController");
+        registerItemType<RealEstateItem>("RealEstateItem");
         engine::ComponentTypes::add<LOI>("LOI");
         engine::ComponentTypes::add<ExcludeFarAwayScenes>("ExcludeFarAwayScenes");
         engine::ComponentTypes::add<AdditiveSceneTrigger>("AdditiveSceneTrigger");

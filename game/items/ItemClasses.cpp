@@ -2,150 +2,498 @@
 
 #include "combat/AttackComponent.h"
 #include "core/QuestInitializer.h"
+#include "core/ZELUtil.h"
+#include "items/ItemSerializer.h"
+#include "items/WeaponChild.h"
+#include "net/NetworkCore.h"
+#include "player/PlayerAttackComponent.h"
+#include "ui/AbstractUI.h"
+#include "ui/MessageUI.h"
+#include "world/Vehicle.h"
+
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
-#include "items/WeaponChild.h"
-
+#include "engine/Log.h"
 #include "engine/Schema.h"
 
+#include <glm/geometric.hpp>
+
 #include <algorithm>
-#include <map>
-#include <typeindex>
 
 namespace game {
 
 namespace {
-std::map<std::type_index, std::type_index>& lineage() {
-    static std::map<std::type_index, std::type_index> parents;
-    return parents;
+
+std::string key(int index, std::string_view field) { return ItemSerializer::itemKey(index, field); }
+
+// A blocking, pausing message box with the item's name in the placeholder.
+void tellAbout(const VorlikItem& item, const std::string& text) {
+    if (ZELUtil* util = ZELUtil::getInstance())
+        util->showMessage(std::vector<std::string>{text}, nullptr, true, true, item.name());
 }
 
-void registerKnownLineage() {
-    static const bool once = [] {
-        addItemLineage<MoneyItem>();
-        addItemLineage<ThrowingWeapon>();
-        addItemLineage<RangedWeapon>();
-        addItemLineage<Helmet>();
-        addItemLineage<Outfit>();
-        return true;
-    }();
-    (void)once;
+engine::GameObject* findBodyPart(const engine::Transform& root, std::string_view tag, std::string_view bone) {
+    for (engine::Transform* child : root.children()) {
+        engine::GameObject& o = child->gameObject();
+        if (o.isDestroying()) continue;
+        if (o.name() == bone && o.compareTag(tag)) return &o;
+        if (engine::GameObject* found = findBodyPart(*child, tag, bone)) return found;
+    }
+    return nullptr;
 }
+
 } // namespace
 
-void addItemLineage(const std::type_info& type, const std::type_info* parent) {
-    if (parent) lineage().insert_or_assign(std::type_index(type), std::type_index(*parent));
+// ---- stacks and single items
+
+void GroupedItem::describe(engine::Schema<GroupedItem>& s) {
+    s.inherit<VorlikItem>()
+        .field("storeIncrement", &GroupedItem::storeIncrement)
+        .field("sellAtTopCount", &GroupedItem::sellAtTopCount)
+        .field("count", &GroupedItem::count_);
 }
 
-bool itemClassDerivesFrom(const std::type_info& type, const std::type_info& base) {
-    registerKnownLineage();
-    std::type_index at(type);
-    const std::type_index target(base);
-    for (int guard = 0; guard < 64; ++guard) {
-        if (at == target) return true;
-        auto it = lineage().find(at);
-        if (it == lineage().end()) return false;
-        at = it->second;
+bool GroupedItem::pickUp(AttackComponent& fighter) {
+    if (!VorlikItem::pickUp(fighter)) return false;
+    GroupedItem* held = nullptr;
+    for (const auto& ref : fighter.itemList) {
+        VorlikItem* item = ref.get();
+        if (item && item != this && item->name() == name()) {
+            held = dynamic_cast<GroupedItem*>(item);
+            break;
+        }
     }
-    return false;
-}
-
-// ---- picking up and copies
-
-bool VorlikItem::pickUp(AttackComponent& fighter) {
-    owner = engine::Ref<AttackComponent>(&fighter);
-    // Carried items are hidden children of their owner.
-    transform().setParent(&fighter.transform(), false);
-    gameObject().setActive(false);
-    auto& list = fighter.itemList;
-    if (std::find(list.begin(), list.end(), this) == list.end()) list.emplace_back(this);
+    if (held) {
+        held->setPrice(getPrice());
+        held->setCount(held->getCount() + getCount());
+        if (held->getCount() < 1) {
+            fighter.removeFromItemList(*held);
+            engine().destroy(&held->gameObject());
+        }
+        fighter.removeFromItemList(*this);
+        engine().destroy(&gameObject());
+        return true;
+    }
+    if (getCount() < 1) {
+        fighter.removeFromItemList(*this);
+        engine().destroy(&gameObject());
+    } else if (!fighter.holdsItem(*this)) {
+        fighter.itemList.emplace_back(this);
+    }
     return true;
 }
 
-VorlikItem* VorlikItem::giveCopyTo(AttackComponent& fighter) {
-    engine::GameObject* copy = engine().instantiate(gameObject());
-    if (!copy) return nullptr;
-    copy->setName(gameObject().name());
-    auto* item = copy->getComponent<VorlikItem>();
-    if (!item) {
-        engine().destroy(copy);
-        return nullptr;
+bool GroupedItem::useItem(AttackComponent* user) {
+    if (user) countUse();
+    setCount(getCount() - 1);
+    if (user) {
+        if (getCount() < 1) {
+            user->removeFromItemList(*this);
+            engine().destroy(&gameObject());
+        }
+        VorlikItem::useItem(user);
     }
-    item->pickUp(fighter);
-    return item;
+    return true;
+}
+
+std::string GroupedItem::getStatsText() const {
+    return VorlikItem::getStatsText() + " " + MessageUI::translate("Count") + ": " + std::to_string(getCount()) + "  ";
+}
+
+void GroupedItem::saveToItemList(int index, ItemSerializer& record) {
+    VorlikItem::saveToItemList(index, record);
+    record.addLong(key(index, "count"), getCount());
+}
+
+void GroupedItem::loadToItemList(int index, const ItemSerializer& record) {
+    VorlikItem::loadToItemList(index, record);
+    setCount(record.getInt(key(index, "count")));
+}
+
+bool UnGroupedItem::pickUp(AttackComponent& fighter) {
+    const bool taken = VorlikItem::pickUp(fighter);
+    if (taken && !fighter.holdsItem(*this)) fighter.itemList.emplace_back(this);
+    return taken;
 }
 
 // ---- equipment
 
-void EquipmentItem::awake() {
-    const double life = getLife();
-    if (life == 0 || life > getMaxLife()) setLife(getMaxLife());
+void EquipmentItem::describe(engine::Schema<EquipmentItem>& s) {
+    s.inherit<UnGroupedItem>()
+        .field("modLimit", &EquipmentItem::modLimit)
+        .field("maxLife", &EquipmentItem::maxLife_)
+        .field("life", &EquipmentItem::life_);
 }
 
-double EquipmentItem::wear(double amount) {
-    double life = getLife() - getWearRate() * amount;
-    if (life < 0) life = 0;
-    setLife(life);
-    return life;
+void EquipmentItem::awake() {
+    UnGroupedItem::awake();
+    if (getLife() == 0 || getLife() > getMaxLife()) setLife(getMaxLife());
 }
 
 bool EquipmentItem::isEquipped() const {
-    AttackComponent* fighter = owner.get();
-    if (!fighter) return false;
-    const auto& worn = fighter->equippedItems;
-    return std::find(worn.begin(), worn.end(), this) != worn.end();
+    const AttackComponent* holder = owner.get();
+    return holder && holder->wears(*this);
+}
+
+bool EquipmentItem::isAtLevelMaxLife() const {
+    const AttackComponent* holder = owner.get();
+    return holder && getMaxLife() >= 30.0 * holder->getLevel();
+}
+
+void EquipmentItem::announceEquipment(AttackComponent* fighter) {
+    if (!NetworkCore::isNetworkMode || !fighter || !fighter->gameObject().compareTag("Player")) return;
+    if (auto* player = dynamic_cast<PlayerAttackComponent*>(fighter)) player->publishEquipment();
+}
+
+EquipmentItem* EquipmentItem::findEquippedOfKind() const {
+    const AttackComponent* holder = owner.get();
+    return holder ? holder->getEquippedItem(*this) : nullptr;
 }
 
 void EquipmentItem::takeEquipSlot(bool removeOnly) {
-    AttackComponent* fighter = owner.get();
-    if (!fighter) return;
-    if (EquipmentItem* worn = fighter->getEquippedItem(typeid(*this))) {
-        std::erase(fighter->equippedItems, worn);
-        if (fighter->currentWeapon.get() == worn) fighter->currentWeapon.reset();
-    }
-    if (removeOnly) return;
-    fighter->equippedItems.emplace_back(this);
-    gameObject().setActive(true);  // worn items show
-    if (auto* weapon = dynamic_cast<Weapon*>(this)) fighter->currentWeapon = engine::Ref<Weapon>(weapon);
+    AttackComponent* holder = owner.get();
+    if (!holder) return;
+    if (EquipmentItem* worn = findEquippedOfKind()) holder->removeFromEquipped(*worn);
+    if (!removeOnly) holder->equippedItems.emplace_back(this);
 }
 
-bool EquipmentItem::pickUp(AttackComponent& fighter) {
-    if (!VorlikItem::pickUp(fighter)) return false;
-    if (getLife() > 0 && !fighter.getEquippedItem(typeid(*this))) takeEquipSlot(false);
+bool EquipmentItem::conflictsWithWorn(AttackComponent& fighter) const {
+    if (findEquippedOfKind()) return true;
+    for (Outfit* outfit : fighter.getEquippedItemsOfType<Outfit>())
+        if (outfit != this && outfit->conflictsWith(*this)) return true;
+    return false;
+}
+
+bool EquipmentItem::makeRoomToEquip(AttackComponent& fighter) {
+    if (EquipmentItem* worn = findEquippedOfKind(); worn && worn != this && !worn->placeInBag(false)) return false;
+    for (Outfit* outfit : fighter.getEquippedItemsOfType<Outfit>())
+        if (outfit != this && outfit->conflictsWith(*this) && !outfit->placeInBag(false)) return false;
     return true;
 }
 
-VorlikItem* EquipmentItem::giveCopyTo(AttackComponent& fighter) {
-    owner = engine::Ref<AttackComponent>(&fighter);
-    engine::GameObject* copy = engine().instantiate(gameObject());
-    if (!copy) return nullptr;
-    copy->setName(gameObject().name());
-    auto* item = copy->getComponent<EquipmentItem>();
-    if (!item) {
-        engine().destroy(copy);
-        return nullptr;
-    }
-    takeEquipSlot(true);
-    item->pickUp(fighter);
-    return item;
+std::string EquipmentItem::getEquippedTag() const { return gameObject().tag(); }
+
+int EquipmentItem::getEquippedLayer() const {
+    const AttackComponent* holder = owner.get();
+    return holder ? holder->gameObject().layer() : gameObject().layer();
 }
 
-float Armor::getEffectiveDefense() const {
-    const double max = getMaxLife();
-    return max > 0 ? float(getDefense() * getLife() / max) : 0.0f;
+bool EquipmentItem::attachToBody(AttackComponent& fighter) {
+    const std::string limbTag = owner ? owner->myLimbTag : fighter.myLimbTag;
+    const std::string bone = getBoneName();
+    // The fighter's own hierarchy, also parts not active yet: a fighter puts on its starting equipment
+    // while it wakes, before its children do.
+    engine::GameObject* part = findBodyPart(fighter.transform(), limbTag, bone);
+    if (!part) {
+        engine::Log::warning(fighter.name() + " (" + simpleClassName(typeid(fighter)) + ") with limb tag: " + limbTag +
+                             " has no body part: " + bone);
+        return false;
+    }
+    setTagAndLayer(getEquippedTag(), engine().layers().layerToName(getEquippedLayer()));
+    transform().setPosition(part->transform().position());
+    transform().setRotation(part->transform().rotation());
+    applyAttachOffset(*part);
+    transform().setParent(&part->transform(), true);
+    return true;
+}
+
+bool EquipmentItem::useItem(AttackComponent* user) {
+    if (getLife() == 0) return false;
+    AttackComponent* holder = owner.get();
+    if (!holder) return false;
+    if (holder->getTier() >= getTier() && holder->getEquipmentLevel() >= getLevel()) {
+        if (!makeRoomToEquip(*holder) || !attachToBody(*holder)) return false;
+        takeEquipSlot(false);
+        VorlikItem::useItem(user);
+        setColliderEnabled(false);
+        announceEquipment(user);
+        return true;
+    }
+    ruin();
+    return false;
+}
+
+bool EquipmentItem::pickUp(AttackComponent& fighter) {
+    if (claimFromServer(fighter)) return true;
+    if (!UnGroupedItem::pickUp(fighter)) return false;
+    if (!conflictsWithWorn(fighter)) useItem(&fighter);
+    return true;
+}
+
+bool EquipmentItem::onInventoryUse(AttackComponent& user) {
+    AttackComponent* holder = owner.get();
+    if (!holder) return false;
+    if (holder->rageEffect == 8 && dynamic_cast<Weapon*>(this)) {
+        if (AttackComponent* target = holder->getTarget();
+            target && glm::distance(holder->transform().position(), target->transform().position()) < 50.0f)
+            return false;
+    }
+    if (holder->getEquipmentLevel() < getLevel()) ruin();
+    if (holder->getTier() < getTier()) ruin();
+    if (!isEquipped()) {
+        if (useItem(&user)) return true;
+        if (getLife() <= 0) tellAbout(*this, isFixable() ? "fixFirst" : "sellBroken");
+        return false;
+    }
+    if (placeInBag(false)) {
+        announceEquipment(&user);
+        return true;
+    }
+    return false;
+}
+
+void EquipmentItem::drop(bool atOwner, bool force) {
+    if (!force && !canBeDetached) return;
+    AttackComponent* holder = owner.get();
+    // A worn item falls where it was worn.
+    if (holder && isEquipped()) atOwner = false;
+    UnGroupedItem::drop(atOwner, force);
+    if (holder && holder->wears(*this)) {
+        takeEquipSlot(true);
+        announceEquipment(holder);
+    }
+}
+
+bool EquipmentItem::placeInBag(bool force) {
+    if (!UnGroupedItem::placeInBag(force)) return false;
+    if (isEquipped()) takeEquipSlot(true);
+    return true;
+}
+
+void EquipmentItem::giveCopyTo(AttackComponent& fighter) {
+    owner = engine::Ref<AttackComponent>(&fighter);
+    engine::GameObject* copy = engine().instantiate(gameObject());
+    if (!copy) return;
+    copy->setName(name());
+    takeEquipSlot(true);
+    if (auto* item = copy->getComponent<VorlikItem>()) {
+        // The copy is this instance's state, serial included: it is no world loot to claim.
+        item->resourceName = resourceName;
+        item->sn = sn;
+        item->serialHash = serialHash;
+        item->pickUp(fighter);
+    }
+}
+
+std::string EquipmentItem::getStatsText() const {
+    return VorlikItem::getStatsText() + MessageUI::translate("Condition") + ": " +
+           std::to_string(static_cast<long long>(getLife())) + "/" +
+           std::to_string(static_cast<long long>(getMaxLife())) + "   ";
+}
+
+std::string EquipmentItem::getStatusText() const {
+    return std::to_string(static_cast<long long>(getLife())) + "/" + std::to_string(static_cast<long long>(getMaxLife()));
+}
+
+double EquipmentItem::wear(double amount) {
+    setLife(getLife() - getWearRate() * amount);
+    if (AttackComponent* holder = owner.get()) {
+        if (holder->getEquipmentLevel() < getLevel()) {
+            setFixable(false);
+            ruin();
+        }
+        if (holder->getTier() < getTier()) {
+            setFixable(false);
+            ruin();
+        }
+    }
+    if (getLife() < 0) setLife(0);
+    if (getLife() != 0) return getLife();
+
+    AttackComponent* holder = owner.get();
+    const bool worn = isEquipped();
+    std::string messageKey;
+    if (isFixable()) {
+        if (!worn) return getLife();
+        if (isUnbreakable()) {
+            setLife(1);
+            return 1;
+        }
+        placeInBag(true);
+        messageKey = "placedInBag";
+    } else {
+        if (worn) {
+            if (holder && simpleClassName(typeid(*holder)) == "NetworkAttackComponent") {
+                if (holder->itemList.size() <= 14) placeInBag(true);
+            } else {
+                drop(false, false);
+            }
+        }
+        messageKey = "sellBroken";
+    }
+    if (dynamic_cast<PlayerAttackComponent*>(holder)) {
+        if (ZELUtil* util = ZELUtil::getInstance()) util->logGameMessage(messageKey, std::string_view(name()));
+        announceEquipment(holder);
+    }
+    return getLife();
+}
+
+bool EquipmentItem::repair() {
+    if (!isFixable()) {
+        tellAbout(*this, "sellBroken");
+        return false;
+    }
+    AttackComponent* holder = owner.get();
+    ItemFixer* fixer = holder ? holder->getItemOfType<ItemFixer>() : nullptr;
+    if (!fixer) return false;
+    setLife(std::min(getLife() + double(fixer->fixValue), getMaxLife()));
+    fixer->useItem(holder);
+    return true;
+}
+
+bool EquipmentItem::canRepair() const {
+    const AttackComponent* holder = owner.get();
+    return holder && holder->getItemOfType<ItemFixer>() && getLife() < getMaxLife();
+}
+
+bool EquipmentItem::canUpgrade() const {
+    const AttackComponent* holder = owner.get();
+    return !canRepair() && holder && holder->getItemOfType<ItemUpgrader>();
+}
+
+bool EquipmentItem::upgrade() {
+    VorlikItem::upgrade();
+    AttackComponent* holder = owner.get();
+    if (!isFixable()) {
+        tellAbout(*this, "sellUnfixable");
+    } else if (getLife() < getMaxLife()) {
+        tellAbout(*this, "fixBeforeUpgrade");
+    } else if (!isFullyUpgraded()) {
+        ItemUpgrader* upgrader = holder ? holder->getItemOfType<ItemUpgrader>() : nullptr;
+        if (!upgrader) return false;
+        doUpgrade(*upgrader);
+        return true;
+    } else if (!isAtLevelMaxLife()) {
+        if (ZELUtil* util = ZELUtil::getInstance()) {
+            PopupRef handle = util->showConfirmation(
+                MessageUI::translateWithArg("itemHasReachedMaxUpgrade1", std::string_view(name())),
+                [self = engine::Ref<EquipmentItem>(this)] {
+                    if (EquipmentItem* item = self.get()) item->requestServerUpgrade();
+                },
+                nullptr);
+            if (IPopupHandle* h = handle.get()) h->setBlocking(true);
+        }
+    } else {
+        tellAbout(*this, "itemHasReachedMaxUpgrade");
+    }
+    return false;
+}
+
+void EquipmentItem::requestServerUpgrade() {
+    ZELUtil* util = ZELUtil::getInstance();
+    PlayerAttackComponent* player = ZELUtil::getPlayer();
+    NetworkCore* hub = player ? player->getNetworkCore() : nullptr;
+    if (!util || !hub) return;
+    engine::Ref<AbstractUI> screen(util->getCurrentActiveUI());
+    auto release = [screen] {
+        if (AbstractUI* s = screen.get()) s->setInputable(true);
+    };
+    player->onGotActionMessages = release;
+    if (AbstractUI* s = screen.get()) s->setInputable(false);
+    hub->upEquipmentMaxLife(sn.value_or(""), [release](bool timedOut, const gs::Object* answer) {
+        // A refusal or no answer gives the input back now; an accepted one waits for the queued messages.
+        const std::optional<bool> status = answer ? answer->getBool("status") : std::nullopt;
+        if (timedOut || !status || !*status) release();
+    });
+}
+
+void EquipmentItem::ruin() {
+    int price = getPrice() / 10;
+    if (price > 100) price = 100;
+    setPrice(price);
+    setLife(0);
+}
+
+void EquipmentItem::saveToItemList(int index, ItemSerializer& record) {
+    UnGroupedItem::saveToItemList(index, record);
+    record.addFloat(key(index, "maxLife"), getMaxLife());
+    record.addFloat(key(index, "life"), getLife());
+    record.setInt(key(index, "isFixable"), isFixable() ? 1 : 0);
+}
+
+void EquipmentItem::loadToItemList(int index, const ItemSerializer& record) {
+    UnGroupedItem::loadToItemList(index, record);
+    setMaxLife(record.getDouble(key(index, "maxLife")));
+    setLife(record.getDouble(key(index, "life")));
+    setFixable(record.getInt(key(index, "isFixable")) == 1);
 }
 
 // ---- weapons
 
+void Weapon::describe(engine::Schema<Weapon>& s) {
+    s.inherit<EquipmentItem>()
+        .field("damage", &Weapon::damage_)
+        .field("maxDamage", &Weapon::maxDamage_)
+        .field("clash", &Weapon::clash_)
+        .field("useCalculatedValues", &Weapon::useCalculatedValues);
+}
+
 bool Weapon::placeInBag(bool force) {
-    // The fighters have no busy states yet that would refuse an unforced change.
-    (void)force;
-    AttackComponent* holder = getComponentInParent<AttackComponent>();
-    if (!holder || holder->currentWeapon != this) return false;
-    holder->currentWeapon.reset();
-    // Carried items are hidden children of their owner.
-    gameObject().setActive(false);
+    // The hand that holds the weapon: its owner's, or the fighter it hangs under.
+    AttackComponent* holder = owner.get();
+    if (!holder) holder = getComponentInParent<AttackComponent>(true);
+    if (!EquipmentItem::placeInBag(force)) return false;
+    if (holder && holder->currentWeapon.get() == this) holder->currentWeapon.reset();
     return true;
+}
+
+void Weapon::takeEquipSlot(bool removeOnly) {
+    EquipmentItem::takeEquipSlot(removeOnly);
+    if (AttackComponent* holder = owner.get()) {
+        if (removeOnly) {
+            if (holder->currentWeapon.get() == this) holder->currentWeapon.reset();
+        } else {
+            holder->currentWeapon = engine::Ref<Weapon>(this);
+        }
+    }
+}
+
+void Weapon::saveToItemList(int index, ItemSerializer& record) {
+    EquipmentItem::saveToItemList(index, record);
+    record.addFloat(key(index, "damage"), getDamage());
+    record.addFloat(key(index, "clash"), getClash());
+    record.addFloat(key(index, "maxDamage"), getMaxDamage());
+}
+
+void Weapon::loadToItemList(int index, const ItemSerializer& record) {
+    EquipmentItem::loadToItemList(index, record);
+    const float saved = record.getFloat(key(index, "maxDamage"));
+    setMaxDamage(saved > 0 ? saved : getDamage());
+    setDamage(record.getFloat(key(index, "damage")));
+    setClash(record.getFloat(key(index, "clash")));
+}
+
+void ThrowingWeapon::describe(engine::Schema<ThrowingWeapon>& s) { s.inherit<Weapon>().field("count", &ThrowingWeapon::count_); }
+
+void ThrowingWeapon::saveToItemList(int index, ItemSerializer& record) {
+    Weapon::saveToItemList(index, record);
+    record.addLong(key(index, "count"), getCount());
+}
+
+void ThrowingWeapon::loadToItemList(int index, const ItemSerializer& record) {
+    Weapon::loadToItemList(index, record);
+    setCount(record.getInt(key(index, "count")));
+}
+
+void LaunchingWeapon::describe(engine::Schema<LaunchingWeapon>& s) {
+    s.inherit<Weapon>()
+        .field("damageMultiplier", &LaunchingWeapon::damageMultiplier)
+        .field("maxDamageMultiplier", &LaunchingWeapon::maxDamageMultiplier)
+        .field("ammo", &LaunchingWeapon::ammo);
+}
+
+void LaunchingWeapon::saveToItemList(int index, ItemSerializer& record) {
+    Weapon::saveToItemList(index, record);
+    record.addFloat(key(index, "damageMultiplier"), damageMultiplier);
+    record.addFloat(key(index, "maxDamageMultiplier"), maxDamageMultiplier);
+    if (!ammo.empty()) record.addString(key(index, "ammo"), ammo);
+}
+
+void LaunchingWeapon::loadToItemList(int index, const ItemSerializer& record) {
+    Weapon::loadToItemList(index, record);
+    damageMultiplier = record.getFloat(key(index, "damageMultiplier"));
+    maxDamageMultiplier = record.getFloat(key(index, "maxDamageMultiplier"));
+    ammo = record.getString(key(index, "ammo"));
 }
 
 bool RangedWeapon::mayBeUsedHere() {
@@ -153,20 +501,193 @@ bool RangedWeapon::mayBeUsedHere() {
     return !setup || setup->isRWZone != QuestInitializer::NO_RANGED_WEAPONS;
 }
 
+void RangedWeapon::describe(engine::Schema<RangedWeapon>& s) {
+    s.inherit<Weapon>()
+        .field("range", &RangedWeapon::range)
+        .field("fireRate", &RangedWeapon::fireRate)
+        .field("accuracy", &RangedWeapon::accuracy);
+}
+
+void RangedWeapon::saveToItemList(int index, ItemSerializer& record) {
+    Weapon::saveToItemList(index, record);
+    record.addFloat(key(index, "range"), range);
+    record.addFloat(key(index, "fireRate"), fireRate);
+    record.addFloat(key(index, "accuracy"), accuracy);
+    if (AmmoClip* clip = loadedClip.get()) record.addString(key(index, "ammo"), clip->sn.value_or(""));
+}
+
+void RangedWeapon::loadToItemList(int index, const ItemSerializer& record) {
+    Weapon::loadToItemList(index, record);
+    range = record.getFloat(key(index, "range"));
+    fireRate = record.getFloat(key(index, "fireRate"));
+    accuracy = record.getFloat(key(index, "accuracy"));
+    const std::string clipSerial = record.getString(key(index, "ammo"));
+    if (clipSerial.empty()) return;
+    // The clips are picked up with the rest of the list; take ours once they all are.
+    if (ZELUtil* util = ZELUtil::getInstance()) {
+        util->invokeLater([self = engine::Ref<RangedWeapon>(this), clipSerial] {
+            RangedWeapon* weapon = self.get();
+            AttackComponent* holder = weapon ? weapon->owner.get() : nullptr;
+            if (!holder) return;
+            for (AmmoClip* clip : holder->getItemsOfType<AmmoClip>())
+                if (clip->sn && *clip->sn == clipSerial) weapon->loadedClip = engine::Ref<AmmoClip>(clip);
+        });
+    }
+}
+
+void AmmoClip::describe(engine::Schema<AmmoClip>& s) { s.inherit<UnGroupedItem>().field("count", &AmmoClip::count_); }
+
+void AmmoClip::saveToItemList(int index, ItemSerializer& record) {
+    UnGroupedItem::saveToItemList(index, record);
+    record.addLong(key(index, "count"), getCount());
+}
+
+void AmmoClip::loadToItemList(int index, const ItemSerializer& record) {
+    UnGroupedItem::loadToItemList(index, record);
+    setCount(record.getInt(key(index, "count")));
+}
+
+// ---- protective equipment
+
+void Armor::describe(engine::Schema<Armor>& s) {
+    s.inherit<EquipmentItem>().field("defense", &Armor::defense_).field("maxDefense", &Armor::maxDefense_);
+}
+
+float Armor::getEffectiveDefense() const {
+    const double max = getMaxLife();
+    return max > 0 ? float(getDefense() * getLife() / max) : 0.0f;
+}
+
+void Armor::saveToItemList(int index, ItemSerializer& record) {
+    EquipmentItem::saveToItemList(index, record);
+    record.addFloat(key(index, "defense"), getDefense());
+    record.addFloat(key(index, "maxDefense"), getMaxDefense());
+}
+
+void Armor::loadToItemList(int index, const ItemSerializer& record) {
+    EquipmentItem::loadToItemList(index, record);
+    setMaxDefense(record.getFloat(key(index, "maxDefense")));
+    setDefense(record.getFloat(key(index, "defense")));
+}
+
+void BackPack::describe(engine::Schema<BackPack>& s) { s.inherit<EquipmentItem>().field("capacity", &BackPack::capacity); }
+
+void BackPack::saveToItemList(int index, ItemSerializer& record) {
+    EquipmentItem::saveToItemList(index, record);
+    record.addFloat(key(index, "capacity"), capacity);
+}
+
+void BackPack::loadToItemList(int index, const ItemSerializer& record) {
+    EquipmentItem::loadToItemList(index, record);
+    if (const float saved = record.getFloat(key(index, "capacity")); saved > 0) capacity = saved;
+}
+
+// ---- items with one saved amount
+
+#define MARROWBY_ONE_FLOAT(Class, Base, Field)                                              \
+    void Class::describe(engine::Schema<Class>& s) { s.inherit<Base>().field(#Field, &Class::Field); } \
+    void Class::saveToItemList(int index, ItemSerializer& record) {                          \
+        Base::saveToItemList(index, record);                                                 \
+        record.addFloat(key(index, #Field), Field);                                          \
+    }                                                                                        \
+    void Class::loadToItemList(int index, const ItemSerializer& record) {                    \
+        Base::loadToItemList(index, record);                                                 \
+        Field = record.getFloat(key(index, #Field));                                         \
+    }
+
+MARROWBY_ONE_FLOAT(ItemFixer, GroupedItem, fixValue)
+MARROWBY_ONE_FLOAT(MaxEnergyItem, GroupedItem, maxEnergyValue)
+MARROWBY_ONE_FLOAT(MaxHealthItem, GroupedItem, maxHealthValue)
+MARROWBY_ONE_FLOAT(PetFood, GroupedItem, healthValue)
+#undef MARROWBY_ONE_FLOAT
+
+void ItemUpgrader::describe(engine::Schema<ItemUpgrader>& s) {
+    s.inherit<GroupedItem>().field("upgradeValue", &ItemUpgrader::upgradeValue).field("targetSn", &ItemUpgrader::targetSn);
+}
+
+void ItemUpgrader::saveToItemList(int index, ItemSerializer& record) {
+    GroupedItem::saveToItemList(index, record);
+    record.addFloat(key(index, "upgradeValue"), upgradeValue);
+    record.addString(key(index, "targetSn"), targetSn);
+}
+
+void ItemUpgrader::loadToItemList(int index, const ItemSerializer& record) {
+    GroupedItem::loadToItemList(index, record);
+    upgradeValue = record.getFloat(key(index, "upgradeValue"));
+    targetSn = record.getString(key(index, "targetSn"));
+}
+
+void PetItem::describe(engine::Schema<PetItem>& s) {
+    s.inherit<UnGroupedItem>().field("life", &PetItem::life).field("training", &PetItem::training);
+}
+
+void PetItem::saveToItemList(int index, ItemSerializer& record) {
+    UnGroupedItem::saveToItemList(index, record);
+    record.addFloat(key(index, "life"), life);
+    record.addFloat(key(index, "training"), training);
+}
+
+void PetItem::loadToItemList(int index, const ItemSerializer& record) {
+    UnGroupedItem::loadToItemList(index, record);
+    life = record.getFloat(key(index, "life"));
+    training = record.getFloat(key(index, "training"));
+}
+
+void VehicleKey::describe(engine::Schema<VehicleKey>& s) { s.inherit<UnGroupedItem>().field("vehicleKey", &VehicleKey::vehicleKey); }
+
+void VehicleKey::saveToItemList(int index, ItemSerializer& record) {
+    UnGroupedItem::saveToItemList(index, record);
+    record.addString(key(index, "vehicleKey"), vehicleKey);
+}
+
+void VehicleKey::loadToItemList(int index, const ItemSerializer& record) {
+    UnGroupedItem::loadToItemList(index, record);
+    vehicleKey = record.getString(key(index, "vehicleKey"));
+}
+
+std::set<std::type_index>& itemTypeIndex() {
+    static std::set<std::type_index> types;
+    return types;
+}
+
 void registerItemTypes() {
     static const bool once = [] {
-        engine::ComponentTypes::add<VorlikItem>("VorlikItem");
-        engine::ComponentTypes::add<GroupedItem>("GroupedItem");
-        engine::ComponentTypes::add<MoneyItem>("MoneyItem");
-        engine::ComponentTypes::add<VipToken>("VipToken");
-        engine::ComponentTypes::add<EquipmentItem>("EquipmentItem");
-        engine::ComponentTypes::add<Weapon>("Weapon");
-        engine::ComponentTypes::add<RangedWeapon>("RangedWeapon");
-        engine::ComponentTypes::add<ThrowingWeapon>("ThrowingWeapon");
-        engine::ComponentTypes::add<Armor>("Armor");
-        engine::ComponentTypes::add<Helmet>("Helmet");
-        engine::ComponentTypes::add<Outfit>("Outfit");
+        registerItemType<VorlikItem>("VorlikItem");
+        registerItemType<GroupedItem>("GroupedItem");
+        registerItemType<UnGroupedItem>("UnGroupedItem");
+        registerItemType<MoneyItem>("MoneyItem");
+        registerItemType<VipToken>("VipToken");
+        registerItemType<EquipmentItem>("EquipmentItem");
+        registerItemType<EquipmentMod>("EquipmentMod");
+        registerItemType<Weapon>("Weapon");
+        registerItemType<ThrowingWeapon>("ThrowingWeapon");
+        registerItemType<LaunchingWeapon>("LaunchingWeapon");
+        registerItemType<RangedWeapon>("RangedWeapon");
+        registerItemType<AmmoClip>("AmmoClip");
+        registerItemType<Armor>("Armor");
+        registerItemType<Helmet>("Helmet");
+        registerItemType<Outfit>("Outfit");
+        registerItemType<BackPack>("BackPack");
+        registerItemType<ItemFixer>("ItemFixer");
+        registerItemType<ItemUpgrader>("ItemUpgrader");
+        registerItemType<MaxEnergyItem>("MaxEnergyItem");
+        registerItemType<MaxHealthItem>("MaxHealthItem");
+        registerItemType<HealthItem>("HealthItem");
+        registerItemType<PetItem>("PetItem");
+        registerItemType<PetFood>("PetFood");
+        registerItemType<VehicleKey>("VehicleKey");
         engine::ComponentTypes::add<WeaponChild>("WeaponChild");
+        // What the local player publishes as worn: the equipment record of its worn items.
+        NetworkCore::equipmentSource = [](const PlayerAttackComponent& player) {
+            NetworkCore::EquipmentAnnouncement announcement;
+            ItemSerializer record;
+            record.reset();
+            record.writeEquipment(player);
+            announcement.itemNames = ItemSerializer::equipmentNames(player);
+            announcement.attributesJson = record.toJson();
+            if (const Vehicle* vehicle = player.vehicle.get()) announcement.vehicle = vehicle->name();
+            return announcement;
+        };
         return true;
     }();
     (void)once;

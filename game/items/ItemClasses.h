@@ -1,143 +1,264 @@
 #pragma once
-// The item class tree as far as the hub and the loot drop use it; the class name is what travels as "clz".
+// The item class tree; the class name is what travels as "clz".
 
 #include "items/VorlikItem.h"
 
 #include <array>
-#include <type_traits>
-#include <typeinfo>
+#include <set>
+#include <typeindex>
 #include <vector>
 
 namespace game {
 
-// Stackable items that merge by name.
+// Stackable items: all a fighter carries of one kind are one object with a count.
 class GroupedItem : public VorlikItem {
 public:
-    using Parent = VorlikItem;
-    int count = 1;
-    int getCount() const { return count; }
-    void setCount(int value) { count = value; }
-    static void describe(engine::Schema<GroupedItem>& s) { s.inherit<VorlikItem>().field("count", &GroupedItem::count); }
+    MARROWBY_ITEM_KIND(GroupedItem)
+    int storeIncrement = 1;
+    bool sellAtTopCount = false;
+
+    int getCount() const { return count_.get(); }
+    void setCount(int value) { count_.set(value); }
+
+    // Merges into the held stack of the same object name, or joins the list.
+    bool pickUp(AttackComponent& fighter) override;
+    // Uses one: with a user, counts the use and removes the emptied stack.
+    bool useItem(AttackComponent* user) override;
+    float getCarryingWeight() const override { return carryingWeight * float(getCount()); }
+    std::string getStatusText() const override { return std::to_string(getCount()); }
+    std::string getStatsText() const override;
+    void saveToItemList(int index, ItemSerializer& record) override;
+    void loadToItemList(int index, const ItemSerializer& record) override;
+    // A store enables its quantity controls only for items that answer true.
+    virtual bool allowsStoreQuantity() const { return true; }
+
+    static void describe(engine::Schema<GroupedItem>& s);
+
+private:
+    Padded<int> count_{"1"};
+};
+
+// Single items: each is its own object in the item list.
+class UnGroupedItem : public VorlikItem {
+public:
+    MARROWBY_ITEM_KIND(UnGroupedItem)
+    bool pickUp(AttackComponent& fighter) override;
+    static void describe(engine::Schema<UnGroupedItem>& s) { s.inherit<VorlikItem>(); }
 };
 
 // Money lying in the world: the count is the amount.
 class MoneyItem : public GroupedItem {
 public:
-    using Parent = GroupedItem;
+    MARROWBY_ITEM_KIND(MoneyItem)
     static void describe(engine::Schema<MoneyItem>& s) { s.inherit<GroupedItem>(); }
 };
 
 // The stack of the player's VIP tokens (currency "VIPs").
 class VipToken : public GroupedItem {
 public:
+    MARROWBY_ITEM_KIND(VipToken)
     static void describe(engine::Schema<VipToken>& s) { s.inherit<GroupedItem>(); }
 };
 
-// Items worn or held.
-class EquipmentItem : public VorlikItem {
-public:
-    using Parent = VorlikItem;
-    // --- Condition and wear, as fights use them ---------------------------------------------------------
-    // Condition 0 means broken.
-    double getLife() const { return _life.get(); }
-    void setLife(double value) { _life.set(value); }
-    virtual double getMaxLife() const { return _maxLife.get(); }
-    virtual void setMaxLife(double value) { _maxLife.set(value); }
-    virtual float getWearRate() const { return 1.0f; }
-    // Lowers the condition by the wear rate times the amount, never below 0; the new condition.
-    double wear(double amount);
-    bool isEquipped() const;
-    // Takes the owner's worn item of this kind off; unless removeOnly, wears this one instead.
-    virtual void takeEquipSlot(bool removeOnly);
-    bool pickUp(AttackComponent& fighter) override;
-    VorlikItem* giveCopyTo(AttackComponent& fighter) override;
-    // A new item starts in full condition.
-    void awake() override;
-    // -------------------------------------------------------------------------------------------------
+class EquipmentMod;
 
-    static void describe(engine::Schema<EquipmentItem>& s) { s.inherit<VorlikItem>(); }
+// Items worn or held, with a condition that wears down; a fighter wears one item of each kind.
+class EquipmentItem : public UnGroupedItem {
+public:
+    MARROWBY_ITEM_KIND(EquipmentItem)
+    std::vector<engine::Ref<EquipmentMod>> modList;
+    int modLimit = 2;
+
+    double getLife() const { return life_.get(); }
+    void setLife(double value) { life_.set(value); }
+    bool isEquipped() const;
+    bool isBroken() const { return getLife() == 0; }
+    bool isAtLevelMaxLife() const;
+    // Lowers the condition by the wear rate times the amount; the new condition.
+    double wear(double amount);
+    // Publishes the equipment of the local player (only in network mode).
+    static void announceEquipment(AttackComponent* fighter);
+    // Asks the server for a higher maximum condition; the open screen takes no input until the answer
+    // or, on success, the next delivery of queued action messages.
+    void requestServerUpgrade();
+
+    void awake() override;
+    bool useItem(AttackComponent* user) override;
+    bool pickUp(AttackComponent& fighter) override;
+    bool onInventoryUse(AttackComponent& user) override;
+    void drop(bool atOwner, bool force) override;
+    bool placeInBag(bool force) override;
+    void giveCopyTo(AttackComponent& fighter) override;
+    std::string getStatsText() const override;
+    std::string getStatusText() const override;
+    std::string getUseLabel() const override { return isEquipped() ? "Unequip" : "Equip"; }
+    std::string getLootName() const override { return "Loot Items"; }
+    void resetToNew() override { setLife(getMaxLife()); }
+    bool repair() override;
+    bool canRepair() const override;
+    bool canUpgrade() const override;
+    bool upgrade() override;
+    void ruin() override;
+    void saveToItemList(int index, ItemSerializer& record) override;
+    void loadToItemList(int index, const ItemSerializer& record) override;
+
+    virtual bool isFullyUpgraded() const { return false; }
+    virtual void takeEquipSlot(bool removeOnly);
+    virtual bool makeRoomToEquip(AttackComponent& fighter);
+    virtual EquipmentItem* findEquippedOfKind() const;
+    virtual void setFixable(bool fixable) { (void)fixable; }
+    virtual double getMaxLife() const { return maxLife_.get(); }
+    virtual std::string getBoneName() const { return {}; }
+    virtual bool conflictsWithWorn(AttackComponent& fighter) const;
+    virtual bool isFixable() const { return true; }
+    virtual std::string getEquippedTag() const;
+    virtual void setMaxLife(double value) { maxLife_.set(value); }
+    virtual float getWearRate() const { return 1.0f; }
+    virtual void doUpgrade(VorlikItem& upgrader) { (void)upgrader; }
+    virtual bool isUnbreakable() const { return false; }
+    virtual void applyAttachOffset(engine::GameObject& bodyPart) { (void)bodyPart; }
+    virtual int getEquippedLayer() const;
+    virtual bool attachToBody(AttackComponent& fighter);
+
+    static void describe(engine::Schema<EquipmentItem>& s);
 
 private:
-    PaddedDouble _maxLife{"100"};
-    PaddedDouble _life;
+    Padded<double> maxLife_{"100"};
+    Padded<double> life_;
+};
+
+// The base of equipment modification items.
+class EquipmentMod : public VorlikItem {
+public:
+    MARROWBY_ITEM_KIND(EquipmentMod)
+    virtual float getWeaponModifier(const class Weapon& weapon) const { (void)weapon; return 0; }
+    static void describe(engine::Schema<EquipmentMod>& s) { s.inherit<VorlikItem>(); }
 };
 
 class Weapon : public EquipmentItem {
 public:
-    using Parent = EquipmentItem;
-    // Takes the weapon out of its holder's hand into the bag; with force also while the holder is busy.
-    // True when it was in a hand.
-    bool placeInBag(bool force);
-    // With useCalculatedValues the values follow the item level.
+    MARROWBY_ITEM_KIND(Weapon)
+    // The bag rule; a weapon in its owner's hand leaves it.
+    bool placeInBag(bool force) override;
+    // Damage and maximum damage follow the item level instead of the stored values (the damage only
+    // until the item is upgraded).
     bool useCalculatedValues = false;
-    float getDamage() const { return useCalculatedValues ? float(getLevel()) * 0.5f : damage; }
-    void setDamage(float value) { damage = value; }
-    float getMaxDamage() const { return useCalculatedValues ? calculatedMaxDamage(getLevel()) : maxDamage; }
+    float getDamage() const { return !upgradedItem && useCalculatedValues ? calculatedDamage(getLevel()) : damage_.get(); }
+    void setDamage(float value) { damage_.set(value); }
+    float getMaxDamage() const { return useCalculatedValues ? calculatedMaxDamage(getLevel()) : maxDamage_.get(); }
+    void setMaxDamage(float value) { maxDamage_.set(value); }
+    static float calculatedDamage(int level) { return float(level) * 0.5f; }
     static float calculatedMaxDamage(int level) { return float(level) * 1.24f; }
-    void setMaxDamage(float value) { maxDamage = value; }
-    // --- What a hit does with the weapon ---------------------------------------------------------------
-    float getClash() const { return clash; }
-    void setClash(float value) { clash = value; }
+    float getClash() const { return clash_.get(); }
+    void setClash(float value) { clash_.set(value); }
+    // The held weapon is the owner's current weapon while it is worn.
+    void takeEquipSlot(bool removeOnly) override;
+    std::string getBoneName() const override { return "rightHand"; }
     // One use in a hit.
     void wearOnHit() { wear(1); }
     // Both fighters of a hit made with the weapon; weapons that react to their hits override it.
     virtual void onHitTarget(AttackComponent& attacker, AttackComponent& victim) { (void)attacker, (void)victim; }
-    // -------------------------------------------------------------------------------------------------
-    static void describe(engine::Schema<Weapon>& s) {
-        s.inherit<EquipmentItem>().field("damage", &Weapon::damage).field("maxDamage", &Weapon::maxDamage).field("clash", &Weapon::clash)
-            .field("useCalculatedValues", &Weapon::useCalculatedValues);
-    }
+    void saveToItemList(int index, ItemSerializer& record) override;
+    void loadToItemList(int index, const ItemSerializer& record) override;
+    static void describe(engine::Schema<Weapon>& s);
 
 private:
-    float damage = 0;
-    float maxDamage = 0;
-    float clash = 0;
+    Padded<float> damage_{"0"};
+    Padded<float> maxDamage_{"0"};
+    Padded<float> clash_{"0"};
 };
 
-// Thrown weapons; fights that stand in a hit of their own (the stat pump) leave them out.
+// Thrown weapons: a stack of pieces; fights that stand in a hit of their own (the stat pump) leave them out.
 class ThrowingWeapon : public Weapon {
 public:
-    using Parent = Weapon;
-    static void describe(engine::Schema<ThrowingWeapon>& s) { s.inherit<Weapon>(); }
+    MARROWBY_ITEM_KIND(ThrowingWeapon)
+    int getCount() const { return count_.get(); }
+    void setCount(int value) { count_.set(value); }
+    float getCarryingWeight() const override { return carryingWeight * float(getCount()); }
+    void saveToItemList(int index, ItemSerializer& record) override;
+    void loadToItemList(int index, const ItemSerializer& record) override;
+    static void describe(engine::Schema<ThrowingWeapon>& s);
+
+private:
+    Padded<int> count_{"1"};
 };
+
+// Weapons that launch their ammunition kind.
+class LaunchingWeapon : public Weapon {
+public:
+    MARROWBY_ITEM_KIND(LaunchingWeapon)
+    float damageMultiplier = 1.0f;
+    float maxDamageMultiplier = 1.0f;
+    std::string ammo;  // the object name of the loaded ammunition kind; empty: none
+    void saveToItemList(int index, ItemSerializer& record) override;
+    void loadToItemList(int index, const ItemSerializer& record) override;
+    static void describe(engine::Schema<LaunchingWeapon>& s);
+};
+
+class AmmoClip;
 
 // Weapons that shoot.
 class RangedWeapon : public Weapon {
 public:
-    using Parent = Weapon;
+    MARROWBY_ITEM_KIND(RangedWeapon)
     // Refused in scenes that forbid ranged weapons.
     static bool mayBeUsedHere();
     float getRange() const { return range; }
     void setRange(float value) { range = value; }
-    static void describe(engine::Schema<RangedWeapon>& s) { s.inherit<Weapon>(); }
+    float fireRate = 1.0f;
+    float accuracy = 1.0f;
+    engine::Ref<AmmoClip> loadedClip;
+    void saveToItemList(int index, ItemSerializer& record) override;
+    void loadToItemList(int index, const ItemSerializer& record) override;
+    static void describe(engine::Schema<RangedWeapon>& s);
 
 private:
     float range = 50.0f;
 };
 
-class Armor : public EquipmentItem {
+// A firearm's clip: a single item with the rounds left.
+class AmmoClip : public UnGroupedItem {
 public:
-    using Parent = EquipmentItem;
-    float getDefense() const { return defense; }
-    void setDefense(float value) { defense = value; }
-    // Defence as far as the condition keeps it: defence x condition / maximum condition.
-    float getEffectiveDefense() const;
-    static void describe(engine::Schema<Armor>& s) { s.inherit<EquipmentItem>().field("defense", &Armor::defense); }
+    MARROWBY_ITEM_KIND(AmmoClip)
+    int getCount() const { return count_.get(); }
+    void setCount(int value) { count_.set(value); }
+    void saveToItemList(int index, ItemSerializer& record) override;
+    void loadToItemList(int index, const ItemSerializer& record) override;
+    static void describe(engine::Schema<AmmoClip>& s);
 
 private:
-    float defense = 0;
+    Padded<int> count_{"0"};
+};
+
+class Armor : public EquipmentItem {
+public:
+    MARROWBY_ITEM_KIND(Armor)
+    float getDefense() const { return defense_.get(); }
+    void setDefense(float value) { defense_.set(value); }
+    float getMaxDefense() const { return maxDefense_.get(); }
+    void setMaxDefense(float value) { maxDefense_.set(value); }
+    // Defence as far as the condition keeps it: defence x condition / maximum condition.
+    float getEffectiveDefense() const;
+    void saveToItemList(int index, ItemSerializer& record) override;
+    void loadToItemList(int index, const ItemSerializer& record) override;
+    static void describe(engine::Schema<Armor>& s);
+
+private:
+    Padded<float> defense_{"0"};
+    Padded<float> maxDefense_{"0"};
 };
 
 class Helmet : public Armor {
 public:
-    using Parent = Armor;
+    MARROWBY_ITEM_KIND(Helmet)
+    std::string getBoneName() const override { return "Bone_003"; }
     static void describe(engine::Schema<Helmet>& s) { s.inherit<Armor>(); }
 };
 
 // An outfit covers body parts; the server rebuilds it with the flags of what it replaces.
 class Outfit : public Armor {
 public:
-    using Parent = Armor;
+    MARROWBY_ITEM_KIND(Outfit)
     enum Conflict {
         PLATE, LEFT_SHOULDER, RIGHT_SHOULDER, LEFT_ELBOW, RIGHT_ELBOW, LEFT_THIGH, RIGHT_THIGH,
         LEFT_SHIN, RIGHT_SHIN, HEAD, MASK, LEFT_SHOE, RIGHT_SHOE, LEFT_HAND, CONFLICT_COUNT
@@ -150,23 +271,106 @@ public:
         flags.resize(CONFLICT_COUNT, false);
         return flags;
     }
+    // Whether this outfit cannot be worn together with the item.
+    virtual bool conflictsWith(const EquipmentItem& item) const { (void)item; return false; }
     static void describe(engine::Schema<Outfit>& s) { s.inherit<Armor>().field("conflicts", &Outfit::conflicts); }
+};
+
+// Worn on the back: adds its capacity to the owner's five units.
+class BackPack : public EquipmentItem {
+public:
+    MARROWBY_ITEM_KIND(BackPack)
+    float capacity = 0;
+    void saveToItemList(int index, ItemSerializer& record) override;
+    void loadToItemList(int index, const ItemSerializer& record) override;
+    static void describe(engine::Schema<BackPack>& s);
+};
+
+// Repair items: one use restores `fixValue` of an equipment item's condition.
+class ItemFixer : public GroupedItem {
+public:
+    MARROWBY_ITEM_KIND(ItemFixer)
+    float fixValue = 0;
+    void saveToItemList(int index, ItemSerializer& record) override;
+    void loadToItemList(int index, const ItemSerializer& record) override;
+    static void describe(engine::Schema<ItemFixer>& s);
+};
+
+// Upgrade items held while an equipment item is upgraded from the inventory.
+class ItemUpgrader : public GroupedItem {
+public:
+    MARROWBY_ITEM_KIND(ItemUpgrader)
+    float upgradeValue = 0;
+    std::string targetSn;
+    void saveToItemList(int index, ItemSerializer& record) override;
+    void loadToItemList(int index, const ItemSerializer& record) override;
+    static void describe(engine::Schema<ItemUpgrader>& s);
+};
+
+class MaxEnergyItem : public GroupedItem {
+public:
+    MARROWBY_ITEM_KIND(MaxEnergyItem)
+    float maxEnergyValue = 0;
+    void saveToItemList(int index, ItemSerializer& record) override;
+    void loadToItemList(int index, const ItemSerializer& record) override;
+    static void describe(engine::Schema<MaxEnergyItem>& s);
+};
+
+class MaxHealthItem : public GroupedItem {
+public:
+    MARROWBY_ITEM_KIND(MaxHealthItem)
+    float maxHealthValue = 0;
+    void saveToItemList(int index, ItemSerializer& record) override;
+    void loadToItemList(int index, const ItemSerializer& record) override;
+    static void describe(engine::Schema<MaxHealthItem>& s);
+};
+
+// Food and drinks that restore health: only the stack count is saved.
+class HealthItem : public GroupedItem {
+public:
+    MARROWBY_ITEM_KIND(HealthItem)
+    static void describe(engine::Schema<HealthItem>& s) { s.inherit<GroupedItem>(); }
+};
+
+class PetItem : public UnGroupedItem {
+public:
+    MARROWBY_ITEM_KIND(PetItem)
+    float life = 0;
+    float training = 0;
+    void saveToItemList(int index, ItemSerializer& record) override;
+    void loadToItemList(int index, const ItemSerializer& record) override;
+    static void describe(engine::Schema<PetItem>& s);
+};
+
+class PetFood : public GroupedItem {
+public:
+    MARROWBY_ITEM_KIND(PetFood)
+    float healthValue = 0;
+    void saveToItemList(int index, ItemSerializer& record) override;
+    void loadToItemList(int index, const ItemSerializer& record) override;
+    static void describe(engine::Schema<PetFood>& s);
+};
+
+// The key of an owned vehicle: the vehicle's serial.
+class VehicleKey : public UnGroupedItem {
+public:
+    MARROWBY_ITEM_KIND(VehicleKey)
+    std::string vehicleKey;
+    void saveToItemList(int index, ItemSerializer& record) override;
+    void loadToItemList(int index, const ItemSerializer& record) override;
+    static void describe(engine::Schema<VehicleKey>& s);
 };
 
 // Registers the item classes with the engine's type registry (templates name them).
 void registerItemTypes();
 
-// --- Item class lineage: the kind rules compare classes of live items ----------------------------------
-// Records T's chain of parent classes (each item class names its Parent); the item classes above are known.
-void addItemLineage(const std::type_info& type, const std::type_info* parent);
+// The registered component types that are items; only these are probed when a name from outside must
+// choose an item template.
+std::set<std::type_index>& itemTypeIndex();
 template <class T>
-void addItemLineage() {
-    if constexpr (!std::is_void_v<typename T::Parent>) {
-        addItemLineage(typeid(T), &typeid(typename T::Parent));
-        addItemLineage<typename T::Parent>();
-    }
+void registerItemType(std::string name) {
+    engine::ComponentTypes::add<T>(std::move(name));
+    itemTypeIndex().insert(std::type_index(typeid(T)));
 }
-// Whether `type` is `base` or derives from it, by the recorded lineage.
-bool itemClassDerivesFrom(const std::type_info& type, const std::type_info& base);
 
 } // namespace game

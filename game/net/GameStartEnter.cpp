@@ -4,6 +4,7 @@
 #include "actors/ZELMMOItem.h"
 #include "core/LevelLoader.h"
 #include "core/RemoteContent.h"
+#include "core/TextHash.h"
 #include "core/ZELUtil.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -21,32 +22,7 @@
 
 namespace game {
 
-// ---- saved-state record
-
-void ItemSerializer::fromJson(std::string_view json) {
-    table_.clear();
-    const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
-    if (!doc.is_object()) return;
-    for (const auto& [key, value] : doc.items())
-        table_[key] = value.is_string() ? value.get<std::string>() : value.dump();
-}
-
-std::string ItemSerializer::getString(std::string_view key) const {
-    auto it = table_.find(key);
-    return it == table_.end() ? std::string() : it->second;
-}
-
-// ---- home scenes
-
 namespace {
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
-}
-
 bool isBlank(std::string_view s) {
     for (char c : s)
         if (!std::isspace(static_cast<unsigned char>(c))) return false;
@@ -58,66 +34,13 @@ std::optional<std::string> noneIfBlank(std::string value) {
     return value;
 }
 
-// UTF-8 to UTF-16 code units; a broken sequence counts as U+FFFD.
-std::u16string utf16(std::string_view s) {
-    std::u16string out;
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        std::uint32_t cp = 0xFFFD;
-        size_t len = 1;
-        if (c < 0x80) cp = c;
-        else if ((c >> 5) == 0x6) len = 2, cp = c & 0x1F;
-        else if ((c >> 4) == 0xE) len = 3, cp = c & 0x0F;
-        else if ((c >> 3) == 0x1E) len = 4, cp = c & 0x07;
-        else len = 0;
-        if (len == 0 || i + len > s.size()) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        bool ok = true;
-        for (size_t k = 1; k < len; ++k) {
-            const unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d >> 6) != 0x2) ok = false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        i += len;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-    }
-    return out;
-}
 } // namespace
-
-bool RealEstateItem::isRealEstateSceneName(std::string_view scene) {
-    return startsWithNoCase(scene, "BD_") || startsWithNoCase(scene, "ST_") || startsWithNoCase(scene, "Suite0");
-}
-
-bool RealEstateItem::isHomeScene(std::string_view scene) { return isRealEstateSceneName(scene); }
 
 // ---- entering
 
 namespace enter {
 
-std::int32_t userNameHash(std::string_view userName) {
-    const std::u16string chars = utf16(userName);
-    std::uint32_t h1 = 5381, h2 = 5381;
-    for (size_t i = 0; i < chars.size(); i += 2) {
-        h1 = (h1 * 33u) ^ chars[i];
-        if (i + 1 < chars.size()) h2 = (h2 * 33u) ^ chars[i + 1];
-    }
-    return static_cast<std::int32_t>(h1 + h2 * 1566083941u);
-}
+std::int32_t userNameHash(std::string_view userName) { return stringHash32(userName); }
 
 std::string introKey(std::string_view userName) { return "showIntroz" + std::to_string(userNameHash(userName)); }
 

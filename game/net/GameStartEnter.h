@@ -3,6 +3,8 @@
 // tests read (the scene to resume, the intro key), and the few class-wide values it fills.
 
 #include "core/InfirmaryInitializer.h"
+#include "items/ItemSerializer.h"
+#include "world/RealEstateItem.h"
 
 #include <map>
 #include <optional>
@@ -18,24 +20,6 @@ namespace game {
 // Protected-store slot of the device identifier sent with the state download.
 inline constexpr std::string_view DEVICE_ID_SLOT = "gfxBitMap";
 
-// The saved state as a key-value record.
-class ItemSerializer {
-public:
-    // Replaces the table with the one parsed from the text; a text that is no JSON object leaves it empty.
-    void fromJson(std::string_view json);
-    // The text value of the key; empty when the key is missing.
-    std::string getString(std::string_view key) const;
-    const std::map<std::string, std::string, std::less<>>& table() const { return table_; }
-
-private:
-    std::map<std::string, std::string, std::less<>> table_;
-};
-
-struct RealEstateItem {
-    // A resident building or room ("BD_") or a suite ("ST_", "Suite0"), ignoring case.
-    static bool isRealEstateSceneName(std::string_view scene);
-    static bool isHomeScene(std::string_view scene);
-};
 
 // Where the player was when the state was saved; none for blank values.
 struct SavedLocation {

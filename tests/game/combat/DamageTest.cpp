@@ -210,14 +210,18 @@ TEST_F(DamageTest, ArmourAbsorbsAShareAndWearsOneRandomPiece) {
         for (float d : c.defences) pieces.push_back(&armor(v, d));
         std::vector<int> wornCount(pieces.size(), 0);
         for (int i = 0; i < 20; ++i) {
-            for (auto* p : pieces) p->setLife(100);
+            // Sturdy enough that no hit breaks a piece (a broken piece leaves the body).
+            for (auto* p : pieces) {
+                p->setMaxLife(1000);
+                p->setLife(1000);
+            }
             const float r = v.getArmorReduction(100, a, nullptr);
             EXPECT_GE(r, c.lowShare - 1e-5f);
             EXPECT_LE(r, c.highShare + 1e-5f);
             // One piece wore by the part of the hit it let through.
             int worn = 0;
             for (std::size_t k = 0; k < pieces.size(); ++k) {
-                const double lost = 100 - pieces[k]->getLife();
+                const double lost = 1000 - pieces[k]->getLife();
                 if (lost == 0) continue;
                 ++worn;
                 ++wornCount[k];

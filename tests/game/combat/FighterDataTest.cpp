@@ -141,9 +141,13 @@ TEST_F(FighterDataTest, StartingItemsAndEquipmentAreCopiedToTheFighter) {
     auto& apple = eng.createObject("Apple").addComponent<game::GroupedItem>();
     apple.carryingWeight = 2;
     auto& bat = eng.createObject("Bat").addComponent<game::Weapon>();
+    bat.carryingWeight = 0;
     auto& helmet = eng.createObject("Cap").addComponent<game::Helmet>();
+    helmet.carryingWeight = 0;
     engine::GameObject& o = eng.createObject("carrier");
     o.setActive(false);
+    // The body parts the worn copies hang on.
+    for (const char* bone : {"rightHand", "Bone_003"}) eng.createObject(bone, &o.transform()).setTag("playerLimb");
     auto& f = o.addComponent<AttackComponent>();
     f.itemList = {engine::Ref<game::VorlikItem>(&apple)};
     f.currentWeapon = engine::Ref<game::Weapon>(&bat);

@@ -81,7 +81,9 @@ TEST_F(SetUp, RangedWeaponsAreBaggedOnlyWhereTheSceneForbidsThem) {
                                         : holdWeapon<game::Weapon>();
         enter(scene);
         EXPECT_EQ(player->currentWeapon.get() == nullptr, c.bagged);
-        EXPECT_EQ(weapon.gameObject().activeSelf(), !c.bagged);
+        // Bagged: hidden on its layer, off the hand.
+        EXPECT_EQ(eng.layers().layerToName(weapon.gameObject().layer()) == "hidden", c.bagged);
+        EXPECT_EQ(weapon.transform().parent() == nullptr, c.bagged);
         EXPECT_EQ(game::RangedWeapon::mayBeUsedHere(), std::string(c.zone) != "X");
         eng.destroy(&weapon.gameObject());
         player->currentWeapon.reset();

@@ -1,0 +1,26 @@
+#pragma once
+// World loot claims (code 89). The server grants a claim only for loot it can vouch for: loot it placed
+// for that player itself, each piece once. Every other claim is refused and logged.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace servers::game {
+
+class GameServer;
+
+class LootLedger {
+ public:
+  virtual ~LootLedger() = default;
+  // The server dropped loot claimable by `player` under `lootName`; a claim grants `grant`, the body of a
+  // queued pick-up message ("name|count" or "name|count|record"). Safe from any thread.
+  virtual void vouch(const std::string& player, const std::string& lootName, const std::string& grant) = 0;
+  // Loot still unclaimed by the player (inspection for tests; safe from any thread).
+  virtual std::size_t unclaimed(const std::string& player) const = 0;
+};
+
+// Registers the claim code on the server and returns its ledger (kept alive by the handler too).
+std::shared_ptr<LootLedger> registerLootHandlers(GameServer& server);
+
+}  // namespace servers::game

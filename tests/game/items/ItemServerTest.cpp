@@ -1,0 +1,195 @@
+// Items that talk to the server, against the stand-in game server on loopback: claiming world loot, which
+// the server grants only for loot it dropped, once; and the server upgrade that holds the open screen.
+
+#include "testsupport/HubOnLoopback.h"
+
+#include "core/RemoteContent.h"
+#include "core/ZELUtil.h"
+#include "gameserver_server/LootHandlers.h"
+#include "items/ItemClasses.h"
+#include "items/ItemSerializer.h"
+#include "net/QueuedActionMessages.h"
+#include "player/PlayerAttackComponent.h"
+#include "ui/AbstractUI.h"
+
+#include "ui/EventSystem.h"
+#include "ui/Screen.h"
+
+#include <mutex>
+
+namespace {
+
+using game::NetworkCore;
+using game::PlayerAttackComponent;
+using game::VorlikItem;
+using namespace std::chrono_literals;
+
+class ItemServerTest : public testsupport::HubOnLoopback {
+protected:
+    void SetUp() override {
+        HubOnLoopback::SetUp();
+        startClientRun();
+        game::registerItemTypes();
+        ui::setScreenSize({1280, 720});
+        ui::EventSystem::current().reset();
+        NetworkCore::isLoggedIn = false;
+        NetworkCore::isConnecting = false;
+        eng().scenes().registerScene("World", [](engine::Scene&) {});
+        eng().scenes().loadScene("World");
+        eng().resources().registerTemplate(
+            "armor/Hat", {{"name", "Hat"}, {"components", {{{"type", "Armor"}, {"fields", {{"maxLife", 100}}}}}}});
+        eng().resources().registerTemplate(
+            "ui/TestScreen",
+            {{"name", "TestScreen"},
+             {"components", {{{"type", "UIRoot"}}, {{"type", "AbstractUI"}}}},
+             {"children", {{{"name", "Camera"}, {"components", {{{"type", "UICamera"}}}}}}}});
+        servers::game::ServerConfig config = serverConfig();
+        config.log = [this](std::string_view line) {
+            std::lock_guard lock(serverLogMutex);
+            serverLog.emplace_back(line);
+        };
+        startServer(config, [this](servers::game::GameServer& s) { ledger = servers::game::registerLootHandlers(s); });
+        hub = &addHub("paul", "paul");
+        logIn(*hub);
+        joinRoom(*hub, "Lobby", false);
+        player = &hub->gameObject().addComponent<PlayerAttackComponent>();
+        hub->gameObject().setTag("Player");
+        game::ZELUtil::cachedPlayer = engine::Ref<PlayerAttackComponent>(player);
+    }
+    void TearDown() override {
+        PlayerAttackComponent::setActionMessageHandler(NetworkCore::PICKUP_ITEM, nullptr);
+        HubOnLoopback::TearDown();
+        NetworkCore::isLoggedIn = false;
+        endClientRun();
+    }
+    engine::Engine& eng() { return engine; }
+
+    bool serverLogged(const std::string& text) {
+        std::lock_guard lock(serverLogMutex);
+        for (const auto& l : serverLog)
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+    // Grants reach the player as queued pick-up messages, fetched on the server's notice; these tests only
+    // look at them.
+    void watchGrants() {
+        PlayerAttackComponent::setActionMessageHandler(
+            NetworkCore::PICKUP_ITEM, [this](PlayerAttackComponent&, const game::QueuedActionMessage& m) {
+                grants.push_back(m.body);
+                return PlayerAttackComponent::ActionMessageOutcome::Skip;
+            });
+    }
+    // World equipment that the server has not assigned: no serial.
+    game::EquipmentItem& worldHat() {
+        auto* hat = dynamic_cast<game::EquipmentItem*>(game::instantiateItem("Hat"));
+        EXPECT_NE(hat, nullptr);
+        return *hat;
+    }
+
+    std::shared_ptr<servers::game::LootLedger> ledger;
+    NetworkCore* hub = nullptr;
+    PlayerAttackComponent* player = nullptr;
+    std::mutex serverLogMutex;
+    std::vector<std::string> serverLog;
+    std::vector<std::string> grants;
+
+    // The queued action messages the server holds for the player now (asked once no fetch of the player runs).
+    std::vector<game::QueuedActionMessage> queued() {
+        EXPECT_TRUE(pumpUntil([&] { return !player->actionMessagesFetching; }));
+        std::optional<gs::Object> answer;
+        hub->getActionMessages([&](bool, const gs::Object* a) { if (a) answer = *a; });
+        EXPECT_TRUE(pumpUntil([&] { return answer.has_value(); }));
+        return answer ? game::readActionMessages(*answer) : std::vector<game::QueuedActionMessage>{};
+    }
+};
+
+TEST_F(ItemServerTest, AClaimSendsThePickUpDestroysTheObjectAndIsGrantedOnceForLootTheServerDropped) {
+    watchGrants();
+    ledger->vouch("paul", "Loot Items", "Hat|1");
+    game::EquipmentItem& hat = worldHat();
+    engine::Ref<game::EquipmentItem> ref(&hat);
+    EXPECT_TRUE(hat.pickUp(*player));
+    EXPECT_TRUE(VorlikItem::suppressNextPickupSound);
+    EXPECT_TRUE(player->itemList.empty());  // the item comes with the server's answer
+    engine.step(0.01);
+    EXPECT_EQ(ref.get(), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return !received(NetworkCore::ACTION_PICKUP_LOOT).empty(); }));
+    EXPECT_EQ(*received(NetworkCore::ACTION_PICKUP_LOOT)[0].getText("l"), "Loot Items");
+    ASSERT_TRUE(pumpUntil([&] { return !grants.empty(); }));
+    EXPECT_EQ(ledger->unclaimed("paul"), 0u);
+    EXPECT_EQ(grants, std::vector<std::string>{"Hat|1"});
+
+    // The same claim again, and a claim of loot nobody dropped: refused and logged, nothing granted.
+    EXPECT_TRUE(worldHat().pickUp(*player));
+    hub->pickupLoot("Golden Bat");
+    ASSERT_TRUE(pumpUntil([&] { return received(NetworkCore::ACTION_PICKUP_LOOT).size() == 3; }));
+    flushToServer(*hub);
+    EXPECT_TRUE(serverLogged("loot claim of paul refused: no such drop: Loot Items"));
+    EXPECT_TRUE(serverLogged("loot claim of paul refused: no such drop: Golden Bat"));
+    // Only the first grant is queued (the watcher left it there).
+    EXPECT_EQ(queued().size(), 1u);
+    EXPECT_EQ(grants.size(), 1u);
+
+    // Another player's drop is not this player's to claim.
+    ledger->vouch("rita", "Loot Items", "Hat|1");
+    EXPECT_TRUE(worldHat().pickUp(*player));
+    ASSERT_TRUE(pumpUntil([&] { return received(NetworkCore::ACTION_PICKUP_LOOT).size() == 4; }));
+    flushToServer(*hub);
+    EXPECT_EQ(ledger->unclaimed("rita"), 1u);
+}
+
+TEST_F(ItemServerTest, TheWornItemsArePublishedAsTheirEquipmentRecord) {
+    game::EquipmentItem& hat = worldHat();
+    hat.sn = "paul,3,Hat";
+    VorlikItem::ignoreCapacity = true;
+    ASSERT_TRUE(hat.pickUp(*player));
+    VorlikItem::ignoreCapacity = false;
+    // No body part of the armour's bone: it stays in the bag, so worn by listing only.
+    hat.takeEquipSlot(false);
+    hat.setLife(41);
+    player->publishEquipment();
+    std::optional<gs::Object> eq;
+    ASSERT_TRUE(pumpUntil([&] {
+        auto vars = server->userVariables("paul");
+        if (vars && vars->getObject("eq")) eq = *vars->getObject("eq");
+        return eq.has_value();
+    }));
+    const auto* texts = eq->getTextArray("eq");
+    ASSERT_NE(texts, nullptr);
+    ASSERT_EQ(texts->size(), 2u);
+    EXPECT_EQ((*texts)[0], "Hat,");
+    game::ItemSerializer record;
+    ASSERT_TRUE(record.fromJson((*texts)[1]));
+    EXPECT_EQ(record.getString("saveItemList0sn"), "paul,3,Hat");
+    EXPECT_DOUBLE_EQ(record.getDouble("saveItemList0life"), 41);
+}
+
+TEST_F(ItemServerTest, AServerUpgradeHoldsTheScreenUntilTheQueuedMessagesCome) {
+    auto* screen = game::ZELUtil::instantiate<game::AbstractUI>("TestScreen");
+    ASSERT_NE(screen, nullptr);
+    engine.step(0.01);
+    game::ZELUtil::getInstance()->setCurrentActiveUI(screen);
+    screen->setInputable(true);
+    game::EquipmentItem& hat = worldHat();
+    hat.sn = "paul,7,Hat";
+
+    server->script(NetworkCore::ACTION_UP_EQUIPMENT_MAX_LIFE,
+                   {servers::game::Script::Mode::Answer, {gs::Object().putBool("status", true)}});
+    hat.requestServerUpgrade();
+    EXPECT_FALSE(screen->isInputable());
+    ASSERT_TRUE(pumpUntil([&] { return hub->pendingRequestCount() == 0; }));
+    EXPECT_EQ(*received(NetworkCore::ACTION_UP_EQUIPMENT_MAX_LIFE)[0].getText("sn"), "paul,7,Hat");
+    EXPECT_FALSE(screen->isInputable());  // accepted: the new state comes with the queued messages
+    player->fetchActionMessages();
+    ASSERT_TRUE(pumpUntil([&] { return screen->isInputable(); }));
+
+    // A refusal gives the input back at once.
+    server->script(NetworkCore::ACTION_UP_EQUIPMENT_MAX_LIFE,
+                   {servers::game::Script::Mode::Answer, {gs::Object().putBool("status", false)}});
+    hat.requestServerUpgrade();
+    EXPECT_FALSE(screen->isInputable());
+    ASSERT_TRUE(pumpUntil([&] { return screen->isInputable(); }));
+    EXPECT_EQ(received(NetworkCore::ACTION_UP_EQUIPMENT_MAX_LIFE).size(), 2u);
+}
+
+} // namespace
