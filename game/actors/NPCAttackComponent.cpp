@@ -60,7 +60,13 @@ void NPCAttackComponent::answerReinforcementCall(int npcType, const glm::vec3& p
     setTarget(chosen);
 }
 
+std::optional<std::int32_t> NPCAttackComponent::networkNpcId() const {
+    const NetworkedNPC* sync = networkSync.get();
+    return sync ? std::optional<std::int32_t>(sync->id) : std::nullopt;
+}
+
 void NPCAttackComponent::onEnable() {
+    EnemyAttackComponent::onEnable();
     killedByPlayer = false;
     lootReported = false;
     setMaxLife(getBaseMaxLife());

@@ -7,6 +7,7 @@
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace game {
@@ -20,8 +21,7 @@ public:
     // Farther than this from the calling NPC, a reinforcement call goes unanswered.
     static constexpr float REINFORCEMENT_RANGE = 1000.0f;
 
-    // Fighters of one non-zero kind never fight each other; 0 is a player, 255 fights every side.
-    std::uint8_t enemyType = 1;
+    NPCAttackComponent() { enemyType = 1; }
     engine::Ref<NetworkedNPC> networkSync;
     bool killedByPlayer = false;
     bool lootReported = false;
@@ -49,6 +49,7 @@ public:
 
     // Every reuse from the pool starts from the life its last setLevel gave it.
     void onEnable() override;
+    std::optional<std::int32_t> networkNpcId() const override;
 
     static void describe(engine::Schema<NPCAttackComponent>& s) { s.field("enemyType", &NPCAttackComponent::enemyType); }
 

@@ -154,7 +154,10 @@ int NetworkAttackComponent::getAnimInt(std::string_view name) const {
     return it != animInts.end() ? it->second : 0;
 }
 
-void NetworkAttackComponent::awake() { lastPositionTime = engine().time(); }
+void NetworkAttackComponent::awake() {
+    EnemyAttackComponent::awake();
+    lastPositionTime = engine().time();
+}
 
 void NetworkAttackComponent::update() {
     if (engine().time() - lastPositionTime > IDLE_SECONDS && !transform().parent()) {
@@ -178,6 +181,7 @@ void NetworkAttackComponent::update() {
 }
 
 void NetworkAttackComponent::onDestroy() {
+    EnemyAttackComponent::onDestroy();
     for (auto& item : equippedItems) {
         if (VorlikItem* i = item.get()) engine().destroy(&i->gameObject());
     }

@@ -51,7 +51,6 @@ public:
     static constexpr float TELEPORT_DISTANCE = 30.0f;
     static constexpr float MOVE_EPSILON = 0.1f;
 
-    std::string nickName;
     bool remotePlayerIsDead = false;
     std::optional<std::string> ver;
     float startPingTime = 0;
@@ -61,6 +60,8 @@ public:
     float runSpeed = 8.0f;
 
     bool isNetworkFighter() const override { return true; }
+    // The staff level another client publishes is its own claim, not the server's.
+    int staffLevel() const override { return 0; }
     // Dies only once its own client announced the death (`remotePlayerIsDead`).
     void kill() override;
     // Turning hostile to the local player also tells the other client, whose copy of that player turns too.

@@ -1,10 +1,20 @@
+// The fighter base: statistics, items, the creation and per-frame steps, turning and moving, idle choice,
+// and the animation-event sounds. Hits, stuns and counters are in AttackHits.cpp.
+
 #include "combat/AttackComponent.h"
 
+#include "core/QuestInitializer.h"
+#include "core/RemoteContent.h"
+#include "core/ZELUtil.h"
 #include "items/ItemClasses.h"
+#include "player/PlayerAttackComponent.h"
+#include "world/Vehicle.h"
 
 #include "engine/Engine.h"
 #include "engine/Routine.h"
 #include "engine/world/Animator.h"
+#include "engine/world/Media.h"
+#include "engine/world/Physics.h"
 
 #include <glm/geometric.hpp>
 
@@ -14,20 +24,135 @@ namespace game {
 
 const int AttackComponent::SwimHash = engine::animatorHash("isSwimming");
 const int AttackComponent::UnderwaterHash = engine::animatorHash("isUnderwater");
+const int AttackComponent::COMBO_OVER = engine::animatorHash("COMBO_OVER");
+const int AttackComponent::ANIM_ATTACK1_HASH = engine::animatorHash("Attack1");
+const int AttackComponent::ANIM_ATTACK2_HASH = engine::animatorHash("Attack2");
+const int AttackComponent::ANIM_ATTACK3_HASH = engine::animatorHash("Attack3");
+const int AttackComponent::ANIM_ATTACK4_HASH = engine::animatorHash("Attack4");
+const int AttackComponent::ANIM_ATTACK5_HASH = engine::animatorHash("Attack5");
+const int AttackComponent::ANIM_HURT1_HASH = engine::animatorHash("Hurt1");
+const int AttackComponent::ANIM_HURT2_HASH = engine::animatorHash("Hurt2");
+const int AttackComponent::ANIM_HURT3_HASH = engine::animatorHash("Hurt3");
+const int AttackComponent::ANIM_HURT4_HASH = engine::animatorHash("Hurt4");
+const int AttackComponent::ANIM_HURT5_HASH = engine::animatorHash("Hurt5");
+const int AttackComponent::ANIM_HURT6_HASH = engine::animatorHash("Hurt6");
+const int AttackComponent::ANIM_HURT_HASHES[6] = {
+    engine::animatorHash("Hurt1"), engine::animatorHash("Hurt2"), engine::animatorHash("Hurt3"),
+    engine::animatorHash("Hurt4"), engine::animatorHash("Hurt5"), engine::animatorHash("Hurt6")};
+const int AttackComponent::ANIM_HURT_14_HASH = engine::animatorHash("Hurt14");
+const int AttackComponent::ANIM_HURT_15_HASH = engine::animatorHash("Hurt15");
+const int AttackComponent::ANIM_HURT_16_HASH = engine::animatorHash("Hurt16");
+const int AttackComponent::ANIM_HURT_99_HASH = engine::animatorHash("Hurt99");
+const int AttackComponent::ANIM_HURT_999_HASH = engine::animatorHash("Hurt999");
+const int AttackComponent::ANIM_COUNTER_ATTACK1_HASH = engine::animatorHash("CounterAttack1");
+const int AttackComponent::ANIM_JUMPING_TAG_HASH = engine::animatorHash("Jumping");
+const int AttackComponent::ANIM_RAGE_MODE_HASH = engine::animatorHash("rageMode");
+const int AttackComponent::speedHash = engine::animatorHash("speed");
+const int AttackComponent::speedVHash = engine::animatorHash("speedV");
 
-void AttackComponent::kill() {
-    life = 0;
-    isDead = true;
+namespace {
+// Ground and default layers: what a falling fighter may land on.
+constexpr std::uint32_t FALL_RAY_MASK = (1u << 0) | (1u << 25);
+} // namespace
+
+AttackComponent::AttackComponent() = default;
+AttackComponent::~AttackComponent() = default;
+
+// ---- statistics
+
+float AttackComponent::getStrength() const {
+    const float s = _strength.get();
+    return s == 0 ? 1.0f : s;
 }
 
-void AttackComponent::updateLife(float value) { life = std::clamp(value, 0.0f, std::max(0.0f, maxLife)); }
+void AttackComponent::updateLife(float value) {
+    setLife(value);
+    const float max = getMaxLife();
+    if (getLife() > max) setLife(max);
+    else if (getLife() < 0) setLife(0);
+    if (onHealthChanged) onHealthChanged();
+}
 
-void AttackComponent::becomeZombie(float /*seconds*/) { isZombiefied = true; }
+void AttackComponent::updateEnergy(float value) {
+    setEnergy(value);
+    const float max = getMaxEnergy();
+    if (getEnergy() >= max) setEnergy(max);
+    else if (getEnergy() < 0) setEnergy(0);
+    if (onEnergyChanged) onEnergyChanged();
+}
 
-void AttackComponent::spawnWaterSplash(const glm::vec3& point) {
-    engine::GameObject& splash = engine().createObject("WaterSplash");
-    splash.transform().setPosition(point);
-    engine().destroy(&splash, 2.0);
+int AttackComponent::getEquipmentLevel() const {
+    int perTier = RemoteContent::getConfigInt("eqLvlPrTier");
+    if (perTier == 0) perTier = 3;
+    return getLevel() + getTier() * perTier;
+}
+
+// ---- body and parts
+
+engine::Animator* AttackComponent::getAnimator() const { return anim.get(); }
+engine::Collider* AttackComponent::getBodyCollider() const { return bodyCollider.get(); }
+engine::AudioSource* AttackComponent::getAudioSource() const { return audioSource.get(); }
+engine::AudioSource* AttackComponent::getFootAudioSource() const { return footAudioSource.get(); }
+
+engine::Transform& AttackComponent::getMyTransformForMoving() const {
+    if (engine::GameObject* o = movingObject.get()) return o->transform();
+    return transform();
+}
+
+engine::Transform& AttackComponent::getModelTransform() const {
+    if (engine::Animator* a = anim.get()) return a->transform();
+    return transform();
+}
+
+void AttackComponent::restoreParent() {
+    engine::GameObject* parent = initialParent.get();
+    getMyTransformForMoving().setParent(parent ? &parent->transform() : nullptr);
+}
+
+glm::vec3 AttackComponent::getBodyPoint(bool overHead) const {
+    auto* capsule = dynamic_cast<engine::CapsuleCollider*>(bodyCollider.get());
+    const float centreY = capsule ? capsule->center.y : 0.0f;
+    const float height = capsule ? capsule->height : 0.0f;
+    const glm::vec3 p = getMyTransformForMoving().transformPoint({0.0f, centreY, 0.0f});
+    return overHead ? glm::vec3(p.x, p.y + height * 0.5f + 1.0f, p.z) : glm::vec3(p.x, p.y - height * 0.5f + 0.5f, p.z);
+}
+
+// ---- items
+
+VorlikItem* AttackComponent::getItemByName(std::string_view name) const {
+    for (const auto& r : itemList)
+        if (VorlikItem* item = r.get(); item && item->gameObject().name() == name) return item;
+    return nullptr;
+}
+
+std::vector<VorlikItem*> AttackComponent::getItemsByName(std::string_view name) const {
+    std::vector<VorlikItem*> out;
+    for (const auto& r : itemList)
+        if (VorlikItem* item = r.get(); item && item->gameObject().name() == name) out.push_back(item);
+    return out;
+}
+
+EquipmentItem* AttackComponent::getEquippedItem(const std::type_info& type) const {
+    for (const auto& r : equippedItems) {
+        EquipmentItem* item = r.get();
+        if (!item) continue;
+        const std::type_info& cls = typeid(*item);
+        if (itemClassDerivesFrom(cls, type) || itemClassDerivesFrom(type, cls)) return item;
+    }
+    return nullptr;
+}
+
+bool AttackComponent::hasThrowingWeapon() const { return dynamic_cast<ThrowingWeapon*>(currentWeapon.get()) != nullptr; }
+
+float AttackComponent::getCarriedWeight(bool skipEquippedKinds) const {
+    float weight = empt;
+    for (const auto& r : itemList) {
+        const VorlikItem* item = r.get();
+        if (!item) continue;
+        if (skipEquippedKinds && getEquippedItem(typeid(*item))) continue;
+        weight += item->getCarryingWeight();
+    }
+    return weight;
 }
 
 Weapon* AttackComponent::hitWeapon() const {
@@ -35,42 +160,214 @@ Weapon* AttackComponent::hitWeapon() const {
     return weapon && !dynamic_cast<ThrowingWeapon*>(weapon) ? weapon : nullptr;
 }
 
-void AttackComponent::receiveHit(AttackComponent& attacker, Weapon* weapon, bool /*melee*/) {
-    if (isDead) return;
-    setTarget(&attacker);
-    updateLife(life - attacker.getStrength() - (weapon ? weapon->getDamage() : 0.0f));
-    if (life <= 0) kill();
+void AttackComponent::instantiateStartingItems() {
+    std::vector<engine::Ref<VorlikItem>> former = std::move(itemList);
+    itemList.clear();
+    for (const auto& r : former)
+        if (VorlikItem* item = r.get()) item->giveCopyTo(*this);
 }
 
-void AttackComponent::playHurt() {
-    if (auto* animator = getComponent<engine::Animator>()) animator->crossFadeInFixedTime("Hurt1", 0.1f);
+void AttackComponent::instantiateStartingEquipment() {
+    // The worn list as the template had it: the weapon's copy joins the new list, it is not copied twice.
+    std::vector<engine::Ref<EquipmentItem>> former = std::move(equippedItems);
+    equippedItems.clear();
+    Weapon* weapon = currentWeapon.get();
+    currentWeapon.reset();
+    if (weapon) weapon->giveCopyTo(*this);
+    for (const auto& r : former)
+        if (EquipmentItem* item = r.get(); item && item != weapon) item->giveCopyTo(*this);
 }
 
-void AttackComponent::applyRageEffect(AttackComponent*, AttackComponent& target, int effect, const std::string&, float,
-                                      float multiplier, bool) {
-    target.rageEffect = effect;
-    target.effectMultiplier = multiplier;
+// ---- life cycle
+
+void AttackComponent::awake() {
+    myRigidbody = engine::Ref<engine::Rigidbody>(getComponent<engine::Rigidbody>());
+    bodyCollider = engine::Ref<engine::Collider>(getComponent<engine::Collider>());
+    movingObject = engine::Ref<engine::GameObject>(&gameObject());
+    engine::Transform* parent = transform().parent();
+    initialParent = engine::Ref<engine::GameObject>(parent ? &parent->gameObject() : nullptr);
+    setLife(getMaxLife());
+    setEnergy(getMaxEnergy());
+    anim = engine::Ref<engine::Animator>(getComponentInChildren<engine::Animator>(true));
+    if (engine::Animator* a = anim.get()) a->setBool(COMBO_OVER, true);
+    initBody();
+    instantiateStartingItems();
+    instantiateStartingEquipment();
+    const std::vector<engine::AudioSource*> sources = getComponents<engine::AudioSource>();
+    audioSource = engine::Ref<engine::AudioSource>(sources.empty() ? nullptr : sources[0]);
+    footAudioSource = engine::Ref<engine::AudioSource>(sources.size() > 1 ? sources[1] : audioSource.get());
+    // The blob shadow shows only on the local player at the lowest quality.
+    if (auto* projector = transform().root().gameObject().getComponentInChildren<engine::Projector>(true)) {
+        if (ZELUtil::gfxQuality > 0 || !engine::isExactly<PlayerAttackComponent>(this))
+            engine().destroy(&projector->gameObject());
+    }
+    created = true;
 }
 
-void AttackComponent::applyRageEffectLocal(int, float, float, bool) {}
+void AttackComponent::start() { startIdle(); }
 
-void AttackComponent::playNerdRage() {
-    ++nerdRagesPlayed;
-    if (auto* animator = getComponent<engine::Animator>()) animator->play("Nerd Rage");
-    showNerdRageEffects();
+void AttackComponent::onEnable() {
+    // One regeneration at a time, also when the fighter is enabled again.
+    if (regeneration && isRunning(regeneration)) stopRoutine(regeneration);
+    regeneration = startRoutine(energyRegeneration());
+    motionTrackingReady = false;
+    engine::Ref<AttackComponent> self(this);
+    later([self] {
+        if (AttackComponent* c = self.get()) c->motionTrackingReady = true;
+    }, 0.25f);
 }
 
-void AttackComponent::showNerdRageEffects() {
-    const std::string name = "statsPumpParticle_" + gameObject().name();
-    if (engine().find(name)) return;
-    engine::GameObject& particles = engine().createObject(name);
-    particles.transform().setPosition(transform().position());
-    engine().destroy(&particles, 2.0);
+engine::Routine AttackComponent::energyRegeneration() {
+    engine::Ref<AttackComponent> self(this);
+    while (true) {
+        co_await engine::seconds(1.0);
+        AttackComponent* c = self.get();
+        if (!c || c->isDestroyed) co_return;
+        if (c->getEnergy() < c->getMaxEnergy() && c->isLocalPlayerOrTarget()) c->updateEnergy(c->getEnergy() + 5.0f);
+    }
 }
 
-bool AttackComponent::canAttack(const AttackComponent& other) const {
-    return !isDead && !other.isDead && !isInPeaceArea && !other.isInPeaceArea;
+void AttackComponent::onDestroy() {
+    isDestroyed = true;
+    if (updateData) updateData(*this);
 }
+
+void AttackComponent::later(std::function<void()> action, float seconds) {
+    if (ZELUtil* util = ZELUtil::instance.get()) {
+        util->invokeLater(std::move(action), seconds);
+        return;
+    }
+    startRoutine([](std::function<void()> act, float wait) -> engine::Routine {
+        if (wait > 0) co_await engine::seconds(wait);
+        else co_await engine::nextFrame();
+        act();
+    }(std::move(action), seconds));
+}
+
+bool AttackComponent::isLocalPlayerOrTarget() const {
+    PlayerAttackComponent* player = ZELUtil::getPlayer(true);
+    return player && (player == this || player->getTarget() == this);
+}
+
+// ---- the per-frame step
+
+void AttackComponent::update() {
+    updateTurn();
+    updateMoveTo();
+    trackMotion();
+}
+
+void AttackComponent::updateTurnAndMove() {
+    updateTurn();
+    updateMoveTo();
+}
+
+void AttackComponent::resetMotionTracking() {
+    const glm::vec3 pos = getMyTransformForMoving().position();
+    lastHeight = pos.y;
+    lastGroundPosition = {pos.x, 0.0f, pos.z};
+    smoothedSpeed = 0;
+}
+
+void AttackComponent::trackMotion() {
+    const glm::vec3 pos = getMyTransformForMoving().position();
+    const glm::vec3 ground{pos.x, 0.0f, pos.z};
+    if (!QuestInitializer::isDoneInitForBlendVarSake || !motionTrackingReady) resetMotionTracking();
+    const float dt = engine().deltaTime();
+    if (dt <= 0) return;
+    speed = glm::distance(ground, lastGroundPosition) / dt;
+    speedV = (pos.y - lastHeight) / dt;
+    if (detectFallHeight && speedV < -2.0f) {
+        const float t = engine().time();
+        if (lastGroundedTime > t - 0.25f) {
+            speedV = 0;
+        } else if (t - 0.25f > lastFallCheckTime) {
+            lastFallCheckTime = t;
+            if (engine::Physics::raycast(pos, {0.0f, -1.0f, 0.0f}, 5.0f, int(FALL_RAY_MASK))) {
+                speedV = 0;
+                lastGroundedTime = t;
+            }
+        }
+    }
+    lastGroundPosition = ground;
+    lastHeight = pos.y;
+    smoothedSpeed = glm::mix(smoothedSpeed, speed, std::min(1.0f, dt * 4.0f));
+    if (engine::Animator* a = anim.get()) {
+        a->setFloat(speedHash, smoothedSpeed);
+        a->setFloat(speedVHash, speedV);
+    }
+}
+
+void AttackComponent::faceTowards(const glm::vec3& point, int frames) {
+    engine::Transform& t = getMyTransformForMoving();
+    if (glm::distance(t.position(), point) < 1e-4f) return;  // no direction to look along
+    const glm::quat before = t.rotation();
+    t.lookAt(point);
+    turnTarget = t.rotation();
+    t.setRotation(before);
+    turnFramesLeft = frames;
+}
+
+void AttackComponent::updateTurn() {
+    if (turnFramesLeft < 1) return;
+    --turnFramesLeft;
+    engine::Transform& t = getMyTransformForMoving();
+    const glm::quat r = glm::slerp(t.rotation(), turnTarget, std::min(1.0f, engine().deltaTime() * 10.0f));
+    // Only the yaw: the fighter stays upright.
+    const glm::quat yaw(r.w, 0.0f, r.y, 0.0f);
+    if (glm::length(yaw) > 1e-6f) t.setRotation(glm::normalize(yaw));
+}
+
+void AttackComponent::moveTo(const glm::vec3& point, bool keepHeight, bool stopShort, int frames) {
+    const float stop = !stopShort || hasThrowingWeapon() ? 0.0f : (currentWeapon ? stoppingDistanceWithWeapon : stoppingDistance);
+    const glm::vec3 here = getMyTransformForMoving().position();
+    glm::vec3 dir = here - point;
+    const float len = glm::length(dir);
+    dir = len > 1e-6f ? dir / len : glm::vec3(0.0f);
+    glm::vec3 destination = point + dir * stop;
+    if (keepHeight) destination.y = here.y;
+    if (glm::distance(destination, point) > glm::distance(here, point)) {
+        // Backing away: not into an obstacle behind.
+        const glm::vec3 flat{dir.x, 0.0f, dir.z};
+        if (glm::length(flat) > 1e-6f && engine::Physics::raycast(here - dir * 5.0f, glm::normalize(flat), 20.0f)) return;
+    }
+    moveDestination = destination;
+    moveFramesLeft = frames;
+}
+
+void AttackComponent::updateMoveTo() {
+    if (moveFramesLeft >= 1) {
+        --moveFramesLeft;
+        engine::Transform& t = getMyTransformForMoving();
+        t.setPosition(glm::mix(t.position(), moveDestination, std::min(1.0f, engine().deltaTime() * 10.0f)));
+        return;
+    }
+    if (onDoneMoveTo) {
+        auto done = std::move(onDoneMoveTo);
+        onDoneMoveTo = nullptr;
+        done();
+    }
+}
+
+// ---- idle choice
+
+bool AttackComponent::startIdle() {
+    if (isBlocking() || vehicle) return false;
+    pickIdleAnim();
+    return true;
+}
+
+void AttackComponent::pickIdleAnim() {
+    engine::Animator* a = anim.get();
+    if (!a) return;
+    const bool armed = currentWeapon.get() != nullptr;
+    std::vector<int> list = isAggressive() ? (armed ? aggressiveWeaponAnims : aggressiveAnims) : (armed ? idleWeaponAnims : idleAnims);
+    if (dynamic_cast<RangedWeapon*>(currentWeapon.get())) list = {90};
+    if (list.empty()) return;
+    a->setInteger("Idle", list[std::size_t(engine().random().range(0, int(list.size())))]);
+}
+
+// ---- attacks, throws and tackles
 
 void AttackComponent::performAttack(int stateHash, float /*time*/) {
     if (isDeadOrHurt()) return;
@@ -87,8 +384,8 @@ engine::Transform* AttackComponent::autoFaceTarget() {
     Weapon* weapon = currentWeapon.get();
     const bool thrown = dynamic_cast<ThrowingWeapon*>(weapon) != nullptr;
     const float range = thrown ? 25.0f : (weapon ? 10.0f : 8.0f);
-    engine::Transform& there = c->transform();
-    if (glm::distance(transform().position(), there.position()) <= range) {
+    engine::Transform& there = c->getMyTransformForMoving();
+    if (glm::distance(getMyTransformForMoving().position(), there.position()) <= range) {
         setTarget(c);
         faceTowards(there.position());
         return &there;
@@ -98,38 +395,8 @@ engine::Transform* AttackComponent::autoFaceTarget() {
 }
 
 void AttackComponent::playAttackAnim(int stateHash, float /*time*/) {
-    if (auto* animator = getComponent<engine::Animator>()) animator->crossFadeInFixedTime(stateHash, 0.25f, 0, 0.1f);
-}
-
-void AttackComponent::counterAttack() {
-    currentAttackLevel = 1;
-    currentAttackName = "CounterAttack1";
-    if (auto* animator = getComponent<engine::Animator>()) animator->crossFadeInFixedTime("CounterAttack1", 0.25f);
-    updateEnergy(energy - 5.0f);
-}
-
-void AttackComponent::playHurtState(std::string_view state) {
-    if (auto* animator = getComponent<engine::Animator>()) animator->crossFadeInFixedTime(state, 0.1f);
-}
-
-void AttackComponent::faceTowards(const glm::vec3& point, int frames) {
-    engine::Transform& t = transform();
-    if (glm::distance(t.position(), point) < 1e-4f) return;  // no direction to look along
-    const glm::quat before = t.rotation();
-    t.lookAt(point);
-    turnTarget = t.rotation();
-    t.setRotation(before);
-    turnFramesLeft = frames;
-}
-
-void AttackComponent::updateTurn() {
-    if (turnFramesLeft < 1) return;
-    --turnFramesLeft;
-    engine::Transform& t = transform();
-    const glm::quat r = glm::slerp(t.rotation(), turnTarget, std::min(1.0f, engine().deltaTime() * 10.0f));
-    // Only the yaw: the fighter stays upright.
-    const glm::quat yaw(r.w, 0.0f, r.y, 0.0f);
-    if (glm::length(yaw) > 1e-6f) t.setRotation(glm::normalize(yaw));
+    if (engine::Animator* a = getComponent<engine::Animator>()) a->crossFadeInFixedTime(stateHash, 0.25f, 0, 0.1f);
+    else if (engine::Animator* m = anim.get()) m->crossFadeInFixedTime(stateHash, 0.25f, 0, 0.1f);
 }
 
 void AttackComponent::throwAt(const glm::vec3& point) {
@@ -157,6 +424,71 @@ bool AttackComponent::resolveTackle(AttackComponent& other) {
     other.playHurtState("Hurt14");
     playHurtState("Hurt6");
     return true;
+}
+
+// ---- look, zombies, water
+
+void AttackComponent::becomeZombie(float /*seconds*/) { isZombiefied = true; }
+
+void AttackComponent::spawnWaterSplash(const glm::vec3& point) {
+    engine::GameObject& splash = engine().createObject("WaterSplash");
+    splash.transform().setPosition(point);
+    engine().destroy(&splash, 2.0);
+}
+
+// ---- rage
+
+void AttackComponent::applyRageEffect(AttackComponent*, AttackComponent& target, int effect, const std::string&, float,
+                                      float multiplier, bool) {
+    target.rageEffect = effect;
+    target.effectMultiplier = multiplier;
+}
+
+void AttackComponent::applyRageEffectLocal(int, float, float, bool) {}
+
+void AttackComponent::playNerdRage() {
+    ++nerdRagesPlayed;
+    if (engine::Animator* a = getAnimator()) a->play("Nerd Rage");
+    showNerdRageEffects();
+}
+
+void AttackComponent::showNerdRageEffects() {
+    const std::string name = "statsPumpParticle_" + gameObject().name();
+    if (engine().find(name)) return;
+    engine::GameObject& particles = engine().createObject(name);
+    particles.transform().setPosition(transform().position());
+    engine().destroy(&particles, 2.0);
+}
+
+// ---- animation-event sounds
+
+namespace {
+template <class List>
+std::shared_ptr<const engine::AudioClip> randomClip(engine::Engine& e, const List& clips) {
+    if (clips.empty()) return nullptr;
+    return clips[std::size_t(e.random().range(0, int(clips.size())))];
+}
+} // namespace
+
+void AttackComponent::playSwimSound() { ZELUtil::playSound(randomClip(engine(), swimSounds), false, audioSource.get()); }
+
+void AttackComponent::playFootSound() {
+    ZELUtil::playSound(randomClip(engine(), footSteps), false, footAudioSource.get());
+}
+
+void AttackComponent::playSwooshSound() {
+    if (ZELUtil* util = ZELUtil::instance.get()) util->playSwooshSound(audioSource.get());
+    updateEnergy(getEnergy() - 2.5f);
+}
+
+void AttackComponent::playWeaponSwooshSound() {
+    if (ZELUtil* util = ZELUtil::instance.get()) util->playWeaponSwooshSound(audioSource.get());
+    updateEnergy(getEnergy() - 2.5f);
+}
+
+void AttackComponent::counterAOE() {
+    // The area's own behaviour comes with its template.
+    if (engine::GameObject* area = ZELUtil::instantiate("CounterAttackAOE")) area->transform().setPosition(getBodyPoint(false));
 }
 
 } // namespace game

@@ -1,145 +1,385 @@
 #pragma once
 
+#include "core/PaddedValue.h"
 #include "core/ZELObject.h"
+#include "items/ItemClasses.h"
 
 #include "engine/Ref.h"
+#include "engine/Routine.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <vector>
+
+namespace engine {
+class Animator;
+class AudioSource;
+class Collider;
+class Rigidbody;
+struct AudioClip;
+} // namespace engine
 
 namespace game {
 
+class StunnedStars;
 class Vehicle;
-class Weapon;
+class VehicleController;
 
 // The fighter base of players, non-player characters, pets and breakable props.
 class AttackComponent : public ZELObject {
 public:
-    bool isDead = false;
-    bool isSwimming = false;
-    bool isInPeaceArea = false;
-    bool isInClanWar = false;
-    // Where the fighter is walking to; other clients are told this point rather than where it stands.
-    glm::vec3 remoteWalkTarket{0.0f};
-    // Animator parameters.
+    AttackComponent();
+    ~AttackComponent() override;
+
+    // --- Animator ids, tags and sub-states ------------------------------------------------------------
     static const int SwimHash;
     static const int UnderwaterHash;
+    static const int COMBO_OVER;
+    static const int ANIM_ATTACK1_HASH, ANIM_ATTACK2_HASH, ANIM_ATTACK3_HASH, ANIM_ATTACK4_HASH, ANIM_ATTACK5_HASH;
+    static const int ANIM_HURT1_HASH, ANIM_HURT2_HASH, ANIM_HURT3_HASH, ANIM_HURT4_HASH, ANIM_HURT5_HASH,
+        ANIM_HURT6_HASH;
+    static const int ANIM_HURT_HASHES[6];
+    static const int ANIM_HURT_14_HASH, ANIM_HURT_15_HASH, ANIM_HURT_16_HASH, ANIM_HURT_99_HASH, ANIM_HURT_999_HASH;
+    static const int ANIM_COUNTER_ATTACK1_HASH;
+    static const int ANIM_JUMPING_TAG_HASH;
+    static const int ANIM_RAGE_MODE_HASH;
+    static const int speedHash, speedVHash;
+    static constexpr const char* WEAPON_TAG = "weapon";
+    static constexpr const char* ENEMY_TAG = "enemy";
+    static constexpr const char* PLAYER_TAG = "Player";
+    static constexpr const char* PLAYER_LIMB = "playerLimb";
+    static constexpr const char* ENEMY_LIMB = "enemyLimb";
+    static constexpr const char* VEHICLE_TAG = "vehicle";
 
-    // State other clients see (the room hears of it through the user variables).
-    bool isZombiefied = false;
-    bool isDriving = false;
+    // Written by the animator's state behaviours (0: none reported yet).
+    static constexpr int IDLE_SUBSTATE = 1;
+    static constexpr int BLOCK_SUBSTATE = 2;
+    static constexpr int ATTACK_SUBSTATE = 3;
+    static constexpr int MOTION_SUBSTATE = 4;
+    static constexpr int FALL_SUBSTATE = 5;
+    static constexpr int JUMP_SUBSTATE = 6;
+    static constexpr int HURT_SUBSTATE = 7;
+    static constexpr int DEATH_SUBSTATE = 8;
+    static constexpr int SIT_SLEEP_SUBSTATE = 9;
+    static constexpr int COUNTER_SUBSTATE = 10;
+    static constexpr int ROLLING_SUBSTATE = 11;
+    static constexpr int RAGE_ATTACK_SUBSTATE = 12;
+    int currentSubState = 0;
+
+    // --- Statistics, held in the in-memory value form -----------------------------------------------
+    int getTier() const { return _tier.get(); }
+    void setTier(int value) { _tier.set(value); }
+    int getLevel() const { return _level.get(); }
+    int getLevelNumber() const { return getLevel(); }
+    void setLevel(int value) { _level.set(value); }
+    void setHandAttackLevel(int value) { _handAttackLevel.set(value); }
+    int getTackleAttackLevel() const { return _tackleAttackLevel.get(); }
+    void setTackleAttackLevel(int value) { _tackleAttackLevel.set(value); }
+    std::int32_t getBeatDowns() const { return _beatDowns.get(); }
+    void setBeatDowns(std::int32_t count) { _beatDowns.set(count); }
+    float getStunTime() const { return _stunTime.get(); }
+    virtual float getMaxLife() const { return _maxLife.get(); }
+    virtual void setMaxLife(float value) { _maxLife.set(value); }
+    virtual float getLife() const { return _life.get(); }
+    virtual void setLife(float value) { _life.set(value); }
+    float getRage() const { return _rage.get(); }
+    void setRage(float value) { _rage.set(value); }
+    // A stored strength of 0 reads as 1.
+    virtual float getStrength() const;
+    virtual void setStrength(float value) { _strength.set(value); }
+    // The strength as stored (0 when never set), for callers that put it back.
+    float storedStrength() const { return _strength.get(); }
+    float getEnergy() const { return _energy.get(); }
+    void setEnergy(float value) { _energy.set(value); }
+    float getMaxEnergy() const { return _maxEnergy.get(); }
+    float getMaxEnergyValue() const { return getMaxEnergy(); }
+    void setMaxEnergy(float value) { _maxEnergy.set(value); }
+    float getDrainCap() const { return _drainCap.get(); }
+    void setDrainCap(float value) { _drainCap.set(value); }
+    std::int32_t getLunchMoney() const { return _lunchMoney.get(); }
+    // A negative amount is stored as 0.
+    void setLunchMoney(std::int32_t value) { _lunchMoney.set(value < 0 ? 0 : value); }
+    virtual void addLunchMoney(std::int32_t amount) { setLunchMoney(getLunchMoney() + amount); }
+    virtual void earnLunchMoney(std::int32_t amount) { setLunchMoney(getLunchMoney() + amount); }
+    // Life kept within 0 and the maximum, then onHealthChanged.
+    virtual void updateLife(float value);
+    // Energy kept within 0 and its maximum, then onEnergyChanged.
+    virtual void updateEnergy(float value);
+    // Level plus tier times the configured levels per tier (3 when unset), read on every call.
+    int getEquipmentLevel() const;
+    int getCounterAttackLevel() const { return 1; }
+    // Back up by 35 % of the maximum life.
+    void healPartly() { updateLife(getLife() + getMaxLife() * 0.35f); }
+
+    std::function<void()> onDead;
+    std::function<void()> onHealthChanged;
+    std::function<void()> onEnergyChanged;
+    using UpdateDataHandler = std::function<void(AttackComponent&)>;
+    UpdateDataHandler updateData;  // raised with the fighter when it is destroyed
+
+    // --- Who the fighter is and where it may fight ----------------------------------------------------
+    std::uint8_t enemyType = 0;  // 0 a player, 255 hostile to every non-zero side, else a kind of NPC
+    std::string nickName;
+    // Staff level. Only the server's word counts: see staffLevel.
+    int adminLevel = 0;
+    std::string clan;
+    bool isClanLeader = false;
+    bool isCoLeader = false;
+    bool isClanAdmin = false;
+    std::string bio;
+    bool isInPeaceArea = false;
+    bool disableNewbieProtection = false;
+    bool isInClanWar = false;
     bool isPrizeFighter = false;
     bool isInPrizeFightMode = false;
-    bool isClanAdmin = false;
-    bool isCoLeader = false;
-    bool isClanLeader = false;
+    bool isDead = false;
+    bool isDestroyed = false;
+    // The staff level the protection rules read: a level this client was told by the server. Characters of
+    // other players answer 0, whatever their clients publish.
+    virtual int staffLevel() const { return adminLevel; }
+    // The server's id of a networked non-player character; none for other fighters.
+    virtual std::optional<std::int32_t> networkNpcId() const { return std::nullopt; }
+
+    // --- State other clients see and the body -----------------------------------------------------------
+    bool isSwimming = false;
+    bool isDriving = false;
+    bool isRun = false;
+    bool isJetPropelMode = false;
+    bool isZombiefied = false;
     int rageMode = 0;
-    int adminLevel = 0;
-    std::string bio;
-    std::string clan;
+    int rageEffect = 0;
+    float effectMultiplier = 0.0f;
     engine::Ref<engine::GameObject> underwaterBubbles;
     engine::Ref<Vehicle> vehicle;  // the vehicle the fighter has with it, none on foot
-    // The shared vehicle the fighter sits in: its server item id (0: none) and the seat, "driver" or a
-    // passenger seat named "Seat" with its number.
+    // The shared vehicle the fighter sits in: its server item id (0: none) and the seat.
     std::int32_t vehicleID = 0;
     std::string vehicleSeatID;
-    engine::Ref<Weapon> currentWeapon;  // the weapon in hand, none when empty-handed
+    // Where the fighter is walking to; other clients are told this point rather than where it stands.
+    glm::vec3 remoteWalkTarket{0.0f};
+    std::string opponentLimbTag = ENEMY_LIMB;
+    std::string myLimbTag = PLAYER_LIMB;
+    std::vector<int> idleAnims{1}, idleWeaponAnims{1}, aggressiveAnims{1}, aggressiveWeaponAnims{1};
+    int knockDownProbabiliy = 25;
+    float empt = 0;  // weight counted before any item
+    float capacity = 5;
+    engine::Ref<StunnedStars> starsOnHead;
 
-    // Run by the scene's set-up on the local player when the scene is set up and when the player comes into play.
+    engine::Animator* getAnimator() const;
+    engine::Collider* getBodyCollider() const;
+    engine::AudioSource* getAudioSource() const;
+    engine::AudioSource* getFootAudioSource() const;
+    // The transform that turns and moves (subclasses may point it elsewhere).
+    engine::Transform& getMyTransformForMoving() const;
+    void setMyTransformForMoving(engine::GameObject* object) { movingObject = engine::Ref<engine::GameObject>(object); }
+    engine::Transform& getModelTransform() const;
+    // Puts the moving transform back under the parent it had at creation.
+    void restoreParent();
+    // Over the head or at the feet of the body capsule.
+    glm::vec3 getBodyPoint(bool overHead) const;
+
+    // --- Carried and equipped items -----------------------------------------------------------------
+    std::vector<engine::Ref<VorlikItem>> itemList;         // carried items, worn ones included
+    std::vector<engine::Ref<EquipmentItem>> equippedItems; // items worn or held
+    engine::Ref<Weapon> currentWeapon;                     // the weapon in hand, none when empty-handed
+
+    template <class T>
+    T* getItemOfType() const {
+        for (const auto& r : itemList)
+            if (auto* t = dynamic_cast<T*>(r.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getItemsOfType() const {
+        std::vector<T*> out;
+        for (const auto& r : itemList)
+            if (auto* t = dynamic_cast<T*>(r.get())) out.push_back(t);
+        return out;
+    }
+    VorlikItem* getItemByName(std::string_view name) const;
+    std::vector<VorlikItem*> getItemsByName(std::string_view name) const;
+    // The first worn item whose class is the type or derives from it, or from whose class the type derives.
+    EquipmentItem* getEquippedItem(const std::type_info& type) const;
+    template <class T>
+    EquipmentItem* getEquippedItem() const { return getEquippedItem(typeid(T)); }
+    template <class T>
+    T* findEquippedOfType() const {
+        for (const auto& r : equippedItems)
+            if (auto* t = dynamic_cast<T*>(r.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getEquippedItemsOfType() const {
+        std::vector<T*> out;
+        for (const auto& r : equippedItems)
+            if (auto* t = dynamic_cast<T*>(r.get())) out.push_back(t);
+        return out;
+    }
+    bool hasThrowingWeapon() const;
+    // `empt` plus every carried item's weight; with skipEquippedKinds only items of kinds not worn count.
+    float getCarriedWeight(bool skipEquippedKinds) const;
+    virtual bool exceedsCapacityWith(int weight) const { (void)weight; return false; }
+    virtual bool isOverloaded() const { return exceedsCapacityWith(-50); }
+    // The weapon a hit stands in with: the current one, unless there is none or it is thrown.
+    Weapon* hitWeapon() const;
+    // -------------------------------------------------------------------------------------------------
+
+    // --- Engine hooks and the per-frame step ------------------------------------------------------------
+    void awake() override;
+    void start() override;
+    void onEnable() override;
+    void update() override;
+    void onDestroy() override;
+    void onTriggerEnter(engine::Collider& other) override;
+    bool motionTrackingReady = false;
+    float speed = 0, speedV = 0, smoothedSpeed = 0, lastHeight = 0;
+    glm::vec3 lastGroundPosition{0.0f};
+    bool detectFallHeight = false;
+    float lastFallCheckTime = 0, lastGroundedTime = 0;
+    // The turn and move steps without motion tracking, for subclasses that track motion themselves.
+    void updateTurnAndMove();
+    void trackMotion();
+    void resetMotionTracking();
+    // Run by the scene's set-up on the local player.
     virtual void onSceneSetup() {}
+    virtual void onInfirmaryEnter() {}
 
-    float getMaxLife() const { return maxLife; }
-    float getEnergy() const { return energy; }
-    float getMaxEnergy() const { return maxEnergy; }
-    // Store without clamping or event.
-    void setMaxLife(float value) { maxLife = value; }
-    void setEnergy(float value) { energy = value; }
-    void setMaxEnergy(float value) { maxEnergy = value; }
-    // Life held within 0 and the maximum.
-    virtual void updateLife(float value);
-    int getTackleAttackLevel() const { return tackleAttackLevel; }
-    void setTackleAttackLevel(int value) { tackleAttackLevel = value; }
-    int getCounterAttackLevel() const { return 1; }
+    // --- Opponents and sides ------------------------------------------------------------------------------
+    AttackComponent* getTarget() const { return target.get(); }
+    virtual void setTarget(AttackComponent* fighter) { target = engine::Ref<AttackComponent>(fighter); }
+    bool isSameClan(const AttackComponent& other) const { return !clan.empty() && clan == other.clan; }
+    virtual bool isFriendOf(const AttackComponent& other) const { (void)other; return false; }
+    bool isNotAlly(const AttackComponent& other) const;
+    virtual bool ignoresNewbieProtection(const AttackComponent& other) const { (void)other; return true; }
+    // This fighter is the local player or the local player's target.
+    virtual bool isLocalPlayerOrTarget() const;
+    // Another client's fighter as the server reports it.
+    virtual bool isNetworkFighter() const { return false; }
+    // Whether this fighter and the other may fight, from this fighter's side.
+    virtual bool canAttack(const AttackComponent& other) const;
+    mutable float lastWeakWarningTime = 0;
+
+    // --- Hits and damage ----------------------------------------------------------------------------------
+    // One hit of the attacker on this fighter.
+    virtual void receiveHit(AttackComponent& attacker, Weapon* weapon, bool melee);
+    virtual void receiveRayHit(AttackComponent* attacker, const glm::vec3& point, const glm::vec3& normal,
+                               const glm::vec3& direction);
+    virtual void receiveCounterAttack(AttackComponent& attacker);
+    // By the tag of the current combo step.
+    float getComboMultiplier() const;
+    // Repeated hits by one attacker count more; see the fighter that is hit.
+    float getIncrementalMultiplier(AttackComponent& attacker);
+    // The share of the damage that armour absorbs; wears one random piece.
+    float getArmorReduction(float damage, AttackComponent& attacker, Weapon* weapon);
+    virtual bool wearsArmorOnHit() const { return true; }
+    static int getMaxLevelCap();
+    static int getMaxLevelGap();
+    float getMaxDefCap();
+    float getRageGainTimeCap();
+    static float getDefaultWeaponDamage(int level);
+    struct IncrementalDamageEntry {
+        float multiplier = 0;
+        float lastHitTime = 0;
+    };
+    // By the attacker's object id.
+    std::map<std::uint64_t, IncrementalDamageEntry> incrementalDamage;
+    float lastIncrementalDamageTime = 0;
+    float cachedRageGainTimeCap = 0;
+    float cachedMaxDefCap = 0;
+    static inline float defaultWeaponDamagePerLevel = 0;
+    static inline int maxLevelCap = 0;
+    static inline int maxLevelGap = 0;
+    static inline float lastRageGainTime = 0;
+    static inline int lootItemPriceBuffer = 0;
+
+    // --- Hurt reactions, stuns and counters --------------------------------------------------------------
+    virtual int chooseHurtState();
+    // Cross-fades to the chosen hurt state.
+    virtual void playHurt();
+    virtual void playHurtState(int stateHash);
+    void playHurtState(std::string_view state);
+    void setKnockedDown(bool value);
+    bool isKnockedDown = false;
+    bool stunned = false;
+    bool moveStunned = false;
+    // Stuns for the base stun time plus a random -1..1 s.
+    virtual void stun(AttackComponent* attacker);
+    void stun(AttackComponent* attacker, float seconds);
+    void endStun() { stunned = false; }
+    void moveStun(float seconds);
+    void endMoveStun() { moveStunned = false; }
+    virtual void counterAttack();
+    // The block button was let go: a short window in which a hit is answered by a counter-attack.
+    void onBlockReleased();
+    void closeCounterWindow() { counterWindowOpen = false; }
+    void restoreCounterReady() { counterReady = true; }
+    bool counterWindowOpen = false;
+    bool counterReady = true;
+    int currentAttackLevel = 0;
+    std::string currentAttackName;
+
+    // --- State queries --------------------------------------------------------------------------------
+    bool isAttacking() const { return currentSubState == ATTACK_SUBSTATE || currentSubState == RAGE_ATTACK_SUBSTATE; }
+    bool isDeadOrHurt() const { return isDead || currentSubState == HURT_SUBSTATE; }
+    bool isCountering() const { return getAnimator() && currentSubState == COUNTER_SUBSTATE; }
+    bool isBlocking() const { return getAnimator() && currentSubState == BLOCK_SUBSTATE; }
+    bool isRolling() const { return getAnimator() && currentSubState == ROLLING_SUBSTATE; }
+    bool isInRage() const;
+    bool isJumping() const;
+    bool isStunned() const { return !isDead && stunned; }
+    bool isMoveStunned() const { return !isDead && moveStunned; }
+
+    // --- Sounds of the animation events ------------------------------------------------------------
+    std::vector<std::shared_ptr<const engine::AudioClip>> footSteps, swimSounds;
+    void playSwimSound();
+    void playFootSound();
+    void playSwooshSound();
+    void playWeaponSwooshSound();
+    virtual void playFightSound() {}
+    virtual void onAttackAnimEvent() {}
+    // A counter-attack area around the fighter.
+    void counterAOE();
+
+    // --- Look and settings -------------------------------------------------------------------------------
     const std::string& getCharacterSettings() const { return characterSettings; }
     virtual void setCharacterSettings(std::string settings) { characterSettings = std::move(settings); }
     // Rebuilds the look from the stored settings.
     virtual void loadCharacterSettings() {}
-    int getLevel() const { return level; }
-    void setLevel(int value) { level = value; }
-    int getTier() const { return tier; }
-    void setTier(int value) { tier = value; }
-    // A stored strength of 0 reads as 1.
-    float getStrength() const { return strength == 0 ? 1.0f : strength; }
-    void setStrength(float value) { strength = value; }
-    // The strength as stored (0 when never set).
-    float storedStrength() const { return strength; }
     virtual void becomeZombie(float seconds);
     // A water splash at the point, gone after 2 s.
     virtual void spawnWaterSplash(const glm::vec3& point);
     virtual void playJumpIntoWaterSound() {}
 
-    std::int32_t getBeatDowns() const { return beatDowns; }
-    void setBeatDowns(std::int32_t count) { beatDowns = count; }
-    std::int32_t getLunchMoney() const { return lunchMoney; }
-    // The amount may be negative.
-    void addLunchMoney(std::int32_t amount) { lunchMoney += amount; }
-    float getLife() const { return life; }
-    void setLife(float value) { life = value; }
-    // Energy kept within 0 and its maximum.
-    void updateEnergy(float value) { energy = value < 0 ? 0 : (value > maxEnergy ? maxEnergy : value); }
-    // Back up by 35 % of the maximum life.
-    void healPartly() { updateLife(life + maxLife * 0.35f); }
-
-    // --- Hurt reaction and rage effects another client announced ------------------------------------------
-    // Cross-fades to the hurt state.
-    virtual void playHurt();
+    // --- Rage effects another client announced ------------------------------------------------------
     // The effect lands on this fighter (the target); its code and multiplier stay until its particles clear them.
     virtual void applyRageEffect(AttackComponent* source, AttackComponent& target, int effect, const std::string& particles,
                                  float effectTime, float effectMultiplier, bool targetIsNPC);
     // The same without source and target.
     virtual void applyRageEffectLocal(int effect, float effectTime, float effectMultiplier, bool targetIsNPC);
-    int rageEffect = 0;
-    float effectMultiplier = 0.0f;
+    int getRageEffect() const { return rageEffect; }
+    void setRageEffect(int value) { rageEffect = value; }
 
     // Life 0 and the death handling.
     virtual void kill();
-    // Another client's fighter as the server reports it.
-    virtual bool isNetworkFighter() const { return false; }
-    // Both alive and neither protected by a peace area.
-    virtual bool canAttack(const AttackComponent& other) const;
-
-    // --- Fighting ---------------------------------------------------------------------------------------
-    int currentAttackLevel = 1;
-    // The fighter this one fights (its last opponent), or none.
-    AttackComponent* getTarget() const { return target.get(); }
-    void setTarget(AttackComponent* fighter) { target = engine::Ref<AttackComponent>(fighter); }
-    // The weapon a hit stands in with: the current one, unless there is none or it is thrown.
-    Weapon* hitWeapon() const;
-    // One hit of the attacker on this fighter: its strength and the weapon's damage off the life.
-    virtual void receiveHit(AttackComponent& attacker, Weapon* weapon, bool melee);
     // The rage animation and the stat-pump particles.
     virtual void playNerdRage();
     // Stat-pump particles at the fighter for 2 s, one set at a time.
     void showNerdRageEffects();
     int nerdRagesPlayed = 0;
 
-    // --- Attack states, counters, turning, throwing, jet pack, tackles ---------------------------------
-    // Animator sub-states the state reports write into `currentSubState` (0: none reported yet).
-    static constexpr int ATTACK_SUBSTATE = 3;
-    static constexpr int HURT_SUBSTATE = 7;
-    static constexpr int RAGE_ATTACK_SUBSTATE = 12;
-    int currentSubState = 0;
-    std::string currentAttackName;
+    // --- Attack states, turning, moving, throwing, jet pack, tackles ---------------------------------
     bool isTackleMode = false;
     // Whether the fighter wears a jet pack, and whether its thrust is on.
     bool jetPackWorn = false;
     bool jetPackFlying = false;
-    bool isAttacking() const { return currentSubState == ATTACK_SUBSTATE || currentSubState == RAGE_ATTACK_SUBSTATE; }
-    bool isDeadOrHurt() const { return isDead || currentSubState == HURT_SUBSTATE; }
     // An attack state was entered (reported by the local animator or by another client): the attack step.
     virtual void attackStateEntered(int stateHash, float time) { performAttack(stateHash, time); }
     void performAttack(int stateHash, float time);
@@ -150,41 +390,68 @@ public:
     // Cross-fades to the attack state; the time is not used.
     void playAttackAnim(int stateHash, float time);
     // A melee swing's energy.
-    void attack() { updateEnergy(energy - 2.5f); }
-    void counterAttack();
-    void playHurtState(std::string_view state);
+    void attack() { updateEnergy(getEnergy() - 2.5f); }
+    virtual bool startIdle();
+    void pickIdleAnim();
+    virtual bool isAggressive() const { return false; }
     // Turns towards the point over the frames, one step each `updateTurn`.
     void faceTowards(const glm::vec3& point, int frames = 10);
     void updateTurn();
     int turnFramesRemaining() const { return turnFramesLeft; }
+    // Moves to the point over the frames, one step each `updateMoveTo`.
+    void moveTo(const glm::vec3& point, bool keepHeight, bool stopShort, int frames);
+    void updateMoveTo();
+    std::function<void()> onDoneMoveTo;
     // Throws the thrown weapon in hand at the point; one throw at a time.
     void throwAt(const glm::vec3& point);
     bool isThrowPending() const { return throwTarget != glm::vec3(0.0f); }
     virtual void setJetPackThrust(bool on) { if (jetPackWorn) jetPackFlying = on; }
     // Two fighters' bodies touched: true when one tackled the other.
     virtual bool resolveTackle(AttackComponent& other);
+    float stoppingDistance = 5, stoppingDistanceWithWeapon = 7;
 
 protected:
+    // Attack level and limb bodies at creation.
+    virtual void initBody() { currentAttackLevel = 1; }
+    // Delayed calls on the utility service (own routines when there is none).
+    void later(std::function<void()> action, float seconds);
+
     glm::quat turnTarget{1.0f, 0.0f, 0.0f, 0.0f};
     int turnFramesLeft = 0;
+    glm::vec3 moveDestination{0.0f};
+    int moveFramesLeft = 0;
     glm::vec3 throwTarget{0.0f};
-
-public:
-    // -----------------------------------------------------------------------------------------------------
-
-protected:
-    float maxLife = 100.0f;
-    float energy = 100.0f;
-    float maxEnergy = 100.0f;
-    int tackleAttackLevel = 1;
     std::string characterSettings;
-    int level = 1;
-    int tier = 0;
-    float strength = 0.0f;
-    std::int32_t beatDowns = 0;
-    std::int32_t lunchMoney = 0;
-    float life = 100.0f;
     engine::Ref<AttackComponent> target;
+
+    PaddedInt _tier{"0"};
+    PaddedInt _level{"1"};
+    PaddedInt _handAttackLevel{"1"};
+    PaddedInt _tackleAttackLevel{"0"};
+    PaddedInt _beatDowns;
+    PaddedFloat _stunTime{"2.5"};
+    PaddedFloat _maxLife{"50"};
+    PaddedFloat _life;
+    PaddedFloat _rage;
+    PaddedFloat _strength{"1"};
+    PaddedFloat _energy{"50"};
+    PaddedFloat _maxEnergy{"50"};
+    PaddedFloat _drainCap{"0"};
+    PaddedInt _lunchMoney{"500"};
+
+private:
+    void instantiateStartingItems();
+    void instantiateStartingEquipment();
+    engine::Routine energyRegeneration();
+
+    engine::Ref<engine::Animator> anim;
+    engine::Ref<engine::Collider> bodyCollider;
+    engine::Ref<engine::Rigidbody> myRigidbody;
+    engine::Ref<engine::AudioSource> audioSource, footAudioSource;
+    engine::Ref<engine::GameObject> movingObject;
+    engine::Ref<engine::GameObject> initialParent;
+    engine::RoutineHandle regeneration;
+    bool created = false;
 };
 
 } // namespace game

@@ -4,6 +4,8 @@
 #include "items/VorlikItem.h"
 
 #include <array>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace game {
@@ -11,6 +13,7 @@ namespace game {
 // Stackable items that merge by name.
 class GroupedItem : public VorlikItem {
 public:
+    using Parent = VorlikItem;
     int count = 1;
     int getCount() const { return count; }
     void setCount(int value) { count = value; }
@@ -20,40 +23,82 @@ public:
 // Money lying in the world: the count is the amount.
 class MoneyItem : public GroupedItem {
 public:
+    using Parent = GroupedItem;
     static void describe(engine::Schema<MoneyItem>& s) { s.inherit<GroupedItem>(); }
 };
 
 // Items worn or held.
 class EquipmentItem : public VorlikItem {
 public:
+    using Parent = VorlikItem;
+    // --- Condition and wear, as fights use them ---------------------------------------------------------
+    // Condition 0 means broken.
+    double getLife() const { return _life.get(); }
+    void setLife(double value) { _life.set(value); }
+    virtual double getMaxLife() const { return _maxLife.get(); }
+    virtual void setMaxLife(double value) { _maxLife.set(value); }
+    virtual float getWearRate() const { return 1.0f; }
+    // Lowers the condition by the wear rate times the amount, never below 0; the new condition.
+    double wear(double amount);
+    bool isEquipped() const;
+    // Takes the owner's worn item of this kind off; unless removeOnly, wears this one instead.
+    virtual void takeEquipSlot(bool removeOnly);
+    bool pickUp(AttackComponent& fighter) override;
+    VorlikItem* giveCopyTo(AttackComponent& fighter) override;
+    // A new item starts in full condition.
+    void awake() override;
+    // -------------------------------------------------------------------------------------------------
+
     static void describe(engine::Schema<EquipmentItem>& s) { s.inherit<VorlikItem>(); }
+
+private:
+    PaddedDouble _maxLife{"100"};
+    PaddedDouble _life;
 };
 
 class Weapon : public EquipmentItem {
 public:
+    using Parent = EquipmentItem;
     // Takes the weapon out of its holder's hand into the bag; with force also while the holder is busy.
     // True when it was in a hand.
     bool placeInBag(bool force);
-    float getDamage() const { return damage; }
+    // With useCalculatedValues the values follow the item level.
+    bool useCalculatedValues = false;
+    float getDamage() const { return useCalculatedValues ? float(getLevel()) * 0.5f : damage; }
     void setDamage(float value) { damage = value; }
-    float getMaxDamage() const { return maxDamage; }
+    float getMaxDamage() const { return useCalculatedValues ? calculatedMaxDamage(getLevel()) : maxDamage; }
+    static float calculatedMaxDamage(int level) { return float(level) * 1.24f; }
     void setMaxDamage(float value) { maxDamage = value; }
-    static void describe(engine::Schema<Weapon>& s) { s.inherit<EquipmentItem>(); }
+    // --- What a hit does with the weapon ---------------------------------------------------------------
+    float getClash() const { return clash; }
+    void setClash(float value) { clash = value; }
+    // One use in a hit.
+    void wearOnHit() { wear(1); }
+    // Both fighters of a hit made with the weapon; weapons that react to their hits override it.
+    virtual void onHitTarget(AttackComponent& attacker, AttackComponent& victim) { (void)attacker, (void)victim; }
+    // -------------------------------------------------------------------------------------------------
+    static void describe(engine::Schema<Weapon>& s) {
+        s.inherit<EquipmentItem>().field("damage", &Weapon::damage).field("maxDamage", &Weapon::maxDamage).field("clash", &Weapon::clash)
+            .field("useCalculatedValues", &Weapon::useCalculatedValues);
+    }
 
 private:
     float damage = 0;
     float maxDamage = 0;
+    float clash = 0;
 };
 
 // Thrown weapons; fights that stand in a hit of their own (the stat pump) leave them out.
 class ThrowingWeapon : public Weapon {
 public:
+    using Parent = Weapon;
     static void describe(engine::Schema<ThrowingWeapon>& s) { s.inherit<Weapon>(); }
 };
 
 // Weapons that shoot.
 class RangedWeapon : public Weapon {
 public:
+    using Parent = Weapon;
     // Refused in scenes that forbid ranged weapons.
     static bool mayBeUsedHere();
     float getRange() const { return range; }
@@ -66,12 +111,27 @@ private:
 
 class Armor : public EquipmentItem {
 public:
-    static void describe(engine::Schema<Armor>& s) { s.inherit<EquipmentItem>(); }
+    using Parent = EquipmentItem;
+    float getDefense() const { return defense; }
+    void setDefense(float value) { defense = value; }
+    // Defence as far as the condition keeps it: defence x condition / maximum condition.
+    float getEffectiveDefense() const;
+    static void describe(engine::Schema<Armor>& s) { s.inherit<EquipmentItem>().field("defense", &Armor::defense); }
+
+private:
+    float defense = 0;
+};
+
+class Helmet : public Armor {
+public:
+    using Parent = Armor;
+    static void describe(engine::Schema<Helmet>& s) { s.inherit<Armor>(); }
 };
 
 // An outfit covers body parts; the server rebuilds it with the flags of what it replaces.
 class Outfit : public Armor {
 public:
+    using Parent = Armor;
     enum Conflict {
         PLATE, LEFT_SHOULDER, RIGHT_SHOULDER, LEFT_ELBOW, RIGHT_ELBOW, LEFT_THIGH, RIGHT_THIGH,
         LEFT_SHIN, RIGHT_SHIN, HEAD, MASK, LEFT_SHOE, RIGHT_SHOE, LEFT_HAND, CONFLICT_COUNT
@@ -89,5 +149,18 @@ public:
 
 // Registers the item classes with the engine's type registry (templates name them).
 void registerItemTypes();
+
+// --- Item class lineage: the kind rules compare classes of live items ----------------------------------
+// Records T's chain of parent classes (each item class names its Parent); the item classes above are known.
+void addItemLineage(const std::type_info& type, const std::type_info* parent);
+template <class T>
+void addItemLineage() {
+    if constexpr (!std::is_void_v<typename T::Parent>) {
+        addItemLineage(typeid(T), &typeid(typename T::Parent));
+        addItemLineage<typename T::Parent>();
+    }
+}
+// Whether `type` is `base` or derives from it, by the recorded lineage.
+bool itemClassDerivesFrom(const std::type_info& type, const std::type_info& base);
 
 } // namespace game

@@ -15,7 +15,10 @@ void PlayerAttackComponent::enableNetworkCore() {
 
 bool PlayerAttackComponent::hasNetworkEnemy() const {
     for (const AttackComponent* fighter : engine().findObjectsOfType<AttackComponent>()) {
-        if (fighter != this && fighter->isNetworkFighter() && !fighter->isDead && fighter->canAttack(*this)) return true;
+        // Both alive and out of peace areas; the fight rules' warnings have no place in this scan.
+        if (fighter != this && fighter->isNetworkFighter() && !fighter->isDead && !isDead && !isInPeaceArea &&
+            !fighter->isInPeaceArea)
+            return true;
     }
     return false;
 }

@@ -23,12 +23,8 @@ class NACManager;
 // The local player's fighter, on the object "Player" under "CharacterRoot".
 class PlayerAttackComponent : public AttackComponent {
 public:
-    std::string nickName;
     // The template of the particles shown at a player in a rage duel.
     std::string nerdRageParticlePrefab;
-    // Fighter state that screens read and write (the fighter base will carry them).
-    bool isRun = false;
-    bool isJetPropelMode = false;
     // The player's country code from the server's settings reply; none before it came.
     static inline std::optional<std::string> country;
     // The room to join in the next scene instead of the default one; empty: the default.
@@ -56,10 +52,10 @@ public:
     static inline bool isPvP = false;
     // The scene the player is in (during placement still the one it came from).
     std::string currentLevel;
-    int adminLevel = 0;
     int questsPassedApproval = 0;  // player-made quests the staff approved
-    bool disableNewbieProtection = false;
     bool isCanAttack = false;
+    // Rage within 0..100; no gain while under the no-rage effect (12) with the target within 50 units.
+    void addRage(float amount);
     bool playerCameraOn = false;
     bool cameraFacesForward = false;
 
@@ -144,11 +140,6 @@ public:
     // callback gets (false, answer) once the save is stored; a timed-out save is started again.
     void save(std::optional<std::string> level, ResponseCallback callback);
     void recordHandledActionMessage(std::int64_t id);
-    // Clan membership as the server reported it (empty: no clan); roles shape the UI only.
-    std::string clan;
-    bool isClanLeader = false;
-    bool isCoLeader = false;
-    bool isClanAdmin = false;
     // The party the queued party data put the player in; none when in no party.
     std::optional<std::string> partLeader;
     std::optional<std::vector<std::string>> partyMembers;

@@ -9,6 +9,10 @@
 #include "net/NetworkCore.h"
 #include "world/Portal.h"
 
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+
 namespace game {
 
 void PlayerAttackComponent::receiveHit(AttackComponent& attacker, Weapon* weapon, bool melee) {
@@ -18,6 +22,14 @@ void PlayerAttackComponent::receiveHit(AttackComponent& attacker, Weapon* weapon
         if (NetworkCore* hub = getNetworkCore()) hub->startPrizeFightWith(attacker.gameObject().name());
     }
     AttackComponent::receiveHit(attacker, weapon, melee);
+}
+
+void PlayerAttackComponent::addRage(float amount) {
+    AttackComponent* opponent = getTarget();
+    if (amount > 0 && rageEffect == 12 && opponent &&
+        glm::distance(getMyTransformForMoving().position(), opponent->getMyTransformForMoving().position()) < 50.0f)
+        return;
+    setRage(std::clamp(getRage() + amount, 0.0f, 100.0f));
 }
 
 void PlayerAttackComponent::playNerdRage() {

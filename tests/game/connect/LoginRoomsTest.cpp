@@ -152,13 +152,13 @@ TEST_F(ConnectTest, ConnectionLostDuringAFightCostsAPenaltyAtTheNextJoin) {
             if (m.starts_with("disconnectDuringFight:")) penalties.push_back(m);
         if (peaceArea) {
             EXPECT_TRUE(penalties.empty());
-            EXPECT_EQ(playerComponent->getLunchMoney(), 0);
+            EXPECT_EQ(playerComponent->getLunchMoney(), 500);
         } else {
             ASSERT_EQ(penalties.size(), 1u);
             const int penalty = std::stoi(penalties[0].substr(penalties[0].find(':') + 1));
             EXPECT_GE(penalty, 100);
             EXPECT_LE(penalty, 499);
-            EXPECT_EQ(playerComponent->getLunchMoney(), -penalty);
+            EXPECT_EQ(playerComponent->getLunchMoney(), 500 - penalty);
             EXPECT_TRUE(playerComponent->isDead);
             EXPECT_FALSE(h.droppedDuringFight);
             // The penalty join skips the follow-up: the connection still counts as connecting, and the
@@ -170,7 +170,7 @@ TEST_F(ConnectTest, ConnectionLostDuringAFightCostsAPenaltyAtTheNextJoin) {
             ASSERT_TRUE(settle([&] { return count("retryConnection") == 2; }));
             advance(1.0);
             ASSERT_TRUE(settle([&] { return inRoom(); }));
-            EXPECT_EQ(playerComponent->getLunchMoney(), -penalty);
+            EXPECT_EQ(playerComponent->getLunchMoney(), 500 - penalty);
         }
         EXPECT_EQ(count("connected"), 2);
         EXPECT_EQ(loginSucceeded, 2);

@@ -232,13 +232,13 @@ TEST_F(AiMiscRowsTest, RageEffectsApplyOnlyWhereTheSourceMayReachTheTarget) {
         const char* from;  // "" = no key
         const char* to;
         bool toNpc;
-        bool peace;             // the local player stands in a peace area
+        bool peace;             // bob, the source of most cases, stands in a peace area
         bool bobTargetsMe;      // bob's current opponent is the local player
         AttackComponent* hit;   // who gets the effect; none = nobody
     };
     const Case cases[] = {
         {"attackable target", 5, "bob", "alice", false, false, false, me},
-        {"target in a peace area", 5, "bob", "alice", false, true, false, nullptr},
+        {"source in a peace area", 5, "bob", "alice", false, true, false, nullptr},
         {"effect 10 goes anywhere", 10, "bob", "alice", false, true, false, me},
         {"on the source itself", 5, "alice", "alice", false, true, false, me},
         {"duel needs the target's opponent", 15, "alice", "bob", false, false, false, nullptr},
@@ -251,7 +251,7 @@ TEST_F(AiMiscRowsTest, RageEffectsApplyOnlyWhereTheSourceMayReachTheTarget) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (AttackComponent* f : std::initializer_list<AttackComponent*>{me, bob, &npc}) f->rageEffect = 0;
-        me->isInPeaceArea = c.peace;
+        bob->isInPeaceArea = c.peace;
         bob->setTarget(c.bobTargetsMe ? me : nullptr);
         gs::Object m = msg(NetworkCore::ACTION_ANNOUNCE_RAGE_EFFECT, "");
         m.putInt("rageEffect", c.effect).putText("particles", "fx").putFloat("effectTime", 3).putFloat("effectMultiplier", 1.5f);
@@ -292,6 +292,8 @@ TEST_F(AiMiscRowsTest, DuelResultHurtsTheLoserAndEndsTheDuel) {
         game::NerdRageManager::isUsing = true;
         game::NerdRageManager::opponentPlayer = engine::Ref<AttackComponent>(bob);
         manager.setPoints(own);
+        me->setMaxLife(100);
+        bob->setMaxLife(100);
         me->setLife(100);
         bob->setLife(100);
     };

@@ -214,6 +214,7 @@ TEST_F(DispatchTest, PendingAnswerIsNeverAlsoUnsolicited) {
 TEST_F(DispatchTest, LocalPlayerRows) {
     NetworkCore& hub = connectHub("alice");
     PlayerAttackComponent& me = *hub.player;
+    me.setMaxLife(100);
     me.setLife(50);
     push("alice", msg(NetworkCore::ACTION_ADD_LIFE, "").putFloat("i", 80));
     EXPECT_FLOAT_EQ(me.getLife(), 100);  // kept within the maximum
@@ -409,6 +410,7 @@ TEST_F(ChatTest, PrizeFightStartsOnlyFromThePlayerThisClientChallenged) {
 
 TEST_F(ChatTest, AdministratorCommandsRunOnlyFromTheAdministratorEvent) {
     PlayerAttackComponent& me = *alice->player;
+    me.setMaxLife(100);
     me.setLife(100);
     server->sendAdminMessage("\\hurt!", "alice");
     ASSERT_TRUE(pumpUntil([&] { return me.getLife() < 100; }));

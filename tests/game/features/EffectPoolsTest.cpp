@@ -90,19 +90,23 @@ TEST_F(EffectPoolsTest, StunStarsAreMadeAheadHandedOutWhileFreeAndGrowWhenAllAre
     EXPECT_EQ(util->stunnStarPool.size(), 21u);
 }
 
-TEST_F(EffectPoolsTest, SceneLoadDestroysStunStarsAndThePoolForgetsThemOnNextUse) {
+TEST_F(EffectPoolsTest, FreeStunStarsOutliveSceneLoadsAndOnesOverAGoneFighterAreForgotten) {
     ASSERT_NE(util, nullptr);
     util->InitializeStunnStarPool();
     loadScene("Second");
     ASSERT_EQ(util->stunnStarPool.size(), 20u);
+    for (auto& s : util->stunnStarPool) EXPECT_TRUE(s);  // free ones were kept
+
+    // One hangs over a fighter of this scene and goes with it.
     game::StunnedStars* stars = util->ApplyStunnStar();
     ASSERT_NE(stars, nullptr);
-    EXPECT_EQ(util->stunnStarPool.size(), 1u);
-    EXPECT_TRUE(stars->gameObject().activeSelf());
-
+    EXPECT_EQ(stars, util->stunnStarPool[0].get());
+    engine::GameObject& fighter = eng.createObject("fighter");
+    stars->transform().setParent(&fighter.transform());
     loadScene("First");
     util->InitializeStunnStarPool();
     EXPECT_EQ(util->stunnStarPool.size(), 20u);
+    for (auto& s : util->stunnStarPool) EXPECT_TRUE(s);
     EXPECT_EQ(eng.findObjectsOfType<game::StunnedStars>(true).size(), 20u);
 }
 

@@ -41,7 +41,7 @@ TEST_F(RemotesTest, VariablesAreWrittenWholeOnlyInARoomAndSeenByTheOtherClient) 
     EXPECT_EQ(st.getInt("level"), 12);
     EXPECT_EQ(*st.getText("clan"), "Owls");
     EXPECT_EQ(*st.getText("bio"), "");
-    EXPECT_THAT(*st.getIntArray("attackArray"), ::testing::ElementsAre(0, 0, 0, 0, 0, 0, 1, 1));
+    EXPECT_THAT(*st.getIntArray("attackArray"), ::testing::ElementsAre(0, 0, 0, 0, 0, 0, 1, 0));
     // A write replaces the whole value: the underwater write left no entered flag behind.
     const gs::Object& sm = *aliceVariableAtBob(UserVarKeys::SWIM);
     EXPECT_THAT(sm.keys(), ::testing::ElementsAre("UW"));

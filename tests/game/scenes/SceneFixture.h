@@ -33,7 +33,10 @@ protected:
 
     static void resetStatics() {
         using P = game::PlayerAttackComponent;
+        // A fighter that outlives the reset keeps values written with the run's filler.
+        const char filler = game::ZELUtil::getFillerChar()[0];
         game::ZELUtil::resetRun();
+        game::ZELUtil::forceFiller(filler);
         game::QuestInitializer::resetRun();
         game::SceneController::resetRun();
         P::currentBuildingId.reset();

@@ -4,6 +4,7 @@
 
 #include "core/RemoteContent.h"
 #include "core/ZELUtil.h"
+#include "core/QuestInitializer.h"
 #include "net/NetworkCore.h"
 
 #include "engine/Engine.h"
@@ -55,6 +56,8 @@ class HubOnLoopback : public ::testing::Test {
 protected:
     void SetUp() override {
         game::NetworkCore::gameMessageSink = [this](std::string_view key) { gameMessages.emplace_back(key); };
+        // The hubs play in a scene whose start-up protection is over: fighters may hit and be hit.
+        game::QuestInitializer::invincibleCountDownOver = true;
     }
 
     // Hubs go before the server stops, so none of them sees its connection drop.
@@ -63,6 +66,7 @@ protected:
         hubObjects.clear();
         if (server) server->stop();
         game::NetworkCore::gameMessageSink = nullptr;
+        game::QuestInitializer::invincibleCountDownOver = false;
     }
 
     // A quiet server that accepts `token` at login; port 0 picks an ephemeral one.

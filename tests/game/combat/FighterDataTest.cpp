@@ -1,0 +1,219 @@
+// The fighter's statistics in the value form, its events, its routines, its items and its body points.
+
+#include "CombatFixture.h"
+
+#include "engine/GameObject.h"
+
+#include <glm/geometric.hpp>
+
+namespace {
+
+using combattest::CombatTest;
+using game::AttackComponent;
+
+// Shows the stored form of two statistics.
+class PeekFighter : public AttackComponent {
+public:
+    const std::string& storedLife() const { return _life.stored(); }
+};
+
+using FighterDataTest = CombatTest;
+
+TEST_F(FighterDataTest, StatisticsStartAtTheirDefaultsAndAreHeldOnlyInTheValueForm) {
+    auto& f = fighter<PeekFighter>("f");
+    EXPECT_EQ(f.getTier(), 0);
+    EXPECT_EQ(f.getLevel(), 1);
+    EXPECT_EQ(f.getTackleAttackLevel(), 0);
+    EXPECT_EQ(f.getBeatDowns(), 0);  // no default: reads 0
+    EXPECT_FLOAT_EQ(f.getRage(), 0);
+    EXPECT_FLOAT_EQ(f.getStunTime(), 2.5f);
+    EXPECT_FLOAT_EQ(f.getMaxLife(), 50);
+    EXPECT_FLOAT_EQ(f.getLife(), 50);  // set to the maximum at creation
+    EXPECT_FLOAT_EQ(f.getEnergy(), 50);
+    EXPECT_FLOAT_EQ(f.getMaxEnergy(), 50);
+    EXPECT_FLOAT_EQ(f.getDrainCap(), 0);
+    EXPECT_FLOAT_EQ(f.getStrength(), 1);
+    EXPECT_EQ(f.getLunchMoney(), 500);
+    EXPECT_EQ(f.currentAttackLevel, 1);
+
+    f.setLife(37.5f);
+    const std::string filler = game::ZELUtil::getFillerChar();
+    EXPECT_EQ(f.storedLife(), "3" + filler + "7" + filler + "." + filler + "5" + filler);
+    EXPECT_FLOAT_EQ(f.getLife(), 37.5f);
+
+    f.setStrength(0);
+    EXPECT_FLOAT_EQ(f.getStrength(), 1);  // a stored 0 reads as 1
+    EXPECT_FLOAT_EQ(f.storedStrength(), 0);
+
+    struct Case {
+        int set;
+        int add;
+        int expected;
+    };
+    for (const Case c : {Case{-5, 0, 0}, Case{500, -600, 0}, Case{500, 25, 525}}) {
+        f.setLunchMoney(c.set);
+        if (c.add) f.addLunchMoney(c.add);
+        EXPECT_EQ(f.getLunchMoney(), c.expected) << c.set << " " << c.add;
+    }
+    f.earnLunchMoney(10);
+    EXPECT_EQ(f.getLunchMoney(), 535);
+}
+
+TEST_F(FighterDataTest, LifeAndEnergyUpdatesClampAndRaiseOneEventEach) {
+    auto& f = fighter("f");
+    int health = 0, energy = 0;
+    f.onHealthChanged = [&] { ++health; };
+    f.onEnergyChanged = [&] { ++energy; };
+    struct Case {
+        float value;
+        float life;
+    };
+    for (const Case c : {Case{60, 50}, Case{-1, 0}, Case{20, 20}}) {
+        const int before = health;
+        f.updateLife(c.value);
+        EXPECT_FLOAT_EQ(f.getLife(), c.life) << c.value;
+        EXPECT_EQ(health, before + 1);
+    }
+    for (const Case c : {Case{50, 50}, Case{80, 50}, Case{-3, 0}, Case{12, 12}}) {
+        const int before = energy;
+        f.updateEnergy(c.value);
+        EXPECT_FLOAT_EQ(f.getEnergy(), c.life) << c.value;
+        EXPECT_EQ(energy, before + 1);
+    }
+    f.setLife(70);  // plain setters store without clamping or events
+    EXPECT_FLOAT_EQ(f.getLife(), 70);
+    EXPECT_EQ(health, 3);
+}
+
+TEST_F(FighterDataTest, EquipmentLevelReadsLevelsPerTierOnEveryCall) {
+    auto& f = fighter("f");
+    f.setLevel(10);
+    f.setTier(2);
+    EXPECT_EQ(f.getEquipmentLevel(), 16);  // "eqLvlPrTier" missing: 3
+    setConfig("eqLvlPrTier", 5);
+    EXPECT_EQ(f.getEquipmentLevel(), 20);
+    setConfig("eqLvlPrTier", 0);
+    EXPECT_EQ(f.getEquipmentLevel(), 16);
+}
+
+TEST_F(FighterDataTest, EnergyComesBackOnlyForTheLocalPlayerAndItsTarget) {
+    auto& player = localPlayer();
+    auto& target = fighter("target", {5, 0, 0}, 1);
+    auto& bystander = fighter("bystander", {9, 0, 0}, 1);
+    player.setTarget(&target);
+    for (AttackComponent* f : {static_cast<AttackComponent*>(&player), &target, &bystander}) f->setEnergy(30);
+    eng.runFor(1.1);
+    EXPECT_FLOAT_EQ(player.getEnergy(), 35);
+    EXPECT_FLOAT_EQ(target.getEnergy(), 35);
+    EXPECT_FLOAT_EQ(bystander.getEnergy(), 30);
+    eng.runFor(4.0);
+    EXPECT_FLOAT_EQ(player.getEnergy(), 50);  // never above the maximum
+    // Disabled and enabled again: still one regeneration, not two.
+    player.setEnabled(false);
+    player.setEnabled(true);
+    player.setEnergy(30);
+    eng.runFor(1.1);
+    EXPECT_FLOAT_EQ(player.getEnergy(), 35);
+}
+
+TEST_F(FighterDataTest, MotionTrackingIsReadyAQuarterSecondAfterEachEnable) {
+    auto& f = fighter("f");
+    EXPECT_FALSE(f.motionTrackingReady);
+    eng.runFor(0.2);
+    EXPECT_FALSE(f.motionTrackingReady);
+    eng.runFor(0.1);
+    EXPECT_TRUE(f.motionTrackingReady);
+    f.setEnabled(false);
+    f.setEnabled(true);
+    EXPECT_FALSE(f.motionTrackingReady);
+    eng.runFor(0.3);
+    EXPECT_TRUE(f.motionTrackingReady);
+
+    // Once ready, a move reads as speed; a placement before that does not.
+    f.transform().setPosition({1, 0, 0});
+    eng.step(0.1);
+    EXPECT_NEAR(f.speed, 10.0f, 0.01f);
+    EXPECT_GT(f.getAnimator()->getFloat("speed"), 0.0f);
+}
+
+TEST_F(FighterDataTest, StartingItemsAndEquipmentAreCopiedToTheFighter) {
+    auto& apple = eng.createObject("Apple").addComponent<game::GroupedItem>();
+    apple.carryingWeight = 2;
+    auto& bat = eng.createObject("Bat").addComponent<game::Weapon>();
+    auto& helmet = eng.createObject("Cap").addComponent<game::Helmet>();
+    engine::GameObject& o = eng.createObject("carrier");
+    o.setActive(false);
+    auto& f = o.addComponent<AttackComponent>();
+    f.itemList = {engine::Ref<game::VorlikItem>(&apple)};
+    f.currentWeapon = engine::Ref<game::Weapon>(&bat);
+    f.equippedItems = {engine::Ref<game::EquipmentItem>(&helmet)};
+    f.empt = 1.5f;
+    o.setActive(true);
+
+    ASSERT_EQ(f.itemList.size(), 3u);
+    for (const auto& item : f.itemList) {
+        EXPECT_NE(item.get(), &apple);
+        EXPECT_NE(item.get(), &bat);
+        EXPECT_EQ(item->owner.get(), &f);
+    }
+    EXPECT_EQ(f.itemList[0]->gameObject().name(), "Apple");
+    ASSERT_NE(f.currentWeapon.get(), nullptr);
+    EXPECT_NE(f.currentWeapon.get(), &bat);
+    EXPECT_EQ(f.currentWeapon->gameObject().name(), "Bat");
+    ASSERT_EQ(f.equippedItems.size(), 2u);
+    EXPECT_EQ(f.equippedItems[1]->gameObject().name(), "Cap");
+    EXPECT_NE(f.equippedItems[1].get(), &helmet);
+    EXPECT_EQ(f.getItemByName("Cap"), f.equippedItems[1].get());
+
+    // The weight starts at `empt`; skipping worn kinds leaves the worn bat and cap out.
+    EXPECT_FLOAT_EQ(f.getCarriedWeight(false), 3.5f);
+    f.itemList[0]->carryingWeight = 2;
+    EXPECT_FLOAT_EQ(f.getCarriedWeight(true), 3.5f);
+    f.itemList[1]->carryingWeight = 4;  // the bat
+    EXPECT_FLOAT_EQ(f.getCarriedWeight(false), 7.5f);
+    EXPECT_FLOAT_EQ(f.getCarriedWeight(true), 3.5f);
+}
+
+TEST_F(FighterDataTest, EquippedItemsMatchTheKindBothWays) {
+    auto& f = fighter("f");
+    auto& helmet = eng.createObject("Cap").addComponent<game::Helmet>();
+    f.equippedItems = {engine::Ref<game::EquipmentItem>(&helmet)};
+    EXPECT_EQ(f.getEquippedItem<game::Armor>(), &helmet);
+    EXPECT_EQ(f.findEquippedOfType<game::Armor>(), &helmet);
+    EXPECT_EQ(f.getEquippedItem<game::Weapon>(), nullptr);
+
+    auto& plain = eng.createObject("Vest").addComponent<game::Armor>();
+    f.equippedItems = {engine::Ref<game::EquipmentItem>(&plain)};
+    EXPECT_EQ(f.getEquippedItem<game::Helmet>(), &plain);  // the type derives from the worn item's class
+    EXPECT_EQ(f.findEquippedOfType<game::Helmet>(), nullptr);
+    EXPECT_EQ(f.getEquippedItem<game::Outfit>(), &plain);
+    EXPECT_EQ(f.getEquippedItem<game::Weapon>(), nullptr);
+}
+
+TEST_F(FighterDataTest, BodyPointsSitOverTheHeadAndAtTheFeetOfTheCapsule) {
+    auto& f = fighter("f", {2, 3, 4});
+    auto* capsule = dynamic_cast<engine::CapsuleCollider*>(f.getBodyCollider());
+    ASSERT_NE(capsule, nullptr);
+    capsule->height = 2;
+    capsule->center = {0, 1, 0};
+    EXPECT_EQ(f.getBodyPoint(true), glm::vec3(2, 3 + 1 + 1 + 1, 4));
+    EXPECT_EQ(f.getBodyPoint(false), glm::vec3(2, 3 + 1 - 1 + 0.5f, 4));
+}
+
+TEST_F(FighterDataTest, FootstepsPlayOnTheSecondAudioSourceWhenThereAreTwo) {
+    for (const int sources : {1, 2}) {
+        SCOPED_TRACE(sources);
+        engine::GameObject& o = eng.createObject("walker");
+        std::vector<engine::AudioSource*> made;
+        for (int i = 0; i < sources; ++i) made.push_back(&o.addComponent<engine::AudioSource>());
+        auto& f = o.addComponent<AttackComponent>();
+        f.footSteps = {engine::AudioClip::named("step", 0.2f)};
+        f.playFootSound();
+        EXPECT_EQ(made.back()->oneShots().size(), 1u);
+        if (sources == 2) {
+            EXPECT_TRUE(made.front()->oneShots().empty());
+        }
+    }
+}
+
+} // namespace
