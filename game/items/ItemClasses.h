@@ -103,10 +103,13 @@ public:
     static bool mayBeUsedHere();
     float getRange() const { return range; }
     void setRange(float value) { range = value; }
+    float getAccuracy() const { return accuracy; }
+    void setAccuracy(float value) { accuracy = value; }
     static void describe(engine::Schema<RangedWeapon>& s) { s.inherit<Weapon>(); }
 
 private:
     float range = 50.0f;
+    float accuracy = 1.0f;
 };
 
 class Armor : public EquipmentItem {

@@ -79,6 +79,11 @@ public:
     // The scene's registry of other players' characters, found on first use and then kept.
     NACManager* getNACManager();
 
+    // The per-frame step: the fighter's own, then one pending behaviour switch of the non-local fighters.
+    void update() override;
+    // An active server quest is under way.
+    bool isQuestRunning() const;
+
     // The hub on the player's own object.
     NetworkCore* getNetworkCore() const;
     void enableNetworkCore();
