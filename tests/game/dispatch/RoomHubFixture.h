@@ -36,6 +36,30 @@ protected:
         return hub;
     }
 
+    // The local player as the game makes it: the object "Player" carrying the fighter and its hub, found and
+    // cached by the utility service, logged in and in the room "hall", listening for server messages.
+    game::NetworkCore& connectLocalPlayer(const std::string& name) {
+        engine.createObject("CharacterRoot");  // present already: the utility service makes no other player
+        engine::GameObject& object = engine.createObject("Player");
+        auto& player = object.addComponent<game::PlayerAttackComponent>();
+        auto& hub = object.addComponent<game::NetworkCore>();
+        hubObjects.emplace_back(&hub);
+        hub.playerName = name;
+        player.nickName = name;
+        hub.player = engine::Ref<game::PlayerAttackComponent>(&player);
+        EXPECT_EQ(game::ZELUtil::getPlayer(), &player);
+        logIn(hub);
+        gs::Client& client = *hub.client;
+        client.removeAllEventListeners();
+        joinRoom(hub, "hall", false);
+        pumpFor(std::chrono::milliseconds(100));
+        client.removeAllEventListeners();
+        game::NetworkCore* h = &hub;
+        client.addEventListener(gs::EventKind::ExtensionResponse, [h](const gs::Event& e) { h->onExtensionResponse(e); });
+        hub.installServerMessageHandlers();
+        return hub;
+    }
+
     // For the tests' serverMessageHook: counts the marker row, true when `row` was one.
     bool countMarker(std::string_view row) {
         if (row != "track") return false;
