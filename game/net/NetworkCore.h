@@ -301,6 +301,9 @@ public:
     // whether the message's own "playerName", when it has one, names that sender.
     const std::string* relaySender() const { return currentRelaySender ? &*currentRelaySender : nullptr; }
     std::optional<std::string> attestedSender(const gs::Object& message) const;
+    // Whether an NPC broadcast comes from another client: by the attested sender of a relay (none when the
+    // body names someone else), by its "playerName" when the server itself sent it.
+    bool isOthersNpcBroadcast(const gs::Object& message) const;
 
     // --- MMO items (NetworkCoreMMOItems.cpp) ---------------------------------------------------------------
     static gs::Object buildMmoItemRequest(bool create, std::int32_t id, const std::string& templateName,
