@@ -47,6 +47,8 @@ void NPCAttackComponent::setRageChance(float value) { rageChanceValue = ZELUtil:
 void NPCAttackComponent::setLevel(int level) {
     if (level == -1) level = AttackComponent::getLevel();
     setNpcLevel(level);
+    // The fighter's own level statistic follows, so what reads it (the firearm's damage) sees this level.
+    AttackComponent::setLevel(level);
     int a = 6, b = 200;
     if (level <= 50) {
         a = static_cast<int>(static_cast<float>(level) / 50.0f * 6.0f);
