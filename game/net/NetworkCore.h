@@ -132,7 +132,7 @@ public:
     // zone ("z", never a datagram). True when the message was handed to the client. send(params) is the
     // overridable one that sendRequest uses; a subclass overriding it adds `using NetworkCore::send;`.
     virtual bool send(const gs::Object& params);
-    bool send(const gs::Object& params, bool useUdp);
+    virtual bool send(const gs::Object& params, bool useUdp);
 
     // A new message holding the broadcast header: "a", "g" = true, "t", "playerName".
     gs::Object createBroadcast(std::int16_t actionCode, std::int16_t targetKind) const;
