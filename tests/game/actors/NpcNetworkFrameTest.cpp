@@ -1,0 +1,281 @@
+// The networked NPC's frame on the client that controls it and on a puppet's client, with a hub that only
+// records what it would send.
+
+#include "actors/NPCAttackComponent.h"
+#include "actors/NPCPool.h"
+#include "actors/NetworkedNPC.h"
+#include "actors/ZELMMOItem.h"
+#include "core/QuestInitializer.h"
+#include "core/RemoteContent.h"
+#include "core/ZELUtil.h"
+#include "net/NetworkCore.h"
+#include "player/PlayerAttackComponent.h"
+
+#include "behaviour/Behaviour.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/world/Navigation.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using game::NetworkCore;
+using game::NetworkedNPC;
+using game::NPCAttackComponent;
+using game::NPCPool;
+
+class RecordingHub : public NetworkCore {
+public:
+    std::vector<gs::Object> sent;
+    void onEnable() override {}
+    void update() override {}
+    bool send(const gs::Object& params) override { return send(params, false); }
+    bool send(const gs::Object& params, bool) override {
+        sent.push_back(params);
+        return true;
+    }
+    std::vector<gs::Object> of(std::int16_t code) const {
+        std::vector<gs::Object> out;
+        for (const auto& o : sent)
+            if (o.getShort("a") == code) out.push_back(o);
+        return out;
+    }
+};
+
+class NpcNetworkFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game::ZELUtil::resetRun();
+        game::ZELUtil::registerTypes();
+        game::RemoteContent::resetRun();
+        game::RemoteContent::config = nlohmann::json::object();
+        NPCPool::resetRun();
+        game::EnemyAttackComponent::things.clear();
+        game::registerActorTypes();
+        game::QuestInitializer::isDoneInitForBlendVarSake = true;
+        pool = game::ZELUtil::findOrCreate<NPCPool>();
+        ASSERT_NE(pool, nullptr);
+        engine.createObject("CharacterRoot");
+        engine::GameObject& me = engine.createObject("Player");
+        player = &me.addComponent<game::PlayerAttackComponent>();
+        player->nickName = "alice";
+        hub = &me.addComponent<RecordingHub>();
+        hub->playerName = "alice";
+        ASSERT_EQ(game::ZELUtil::getPlayer(), player);
+        NetworkCore::isLoggedIn = true;
+    }
+    void TearDown() override {
+        NetworkCore::isLoggedIn = false;
+        game::QuestInitializer::isDoneInitForBlendVarSake = false;
+        engine::NavMesh::clearAreas();
+        NPCPool::resetRun();
+        game::EnemyAttackComponent::things.clear();
+        game::RemoteContent::resetRun();
+        game::ZELUtil::resetRun();
+    }
+    NPCAttackComponent& spawn(std::int32_t id, bool mine, bool withTree = false) {
+        NPCAttackComponent* npc = pool->spawnNPC("Thug", id, 10, false);
+        EXPECT_NE(npc, nullptr);
+        npc->networkSync->setMine(mine);
+        if (!withTree) npc->stopBehaviorTree();
+        return *npc;
+    }
+    // Frames of 1/60 s for `seconds`, moving the NPC by `velocity` units a second.
+    void run(NPCAttackComponent& npc, double seconds, glm::vec3 velocity = {}) {
+        const int frames = int(seconds * 60 + 0.5);
+        for (int i = 0; i < frames; ++i) {
+            npc.transform().setPosition(npc.transform().position() + velocity / 60.0f);
+            engine.step(1.0 / 60.0);
+        }
+    }
+
+    engine::Engine engine;
+    engine::LogCapture log;
+    NPCPool* pool = nullptr;
+    game::PlayerAttackComponent* player = nullptr;
+    RecordingHub* hub = nullptr;
+};
+
+TEST_F(NpcNetworkFrameTest, TheControllerAnnouncesByHowTheNpcMovesAndChecksItsRange) {
+    struct Case {
+        const char* what;
+        glm::vec3 velocity;
+        double seconds;
+        int low, high;  // announcements in that time
+    };
+    const Case cases[] = {
+        {"standing: every 3 s", {0, 0, 0}, 9.0, 3, 3},
+        {"walking: about three a second", {3, 0, 0}, 3.0, 8, 9},
+        {"rising fast: every frame", {0, 4, 0}, 1.0, 59, 60},
+    };
+    std::int32_t id = 10;
+    for (const Case& c : cases) {
+        NPCAttackComponent& npc = spawn(++id, true);
+        run(npc, 0.5);  // motion tracking is ready
+        hub->sent.clear();
+        // The tree is off here: the test keeps the NPC from counting as idle.
+        for (int i = 0; i < int(c.seconds); ++i) {
+            npc.networkSync->markActive();
+            run(npc, 1.0, c.velocity);
+        }
+        const auto announced = hub->of(NetworkCore::ACTION_ANNOUNCE_NETWORKED_NPC);
+        EXPECT_GE(int(announced.size()), c.low) << c.what;
+        EXPECT_LE(int(announced.size()), c.high) << c.what;
+        ASSERT_FALSE(announced.empty());
+        EXPECT_EQ(announced.back().getInt("id"), id);
+        EXPECT_EQ(*announced.back().getText("objN"), "Thug");
+        pool->returnToPool(npc);
+    }
+    // One range check every 4 s while in control.
+    NPCAttackComponent& npc = spawn(30, true);
+    hub->sent.clear();
+    for (int i = 0; i < 9; ++i) {
+        npc.networkSync->markActive();
+        run(npc, 1.0);
+    }
+    EXPECT_EQ(hub->of(NetworkCore::ACTION_CHECK_NPC_OUT_OF_RANGE).size(), 2u);
+}
+
+TEST_F(NpcNetworkFrameTest, AStuckNpcIsKilledAndAQuietOneFlees) {
+    // Off the walkable ground for 5 s: killed, its death announced.
+    engine::NavMesh::addArea(engine::Bounds::fromCenterSize({1000, 0, 1000}, {10, 10, 10}));
+    engine.runFor(0.5);  // game time 0 is no activity at all
+    NPCAttackComponent& stuck = spawn(1, true);
+    run(stuck, 5.5);
+    EXPECT_TRUE(stuck.isDead);
+    EXPECT_TRUE(log.contains("IS mine: detected idle netowrkedNPC !agent.isOnNavMesh: Thug(1).. killing it"));
+    ASSERT_EQ(hub->of(NetworkCore::ACTION_ANNOUNCE_AI_DIE).size(), 1u);
+    engine::NavMesh::clearAreas();
+
+    // On the ground but quiet for 10 s: it switches to its flee tree.
+    NPCAttackComponent& quiet = spawn(2, true, true);
+    std::string why;
+    auto still = bt::TreeAsset::fromJson(nlohmann::json::parse(R"({"type": "BehaviourTreeAsset", "fields": {
+        "root": {"type": "Wait", "fields": {"duration": 100}}}})"), "still", why);
+    ASSERT_TRUE(still);
+    quiet.getTree()->setAsset(still);
+    run(quiet, 9.5);
+    EXPECT_EQ(quiet.getTree()->asset(), still);
+    run(quiet, 1.0);
+    EXPECT_EQ(quiet.getTree()->asset(), quiet.fleeBehavior);
+    EXPECT_FALSE(quiet.isDead);
+}
+
+TEST_F(NpcNetworkFrameTest, APuppetStopsItsTreeGlidesAndAsksForControlWhenSilent) {
+    engine.runFor(0.5);
+    NPCAttackComponent& puppet = *pool->spawnNPC("Thug", 5, 10, false);  // announced by another client
+    NetworkedNPC& sync = *puppet.networkSync;
+    ASSERT_FALSE(sync.isMine());
+    ASSERT_TRUE(puppet.hasBehaviorTree());  // the one its creation started
+    run(puppet, 1.05);  // within a second
+    EXPECT_FALSE(puppet.hasBehaviorTree());
+
+    // A first update jumps there without turning; a near one glides; a tiny one stops the glide.
+    const glm::quat turned = glm::angleAxis(1.0f, glm::vec3(0, 1, 0));
+    sync.hasNetworkPosition = false;
+    sync.setNetworkState({5, 0, 0}, turned);
+    EXPECT_EQ(puppet.transform().position(), glm::vec3(5, 0, 0));
+    EXPECT_FALSE(sync.isInterpolating);
+    EXPECT_NE(puppet.transform().rotation(), turned);
+    sync.setNetworkState({17, 0, 0}, turned);
+    EXPECT_TRUE(sync.isInterpolating);
+    EXPECT_FLOAT_EQ(sync.catchUpFactor, 2.2f);
+    run(puppet, 2.0);
+    EXPECT_GT(puppet.transform().position().x, 15.0f);
+    sync.setNetworkState(puppet.transform().position() + glm::vec3(0.05f, 0, 0), turned);
+    EXPECT_FALSE(sync.isInterpolating);
+    sync.setNetworkState({60, 0, 0}, turned);  // 25 units and more: a jump again
+    EXPECT_EQ(puppet.transform().position(), glm::vec3(60, 0, 0));
+
+    // Its animation states are not announced, yet they count as life.
+    hub->sent.clear();
+    run(puppet, 2.0);
+    sync.reportAnimState(42);
+    EXPECT_TRUE(hub->of(NetworkCore::ACTION_ANIM_NPC).empty());
+    EXPECT_FLOAT_EQ(sync.lastActivityTime, engine.time());
+
+    // Silent for 3 s: it asks for control, and again every 3 s.
+    run(puppet, 3.1);
+    EXPECT_EQ(hub->of(NetworkCore::ACTION_REQ_AI).size(), 1u);
+    run(puppet, 3.0);
+    EXPECT_EQ(hub->of(NetworkCore::ACTION_REQ_AI).size(), 2u);
+    EXPECT_EQ(hub->of(NetworkCore::ACTION_REQ_AI).back().getInt("id"), 5);
+
+    // The controller's animation states are announced.
+    sync.setMine(true);
+    sync.reportAnimState(42);
+    ASSERT_EQ(hub->of(NetworkCore::ACTION_ANIM_NPC).size(), 1u);
+    EXPECT_EQ(hub->of(NetworkCore::ACTION_ANIM_NPC).front().getInt("h"), 42);
+}
+
+TEST_F(NpcNetworkFrameTest, EnablingBringsTheAgentBackAFrameLaterAndSetsTheTreeInterval) {
+    NPCAttackComponent::tickFrequency = 0.5f;
+    NPCAttackComponent& first = spawn(1, true, true);
+    pool->returnToPool(first);
+    NPCAttackComponent& npc = spawn(2, true, true);
+    ASSERT_EQ(&npc, &first);
+    engine::NavMeshAgent* agent = npc.navAgent.get();
+    ASSERT_NE(agent, nullptr);
+    EXPECT_FALSE(agent->enabled());
+    engine.step();
+    engine.step();
+    EXPECT_TRUE(agent->enabled());
+    EXPECT_FLOAT_EQ(bt::TreeSystem::instance(engine).updateInterval(), 0.5f);
+    NPCAttackComponent::tickFrequency = 0.25f;
+}
+
+TEST_F(NpcNetworkFrameTest, AHitIsReportedWithItsAttackerByKind) {
+    NPCAttackComponent& npc = spawn(1, true);
+    NPCAttackComponent& mineNpc = spawn(2, true);
+    NPCAttackComponent& otherNpc = spawn(3, false);
+    mineNpc.enemyType = otherNpc.enemyType = 9;
+    auto& wild = engine.createObject("wild").addComponent<NPCAttackComponent>();
+    wild.enemyType = 255;
+    wild.nickName = "Wild";
+    struct Case {
+        const char* what;
+        game::AttackComponent* attacker;
+        bool reported;
+        std::optional<std::string> atk1;
+        std::optional<std::int32_t> atk2;
+    };
+    const Case cases[] = {
+        {"the local player", player, true, std::nullopt, 0},
+        {"a controlled NPC", &mineNpc, true, std::nullopt, 2},
+        {"an NPC controlled elsewhere", &otherNpc, false, std::nullopt, std::nullopt},
+        {"a fighter of every side", &wild, true, std::string("Wild"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        hub->sent.clear();
+        npc.setLife(npc.getMaxLife());
+        npc.receiveHit(*c.attacker, nullptr, true);
+        const auto health = hub->of(NetworkCore::ACTION_ANNOUNCE_AI_HEALTH);
+        ASSERT_EQ(health.size(), c.reported ? 1u : 0u) << c.what;
+        if (!c.reported) continue;
+        EXPECT_EQ(health[0].getInt("id"), 1);
+        EXPECT_FLOAT_EQ(*health[0].getFloat("health"), npc.getLife());
+        EXPECT_EQ(health[0].getText("atk1") ? std::optional<std::string>(*health[0].getText("atk1")) : std::nullopt, c.atk1) << c.what;
+        EXPECT_EQ(health[0].getInt("atk2"), c.atk2) << c.what;
+    }
+}
+
+TEST_F(NpcNetworkFrameTest, OfflineADeathMaySlowTimeUntilItsDeathEvent) {
+    NetworkCore::isLoggedIn = false;
+    NetworkCore::isNetworkMode = false;
+    bool slowed = false;
+    for (int i = 0; i < 300 && !slowed; ++i) {
+        NPCAttackComponent& npc = spawn(100 + i, true);
+        npc.kill();
+        slowed = engine.timeScale() < 1.0f;
+        if (!slowed) pool->returnToPool(npc);
+    }
+    ASSERT_TRUE(slowed);
+    EXPECT_FLOAT_EQ(engine.timeScale(), 0.2f);
+    engine.runFor(6.0);  // a second of game time at a fifth of the speed
+    EXPECT_FLOAT_EQ(engine.timeScale(), 1.0f);
+    EXPECT_TRUE(hub->sent.empty());  // nothing is announced or looted offline
+}
+
+} // namespace
