@@ -63,7 +63,7 @@ void AttackComponent::die() {
 }
 
 void AttackComponent::dropRandomItem() {
-    ZELUtil* util = ZELUtil::instance.get();
+    ZELUtil* util = ZELUtil::getInstance();
     if (!util) return;
     VorlikItem* item = util->dropLoot(gameObject(), getDropLevel(), chanceOfDroppedItemDividedBy, maxValueOfDroppedItem);
     if (!item) return;

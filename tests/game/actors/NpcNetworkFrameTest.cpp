@@ -2,6 +2,8 @@
 // records what it would send.
 
 #include "actors/NPCAttackComponent.h"
+#include "actors/NetworkAttackComponent.h"
+#include "items/VorlikItem.h"
 #include "actors/NPCPool.h"
 #include "actors/NetworkedNPC.h"
 #include "actors/ZELMMOItem.h"
@@ -276,6 +278,44 @@ TEST_F(NpcNetworkFrameTest, OfflineADeathMaySlowTimeUntilItsDeathEvent) {
     engine.runFor(6.0);  // a second of game time at a fifth of the speed
     EXPECT_FLOAT_EQ(engine.timeScale(), 1.0f);
     EXPECT_TRUE(hub->sent.empty());  // nothing is announced or looted offline
+}
+
+TEST_F(NpcNetworkFrameTest, BeforeALocalPlayerExistsNothingIsSent) {
+    game::ZELUtil::clearPlayerCache();
+    NPCAttackComponent& npc = spawn(1, true);
+    for (int i = 0; i < 5; ++i) {
+        npc.networkSync->markActive();
+        run(npc, 1.0);
+    }
+    npc.networkSync->requestAI();
+    EXPECT_TRUE(hub->sent.empty());
+    // Once the player is there, its hub carries the NPC's messages.
+    ASSERT_EQ(game::ZELUtil::getPlayer(), player);
+    for (int i = 0; i < 5; ++i) {
+        npc.networkSync->markActive();
+        run(npc, 1.0);
+    }
+    EXPECT_FALSE(hub->of(NetworkCore::ACTION_CHECK_NPC_OUT_OF_RANGE).empty());
+    EXPECT_FALSE(hub->of(NetworkCore::ACTION_ANNOUNCE_NETWORKED_NPC).empty());
+}
+
+TEST_F(NpcNetworkFrameTest, OtherPlayersCharactersDropLootOnlyInNetworkMode) {
+    auto drops = [&] {
+        int made = 0;
+        for (int i = 0; i < 12; ++i) {
+            auto& remote = engine.createObject("remote").addComponent<game::NetworkAttackComponent>();
+            remote.remotePlayerIsDead = true;
+            const std::size_t before = engine.findObjectsOfType<game::VorlikItem>().size();
+            remote.kill();
+            made += int(engine.findObjectsOfType<game::VorlikItem>().size() - before);
+        }
+        return made;
+    };
+    NetworkCore::isNetworkMode = false;
+    EXPECT_EQ(drops(), 0);
+    NetworkCore::isNetworkMode = true;
+    EXPECT_GT(drops(), 0);  // 80 in 100 each
+    NetworkCore::isNetworkMode = false;
 }
 
 } // namespace
