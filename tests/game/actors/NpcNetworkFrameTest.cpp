@@ -4,6 +4,10 @@
 #include "actors/NPCAttackComponent.h"
 #include "actors/NetworkAttackComponent.h"
 #include "items/VorlikItem.h"
+#include "quests/NewQuest.h"
+#include "combat/AiWeapon.h"
+
+#include "engine/world/Physics.h"
 #include "actors/NPCPool.h"
 #include "actors/NetworkedNPC.h"
 #include "actors/ZELMMOItem.h"
@@ -316,6 +320,84 @@ TEST_F(NpcNetworkFrameTest, OtherPlayersCharactersDropLootOnlyInNetworkMode) {
     NetworkCore::isNetworkMode = true;
     EXPECT_GT(drops(), 0);  // 80 in 100 each
     NetworkCore::isNetworkMode = false;
+}
+
+TEST_F(NpcNetworkFrameTest, EveryShotAnnouncesOnePointUnderTheLocalPlayersName) {
+    NPCAttackComponent& gunman = *pool->spawnNPC("Gunman", 1, 10, false);
+    gunman.networkSync->setMine(true);
+    gunman.stopBehaviorTree();
+    engine.step();
+    auto& body = player->gameObject().addComponent<engine::CapsuleCollider>();
+    body.center = {0, 1, 0};
+    struct Case {
+        const char* what;
+        glm::vec3 playerAt;
+        bool wall;
+        std::int16_t announced;
+    };
+    const Case cases[] = {
+        {"a fighter hit: where it looked", {0, 0, 20}, false, NetworkCore::ACTION_ANNOUNCE_LOOK_AT},
+        {"nothing within reach: where it looked", {0, 0, 460}, false, NetworkCore::ACTION_ANNOUNCE_LOOK_AT},
+        {"scenery hit: where the bullet struck", {0, 0, 20}, true, NetworkCore::ACTION_ANNOUNCE_BULLET_HIT_POINT},
+    };
+    for (const Case& c : cases) {
+        player->transform().setPosition(c.playerAt);
+        engine::GameObject* wall = nullptr;
+        if (c.wall) {
+            wall = &engine.createObject("wall");
+            wall->transform().setPosition({0, 1.5f, 10});
+            wall->addComponent<engine::BoxCollider>().size = {5, 5, 1};
+        }
+        engine.step();
+        hub->sent.clear();
+        gunman.aiWeapon->fire(*player);
+        ASSERT_EQ(hub->sent.size(), 1u) << c.what;
+        EXPECT_EQ(hub->sent[0].getShort("a"), c.announced) << c.what;
+        EXPECT_EQ(*hub->sent[0].getText("playerName"), "alice");
+        if (wall) engine.destroyImmediate(wall);
+    }
+}
+
+TEST_F(NpcNetworkFrameTest, ReinforcementsAndLootNameTheirFighters) {
+    NPCAttackComponent& npc = spawn(1, true);
+    NPCAttackComponent& rival = spawn(2, true);
+    npc.transform().setPosition({4, 0, 0});
+    npc.callReinforcements(player);
+    npc.callReinforcements(&rival);
+    const auto calls = hub->of(NetworkCore::ACTION_ANNOUNCE_NPC_REINFORCEMENT);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(*calls[0].getText("targetName"), "alice");
+    EXPECT_EQ(calls[0].getInt("targetNpcId"), 0);
+    EXPECT_EQ(calls[0].getInt("npcType"), 3);
+    EXPECT_EQ(*calls[0].getFloatArray("aoi"), (std::vector<float>{4, 0, 0}));
+    EXPECT_EQ(*calls[1].getText("targetName"), "");
+    EXPECT_EQ(calls[1].getInt("targetNpcId"), 2);
+
+    // Killed by another NPC: its death is told without a killer, and there is no loot to report.
+    npc.setTarget(&rival);
+    npc.kill();
+    const auto died = hub->of(NetworkCore::ACTION_ANNOUNCE_AI_DIE);
+    ASSERT_EQ(died.size(), 1u);
+    EXPECT_FALSE(died[0].contains("killer"));
+    EXPECT_TRUE(hub->of(NetworkCore::ACTION_SET_NPC_LOOT).empty());
+    EXPECT_FALSE(npc.killedByPlayer);
+
+    // Killed by the local player: the loot goes once, then the NPC goes back to the pool at the end of its
+    // death and its quest loses a target of its name.
+    NPCAttackComponent& looted = spawn(3, true);
+    auto& quest = engine.createObject("quest").addComponent<game::NewQuest>();
+    quest.remainingNpcTargets = {"Thug", "Thug"};
+    looted.currentQuest = engine::Ref<game::NewQuest>(quest);
+    looted.setTarget(player);
+    looted.kill();
+    EXPECT_EQ(hub->of(NetworkCore::ACTION_SET_NPC_LOOT).size(), 1u);
+    EXPECT_TRUE(looted.lootReported);
+    engine.runFor(10.0, 0.1);
+    EXPECT_EQ(pool->getNetworkedNPC(3), nullptr);
+    EXPECT_FALSE(looted.gameObject().activeSelf());
+    EXPECT_EQ(quest.remainingNpcTargets.size(), 1u);
+    EXPECT_FALSE(looted.currentQuest);
+    EXPECT_EQ(hub->of(NetworkCore::ACTION_SET_NPC_LOOT).size(), 1u);
 }
 
 } // namespace
