@@ -93,7 +93,7 @@ public:
     std::optional<std::int32_t> networkNpcId() const override;
 
     static void describe(engine::Schema<NPCAttackComponent>& s) {
-        s.field("enemyType", &NPCAttackComponent::enemyType)
+        s.inherit<AttackComponent>()
             .field("neutralBehavior", &NPCAttackComponent::neutralBehavior)
             .field("attackBehavior", &NPCAttackComponent::attackBehavior)
             .field("fleeBehavior", &NPCAttackComponent::fleeBehavior)

@@ -154,7 +154,7 @@ public:
     void onDestroy() override;
 
     static void describe(engine::Schema<NetworkAttackComponent>& s) {
-        s.field("walkSpeed", &NetworkAttackComponent::walkSpeed).field("runSpeed", &NetworkAttackComponent::runSpeed);
+        s.inherit<AttackComponent>().field("walkSpeed", &NetworkAttackComponent::walkSpeed).field("runSpeed", &NetworkAttackComponent::runSpeed);
     }
 
 private:

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/AudioClipJson.h"
 #include "core/PaddedValue.h"
 #include "core/ZELObject.h"
 #include "items/ItemClasses.h"
 
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/Schema.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
@@ -427,6 +429,23 @@ public:
     // Two fighters' bodies touched: true when one tackled the other.
     virtual bool resolveTackle(AttackComponent& other);
     float stoppingDistance = 5, stoppingDistanceWithWeapon = 7;
+
+    // What the character templates set.
+    static void describe(engine::Schema<AttackComponent>& s) {
+        s.field("enemyType", &AttackComponent::enemyType)
+            .field("empt", &AttackComponent::empt)
+            .field("capacity", &AttackComponent::capacity)
+            .field("detectFallHeight", &AttackComponent::detectFallHeight)
+            .field("knockDownProbabiliy", &AttackComponent::knockDownProbabiliy)
+            .field("myLimbTag", &AttackComponent::myLimbTag)
+            .field("opponentLimbTag", &AttackComponent::opponentLimbTag)
+            .field("idleAnims", &AttackComponent::idleAnims)
+            .field("idleWeaponAnims", &AttackComponent::idleWeaponAnims)
+            .field("aggressiveAnims", &AttackComponent::aggressiveAnims)
+            .field("aggressiveWeaponAnims", &AttackComponent::aggressiveWeaponAnims)
+            .field("footSteps", &AttackComponent::footSteps)
+            .field("swimSounds", &AttackComponent::swimSounds);
+    }
 
 protected:
     // Attack level and limb bodies at creation.

@@ -1,7 +1,6 @@
 #include "combat/HitReceivers.h"
 
 #include "combat/AttackComponent.h"
-#include "combat/StunnedStars.h"
 #include "items/ItemClasses.h"
 
 #include "engine/Engine.h"
@@ -11,32 +10,6 @@
 #include <string_view>
 
 namespace game {
-
-// ---- stun stars
-
-void StunnedStars::awake() {
-    if (!transform().parent()) engine().dontDestroyOnLoad(gameObject());
-}
-
-void StunnedStars::setOwner(AttackComponent& owner, float time) {
-    transform().setPosition(owner.getBodyPoint(true));
-    transform().setParent(&owner.getMyTransformForMoving(), true);
-    if (hideRoutine && isRunning(hideRoutine)) stopRoutine(hideRoutine);
-    hideRoutine = startRoutine(hideAfter(engine::Ref<AttackComponent>(&owner), time));
-}
-
-engine::Routine StunnedStars::hideAfter(engine::Ref<AttackComponent> owner, float time) {
-    engine::Ref<StunnedStars> self(this);
-    co_await engine::seconds(time);
-    StunnedStars* stars = self.get();
-    if (!stars) co_return;
-    stars->hideRoutine = {};
-    stars->gameObject().setActive(false);
-    stars->transform().setParent(nullptr, true);
-    // Free again for the pool, across scenes.
-    stars->engine().dontDestroyOnLoad(stars->gameObject());
-    if (AttackComponent* fighter = owner.get()) fighter->starsOnHead.reset();
-}
 
 // ---- receivers
 

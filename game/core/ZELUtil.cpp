@@ -1,6 +1,8 @@
 #include "cutscenes/Execution.h"
 #include "core/ZELUtil.h"
+#include "combat/HitReceivers.h"
 #include "combat/StunnedStars.h"
+#include "world/VehicleController.h"
 #include "core/SceneController.h"
 #include "items/ItemClasses.h"
 
@@ -62,6 +64,12 @@ void ZELUtil::registerTypes() {
         engine::ComponentTypes::add<CharacterRoot>("CharacterRoot");
         engine::ComponentTypes::add<PlayerAttackComponent>("PlayerAttackComponent");
         engine::ComponentTypes::add<StunnedStars>("StunnedStars");
+        engine::ComponentTypes::add<AttackComponent>("AttackComponent");
+        engine::ComponentTypes::add<HurtReceiver>("HurtReceiver");
+        engine::ComponentTypes::add<AnimEventReceiver>("AnimEventReceiver");
+        engine::ComponentTypes::add<playSoundWhenHit>("playSoundWhenHit");
+        engine::ComponentTypes::add<playSoundWhenHitNPC>("playSoundWhenHitNPC");
+        engine::ComponentTypes::add<VehicleController>("VehicleController");
         engine::DataAssetTypes::add<ZELDevConfig>("ZELDevConfig");
         engine::DataAssetTypes::add<BadWordLists>("BadWordLists");
         registerUiTypes();

@@ -151,7 +151,8 @@ public:
 
     template <class S>
     static void describe(S& s) {
-        s.field("nickName", &PlayerAttackComponent::nickName)
+        s.template inherit<AttackComponent>()
+            .field("nickName", &PlayerAttackComponent::nickName)
             .field("nerdRageParticlePrefab", &PlayerAttackComponent::nerdRageParticlePrefab);
     }
 

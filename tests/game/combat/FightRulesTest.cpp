@@ -226,6 +226,14 @@ TEST_F(FightRulesTest, ANewStunRestartsTheStarsAndEachStunEndsItself) {
     EXPECT_EQ(ally.getTarget(), nullptr);
 }
 
+TEST_F(FightRulesTest, AMoveStunEndsItself) {
+    auto& me = fighter("me");
+    me.moveStun(1);
+    EXPECT_TRUE(me.isMoveStunned());
+    eng.runFor(1.1);
+    EXPECT_FALSE(me.isMoveStunned());
+}
+
 TEST_F(FightRulesTest, StunStarsArePooledAndReused) {
     auto& a = fighter("a");
     auto& b = fighter("b", {3, 0, 0});

@@ -2,6 +2,7 @@
 
 #include "CombatFixture.h"
 
+#include "actors/ZELMMOItem.h"
 #include "engine/GameObject.h"
 
 #include <glm/geometric.hpp>
@@ -214,6 +215,54 @@ TEST_F(FighterDataTest, FootstepsPlayOnTheSecondAudioSourceWhenThereAreTwo) {
             EXPECT_TRUE(made.front()->oneShots().empty());
         }
     }
+}
+
+TEST_F(FighterDataTest, ATemplateSetsTheFightersFieldsAndDestructionIsReported) {
+    game::registerActorTypes();
+    engine::GameObject* o = eng.build(nlohmann::json::parse(R"({"name": "Thug", "components": [
+        {"type": "CapsuleCollider"},
+        {"type": "NPCAttackComponent", "fields": {"enemyType": 3, "empt": 2.5, "knockDownProbabiliy": 40,
+                                                 "idleAnims": [2, 3], "myLimbTag": "enemyLimb"}}]})"));
+    ASSERT_NE(o, nullptr);
+    auto* f = o->getComponent<AttackComponent>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->enemyType, 3);
+    EXPECT_FLOAT_EQ(f->getCarriedWeight(false), 2.5f);
+    EXPECT_EQ(f->knockDownProbabiliy, 40);
+    EXPECT_EQ(f->idleAnims, (std::vector<int>{2, 3}));
+    EXPECT_EQ(f->myLimbTag, "enemyLimb");
+
+    int reported = 0;
+    f->updateData = [&](AttackComponent& gone) {
+        ++reported;
+        EXPECT_TRUE(gone.isDestroyed);
+    };
+    eng.destroy(o);
+    eng.step(0.02);
+    EXPECT_EQ(reported, 1);
+}
+
+TEST_F(FighterDataTest, TheBlobShadowStaysOnlyOnTheLocalPlayerAtTheLowestQuality) {
+    struct Case {
+        int quality;
+        bool player;
+        bool kept;
+    };
+    for (const Case c : {Case{0, true, true}, Case{0, false, false}, Case{1, true, false}}) {
+        SCOPED_TRACE(c.quality);
+        game::ZELUtil::gfxQuality = c.quality;
+        engine::GameObject& root = eng.createObject("root");
+        root.setActive(false);
+        engine::GameObject& shadow = eng.createObject("shadow", &root.transform());
+        shadow.addComponent<engine::Projector>();
+        if (c.player) root.addComponent<game::PlayerAttackComponent>();
+        else root.addComponent<AttackComponent>();
+        root.setActive(true);
+        eng.step(0.02);
+        EXPECT_EQ(root.getComponentInChildren<engine::Projector>(true) != nullptr, c.kept);
+        eng.destroyImmediate(&root);
+    }
+    game::ZELUtil::gfxQuality = 0;
 }
 
 } // namespace
