@@ -400,4 +400,29 @@ TEST_F(NpcNetworkFrameTest, ReinforcementsAndLootNameTheirFighters) {
     EXPECT_EQ(hub->of(NetworkCore::ACTION_SET_NPC_LOOT).size(), 1u);
 }
 
+TEST_F(NpcNetworkFrameTest, AFighterWithAHeadBoneGetsAHeadVolume) {
+    engine::GameObject& avatar = engine.createObject("avatar");
+    engine::Transform* parent = &avatar.transform();
+    for (const char* name : {"model", "Armature", "mainBone", "Bone_001", "Bone_002", "Bone_003"}) {
+        engine::GameObject& bone = engine.createObject(name);
+        bone.transform().setParent(parent, false);
+        parent = &bone.transform();
+    }
+    avatar.addComponent<game::NetworkAttackComponent>();
+    engine::GameObject& head = parent->gameObject();
+    auto* sphere = head.getComponent<engine::SphereCollider>();
+    ASSERT_NE(sphere, nullptr);
+    EXPECT_TRUE(sphere->isTrigger);
+    EXPECT_FLOAT_EQ(sphere->center.x, -2.45609f);
+    EXPECT_FLOAT_EQ(sphere->center.z, 0.9899996f);
+    auto* body = head.getComponent<engine::Rigidbody>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->isKinematic());
+    EXPECT_FALSE(body->useGravity());
+
+    // A fighter without that bone gets none.
+    auto& plain = engine.createObject("plain").addComponent<game::NetworkAttackComponent>();
+    EXPECT_TRUE(plain.gameObject().getComponentsInChildren<engine::SphereCollider>(true).empty());
+}
+
 } // namespace

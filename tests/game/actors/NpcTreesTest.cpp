@@ -133,6 +133,27 @@ TEST_F(NpcTreesTest, SwitchesRunOneAtATimeInOrderAndSkipTheDeadAndTreeless) {
     engine.step(0.02);
     EXPECT_TRUE(EnemyAttackComponent::things.empty());
 
+    // A second switch to the tree that now runs, asked before the first ran, does not start it over.
+    NPCAttackComponent& twice = *npcs[2];
+    twice.stopBehaviorTree();
+    twice.startBehaviorTree();
+    twice.changeBehavior(twice.attackBehavior);
+    twice.changeBehavior(twice.fleeBehavior);
+    twice.changeBehavior(twice.attackBehavior);
+    engine.step(0.03);
+    engine.step(0.03);
+    ASSERT_EQ(twice.getTree()->asset(), twice.fleeBehavior);
+    engine.step(0.03);
+    ASSERT_EQ(twice.getTree()->asset(), twice.attackBehavior);
+    twice.getTree()->variables().set("rageChance", 0.7f);
+    twice.changeBehavior(twice.neutralBehavior);
+    game::EnemyAttackComponent::things.push_back(game::EnemyAttackComponent::things.back());  // the same switch again
+    engine.step(0.03);
+    twice.getTree()->variables().set("targetToSearchFor", &player->gameObject());
+    engine.step(0.03);
+    EXPECT_EQ(twice.getTree()->asset(), twice.neutralBehavior);
+    EXPECT_EQ(twice.getTree()->variables().getObject("targetToSearchFor"), &player->gameObject());
+
     // The switch hands the attack tree its target and the rage chance of the template.
     const bt::Tree& t = *npcs[0]->getTree();
     EXPECT_EQ(t.variables().getObject("targetToSearchFor"), &player->gameObject());
