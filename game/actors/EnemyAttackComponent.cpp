@@ -8,6 +8,7 @@
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
 #include "ui/MessageUI.h"
+#include "ui/PlayerNameLabel.h"
 
 #include "behaviour/Tree.h"
 #include "engine/Engine.h"
@@ -55,6 +56,27 @@ void EnemyAttackComponent::awake() {
         if (before) before();
         if (EnemyAttackComponent* c = self.get()) c->afterDeath();
     };
+    PlayerNameLabel* label = gameObject().getComponentInChildren<PlayerNameLabel>(true);
+    nameTagObject = engine::Ref<engine::GameObject>(label ? &label->gameObject() : nullptr);
+}
+
+void EnemyAttackComponent::refreshNameTag() {
+    engine::GameObject* tag = nameTagObject.get();
+    if (PlayerNameLabel* label = tag ? tag->getComponent<PlayerNameLabel>() : nullptr) label->refreshLabel();
+}
+
+void EnemyAttackComponent::showNameTag() {
+    engine::GameObject* tag = nameTagObject.get();
+    if (!tag) return;
+    tag->setActive(true);
+    if (PlayerNameLabel* label = tag->getComponent<PlayerNameLabel>()) label->setHighlighted(true);
+}
+
+void EnemyAttackComponent::setNameTagVisible(bool visible) {
+    engine::GameObject* tag = nameTagObject.get();
+    if (!tag) return;
+    tag->setActive(visible);
+    refreshNameTag();
 }
 
 void EnemyAttackComponent::initNickName() {

@@ -70,6 +70,12 @@ public:
     AttackComponent* findOpponent() override { return getTarget(); }
     bool ignoresNewbieProtection(const AttackComponent& other) const override { (void)other; return isEnemyWithPlayer; }
 
+    // The child object that carries the overhead name tag, none without one.
+    engine::Ref<engine::GameObject> nameTagObject;
+    void refreshNameTag();
+    void showNameTag();
+    void setNameTagVisible(bool visible);
+
     virtual void initNickName();
     // A trigger sphere on the head bone, when the model has one.
     virtual void addHeadCollider();

@@ -5,6 +5,7 @@
 #include "actors/NetworkAttackComponent.h"
 #include "items/VorlikItem.h"
 #include "quests/NewQuest.h"
+#include "ui/PlayerNameLabel.h"
 #include "combat/AiWeapon.h"
 
 #include "engine/world/Physics.h"
@@ -423,6 +424,30 @@ TEST_F(NpcNetworkFrameTest, AFighterWithAHeadBoneGetsAHeadVolume) {
     // A fighter without that bone gets none.
     auto& plain = engine.createObject("plain").addComponent<game::NetworkAttackComponent>();
     EXPECT_TRUE(plain.gameObject().getComponentsInChildren<engine::SphereCollider>(true).empty());
+}
+
+TEST_F(NpcNetworkFrameTest, TheNameTagShowsAHostileSpellAndFollowsItsSwitches) {
+    engine::GameObject& avatar = engine.createObject("dave");
+    engine::GameObject& tag = engine.createObject("nameTag");
+    tag.transform().setParent(&avatar.transform(), false);
+    auto& label = tag.addComponent<game::PlayerNameLabel>();
+    auto& dave = avatar.addComponent<game::NetworkAttackComponent>();
+    dave.nickName = "dave";
+    dave.isEnemyWithPlayer = false;
+    ASSERT_EQ(dave.nameTagObject.get(), &tag);
+
+    dave.temporarilyBecomeHostile(5);
+    EXPECT_EQ(label.text, "1 [FF0000]dave[-]");
+    EXPECT_FLOAT_EQ(dave.seekDistance, 1000);
+    engine.runFor(5.5, 0.1);
+    EXPECT_EQ(label.text, "1 [FFFFFF]dave[-]");
+    EXPECT_FLOAT_EQ(dave.seekDistance, 35);
+
+    dave.setNameTagVisible(false);
+    EXPECT_FALSE(tag.activeSelf());
+    dave.showNameTag();
+    EXPECT_TRUE(tag.activeSelf());
+    EXPECT_TRUE(label.highlighted);
 }
 
 } // namespace
