@@ -450,4 +450,19 @@ TEST_F(NpcNetworkFrameTest, TheNameTagShowsAHostileSpellAndFollowsItsSwitches) {
     EXPECT_TRUE(label.highlighted);
 }
 
+TEST_F(NpcNetworkFrameTest, AnNpcWalksWithoutFallingAndItsDeadBodyMayOnlySink) {
+    NPCAttackComponent& npc = spawn(1, true);
+    auto& body = npc.gameObject().addComponent<engine::Rigidbody>();
+    pool->returnToPool(npc);
+    ASSERT_EQ(pool->spawnNPC("Thug", 2, 10, false), &npc);  // enabled again, now with its body
+    EXPECT_EQ(body.constraints(), 116);
+    EXPECT_FALSE(body.useGravity());
+    EXPECT_TRUE(npc.getBodyCollider()->enabled());
+    npc.kill();
+    EXPECT_EQ(body.constraints(), 122);
+    EXPECT_FALSE(npc.getBodyCollider()->enabled());
+    engine.runFor(6.5, 0.1);  // its death event, then the sink delay
+    EXPECT_TRUE(body.useGravity());
+}
+
 } // namespace
