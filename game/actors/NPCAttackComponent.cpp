@@ -3,17 +3,36 @@
 #include "actors/NACManager.h"
 #include "actors/NPCPool.h"
 #include "actors/NetworkedNPC.h"
+#include "combat/AiWeapon.h"
+#include "combat/NerdRageManager.h"
 #include "core/PaddedValue.h"
 #include "core/ZELUtil.h"
+#include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
+#include "quests/NewQuest.h"
+#include "services/PlatformServices.h"
+
+#include "behaviour/Tree.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Random.h"
+#include "engine/world/Animator.h"
+#include "engine/world/Physics.h"
 
 #include <glm/geometric.hpp>
 
 namespace game {
 
 namespace {
+// Freeze every rotation and the Y position: the NPC walks on the ground without falling.
+constexpr int WALKING_CONSTRAINTS = 116;
+
 int readInt(const std::string& stored) { return parseIntText(ZELUtil::unpadValue(stored)).value_or(0); }
 float readFloat(const std::string& stored) { return parseFloatText(ZELUtil::unpadValue(stored)).value_or(0.0f); }
+
+bool isPlayerFighter(const AttackComponent* f) {
+    return dynamic_cast<const PlayerAttackComponent*>(f) || dynamic_cast<const NetworkAttackComponent*>(f);
+}
 } // namespace
 
 int NPCAttackComponent::getLevel() const { return readInt(npcLevel); }
@@ -22,10 +41,14 @@ float NPCAttackComponent::getBaseMaxLife() const { return readFloat(baseMaxLife)
 void NPCAttackComponent::setBaseMaxLife(float value) { baseMaxLife = ZELUtil::padValue(numberText(value)); }
 float NPCAttackComponent::getOLife() const { return readFloat(oLife); }
 void NPCAttackComponent::setOLife(float value) { oLife = ZELUtil::padValue(numberText(value)); }
+float NPCAttackComponent::getRageChance() const { return readFloat(rageChanceValue); }
+void NPCAttackComponent::setRageChance(float value) { rageChanceValue = ZELUtil::padValue(numberText(value)); }
 
 void NPCAttackComponent::setLevel(int level) {
     if (level == -1) level = AttackComponent::getLevel();
     setNpcLevel(level);
+    // The fighter's own level statistic follows, so what reads it (the firearm's damage) sees this level.
+    AttackComponent::setLevel(level);
     int a = 6, b = 200;
     if (level <= 50) {
         a = static_cast<int>(static_cast<float>(level) / 50.0f * 6.0f);
@@ -38,8 +61,129 @@ void NPCAttackComponent::setLevel(int level) {
     setLife(getMaxLife());
     setMaxEnergy(50);
     setEnergy(getMaxEnergy());
+    _stunTime.set(4.0f);
     setBaseMaxLife(getMaxLife());
     setOLife(getMaxLife());
+    if (getDrainCap() == 0) setDrainCap(engine().random().range(0.4f, 0.6f));
+}
+
+void NPCAttackComponent::setFighting(bool value) {
+    fighting = value;
+    if (engine::Animator* a = getAnimator()) a->setBool("fighting", value);
+}
+
+// ---- creation, reuse and idling
+
+void NPCAttackComponent::awake() {
+    setRageChance(rageChance);
+    EnemyAttackComponent::awake();
+    aiWeapon = engine::Ref<AiWeapon>(gameObject().getComponentInChildren<AiWeapon>(true));
+}
+
+void NPCAttackComponent::initNickName() {
+    if (nickName.empty()) nickName = "Unknown";
+}
+
+void NPCAttackComponent::onEnable() {
+    killedByPlayer = false;
+    lootReported = false;
+    setMaxLife(getBaseMaxLife());
+    setLife(getOLife());
+    isDead = false;
+    if (engine::Collider* c = getBodyCollider()) c->setEnabled(true);
+    EnemyAttackComponent::onEnable();
+    if (auto* body = getComponent<engine::Rigidbody>()) {
+        body->setUseGravity(false);
+        body->setConstraints(0);
+        body->setConstraints(WALKING_CONSTRAINTS);
+    }
+    if (engine::Animator* a = getAnimator()) a->setInteger("Death", 0);
+    startIdleLoop();
+    if (bt::TreeSystem* trees = bt::TreeSystem::find(engine())) trees->setUpdateInterval(tickFrequency);
+    rageMode = 0;
+}
+
+void NPCAttackComponent::onDisable() { motionTrackingReady = false; }
+
+void NPCAttackComponent::update() {
+    trackMotion();
+    updateTurnAndMove();
+}
+
+void NPCAttackComponent::startIdleLoop() {
+    if (engine::Animator* a = getAnimator()) a->setInteger("Idle", engine().random().range(1, 4));
+    later([self = engine::Ref<NPCAttackComponent>(this)] {
+        NPCAttackComponent* c = self.get();
+        if (!c || c->killedByPlayer || c->isDead || !c->gameObject().activeInHierarchy()) return;
+        c->startIdleLoop();
+    }, IDLE_LOOP_SECONDS);
+}
+
+// ---- fighting
+
+bool NPCAttackComponent::canAttack(const AttackComponent& other) const {
+    if (isDead) return false;
+    return other.enemyType == 0 || other.enemyType == 255 || other.enemyType != enemyType;
+}
+
+void NPCAttackComponent::receiveRayHit(AttackComponent* attacker, const glm::vec3& point, const glm::vec3& normal,
+                                       const glm::vec3& direction) {
+    if (attacker && canAttack(*attacker)) EnemyAttackComponent::receiveRayHit(attacker, point, normal, direction);
+}
+
+void NPCAttackComponent::attackTarget() {
+    if (NerdRageManager::isUsing) return;
+    static const char* const ATTACKS[] = {"Attack1", "Attack2", "Attack3"};
+    if (engine::Animator* a = getAnimator()) a->setTrigger(ATTACKS[engine().random().range(0, 3)]);
+    AttackComponent* t = getTarget();
+    if (AiWeapon* weapon = aiWeapon.get()) {
+        if (t) weapon->attack(*this, *t);
+    } else {
+        autoFaceTarget();
+    }
+}
+
+void NPCAttackComponent::setTarget(AttackComponent* fighter) {
+    EnemyAttackComponent::setTarget(fighter);
+    if (isDead || !fighter) return;
+    if (NetworkedNPC* sync = networkSync.get(); sync && !sync->isMine()) return;
+    bt::Tree* running = getTree();
+    if (running && running->asset() && running->asset() == attackBehavior) {
+        running->variables().set("targetToSearchFor", &fighter->gameObject());
+        return;
+    }
+    if (running && running->asset() && running->asset() == fleeBehavior) return;
+    changeBehavior(attackBehavior, "targetToSearchFor", &fighter->gameObject());
+    setFighting(false);
+}
+
+void NPCAttackComponent::playHurt() {
+    engine::Animator* a = getAnimator();
+    const int roll = hurtTypes == 1 ? 1 : engine().random().range(1, hurtTypes + 1);
+    static const char* const HURTS[] = {"Hurt1", "Hurt2", "Hurt3"};
+    if (a && roll >= 1 && roll <= 3) a->setTrigger(HURTS[roll - 1]);
+    autoFaceTarget();
+}
+
+void NPCAttackComponent::playDeathAnim() {
+    if (engine::Animator* a = getAnimator()) a->setInteger("Death", 1);
+}
+
+void NPCAttackComponent::onAttackAnimEvent() {
+    if (AiWeapon* weapon = aiWeapon.get()) weapon->playShotEffects();
+}
+
+// ---- reinforcements
+
+void NPCAttackComponent::callReinforcements(AttackComponent* attacker) {
+    std::string targetName;
+    std::int32_t targetNpcId = 0;
+    if (auto* remote = dynamic_cast<NetworkAttackComponent*>(attacker)) targetName = remote->gameObject().name();
+    else if (auto* local = dynamic_cast<PlayerAttackComponent*>(attacker)) targetName = local->nickName;
+    if (auto* npc = dynamic_cast<NPCAttackComponent*>(attacker)) targetNpcId = npc->networkNpcId().value_or(0);
+    PlayerAttackComponent* player = ZELUtil::getPlayer(true);
+    if (NetworkCore* hub = player ? player->getNetworkCore() : nullptr)
+        hub->announceNpcReinforcement(transform().position(), enemyType, targetName, targetNpcId);
 }
 
 void NPCAttackComponent::answerReinforcementCall(int npcType, const glm::vec3& point, const std::string& targetName,
@@ -60,18 +204,58 @@ void NPCAttackComponent::answerReinforcementCall(int npcType, const glm::vec3& p
     setTarget(chosen);
 }
 
+// ---- hurt, death, loot and the way back to the pool
+
+void NPCAttackComponent::receiveHit(AttackComponent& attacker, Weapon* weapon, bool melee) {
+    EnemyAttackComponent::receiveHit(attacker, weapon, melee);
+    NetworkedNPC* sync = networkSync.get();
+    if (!sync) return;
+    if (attacker.enemyType == 255) {
+        sync->announceHealth(getLife(), getMaxLife(), attacker.nickName, 0);
+    } else if (auto* npc = dynamic_cast<NPCAttackComponent*>(&attacker)) {
+        NetworkedNPC* other = npc->networkSync.get();
+        if (other && other->isMine()) sync->announceHealth(getLife(), getMaxLife(), std::nullopt, other->id);
+    } else if (attacker.enemyType == 0) {
+        sync->announceHealth(getLife(), getMaxLife(), std::nullopt, 0);
+    }
+}
+
+void NPCAttackComponent::kill() {
+    if (isDead) return;
+    AttackComponent::kill();
+    NetworkedNPC* sync = networkSync.get();
+    if (!sync) return;
+    std::optional<std::string> killer;
+    if (const AttackComponent* t = getTarget(); isPlayerFighter(t)) killer = t->nickName;
+    sync->announceDeath(killer);
+}
+
+void NPCAttackComponent::dropRandomItem() {
+    const AttackComponent* t = getTarget();
+    PlayerAttackComponent* player = ZELUtil::getPlayer(true);
+    if (isPlayerFighter(t)) {
+        killedByPlayer = true;
+        if (t == player) PlatformServices::logEvent("beatNPC");
+    }
+    NetworkedNPC* sync = networkSync.get();
+    if (!killedByPlayer || !sync || !sync->isMine() || lootReported) return;
+    NetworkCore* hub = player ? player->getNetworkCore() : nullptr;
+    if (!hub) return;
+    const glm::vec3 p = transform().position() + glm::vec3(0.0f, 5.0f, 0.0f);
+    hub->setNpcLoot(gameObject().name(), p.x, p.y, p.z, t->nickName, getLevel(), isQuestDrop());
+    lootReported = true;
+}
+
+void NPCAttackComponent::destroySelf() {
+    if (NPCPool* pool = NPCPool::get()) pool->returnToPool(*this);
+    else gameObject().setActive(false);
+    if (NewQuest* quest = currentQuest.get(); quest && killedByPlayer) quest->onNpcKilled(gameObject().name());
+    currentQuest.reset();
+}
+
 std::optional<std::int32_t> NPCAttackComponent::networkNpcId() const {
     const NetworkedNPC* sync = networkSync.get();
     return sync ? std::optional<std::int32_t>(sync->id) : std::nullopt;
-}
-
-void NPCAttackComponent::onEnable() {
-    EnemyAttackComponent::onEnable();
-    killedByPlayer = false;
-    lootReported = false;
-    setMaxLife(getBaseMaxLife());
-    setLife(getOLife());
-    isDead = false;
 }
 
 } // namespace game

@@ -12,7 +12,9 @@
 
 namespace game {
 
+class AiWeapon;
 class NetworkedNPC;
+class NewQuest;
 
 // The fighter of a pooled non-player character that the server numbers; one client controls it, the others
 // show it as a puppet (see NetworkedNPC).
@@ -20,9 +22,15 @@ class NPCAttackComponent : public EnemyAttackComponent {
 public:
     // Farther than this from the calling NPC, a reinforcement call goes unanswered.
     static constexpr float REINFORCEMENT_RANGE = 1000.0f;
+    static constexpr float IDLE_LOOP_SECONDS = 10.0f;
+    // Seconds between two ticks of all behaviour trees; the server's settings replace it at sign-in.
+    static inline float tickFrequency = 0.25f;
 
     NPCAttackComponent() { enemyType = 1; }
+    engine::Ref<AiWeapon> aiWeapon;
+    int hurtTypes = 1;
     engine::Ref<NetworkedNPC> networkSync;
+    engine::Ref<NewQuest> currentQuest;
     bool killedByPlayer = false;
     bool lootReported = false;
 
@@ -36,22 +44,66 @@ public:
     void setBaseMaxLife(float value);
     float getOLife() const;
     void setOLife(float value);
+    float getRageChance() const;
+    void setRageChance(float value);
+    std::optional<float> behaviorRageChance() const override { return getRageChance(); }
 
     // The animator's "fighting" flag.
-    void setFighting(bool fighting) { this->fighting = fighting; }
+    void setFighting(bool fighting);
     bool isFighting() const { return fighting; }
 
+    // One of three attacks on the target: a turn to it, or a shot with the NPC's firearm.
+    void attackTarget();
+    // Asks NPCs of its kind around it for help against the attacker.
+    void callReinforcements(AttackComponent* attacker);
     // The controller of another client killed it: the death without a death report of its own.
     void killFromServer() { AttackComponent::kill(); }
     // Another NPC of this kind, near `point`, calls for help against a player (by name) or an NPC (by id).
     void answerReinforcementCall(int npcType, const glm::vec3& point, const std::string& targetName,
                                  std::int32_t targetNpcId, AttackComponent* target = nullptr);
+    // A random idle every ten seconds while it lives and is in play.
+    void startIdleLoop();
+
+    // Fighters of its own kind are the only ones it never fights.
+    bool canAttack(const AttackComponent& other) const override;
+    void receiveRayHit(AttackComponent* attacker, const glm::vec3& point, const glm::vec3& normal,
+                       const glm::vec3& direction) override;
+    // Its new life goes to the NPC area with the attacker.
+    void receiveHit(AttackComponent& attacker, Weapon* weapon, bool melee) override;
+    // The death goes to the NPC area, named by the client that kills it.
+    void kill() override;
+    // The controller reports the loot of an NPC a player killed; the server decides it.
+    void dropRandomItem() override;
+    // Back to the pool instead of being destroyed.
+    void destroySelf() override;
+    // Only the controller chooses targets: the attack tree goes after the new one.
+    void setTarget(AttackComponent* fighter) override;
+    void playHurt() override;
+    void playDeathAnim() override;
+    bool isLocalPlayerOrTarget() const override { return true; }
+    void onAttackAnimEvent() override;
+    void initNickName() override;
+    void addHeadCollider() override {}
 
     // Every reuse from the pool starts from the life its last setLevel gave it.
+    void awake() override;
     void onEnable() override;
+    void onDisable() override;
+    void update() override;
     std::optional<std::int32_t> networkNpcId() const override;
 
-    static void describe(engine::Schema<NPCAttackComponent>& s) { s.inherit<AttackComponent>(); }
+    static void describe(engine::Schema<NPCAttackComponent>& s) {
+        s.inherit<AttackComponent>()
+            .field("neutralBehavior", &NPCAttackComponent::neutralBehavior)
+            .field("attackBehavior", &NPCAttackComponent::attackBehavior)
+            .field("fleeBehavior", &NPCAttackComponent::fleeBehavior)
+            .field("myBehavior", &NPCAttackComponent::myBehavior)
+            .field("hurtTypes", &NPCAttackComponent::hurtTypes)
+            .field("rageChance", &NPCAttackComponent::rageChance)
+            .field("isEnemyWithPlayer", &NPCAttackComponent::isEnemyWithPlayer)
+            .field("fightNoiseWhenHurt", &NPCAttackComponent::fightNoiseWhenHurt)
+            .field("stoppingDistance", &NPCAttackComponent::stoppingDistance);
+    }
 
 private:
     // Kept in the in-memory value form; empty reads as 0.
@@ -59,6 +111,8 @@ private:
     std::string questDrop;
     std::string baseMaxLife;
     std::string oLife;
+    std::string rageChanceValue;
+    float rageChance = 0.0f;  // the template's value, stored in the value form at creation
     bool fighting = false;
 };
 

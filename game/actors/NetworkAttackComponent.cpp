@@ -22,12 +22,14 @@ void EnemyAttackComponent::temporarilyBecomeHostile(float seconds) {
     seekDistanceBeforeSpell = seekDistance;
     isEnemyWithPlayer = true;
     seekDistance = 1000.0f;
+    refreshNameTag();
     startRoutine([](engine::Ref<EnemyAttackComponent> self, float s) -> engine::Routine {
         co_await engine::seconds(s);
         EnemyAttackComponent* c = self.get();
         if (!c) co_return;
         c->isEnemyWithPlayer = false;
         c->seekDistance = c->seekDistanceBeforeSpell;
+        c->refreshNameTag();
         if (c->updateAggressive()) c->temporarilyBecomeHostile(HOSTILE_SECONDS);
     }(engine::Ref<EnemyAttackComponent>(this), seconds));
 }

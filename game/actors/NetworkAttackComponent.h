@@ -3,11 +3,15 @@
 #include "combat/AttackComponent.h"
 #include "engine/Ref.h"
 #include "engine/Schema.h"
+#include "behaviour/Tree.h"
+#include "behaviour/TreeAsset.h"
+#include "engine/world/Navigation.h"
 
 #include <glm/vec3.hpp>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,30 +21,82 @@ namespace game {
 
 class VorlikItem;
 
-// The base of non-player, remote-player, pet and zombie fighters.
+// The base of non-player, remote-player, pet and zombie fighters: behaviour trees on the client that drives
+// the fighter, a hostile spell towards the local player, and the death and drops of a fighter this client
+// does not steer.
 class EnemyAttackComponent : public AttackComponent {
 public:
     bool forceLOD = false;  // low detail forced
+    // The trees of the fighter's template; each fighter runs its own copies of them.
+    std::shared_ptr<bt::TreeAsset> neutralBehavior;
+    std::shared_ptr<bt::TreeAsset> attackBehavior;
+    std::shared_ptr<bt::TreeAsset> fleeBehavior;
+    std::shared_ptr<bt::TreeAsset> myBehavior;  // started instead of the neutral tree when set
+    std::vector<int> attackMoves{1};
+    std::vector<int> attackDelays{1, 1, 1, 1, 1};
+    bool fightNoiseWhenHurt = false;
+    engine::Ref<engine::NavMeshAgent> navAgent;
+
     // Pending behaviour switches of all non-local fighters, run one at a time by the local player.
     static inline std::vector<std::function<void()>> things;
+    static constexpr float SWITCH_INTERVAL = 0.025f;
+    // Runs the oldest pending switch when the last one ran at least SWITCH_INTERVAL seconds ago.
+    static void runPendingBehaviorSwitch(float now);
+
     // The tree runs only on the client that drives the fighter.
-    bool hasBehaviorTree() const { return behaviorTreeRunning; }
-    virtual void startBehaviorTree() { behaviorTreeRunning = true; }
-    virtual void stopBehaviorTree() { behaviorTreeRunning = false; }
+    bool hasBehaviorTree() const { return tree.alive(); }
+    bt::Tree* getTree() const { return tree.get(); }
+    virtual void startBehaviorTree();
+    virtual void stopBehaviorTree();
+    // Queues a switch of the running tree; nothing without a tree or when that asset runs already. The
+    // switch, when it runs, is dropped for a dead fighter or one that lost its tree meanwhile.
+    void changeBehavior(std::shared_ptr<bt::TreeAsset> asset, std::string variableName = {},
+                        engine::GameObject* value = nullptr);
+    // "Myself", "MyModel", the named variable and, on the attack tree, the rage chance.
+    void applyBehaviorVariables(std::string_view variableName, engine::GameObject* value);
+    // The chance the attack tree is given as "rageChance"; none leaves it unset.
+    virtual std::optional<float> behaviorRageChance() const { return std::nullopt; }
 
     // Hostility to the local player: a spell raises the name-tag distance and ends by itself unless the
     // target is still within reach; a fighter hostile already keeps its running spell.
     static constexpr float HOSTILE_SECONDS = 45.0f;
     bool isEnemyWithPlayer = true;
+    bool originallyIsnemyWithPlayer = true;
     float seekDistance = 35.0f;
     void temporarilyBecomeHostile() { temporarilyBecomeHostile(HOSTILE_SECONDS); }
     virtual void temporarilyBecomeHostile(float seconds);
     // The target is within the stopping distance (with what the fighter holds) plus 0.5.
     bool updateAggressive() const;
     AttackComponent* findOpponent() override { return getTarget(); }
+    bool ignoresNewbieProtection(const AttackComponent& other) const override { (void)other; return isEnemyWithPlayer; }
+
+    // The child object that carries the overhead name tag, none without one.
+    engine::Ref<engine::GameObject> nameTagObject;
+    void refreshNameTag();
+    void showNameTag();
+    void setNameTagVisible(bool visible);
+
+    virtual void initNickName();
+    // A trigger sphere on the head bone, when the model has one.
+    virtual void addHeadCollider();
+    virtual void onBeforeDie() {}
+    // Registered on onDead: time runs normally again and the navigation agent stops.
+    virtual void afterDeath();
+    // Only in network mode: the loot of a fighter, then perhaps a name tag.
+    void dropRandomItem() override;
+    virtual void dropTags();
+    int getDropLevel() const override { return 80; }
+    // The body may only sink; offline, one death in ten runs in slow motion.
+    void die() override;
+    void receiveHit(AttackComponent& attacker, Weapon* weapon, bool melee) override;
+
+    void awake() override;
+
+protected:
+    engine::Ref<bt::Tree> tree;
 
 private:
-    bool behaviorTreeRunning = false;
+    static inline float lastSwitchTime = -1.0f;
     float seekDistanceBeforeSpell = 35.0f;
 };
 
@@ -60,6 +116,10 @@ public:
     float runSpeed = 8.0f;
 
     bool isNetworkFighter() const override { return true; }
+    // Its name, its death and its drops are its own client's.
+    void initNickName() override {}
+    void afterDeath() override {}
+    void dropTags() override {}
     // The staff level another client publishes is its own claim, not the server's.
     int staffLevel() const override { return 0; }
     // Dies only once its own client announced the death (`remotePlayerIsDead`).

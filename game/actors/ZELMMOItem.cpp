@@ -1,4 +1,7 @@
 #include "actors/ZELMMOItem.h"
+
+#include "actors/BehaviorTasks.h"
+#include "combat/AiWeapon.h"
 #include "actors/NPCAttackComponent.h"
 #include "actors/NPCPool.h"
 #include "actors/NetworkedNPC.h"
@@ -79,6 +82,9 @@ void registerActorTypes() {
         engine::ComponentTypes::add<NPCPool>("NPCPool");
         engine::ComponentTypes::add<NPCAttackComponent>("NPCAttackComponent");
         engine::ComponentTypes::add<NetworkedNPC>("NetworkedNPC");
+        engine::ComponentTypes::add<AiWeapon>("AiWeapon");
+        engine::StateBehaviourRegistry::add<NetworkSyncAnimStateBehaviorNPC>("NetworkSyncAnimStateBehaviorNPC");
+        registerBehaviorTasks();
         return true;
     }();
     (void)once;

@@ -376,8 +376,26 @@ public:
     int getRageEffect() const { return rageEffect; }
     void setRageEffect(int value) { rageEffect = value; }
 
-    // Life 0 and the death handling.
+    // Life 0 and the death handling: the target counts a beat-down, the death animation, then `die`.
     virtual void kill();
+    // --- Death and its drops (AttackDeath.cpp) ----------------------------------------------------------
+    // Once only: marks the fighter dead, switches its body off, may drop loot and starts the death routine
+    // that raises `onDead` and at its end calls `destroySelf`.
+    virtual void die();
+    virtual void playDeathAnim();
+    virtual void dropRandomItem();
+    // Chance in percent of a loot drop; 0: none.
+    virtual int getDropLevel() const { return 0; }
+    // The end of the death sequence; the base destroys the fighter's object.
+    virtual void destroySelf();
+    // At most nine beat-downs count between two saves of the local player.
+    void addBeatDown();
+    bool givesItemWhenDie = false;
+    int chanceOfDroppedItemDividedBy = 3;
+    int maxValueOfDroppedItem = 0;
+    float deathSinkDelay = 5.0f;
+    std::vector<int> deathAnims{1};
+    // -------------------------------------------------------------------------------------------------
     // The rage animation and the stat-pump particles.
     virtual void playNerdRage();
     // Stat-pump particles at the fighter for 2 s, one set at a time.

@@ -208,12 +208,15 @@ public:
     float fireRate = 1.0f;
     float accuracy = 1.0f;
     engine::Ref<AmmoClip> loadedClip;
+    float getAccuracy() const { return accuracy; }
+    void setAccuracy(float value) { accuracy = value; }
     void saveToItemList(int index, ItemSerializer& record) override;
     void loadToItemList(int index, const ItemSerializer& record) override;
     static void describe(engine::Schema<RangedWeapon>& s);
 
 private:
     float range = 50.0f;
+    float accuracy = 1.0f;
 };
 
 // A firearm's clip: a single item with the rounds left.

@@ -166,7 +166,7 @@ public:
     // zone ("z", never a datagram). True when the message was handed to the client. send(params) is the
     // overridable one that sendRequest uses; a subclass overriding it adds `using NetworkCore::send;`.
     virtual bool send(const gs::Object& params);
-    bool send(const gs::Object& params, bool useUdp);
+    virtual bool send(const gs::Object& params, bool useUdp);
 
     // A new message holding the broadcast header: "a", "g" = true, "t", "playerName".
     gs::Object createBroadcast(std::int16_t actionCode, std::int16_t targetKind) const;
@@ -334,6 +334,9 @@ public:
     // whether the message's own "playerName", when it has one, names that sender.
     const std::string* relaySender() const { return currentRelaySender ? &*currentRelaySender : nullptr; }
     std::optional<std::string> attestedSender(const gs::Object& message) const;
+    // Whether an NPC broadcast comes from another client: by the attested sender of a relay (none when the
+    // body names someone else), by its "playerName" when the server itself sent it.
+    bool isOthersNpcBroadcast(const gs::Object& message) const;
 
     // --- MMO items (NetworkCoreMMOItems.cpp) ---------------------------------------------------------------
     static gs::Object buildMmoItemRequest(bool create, std::int32_t id, const std::string& templateName,

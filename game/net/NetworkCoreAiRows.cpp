@@ -87,7 +87,7 @@ void NetworkCore::installAiMiscRows() {
     });
     // NPC rows from other clients; the own echo is never applied.
     setMessageHandler(ACTION_ANNOUNCE_AI_HEALTH, [this](const gs::Object& m) {
-        if (textOr(m, "playerName") == playerName) return;
+        if (!isOthersNpcBroadcast(m)) return;
         const auto id = m.getInt("id");
         const auto health = m.getFloat("health");
         const auto maxHealth = m.getFloat("maxHealth");
@@ -106,7 +106,7 @@ void NetworkCore::installAiMiscRows() {
         if (attacker) npc->setTarget(attacker);
     });
     setMessageHandler(ACTION_ANIM_NPC, [this](const gs::Object& m) {
-        if (textOr(m, "playerName") == playerName) return;
+        if (!isOthersNpcBroadcast(m)) return;
         const auto id = m.getInt("id");
         const auto h = m.getInt("h");
         if (!id || !h) return dropMalformed(ACTION_ANIM_NPC);

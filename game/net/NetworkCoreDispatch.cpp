@@ -55,7 +55,7 @@ void NetworkCore::installNpcPoolRows() {
     NetworkCore* self = this;
     setMessageHandler(ACTION_ANNOUNCE_AI_DIE, [self](const gs::Object& m) {
         const auto id = m.getInt("id");
-        if (textOr(m, "playerName") == self->playerName || !id) return;
+        if (!self->isOthersNpcBroadcast(m) || !id) return;
         NPCPool* pool = NPCPool::get();
         NetworkedNPC* sync = pool ? pool->getNetworkedNPC(*id) : nullptr;
         NPCAttackComponent* npc = sync ? sync->comp.get() : nullptr;
@@ -109,7 +109,7 @@ void NetworkCore::installNpcPoolRows() {
         }
     });
     setMessageHandler(ACTION_ANNOUNCE_NETWORKED_NPC, [self](const gs::Object& m) {
-        if (textOr(m, "playerName") == self->playerName) return;
+        if (!self->isOthersNpcBroadcast(m)) return;
         const auto id = m.getInt("id");
         const std::string* objN = m.getText("objN");
         const auto aoi = point(m, "aoi");

@@ -126,4 +126,13 @@ std::optional<std::string> NetworkCore::attestedSender(const gs::Object& message
     return currentRelaySender;
 }
 
+bool NetworkCore::isOthersNpcBroadcast(const gs::Object& message) const {
+    if (currentRelaySender) {
+        const std::optional<std::string> sender = attestedSender(message);
+        return sender && *sender != playerName;
+    }
+    const std::string* named = message.getText("playerName");
+    return !named || *named != playerName;
+}
+
 } // namespace game

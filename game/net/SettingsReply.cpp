@@ -1,5 +1,7 @@
 #include "net/SettingsReply.h"
 
+#include "actors/NPCAttackComponent.h"
+
 #include "actors/NACManager.h"
 #include "core/ZELUtil.h"
 #include "engine/Engine.h"
@@ -132,6 +134,7 @@ void SettingsCheck::apply(const SettingsReply& r) {
     GameStart::maxNumberOfNormalNACs = r.maxNumberOfNormalNACs;
     NACManager::maxNumberOfNormalNACs = r.maxNumberOfNormalNACs;
     GameStart::npcTickFrequency = r.npcTickFrequency;
+    NPCAttackComponent::tickFrequency = r.npcTickFrequency;
     if (engine::Engine* e = engine::Engine::currentOrNull()) e->prefs().setString("nmz", r.miscServerData[8]);
     NetworkCore::disableUDP = r.settingString.find("dsUdp") != std::string::npos;
 }

@@ -87,6 +87,11 @@ public:
     // Names of the other players' characters within that distance of the player.
     std::vector<std::string> getNearbyPlayerNames(float distance);
 
+    // The per-frame step: the fighter's own, then one pending behaviour switch of the non-local fighters.
+    void update() override;
+    // An active server quest is under way.
+    bool isQuestRunning() const;
+
     // The hub on the player's own object.
     NetworkCore* getNetworkCore() const;
     void enableNetworkCore();

@@ -1,5 +1,7 @@
 #include "quests/NewQuest.h"
 
+#include <algorithm>
+
 #include "engine/Engine.h"
 #include "engine/Log.h"
 
@@ -12,6 +14,11 @@ NewQuest* NewQuest::findActiveQuest() {
         if (quest->state != State::OFFERED) return quest;
     }
     return nullptr;
+}
+
+void NewQuest::onNpcKilled(std::string_view npcName) {
+    auto it = std::find(remainingNpcTargets.begin(), remainingNpcTargets.end(), npcName);
+    if (it != remainingNpcTargets.end()) remainingNpcTargets.erase(it);
 }
 
 bool NewQuest::isInQuestLocation() const {

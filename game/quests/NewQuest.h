@@ -5,6 +5,7 @@
 #include "engine/Ref.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace game {
@@ -38,6 +39,9 @@ public:
     engine::Ref<engine::GameObject> giverObject;
 
     static bool hasActiveQuest() { return findActiveQuest() != nullptr; }
+    // The NPCs still to beat, by object name; one of that name is struck off.
+    std::vector<std::string> remainingNpcTargets;
+    void onNpcKilled(std::string_view npcName);
     // The first quest whose story is being told (its story index above 0), or none.
     static NewQuest* findQuestInStory();
     // Shows or hides the giver; none when the quest has no giver object.

@@ -1,3 +1,4 @@
+#include "ui/PlayerNameLabel.h"
 #include "quests/Tutorial.h"
 #include "social/MessageLogUI.h"
 #include "ui/AbstractUI.h"
@@ -25,6 +26,7 @@ void registerUiTypes() {
     static const bool once = [] {
         ui::registerComponentTypes();
         engine::ComponentTypes::add<AbstractUI>("AbstractUI");
+        engine::ComponentTypes::add<PlayerNameLabel>("PlayerNameLabel");
         engine::ComponentTypes::add<MessageUI>("MessageUI");
         engine::ComponentTypes::add<MessageUI_New>("MessageUI_New");
         engine::ComponentTypes::add<ConfirmationUI>("ConfirmationUI");

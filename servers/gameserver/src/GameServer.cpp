@@ -63,6 +63,7 @@ constexpr std::int16_t ACTION_ANNOUNCE_ARRIVAL = 11;
 constexpr std::int16_t ACTION_HEAL = 441;
 constexpr std::int16_t ACTION_ANNOUNCE_AI_DIE = 118;
 constexpr std::int16_t ACTION_REQ_AI = 121;
+constexpr std::int16_t ACTION_CHECK_NPC_OUT_OF_RANGE = 413;
 constexpr std::int16_t TARGET_ROOM = 1;
 constexpr std::int16_t TARGET_PLAYER = 4;
 constexpr std::int16_t TARGET_NPC_SPAWN = 5;
@@ -899,6 +900,15 @@ GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this
       if (const gs::Value* v = r.params.get(k)) a.put(k, *v);
     }
     r.reply(std::move(a));
+  });
+  // The range check of an NPC's controller: answered only when the NPC stands outside the asker's area.
+  onRequest(ACTION_CHECK_NPC_OUT_OF_RANGE, [&d](const Request& r) {
+    auto s = d.sessions.at(r.userId);
+    auto id = r.params.getInt("id");
+    auto pos = pointOf(r.params, "pos");
+    if (!s->room || !id || !pos || !s->point) return;
+    if (distance(*s->point, *pos) <= d.cfg.proximityRadius) return;
+    r.reply(Object().putShort("a", ACTION_CHECK_NPC_OUT_OF_RANGE).putInt("id", *id));
   });
   onRequest(433, [&d](const Request& r) {
     auto s = d.sessions.at(r.userId);

@@ -184,7 +184,7 @@ TEST_F(AiMiscRowsTest, AiStatsMakeThePuppetUnderCruxAndTheControllerRunsItsTree)
     EXPECT_LT(glm::distance(puppet->transform().position(), glm::vec3(5, 0, 0)), 1.0f);
     puppet->setEnergy(10);
     advance(2.0);
-    EXPECT_FLOAT_EQ(puppet->getEnergy(), 10);  // driven elsewhere: left alone
+    EXPECT_FLOAT_EQ(puppet->getEnergy(), 20);  // an NPC fighter regains energy wherever it is driven
 
     push(aiStats("e1", "alice"));  // control comes here: the same enemy, its tree runs
     ASSERT_EQ(ais().size(), 1u);

@@ -52,7 +52,8 @@ protected:
         endClientRun();
     }
 
-    void connectHub() { hub = &connectRoomHub("alice"); }
+    // The NPCs' sends go through the local player's own hub.
+    void connectHub() { hub = &connectLocalPlayer("alice"); }
 
 
     static gs::Object reqAi(std::int32_t id, bool good) {

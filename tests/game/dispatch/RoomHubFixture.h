@@ -24,6 +24,12 @@ protected:
         auto& player = object.addComponent<game::PlayerAttackComponent>();
         player.nickName = name;
         hub.player = engine::Ref<game::PlayerAttackComponent>(&player);
+        enterHall(hub);
+        return hub;
+    }
+
+    // Logged in and in the room "hall", listening for server messages and the tests' marker.
+    void enterHall(game::NetworkCore& hub) {
         logIn(hub);
         gs::Client& client = *hub.client;
         client.removeAllEventListeners();
@@ -34,11 +40,26 @@ protected:
         client.addEventListener(gs::EventKind::ExtensionResponse, [h](const gs::Event& e) { h->onExtensionResponse(e); });
         hub.installServerMessageHandlers();
         hub.setMessageHandler(MARKER_CODE, [this](const gs::Object&) { ++markers; });
-        return hub;
     }
 
     // A code no row uses: the tests' own marker, handled after everything pushed before it.
     static constexpr std::int16_t MARKER_CODE = 31990;
+
+    // The local player as the game makes it: the object "Player" carrying the fighter and its hub, found and
+    // cached by the utility service, logged in and in the room "hall", listening for server messages.
+    game::NetworkCore& connectLocalPlayer(const std::string& name) {
+        engine.createObject("CharacterRoot");  // present already: the utility service makes no other player
+        engine::GameObject& object = engine.createObject("Player");
+        auto& player = object.addComponent<game::PlayerAttackComponent>();
+        auto& hub = object.addComponent<game::NetworkCore>();
+        hubObjects.emplace_back(&hub);
+        hub.playerName = name;
+        player.nickName = name;
+        hub.player = engine::Ref<game::PlayerAttackComponent>(&player);
+        EXPECT_EQ(game::ZELUtil::getPlayer(), &player);
+        enterHall(hub);
+        return hub;
+    }
 
     // Pushes the message, then a marker row, and waits for the marker: whatever the message did is done.
     void pushAndSettle(const std::string& user, const gs::Object& message) {

@@ -65,10 +65,34 @@ public:
     static void describe(bt::TaskSchema<Flag>& s) { s.field("id", &Flag::id).field("value", &Flag::value); }
 };
 
+// Inert stand-ins for the game's own tasks that the content trees name (this binary does not link the game).
+class GameActionStandIn : public bt::ActionTask {
+public:
+    bt::Status onUpdate() override { return bt::Status::Success; }
+};
+class SwitchBehaviorStandIn : public GameActionStandIn {
+public:
+    bt::Shared<int> behavior;
+    static void describe(bt::TaskSchema<SwitchBehaviorStandIn>& s) { s.field("behavior", &SwitchBehaviorStandIn::behavior); }
+};
+class DeathCheckStandIn : public bt::ConditionTask {
+public:
+    bt::Shared<bt::ObjectRef> objToCheck;
+    bool checkForDeath = true;
+    bt::Status onUpdate() override { return bt::Status::Failure; }
+    static void describe(bt::TaskSchema<DeathCheckStandIn>& s) {
+        s.field("objToCheck", &DeathCheckStandIn::objToCheck).field("checkForDeath", &DeathCheckStandIn::checkForDeath);
+    }
+};
+
 inline void registerTestTasks() {
     static bool once = [] {
         bt::TaskRegistry::add<Probe>("Probe");
         bt::TaskRegistry::add<Flag>("Flag");
+        for (const char* name : {"MarkActiveTask", "CallReenforcementTask", "AttackTask", "DoneAttackTask"})
+            bt::TaskRegistry::add<GameActionStandIn>(name);
+        bt::TaskRegistry::add<SwitchBehaviorStandIn>("SwitchBehavior");
+        bt::TaskRegistry::add<DeathCheckStandIn>("DeathCheck");
         return true;
     }();
     (void)once;

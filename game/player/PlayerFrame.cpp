@@ -1,0 +1,23 @@
+// The local player's per-frame step.
+
+#include "player/PlayerAttackComponent.h"
+
+#include "actors/NetworkAttackComponent.h"
+#include "quests/NewQuest.h"
+
+#include "engine/Engine.h"
+
+namespace game {
+
+void PlayerAttackComponent::update() {
+    AttackComponent::update();
+    // Behaviour switches of many fighters are spread over the frames.
+    EnemyAttackComponent::runPendingBehaviorSwitch(engine().time());
+}
+
+bool PlayerAttackComponent::isQuestRunning() const {
+    const NewQuest* quest = NewQuest::findActiveQuest();
+    return quest && quest->state == NewQuest::State::DURING;
+}
+
+} // namespace game
