@@ -216,7 +216,6 @@ public:
 
 private:
     float range = 50.0f;
-    float accuracy = 1.0f;
 };
 
 // A firearm's clip: a single item with the rounds left.
