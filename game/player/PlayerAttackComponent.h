@@ -97,6 +97,18 @@ public:
     bool gotoLevel(const std::string& level);
     bool gotoLevel(bool goOnline, const std::string& level);
 
+    // --- Attack states and the heal option (PlayerAttackStates.cpp) ---------------------------------------
+    // Animator trigger ids the attack buttons set.
+    static const int BTN_A_TAP, BTN_B_TAP, BTN_C_TAP, BTN_D_TAP;
+    // Registers the player on the first attack-state reporter of its animator.
+    void start() override;
+    // An attack state of the own animator began: the attack, then the room is told.
+    void sendAttackAnimState(int stateHash, float normalizedTime);
+    // The heal option of another player's menu while the own heal effect lasts.
+    bool extraOptionEnabled = false;
+    void setExtraOptionEnabled(bool on) { extraOptionEnabled = on; }
+    // ---------------------------------------------------------------------------------------------------------
+
     // --- Fights with other players (PlayerFights.cpp) ---------------------------------------------------
     // The opponent's object name while a prize fight runs.
     std::optional<std::string> prizeFightOpponent;
