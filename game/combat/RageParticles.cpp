@@ -173,7 +173,15 @@ void RageEffectParticles_J_Helper::tryTap(const engine::Ray& ray) {
     if (glm::distance(hit->collider->transform().position(), camera->transform().position()) <= 50.0f) isActive = false;
 }
 
+void CarryTarget::awake() {
+    if (engine::Transform* parent = transform().parent()) carrier = engine::Ref<engine::GameObject>(&parent->gameObject());
+}
+
 void CarryTarget::update() {
+    if (!carrier) {
+        engine().destroy(&gameObject());
+        return;
+    }
     if (transform().parent()) transform().setParent(nullptr, true);
     engine::GameObject* t = target.get();
     if (!t) return;

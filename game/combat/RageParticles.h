@@ -119,6 +119,9 @@ public:
 class CarryTarget : public ZELObject {
 public:
     engine::Ref<engine::GameObject> target;
+    // The effect object it came with; the ball goes with it.
+    engine::Ref<engine::GameObject> carrier;
+    void awake() override;
     void update() override;
 };
 
