@@ -57,7 +57,8 @@ engine::Routine AttackComponent::rageMoveRoutine(int move, float effectTime, flo
 }
 
 void AttackComponent::announceRageMove(int move, float effectTime, float multiplier, const std::string& particlesName) {
-    PlayerAttackComponent* player = ZELUtil::getPlayer(true);
+    PlayerAttackComponent* player = dynamic_cast<PlayerAttackComponent*>(this);
+    if (!player) player = ZELUtil::getPlayer(true);
     NetworkCore* hub = player ? player->getNetworkCore() : nullptr;
     if (!player || !hub) return;
     AttackComponent* to = (move == 10 || move == 11 || move == 14) ? player : getTarget();
