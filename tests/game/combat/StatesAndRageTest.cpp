@@ -7,6 +7,9 @@
 #include "combat/RageParticles.h"
 #include "combat/StateBehaviours.h"
 
+#include "engine/world/Camera.h"
+#include "engine/world/Geometry.h"
+
 namespace combattest {
 namespace {
 
@@ -479,6 +482,36 @@ TEST_F(RageEffectTest, RollingKHelperAnnouncesOneStunPerVictim) {
     EXPECT_FLOAT_EQ(*sent[0].getFloat("effectMultiplier"), 2);
     EXPECT_EQ(*sent[1].getText("targetPlayerName"), "9");
     EXPECT_EQ(sent[1].getBool("targetIsNPC"), true);
+}
+
+TEST_F(RageEffectTest, JHelperTapCapturesTheEffectAndEndsOnAHitNearTheCamera) {
+    engine::GameObject& cam = eng.createObject("Camera");
+    cam.setTag("MainCamera");
+    cam.addComponent<engine::Camera>();
+    auto box = [&](float z) -> engine::GameObject& {
+        engine::GameObject& o = eng.createObject("Box");
+        o.transform().setPosition({0, 0, z});
+        o.addComponent<engine::BoxCollider>().size = {4, 4, 1};
+        return o;
+    };
+    engine::GameObject& far = box(80);
+    player->applyRageEffect(player, *player, 10, "RageEffectParticles_J_Tap", 3, 1.5f, false);
+    auto* j = eng.findObjectsOfType<game::RageEffectParticles_J_Helper>()[0];
+    run(0.5);
+    const engine::Ray ray{{0, 0, 0}, {0, 0, 1}};
+    j->tryTap(ray);  // a hit beyond 50 units
+    EXPECT_TRUE(j->isActive);
+    EXPECT_NEAR(j->effectTime, player->currRageEffectParticles->currDuration + 1, 1e-4f);
+    EXPECT_FLOAT_EQ(j->effectMultiplier, 1.5f);
+    box(20);
+    eng.destroy(&far);
+    run(0.02);
+    j->tryTap(ray);
+    EXPECT_FALSE(j->isActive);
+    const float captured = j->effectTime;
+    run(0.5);
+    j->tryTap(ray);  // inactive: nothing more is captured
+    EXPECT_FLOAT_EQ(j->effectTime, captured);
 }
 
 TEST_F(RageEffectTest, StatPumpParticlesOneAtATimeForTwoSeconds) {
