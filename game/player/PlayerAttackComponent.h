@@ -107,6 +107,8 @@ public:
     // The heal option of another player's menu while the own heal effect lasts.
     bool extraOptionEnabled = false;
     void setExtraOptionEnabled(bool on) { extraOptionEnabled = on; }
+    // The heal option chosen on that player: the heal goes to the room and the option is used up.
+    bool healPlayer(const std::string& playerName);
     // ---------------------------------------------------------------------------------------------------------
 
     // --- Fights with other players (PlayerFights.cpp) ---------------------------------------------------

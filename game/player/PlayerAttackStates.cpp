@@ -31,4 +31,11 @@ void PlayerAttackComponent::sendAttackAnimState(int stateHash, float normalizedT
     hub->announceAnimState(stateHash, normalizedTime);
 }
 
+bool PlayerAttackComponent::healPlayer(const std::string& playerName) {
+    if (!extraOptionEnabled || playerName == nickName) return false;
+    if (NetworkCore* hub = getNetworkCore()) hub->announceHeal(playerName);
+    setExtraOptionEnabled(false);
+    return true;
+}
+
 } // namespace game

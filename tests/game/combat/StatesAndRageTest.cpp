@@ -329,6 +329,13 @@ TEST_F(RageEffectTest, EachCodeActsOnTheFighterItLandsOn) {
     player->applyRageEffect(player, *player, 10, "RageEffectParticles_Empty", 2, 1, false);
     EXPECT_TRUE(player->extraOptionEnabled);
     EXPECT_EQ(player->rageEffect, 10);
+    game::NetworkCore::isLoggedIn = true;
+    EXPECT_TRUE(player->healPlayer("bob"));
+    EXPECT_FALSE(player->healPlayer("bob"));  // the option is used up
+    int heals = 0;
+    for (const gs::Object& m : hub->sent) heals += m.getShort("a") == game::NetworkCore::ACTION_HEAL && *m.getText("playerName") == "bob";
+    EXPECT_EQ(heals, 1);
+    player->setExtraOptionEnabled(true);
     run(2.2);
     EXPECT_FALSE(player->extraOptionEnabled);
 
