@@ -396,30 +396,6 @@ void AttackComponent::spawnWaterSplash(const glm::vec3& point) {
     engine().destroy(&splash, 2.0);
 }
 
-// ---- rage
-
-void AttackComponent::applyRageEffect(AttackComponent*, AttackComponent& target, int effect, const std::string&, float,
-                                      float multiplier, bool) {
-    target.rageEffect = effect;
-    target.effectMultiplier = multiplier;
-}
-
-void AttackComponent::applyRageEffectLocal(int, float, float, bool) {}
-
-void AttackComponent::playNerdRage() {
-    ++nerdRagesPlayed;
-    if (engine::Animator* a = getAnimator()) a->play("Nerd Rage");
-    showNerdRageEffects();
-}
-
-void AttackComponent::showNerdRageEffects() {
-    const std::string name = "statsPumpParticle_" + gameObject().name();
-    if (engine().find(name)) return;
-    engine::GameObject& particles = engine().createObject(name);
-    particles.transform().setPosition(transform().position());
-    engine().destroy(&particles, 2.0);
-}
-
 // ---- animation-event sounds
 
 namespace {

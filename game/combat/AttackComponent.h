@@ -31,6 +31,7 @@ struct AudioClip;
 
 namespace game {
 
+class RageEffectParticles;
 class StunnedStars;
 class Vehicle;
 class VehicleController;
@@ -376,6 +377,39 @@ public:
     int getRageEffect() const { return rageEffect; }
     void setRageEffect(int value) { rageEffect = value; }
 
+    // --- Rage mode, rage moves and what an effect does to the fighter (RageEffects.cpp) -------------
+    // The effect object that sits over the fighter (the last one applied) and the ball of effect 9.
+    engine::Ref<RageEffectParticles> currRageEffectParticles;
+    engine::Ref<engine::GameObject> rageBall;
+    static const int ANIM_RAGE_MOVE_HASH;
+    static const int ANIM_RAGE_POSE_HASH;
+    void startRageMode();
+    void endRageMode();
+    void playRagePose();
+    void playRagePoseForDuel() { playRagePose(); }
+    // The move's number goes to the animator; the fighter stays in rage mode `move` for the effect time
+    // (0: 5 s) of real time and the effect is announced to the room.
+    void startRageMove(int move, float effectTime, float multiplier, const std::string& particlesName);
+    // Moves 10, 11 and 14 land on the performer, the others on its target.
+    void announceRageMove(int move, float effectTime, float multiplier, const std::string& particlesName);
+    // What the effect does to this fighter, once, when it is applied.
+    void CheckRageEffectAction(int effect, float time, AttackComponent* from, AttackComponent* to);
+    // Effect 9: the ball of the effect object flies up and carries the character along.
+    void startBallEffect();
+    void destroyRageBall();
+    virtual void onRageEffectEnded(int effect) { (void)effect; }
+    // Only effect templates may come from a peer's name; anything else gets the plain one.
+    static std::string effectTemplateName(const std::string& particlesName);
+    static constexpr const char* EMPTY_EFFECT_PARTICLES = "RageEffectParticles_Empty";
+    // The sounds the animator's states ask for.
+    std::vector<std::shared_ptr<const engine::AudioClip>> rollAirSounds, rollSounds, landingSounds;
+    void playRollAirSound();
+    void playRollSound();
+    virtual void playHitSound();
+    void playLandingSound();
+    void playRageMoveSound();
+    // -------------------------------------------------------------------------------------------------
+
     // Life 0 and the death handling: the target counts a beat-down, the death animation, then `die`.
     virtual void kill();
     // --- Death and its drops (AttackDeath.cpp) ----------------------------------------------------------
@@ -452,7 +486,10 @@ public:
             .field("aggressiveAnims", &AttackComponent::aggressiveAnims)
             .field("aggressiveWeaponAnims", &AttackComponent::aggressiveWeaponAnims)
             .field("footSteps", &AttackComponent::footSteps)
-            .field("swimSounds", &AttackComponent::swimSounds);
+            .field("swimSounds", &AttackComponent::swimSounds)
+            .field("rollAirSounds", &AttackComponent::rollAirSounds)
+            .field("rollSounds", &AttackComponent::rollSounds)
+            .field("landingSounds", &AttackComponent::landingSounds);
     }
 
 
@@ -497,6 +534,9 @@ private:
     engine::Ref<engine::GameObject> movingObject;
     engine::Ref<engine::GameObject> initialParent;
     engine::RoutineHandle regeneration;
+    engine::RoutineHandle rageMoveRun, ballWatch;
+    engine::Routine rageMoveRoutine(int move, float effectTime, float multiplier, std::string particlesName);
+    engine::Routine watchRageEffect();
     bool created = false;
 };
 

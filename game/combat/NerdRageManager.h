@@ -31,6 +31,8 @@ public:
     void showDuelResult(std::string_view opponentName, int opponentPoints);
     static void applyDuelDamage(AttackComponent& winner, AttackComponent& loser, int points);
     void stopNerdRage();
+    // The duel between the two fighters; the duel itself is not built yet.
+    void StartNerdRage(float time, AttackComponent* from, AttackComponent* to) { (void)time, (void)from, (void)to; }
 
 private:
     int totalPoints = 0;

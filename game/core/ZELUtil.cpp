@@ -1,6 +1,8 @@
 #include "cutscenes/Execution.h"
 #include "core/ZELUtil.h"
 #include "combat/HitReceivers.h"
+#include "combat/RageParticles.h"
+#include "combat/StateBehaviours.h"
 #include "combat/StunnedStars.h"
 #include "world/VehicleController.h"
 #include "core/SceneController.h"
@@ -72,6 +74,8 @@ void ZELUtil::registerTypes() {
         engine::ComponentTypes::add<playSoundWhenHit>("playSoundWhenHit");
         engine::ComponentTypes::add<playSoundWhenHitNPC>("playSoundWhenHitNPC");
         engine::ComponentTypes::add<VehicleController>("VehicleController");
+        registerRageTypes();
+        registerStateBehaviours();
         engine::DataAssetTypes::add<ZELDevConfig>("ZELDevConfig");
         engine::DataAssetTypes::add<BadWordLists>("BadWordLists");
         registerUiTypes();

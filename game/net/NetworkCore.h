@@ -403,6 +403,8 @@ public:
     // getOrCreateRemotePlayer.
     static inline std::function<AttackComponent*(std::string_view name, bool create)> remotePlayerLookup;
     bool statPumpActive = false;
+    // The heal effects whose one heal this client has taken already.
+    std::vector<engine::Ref<engine::Component>> healsTaken;
     float lastRageParticleTime = 0;
     // The two-second throttle of the rage particle; stamps the time when it lets one through.
     bool canShowRageParticle();

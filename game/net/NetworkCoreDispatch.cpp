@@ -7,6 +7,7 @@
 #include "actors/NetworkAttackComponent.h"
 #include "actors/NetworkedNPC.h"
 #include "combat/AttackComponent.h"
+#include "combat/RageParticles.h"
 #include "core/QuestInitializer.h"
 #include "core/ZELUtil.h"
 #include "player/PlayerAttackComponent.h"
@@ -258,9 +259,19 @@ void NetworkCore::installServerMessageHandlers() {
         placeInCage(*c, {(*point)[0], (*point)[1], (*point)[2]});
     });
     setMessageHandler(ACTION_INVITE_TO_EXISTING_VOICE_CHAT, [](const gs::Object&) {});
+    // A heal counts once per heal effect, and only from the attested sender whose avatar holds that effect.
     setMessageHandler(ACTION_HEAL, [this](const gs::Object& m) {
         PlayerAttackComponent* p = playerOrNull();
-        if (p && textOr(m, "playerName") == p->nickName) p->healPartly();
+        if (!p || textOr(m, "playerName") != p->nickName) return;
+        const std::string* sender = relaySender();
+        AttackComponent* healer = sender && *sender != p->nickName ? characterOf(*sender, false) : nullptr;
+        engine::Component* effect = healer && healer->rageEffect == 10 ? healer->currRageEffectParticles.get() : nullptr;
+        if (!effect) return;
+        std::erase_if(healsTaken, [](const engine::Ref<engine::Component>& r) { return !r; });
+        for (const auto& r : healsTaken)
+            if (r.get() == effect) return;
+        healsTaken.emplace_back(effect);
+        p->healPartly();
     });
     setMessageHandler(ACTION_NERDRAGE_PARTICLE, [this](const gs::Object& m) { showRageParticle(textOr(m, "myPlayerName")); });
     setMessageHandler(ACTION_NERDRAGE_HANDSHAKE, [this](const gs::Object& m) {

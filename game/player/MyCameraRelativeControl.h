@@ -2,6 +2,7 @@
 
 #include "core/ZELObject.h"
 
+#include <engine/Ref.h>
 #include <engine/Schema.h>
 
 namespace game {
@@ -15,6 +16,8 @@ public:
     bool walkControlEnabled = true;
     bool walking = false;
     int itemSlotRefreshes = 0;
+    // The object that carries the local player's character.
+    engine::Ref<engine::GameObject> character;
 
     void stopWalking() { walking = false; }
     void setControlsEnabled(bool on) {

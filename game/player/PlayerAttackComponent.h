@@ -110,6 +110,17 @@ public:
     bool gotoLevel(const std::string& level);
     bool gotoLevel(bool goOnline, const std::string& level);
 
+    // --- Attack states and the heal option (PlayerAttackStates.cpp) ---------------------------------------
+    // Animator trigger ids the attack buttons set.
+    static const int BTN_A_TAP, BTN_B_TAP, BTN_C_TAP, BTN_D_TAP;
+    // Registers the player on the first attack-state reporter of its animator.
+    void start() override;
+    // An attack state of the own animator began: the attack, then the room is told.
+    void sendAttackAnimState(int stateHash, float normalizedTime);
+    // The heal option chosen on that player: the heal goes to the room and the option is used up.
+    bool healPlayer(const std::string& playerName);
+    // ---------------------------------------------------------------------------------------------------------
+
     // --- Fights with other players (PlayerFights.cpp) ---------------------------------------------------
     // The opponent's object name while a prize fight runs.
     std::optional<std::string> prizeFightOpponent;

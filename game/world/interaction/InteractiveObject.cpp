@@ -213,10 +213,7 @@ void InteractiveObject::showInteractionGui(PlayerInteractor& interactor) {
         if (auto* other = getComponent<NetworkAttackComponent>()) nick = other->nickName;
         else if (auto* self = getComponent<PlayerAttackComponent>()) nick = self->nickName;
         ui->showExtraOption("Heal " + nick, [nick, who = engine::Ref<PlayerAttackComponent>(player)] {
-            PlayerAttackComponent* p = who.get();
-            if (!p) return;
-            if (NetworkCore* hub = p->getNetworkCore()) hub->announceHeal(nick);
-            p->setExtraOptionEnabled(false);
+            if (PlayerAttackComponent* p = who.get()) p->healPlayer(nick);
         });
     }
 

@@ -199,7 +199,7 @@ TEST_F(DispatchTest, LocalPlayerRows) {
     push("alice", msg(NetworkCore::ACTION_HEAL, "bob"));
     EXPECT_FLOAT_EQ(me.getLife(), 10);  // someone else is healed
     push("alice", msg(NetworkCore::ACTION_HEAL, "alice"));
-    EXPECT_FLOAT_EQ(me.getLife(), 45);
+    EXPECT_FLOAT_EQ(me.getLife(), 10);  // no sender holding a heal effect: refused
 
     push("alice", msg(NetworkCore::ACTION_START_STAT_PUMP, "").putText("initiator", "bob").putText("target", "dave"));
     EXPECT_FALSE(hub.statPumpActive);

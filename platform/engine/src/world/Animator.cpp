@@ -95,14 +95,23 @@ void Animator::build() {
         Layer& layer = layers_[li];
         layer.weight = desc.weight;
         layer.behaviours.resize(desc.states.size());
+        // Behaviours declared on a sub-machine: one instance for all its states.
+        std::map<std::pair<std::string, std::string>, std::shared_ptr<StateMachineBehaviour>> machineWide;
         for (std::size_t si = 0; si < desc.states.size(); ++si) {
             for (const auto& bd : desc.states[si].behaviours) {
+                if (!bd.machine.empty()) {
+                    if (auto it = machineWide.find({bd.machine, bd.type}); it != machineWide.end()) {
+                        layer.behaviours[si].push_back(it->second);
+                        continue;
+                    }
+                }
                 auto b = StateBehaviourRegistry::make(bd.type);
                 if (!b) {
                     Log::warningf("animator {}: unknown state behaviour {}", g->controllerName, bd.type);
                     continue;
                 }
                 b->load(bd.fields);
+                if (!bd.machine.empty()) machineWide[{bd.machine, bd.type}] = b;
                 layer.behaviours[si].push_back(std::move(b));
             }
         }
@@ -167,6 +176,10 @@ void Animator::setTrigger(int hash) {
 }
 void Animator::resetTrigger(int hash) {
     if (auto* p = param(hash, AnimatorParameterType::Trigger)) p->b = false;
+}
+bool Animator::isTriggerSet(int hash) const {
+    auto* p = param(hash, AnimatorParameterType::Trigger);
+    return p && p->b;
 }
 bool Animator::hasParameter(int hash) const { return graph() && graph()->parameterIndex(hash) >= 0; }
 

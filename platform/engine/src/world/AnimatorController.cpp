@@ -169,6 +169,13 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const json& doc
                     bd.type = text(b, "type", sat, {}, true);
                     bd.fields = b.contains("fields") ? b["fields"] : json::object();
                     if (!bd.fields.is_object()) fail(sat + ": behaviour fields must be an object");
+                    if (b.contains("onMachine")) {
+                        if (!b["onMachine"].is_boolean()) fail(sat + ": onMachine must be true or false");
+                        if (b["onMachine"].get<bool>()) {
+                            if (machine.empty()) fail(sat + ": onMachine needs the state's machine");
+                            bd.machine = machine;
+                        }
+                    }
                     st.behaviours.push_back(std::move(bd));
                 }
                 for (const auto& other : layer.states)

@@ -287,3 +287,27 @@ TEST(AnimatorEvents, ReachTheModelAsNamedMessagesWithTheEvent) {
     journal = nullptr;
     EXPECT_EQ(model.got, (std::vector<std::string>{"swoosh:", "hit:fist"}));
 }
+
+// A behaviour declared on a sub-machine is one instance for all its states; it needs the state's machine.
+TEST(AnimatorController, MachineWideBehaviourIsOneInstanceForItsStates) {
+    StateBehaviourRegistry::add<Combo>("Combo");
+    std::string error;
+    auto ctl = AnimatorController::fromJson(json::parse(R"({
+      "layers": [{"name": "Base", "states": [
+        {"name": "Idle"},
+        {"name": "A", "machine": "Attacks", "behaviours": [{"type": "Combo", "onMachine": true}]},
+        {"name": "B", "machine": "Attacks", "behaviours": [{"type": "Combo", "onMachine": true}]},
+        {"name": "C", "machine": "Other", "behaviours": [{"type": "Combo", "onMachine": true}]},
+        {"name": "D", "machine": "Attacks", "behaviours": [{"type": "Combo"}]}]}]})"), error);
+    ASSERT_TRUE(ctl) << error;
+    Engine engine;
+    auto& anim = engine.createObject("model").addComponent<Animator>();
+    anim.setController(ctl);
+    EXPECT_EQ(anim.getBehaviours<Combo>().size(), 3u);  // Attacks, Other, and D's own
+
+    for (const char* bad : {R"({"layers": [{"name": "L", "states": [{"name": "A", "behaviours": [{"type": "Combo", "onMachine": true}]}]}]})",
+                            R"({"layers": [{"name": "L", "states": [{"name": "A", "machine": "M", "behaviours": [{"type": "Combo", "onMachine": 1}]}]}]})"}) {
+        EXPECT_FALSE(AnimatorController::fromJson(json::parse(bad), error)) << bad;
+        EXPECT_NE(error.find("onMachine"), std::string::npos) << error;
+    }
+}

@@ -4,6 +4,7 @@
 #include "engine/Schema.h"
 #include "engine/world/AnimatorController.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -99,6 +100,8 @@ public:
     void setTrigger(std::string_view name) { setTrigger(animatorHash(name)); }
     void resetTrigger(int hash);
     void resetTrigger(std::string_view name) { resetTrigger(animatorHash(name)); }
+    // Whether a trigger is set and not yet consumed.
+    bool isTriggerSet(int hash) const;
     bool hasParameter(int hash) const;
 
     // Cross-fades start a transition now; a transition under way is completed first. Layer -1 means 0.
@@ -133,7 +136,8 @@ public:
         for (const auto& layer : layers_)
             for (const auto& state : layer.behaviours)
                 for (const auto& b : state)
-                    if (auto t = std::dynamic_pointer_cast<T>(b)) out.push_back(std::move(t));
+                    if (auto t = std::dynamic_pointer_cast<T>(b); t && std::find(out.begin(), out.end(), t) == out.end())
+                        out.push_back(std::move(t));
         return out;
     }
     template <class T>

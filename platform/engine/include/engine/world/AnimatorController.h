@@ -64,6 +64,8 @@ struct AnimatorTransition {
 struct StateBehaviourDesc {
     std::string type;
     nlohmann::json fields;
+    // Set when the behaviour belongs to the state's sub-machine: its states share one instance.
+    std::string machine;
 };
 
 struct AnimatorStateDesc {
