@@ -308,7 +308,7 @@ TEST_F(RageEffectTest, EachCodeActsOnTheFighterItLandsOn) {
     w.transform().setParent(&kid.transform());
     kid.applyRageEffect(player, kid, 8, "RageEffectParticles_Empty", 3, 1, false);
     EXPECT_EQ(kid.currentWeapon.get(), nullptr);
-    EXPECT_FALSE(w.gameObject().activeSelf());
+    EXPECT_EQ(engine::Engine::current().layers().layerToName(w.gameObject().layer()), "hidden");  // in the bag
 
     // 13: only movement for a fighter, a stun as well for an NPC.
     kid.applyRageEffect(player, kid, 13, "RageEffectParticles_Empty", 2, 1, false);
@@ -325,9 +325,9 @@ TEST_F(RageEffectTest, EachCodeActsOnTheFighterItLandsOn) {
 
     // 10: the heal option only for the local player's own effect, and off after the time.
     kid.applyRageEffect(player, kid, 10, "RageEffectParticles_Empty", 2, 1, false);
-    EXPECT_FALSE(player->extraOptionEnabled);
+    EXPECT_FALSE(player->isExtraOptionEnabled());
     player->applyRageEffect(player, *player, 10, "RageEffectParticles_Empty", 2, 1, false);
-    EXPECT_TRUE(player->extraOptionEnabled);
+    EXPECT_TRUE(player->isExtraOptionEnabled());
     EXPECT_EQ(player->rageEffect, 10);
     game::NetworkCore::isLoggedIn = true;
     EXPECT_TRUE(player->healPlayer("bob"));
@@ -337,7 +337,7 @@ TEST_F(RageEffectTest, EachCodeActsOnTheFighterItLandsOn) {
     EXPECT_EQ(heals, 1);
     player->setExtraOptionEnabled(true);
     run(2.2);
-    EXPECT_FALSE(player->extraOptionEnabled);
+    EXPECT_FALSE(player->isExtraOptionEnabled());
 
     // 11 through the stunner template: a stun for the multiplier's seconds, unless in rage with rage mode 3.
     kid.endStun();
