@@ -211,6 +211,20 @@ TEST_F(FunWheelTest, PrizeIsClaimedWhenTheWheelCannotSettleOnIt) {
     }
 }
 
+TEST_F(FunWheelTest, NothingSlotSaysNothingWasWon) {
+    NetworkCore& h = connect();
+    bindPlayer(h, 10);
+    FunWheelInteraction& w = wheel(fullWheel());
+    gs::Object answer;
+    answer.putText("prize", "NONE");
+    w.onSpinAnswer(false, &answer);
+    ASSERT_TRUE(w.isSpinning);
+    restAt(w, slotWith(w, "NONE", true));
+    EXPECT_FALSE(w.isSpinning);
+    EXPECT_EQ(messages("won nothing"), 1);
+    EXPECT_EQ(messages("won <"), 0);
+}
+
 TEST_F(FunWheelTest, LeavingMidSpinClaimsThePrize) {
     NetworkCore& h = connect();
     bindPlayer(h, 10);

@@ -169,6 +169,12 @@ TEST_F(InteractionTest, ComputerTerminalOpensTheComputerOrTheCraftingList) {
     EXPECT_EQ(rows, (std::vector<std::string>{"Weapons", "Armor"}));
     EXPECT_EQ(list.titleLabel->getText(), game::MessageUI::translate(game::ComputerUI::CRAFT_TITLE));
     EXPECT_FALSE(me->isInteracting());
+    // The page state of the crafting list goes with it.
+    list.closeAndReOpenPreviousUI();
+    frames(2);
+    engine::GameObject* holder = eng.find("ComputerUI_Craft");
+    EXPECT_TRUE(!holder || holder->isDestroying());
+    EXPECT_EQ(count("ComputerUI"), 1);
     game::ComputerUI::craftCategory.clear();
 }
 
