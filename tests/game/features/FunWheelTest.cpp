@@ -23,7 +23,7 @@ using game::FunWheelInteraction;
 using game::FunWheelSlot;
 
 // The names the stand-in server draws.
-const std::vector<std::string> SERVER_PRIZES = {"$100", "VIP Token", "Apple", "Name Tag"};
+const std::vector<std::string>& SERVER_PRIZES = servers::game::records::wheelPrizes();
 
 class FunWheelTest : public FeatureFixture {
 protected:
