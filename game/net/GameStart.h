@@ -48,7 +48,6 @@ public:
     static inline int statsPumpDamXLow = 0;
     static inline int statsPumpDamXHi = 0;
     static inline std::string tjAction;
-    static inline std::vector<std::string> craftCategory;   // held here until the computer screen exists
     static inline int maxNumberOfNormalNACs = 0;            // held here until the character registry exists
     static inline float npcTickFrequency = 0;               // held here until the non-player fighter exists
 

@@ -3,6 +3,7 @@
 #include "actors/NPCAttackComponent.h"
 
 #include "actors/NACManager.h"
+#include "economy/ComputerUI.h"
 #include "core/ZELUtil.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -129,7 +130,7 @@ void SettingsCheck::apply(const SettingsReply& r) {
     GameStart::isGoogleRewardOn = r.settingString.find("GRand") != std::string::npos;
     GameStart::statsPumpDamXLow = r.statsPumpDamXLow;
     GameStart::statsPumpDamXHi = r.statsPumpDamXHi;
-    GameStart::craftCategory = r.craftCategory;
+    ComputerUI::craftCategory = r.craftCategory;
     GameStart::tjAction = r.miscServerData[17];
     GameStart::maxNumberOfNormalNACs = r.maxNumberOfNormalNACs;
     NACManager::maxNumberOfNormalNACs = r.maxNumberOfNormalNACs;

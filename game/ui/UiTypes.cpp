@@ -3,6 +3,7 @@
 #include "social/MessageLogUI.h"
 #include "ui/AbstractUI.h"
 #include "ui/ConfirmationUI.h"
+#include "economy/ComputerUI.h"
 #include "economy/StorePlaceholder.h"
 #include "ui/GenericListUI.h"
 #include "ui/GenericOptionListUI.h"
@@ -52,6 +53,7 @@ void registerUiTypes() {
         engine::ComponentTypes::add<LabelListItem>("LabelListItem");
         engine::ComponentTypes::add<InputAndPreviewListItem>("InputAndPreviewListItem");
         engine::ComponentTypes::add<StorePlaceholder>("StorePlaceholder");
+        engine::ComponentTypes::add<ComputerUI>("ComputerUI");
         engine::ComponentTypes::add<GenericOptionListUI>("GenericOptionListUI");
         engine::ComponentTypes::add<GenericOptionListButton>("GenericOptionListButton");
         return true;

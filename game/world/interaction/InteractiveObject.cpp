@@ -8,6 +8,9 @@
 #include "world/interaction/InteractionUI.h"
 #include "world/interaction/Interactor.h"
 #include "world/interaction/SitInteraction.h"
+#include "world/interaction/ComputerInteraction.h"
+#include "world/interaction/FunWheelInteraction.h"
+#include "world/interaction/TeleportInteraction.h"
 
 #include "actors/NetworkAttackComponent.h"
 #include "core/ZELUtil.h"
@@ -249,6 +252,10 @@ void registerInteractionTypes() {
         engine::ComponentTypes::add<CharacterInteraction>("CharacterInteraction");
         engine::ComponentTypes::add<InteractiveObjectSpot>("InteractiveObjectSpot");
         engine::ComponentTypes::add<SitInteraction>("SitInteraction");
+        engine::ComponentTypes::add<TeleportInteraction>("TeleportInteraction");
+        engine::ComponentTypes::add<ComputerInteraction>("ComputerInteraction");
+        engine::ComponentTypes::add<FunWheelInteraction>("FunWheelInteraction");
+        engine::ComponentTypes::add<FunWheelSlot>("FunWheelSlot");
         engine::ComponentTypes::add<VehicleSeatInteraction>("VehicleSeatInteraction");
         engine::ComponentTypes::add<PlayerRelationshipInteraction>("PlayerRelationshipInteraction");
         return true;

@@ -37,9 +37,10 @@ constexpr std::int32_t LINK_REWARD_TOKENS = 15;
 constexpr std::int32_t AD_REWARD_MAX_TOKENS = 15;
 const char* const REWARD_ITEM = "VIP Token";
 
-const std::vector<std::string> WHEEL_PRIZES = {"$100", "VIP Token", "Apple", "Name Tag"};
-
 }  // namespace
+
+// The server's own names: the spin draws only these, the claim grants the one drawn.
+const std::vector<std::string> WHEEL_PRIZES = {"$100", "VIP Token", "Apple", "Name Tag"};
 
 void registerProgressHandlers(GameServer& server) {
   Store& store = server.store();
@@ -318,3 +319,7 @@ void registerProgressHandlers(GameServer& server) {
 }
 
 }  // namespace servers::game::feature
+
+namespace servers::game::records {
+const std::vector<std::string>& wheelPrizes() { return feature::WHEEL_PRIZES; }
+}  // namespace servers::game::records

@@ -3,6 +3,7 @@
 #include "SignInFixture.h"
 
 #include "actors/NACManager.h"
+#include "economy/ComputerUI.h"
 
 #include "engine/Prefs.h"
 #include "player/PlayerAttackComponent.h"
@@ -133,7 +134,7 @@ TEST_F(SettingsFlow, ReplyFillsTheSettingsAndShowsTheChoices) {
     EXPECT_EQ(GameStart::miscServerData[3], "Sword,Axe");
     EXPECT_EQ(GameStart::statsPumpDamXLow, 3);
     EXPECT_EQ(GameStart::statsPumpDamXHi, 9);
-    EXPECT_EQ(GameStart::craftCategory, (std::vector<std::string>{"weapons", "armor"}));
+    EXPECT_EQ(game::ComputerUI::craftCategory, (std::vector<std::string>{"weapons", "armor"}));
     EXPECT_EQ(GameStart::tjAction, "tjDone");
     EXPECT_EQ(GameStart::maxNumberOfNormalNACs, 12);
     EXPECT_EQ(game::NACManager::maxNumberOfNormalNACs, 12);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace servers::game {
 
@@ -28,6 +29,8 @@ void setRecipe(Store& store, std::string_view name);
 void setAdminLevel(Store& store, std::string_view user, std::int32_t level);
 void setRealEstate(Store& store, std::string_view id, std::string_view owner, std::string_view sn);
 void addAccount(Store& store, std::string_view name);
+// The prize names the fun wheel draws from; a content wheel carries each on some slot.
+const std::vector<std::string>& wheelPrizes();
 }  // namespace records
 
 }  // namespace servers::game
