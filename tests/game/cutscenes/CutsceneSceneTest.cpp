@@ -140,7 +140,7 @@ TEST_F(CutScenes, NoQuestInStoryEndsTheCutSceneAllTheSame) {
     EXPECT_TRUE(giver->activeSelf()) << "no quest in its story: no giver to hide";
 }
 
-TEST_F(CutScenes, TheIntroPlaysFromTheContentFolderAndGoesOnlineToTheMall) {
+TEST_F(CutScenes, TheIntroPlaysFromTheContentFolderAndGoesOnlineToTheHomeBase) {
     l10n::Localization::shared().addEntries("EN", {{"introWelcome", "Welcome"}});
     l10n::Localization::shared().setLanguage("EN");
     ASSERT_TRUE(eng.scenes().loadScene("CutScene001"));
@@ -153,8 +153,8 @@ TEST_F(CutScenes, TheIntroPlaysFromTheContentFolderAndGoesOnlineToTheMall) {
     EXPECT_EQ(eng.find("MyAudioSource")->getComponent<engine::AudioSource>()->clipName(), "IntroTheme");
     EXPECT_TRUE(game::GameStart::onlineMap.empty());
     eng.runFor(2.5, 1.0 / 30);
-    EXPECT_EQ(game::GameStart::onlineMap, "Mall");
-    EXPECT_EQ(game::LoaderScene::sceneToLoad, "Mall");
+    EXPECT_EQ(game::GameStart::onlineMap, "BD_Infirmary");
+    EXPECT_EQ(game::LoaderScene::sceneToLoad, "BD_Infirmary");
     for (const auto& line : log.lines()) {
         if (line.level != engine::LogLevel::Warning) continue;
         EXPECT_EQ(line.text.find("timeline"), std::string::npos) << line.text;
@@ -164,7 +164,7 @@ TEST_F(CutScenes, TheIntroPlaysFromTheContentFolderAndGoesOnlineToTheMall) {
 }
 
 TEST_F(CutScenes, TimelineNamesAreLookedUpNeverFollowedAsPaths) {
-    for (const char* name : {"../scenes/Mall", "/etc/passwd", "timelines/CutScene001", ""}) {
+    for (const char* name : {"../scenes/BD_Infirmary", "/etc/passwd", "timelines/CutScene001", ""}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(engine::TimelineAsset::load(eng, name), nullptr);
     }
