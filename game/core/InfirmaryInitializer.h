@@ -19,6 +19,8 @@ public:
 
     // The name starts with the home-base scene; false for no name.
     static bool isHomeBaseScene(std::string_view scene);
+    // The active scene is the home base.
+    static bool isInHomeBase();
 
     void start() override;
     void startInvincibleCountDown() override {}

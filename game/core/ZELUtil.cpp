@@ -17,6 +17,7 @@
 #include "player/PlayerAttackComponent.h"
 #include "services/AdvertComponents.h"
 #include "services/PlatformServices.h"
+#include "quests/server/NewQuestGiver.h"
 
 #include <cxxabi.h>
 
@@ -81,6 +82,7 @@ void ZELUtil::registerTypes() {
         registerCutsceneTypes();
         registerServicesTypes();
         registerInteractionTypes();
+        registerServerQuestTypes();
         return true;
     }();
     (void)once;
