@@ -380,7 +380,7 @@ void NewQuest::showSpeedQuestRanks(std::vector<std::string> names, std::vector<s
     list->getItems = [listRef, names, times, rows](GenericListUI::ItemsCallback done, int, GenericListUI*) {
         std::vector<GenericListItem*> made;
         auto row = [&](const std::string& a, const std::string& b, const std::string& c, bool header) {
-            auto* item = ZELUtil::instantiate<ButtonListItem>("ButtonListItem2");
+            auto* item = ZELUtil::instantiate<ButtonListItem>("ButtonListItem");
             if (!item) return;
             item->isHeader = header;
             item->setOwnerUI(listRef.get());

@@ -17,7 +17,9 @@ ui::UILabel* labelUnder(engine::GameObject* object) {
 
 QuestWindow* QuestWindow::findOrOpen() {
     if (engine::GameObject* open = engine::Engine::current().find(OBJECT_NAME)) {
-        if (auto* window = open->getComponent<QuestWindow>()) return window;
+        // A window on its way out is not reused: the next page gets a fresh one.
+        if (auto* window = open->getComponent<QuestWindow>(); window && !window->closed && !window->destroyed) return window;
+        open->setName("QuestWindow (closing)");
     }
     auto* window = ZELUtil::instantiate<QuestWindow>(TEMPLATE);
     if (window) window->gameObject().setName(OBJECT_NAME);
