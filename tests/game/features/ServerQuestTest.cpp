@@ -3,6 +3,9 @@
 
 #include "FeatureFixture.h"
 
+#include "actors/NPCAttackComponent.h"
+#include "actors/NPCPool.h"
+#include "actors/NetworkedNPC.h"
 #include "actors/ZELMMOItem.h"
 #include "core/InfirmaryInitializer.h"
 #include "quests/NewQuest.h"
@@ -323,6 +326,49 @@ TEST_F(ServerQuestTest, CountScalingByPlayerLevel) {
         q.configure(std::move(config));
         EXPECT_EQ(q.npcList.size(), c.expected);
     }
+}
+
+} // namespace
+} // namespace features_test
+
+namespace features_test {
+namespace {
+
+TEST_F(ServerQuestTest, SpawningWaitsAtTheCapAndAFallenEnemyIsCountedOnce) {
+    game::registerActorTypes();
+    game::NPCPool::resetRun();
+    engine.createObject("NPCPool").addComponent<game::NPCPool>();
+    NetworkCore& h = connect();
+    auto& p = bindPlayer(h);
+    p.partyMembers = std::vector<std::string>{"bob"};
+    auto& q = engine.createObject("Q").addComponent<NewQuest>();
+    NewQuest::Config config;
+    config.npcList = {"Thug", "Bully"};
+    config.location = "Ward";
+    q.configure(std::move(config));
+    q.startQuestFight();
+    EXPECT_EQ(q.remainingTargets.size(), 4u);
+    advance(6, 0.1);
+    game::NPCPool* pool = game::NPCPool::get();
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->getNetworkedNPCCount(), 4) << "two names, two copies: up to four at a time";
+    advance(3, 0.1);
+    EXPECT_EQ(pool->getNetworkedNPCCount(), 4) << "no more while the cap is reached";
+
+    // One falls: it is counted on the next tick, and nothing is spawned in its place (all are out).
+    std::vector<game::NetworkedNPC*> live = pool->getNetworkedNPCs();
+    auto* npc = live[0]->gameObject().getComponent<game::NPCAttackComponent>();
+    ASSERT_NE(npc, nullptr);
+    const std::string name = npc->gameObject().name();
+    npc->isDead = true;
+    advance(1.5, 0.1);
+    EXPECT_EQ(q.remainingTargets.size(), 3u);
+    EXPECT_EQ(std::count(q.remainingTargets.begin(), q.remainingTargets.end(), name), 1);
+
+    p.isDead = true;
+    for (const std::string left : std::vector<std::string>(q.remainingTargets)) q.onNpcKilled(left);
+    advance(2, 0.1);
+    EXPECT_NE(q.state, NewQuest::State::ENDING) << "a dead player's quest ticks no more";
 }
 
 } // namespace
