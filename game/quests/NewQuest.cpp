@@ -418,6 +418,10 @@ void NewQuest::postQuestSpeedRankLeaderBoard() {
         PlatformServices::logEvent("done_tut_" + shortId);
     } else if (id.find("t1b_") != std::string::npos) {
         if (id.find("t1b_0008") != std::string::npos) {
+            if (RemoteContent::getConfigBool("rateTut")) {
+                later([] { if (PlayerAttackComponent* p = ZELUtil::getPlayer()) p->playRewardEffect(); }, 1);
+                later([] { PlatformServices::requestReview(); }, 3);
+            }
             later([] { if (NetworkCore* h = hub()) h->getGoal(true); }, 4);
         }
         PlatformServices::logEvent("done_tut_" + shortId);

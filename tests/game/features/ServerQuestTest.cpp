@@ -373,3 +373,54 @@ TEST_F(ServerQuestTest, SpawningWaitsAtTheCapAndAFallenEnemyIsCountedOnce) {
 
 } // namespace
 } // namespace features_test
+
+namespace features_test {
+namespace {
+
+TEST_F(ServerQuestTest, TheWrapUpPutsTheGiverBackSendsThePlayerHomeAndAsksForTheGoalAfterTheLastTutorial) {
+    NetworkCore& h = connect();
+    bindPlayer(h);
+    std::vector<std::string> travels;
+    NetworkCore::loadLevel = [&](std::string_view scene) { travels.emplace_back(scene); };
+    struct Case {
+        std::string id;
+        bool nextGiver, exitAfter, asksGoal;
+    };
+    // The trip home leaves the connection, so the case that goes home comes last.
+    for (const Case& c : {Case{"story/t1b_0008", true, false, true}, Case{"story/t1b_0003", false, false, false},
+                          Case{"side/q_12", false, true, false}}) {
+        SCOPED_TRACE(c.id);
+        travels.clear();
+        const std::size_t goalsBefore = received(NetworkCore::ACTION_GET_STARTED_GOAL).size();
+        auto& giver = engine.createObject("G").addComponent<NewQuestGiver>();
+        giver.track = "main";
+        engine::Ref<engine::GameObject> giverObject(&giver.gameObject());
+        giver.setVisible(false);
+        auto& q = engine.createObject("Q").addComponent<NewQuest>();
+        NewQuest::Config config;
+        config.id = c.id;
+        config.giverObject = &giver.gameObject();
+        config.isEnableNextGiver = c.nextGiver;
+        config.isExitSceneAfter = c.exitAfter;
+        config.isForceWalkAfter = true;
+        q.configure(std::move(config));
+        engine::Ref<NewQuest> ref(&q);
+        q.postQuestSpeedRankLeaderBoard();
+        advance(4.5, 0.1);
+        if (!c.exitAfter) flush();
+        EXPECT_FALSE(ref.get()) << "the quest object is gone";
+        if (c.nextGiver) {
+            ASSERT_TRUE(giverObject.get());
+            EXPECT_TRUE(until([&] { return giver.quest.get() != nullptr; })) << "shown again, it asks for its next quest";
+            EXPECT_TRUE(giver.isVisible);
+        } else {
+            EXPECT_FALSE(giverObject.get()) << "without a next giver the giver goes";
+        }
+        EXPECT_EQ(travels, c.exitAfter ? std::vector<std::string>{"BD_Infirmary"} : std::vector<std::string>{});
+        if (!c.exitAfter) EXPECT_EQ(received(NetworkCore::ACTION_GET_STARTED_GOAL).size() > goalsBefore, c.asksGoal);
+    }
+    NetworkCore::loadLevel = nullptr;
+}
+
+} // namespace
+} // namespace features_test
