@@ -424,3 +424,41 @@ TEST_F(ServerQuestTest, TheWrapUpPutsTheGiverBackSendsThePlayerHomeAndAsksForThe
 
 } // namespace
 } // namespace features_test
+
+namespace features_test {
+namespace {
+
+TEST_F(ServerQuestTest, TheQuestWindowGatesItsButtonsAndTogglesItsDecline) {
+    game::QuestWindow* w = game::QuestWindow::findOrOpen();
+    ASSERT_NE(w, nullptr);
+    int accepted = 0, declined = 0;
+    w->onAccept = [&] { ++accepted; };
+    w->onDecline = [&] { ++declined; };
+    w->setText("a==>b");
+    engine.step(0.02);
+    engine::GameObject* decline = engine.find(game::QuestWindow::DECLINE_BUTTON);
+    ASSERT_NE(decline, nullptr);
+    EXPECT_EQ(decline->getComponentInChildren<ui::UILabel>(true)->text(), "Not Now");
+    w->setText("c==>d");
+    EXPECT_EQ(w->textLabel->text(), "c==>d") << "texts set while open are shown as they are";
+
+    w->toggleDeclineButton(false, 0);
+    EXPECT_FALSE(decline->activeSelf()) << "at once";
+    w->toggleDeclineButton(true, 0.1f);
+    EXPECT_FALSE(decline->activeSelf());
+    advance(0.2, 0.05);
+    EXPECT_TRUE(decline->activeSelf()) << "0.1 s later";
+
+    w->setInputable(false);
+    w->onAcceptClicked();
+    w->onDeclineClicked();
+    EXPECT_EQ(accepted + declined, 0) << "no input, no action";
+    w->setInputable(true);
+    w->onAcceptClicked();
+    w->onDeclineClicked();
+    EXPECT_EQ(accepted, 1);
+    EXPECT_EQ(declined, 1);
+}
+
+} // namespace
+} // namespace features_test
