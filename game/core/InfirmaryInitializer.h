@@ -10,8 +10,8 @@ namespace game {
 // The set-up of an infirmary, the player's home base: no invincibility count-down on arrival.
 class InfirmaryInitializer : public QuestInitializer {
 public:
-    static constexpr const char* MALL = "Mall";
-    static constexpr const char* SCHOOL_INFIRMARY = "SchoolInfirmary";
+    static constexpr const char* MALL = "BD_Infirmary";
+    static constexpr const char* SCHOOL_INFIRMARY = "BD_VrkInfirmary";
     // The home-base scene (a name prefix) for the whole run.
     static inline std::string HOME_BASE_SCENE;
     // Set by the avatar room when the player leaves it.
@@ -19,6 +19,8 @@ public:
 
     // The name starts with the home-base scene; false for no name.
     static bool isHomeBaseScene(std::string_view scene);
+    // The active scene is the home base.
+    static bool isInHomeBase();
 
     void start() override;
     void startInvincibleCountDown() override {}

@@ -19,6 +19,7 @@
 #include "player/PlayerAttackComponent.h"
 #include "services/AdvertComponents.h"
 #include "services/PlatformServices.h"
+#include "quests/server/NewQuestGiver.h"
 
 #include <cxxabi.h>
 
@@ -85,6 +86,7 @@ void ZELUtil::registerTypes() {
         registerCutsceneTypes();
         registerServicesTypes();
         registerInteractionTypes();
+        registerServerQuestTypes();
         return true;
     }();
     (void)once;

@@ -154,18 +154,35 @@ void registerProgressHandlers(GameServer& server) {
   });
 
   // Quests. Names of quests taken so far are the "quest" scope's keys.
-  answer(server, 420, [](const Request& r) {
+  // Quest documents by scene and track ("questDoc", key "scene|track": "id|document"); none: an empty quest.
+  answer(server, 420, [&store](const Request& r) {
     gs::Object o;
     const std::string* scene = r.params.getText("scene");
-    return o.putText("quest", scene ? "quest_" + *scene : "").putText("id", scene ? *scene : "");
+    const std::string* track = r.params.getText("track");
+    auto entry = scene && track ? getText(store, "questDoc", *scene + "|" + *track) : std::nullopt;
+    const std::size_t bar = entry ? entry->find('|') : std::string::npos;
+    if (bar == std::string::npos) return o.putText("id", "").putText("quest", "");
+    return o.putText("id", entry->substr(0, bar)).putText("quest", entry->substr(bar + 1));
   }, false);
   answer(server, 438, [&store](const Request& r) {
     if (const std::string* id = r.params.getText("id")) putText(store, scoped("startedQuest", r.userName), *id, "1");
     return gs::Object();
   }, true);
-  answer(server, 421, [](const Request&) {
+  // A quest's speed ranking ("questRanks", key the quest id: "name:ms|name:ms"); no ranking: no "names".
+  answer(server, 421, [&store](const Request& r) {
     gs::Object o;
-    return o.putTextArray("names", {"$"}).putIntArray("counts", {50});
+    const std::string* quest = r.params.getText("quest");
+    auto ranks = quest ? getText(store, "questRanks", *quest) : std::nullopt;
+    if (!ranks || ranks->empty()) return o;
+    std::vector<std::string> names;
+    std::vector<std::int64_t> times;
+    for (const std::string& row : split(*ranks, '|')) {
+      const std::size_t colon = row.find(':');
+      if (colon == std::string::npos) continue;
+      names.push_back(row.substr(0, colon));
+      times.push_back(std::strtoll(row.c_str() + colon + 1, nullptr, 10));
+    }
+    return o.putTextArray("names", names).putLongArray("times", times);
   }, true);
   answer(server, 18, [&store](const Request& r) {
     const std::string* name = r.params.getText("questName");

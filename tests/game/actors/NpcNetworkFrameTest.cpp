@@ -387,7 +387,7 @@ TEST_F(NpcNetworkFrameTest, ReinforcementsAndLootNameTheirFighters) {
     // death and its quest loses a target of its name.
     NPCAttackComponent& looted = spawn(3, true);
     auto& quest = engine.createObject("quest").addComponent<game::NewQuest>();
-    quest.remainingNpcTargets = {"Thug", "Thug"};
+    quest.remainingTargets = {"Thug", "Thug"};
     looted.currentQuest = engine::Ref<game::NewQuest>(quest);
     looted.setTarget(player);
     looted.kill();
@@ -396,7 +396,7 @@ TEST_F(NpcNetworkFrameTest, ReinforcementsAndLootNameTheirFighters) {
     engine.runFor(10.0, 0.1);
     EXPECT_EQ(pool->getNetworkedNPC(3), nullptr);
     EXPECT_FALSE(looted.gameObject().activeSelf());
-    EXPECT_EQ(quest.remainingNpcTargets.size(), 1u);
+    EXPECT_EQ(quest.remainingTargets.size(), 1u);
     EXPECT_FALSE(looted.currentQuest);
     EXPECT_EQ(hub->of(NetworkCore::ACTION_SET_NPC_LOOT).size(), 1u);
 }

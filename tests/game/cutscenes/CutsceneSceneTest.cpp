@@ -5,6 +5,7 @@
 
 #include "core/InfirmaryInitializer.h"
 #include "core/LevelLoader.h"
+#include "quests/server/NewQuestGiver.h"
 #include "cutscenes/EpisodeClick.h"
 #include "testsupport/TempDir.h"
 
@@ -50,13 +51,21 @@ protected:
         engine::WebServicesOptions o;
         o.cacheFolder = dir.path() / "cache";
         web = std::make_unique<engine::WebServices>(eng, o);
-        // A quest in the middle of its story, with its giver.
+        // A quest in the middle of its during story in its own location, with its giver (shown: it came
+        // before the quest was under way).
+        giver = &eng.createObject("Giver");
+        giverComponent = &giver->addComponent<game::NewQuestGiver>();
         engine::GameObject& questObject = eng.createObject("Quest");
         quest = &questObject.addComponent<game::NewQuest>();
         quest->state = game::NewQuest::State::DURING;
-        quest->duringStories = {{"first", ""}, {"second", ""}, {"third", ""}};
+        quest->location = eng.scenes().activeScene() ? eng.scenes().activeScene()->name() : "";
+        for (const char* name : {"first", "second", "third"}) {
+            auto entry = std::make_shared<game::QuestDialog>();
+            entry->isUI = true;
+            entry->storyName = name;
+            quest->duringStories.push_back(entry);
+        }
         quest->storyIndex = 1;
-        giver = &eng.createObject("Giver");
         quest->giverObject = giver;
         eng.step();
     }
@@ -94,6 +103,7 @@ protected:
     std::shared_ptr<engine::AssetBundle> bundle;
     game::NewQuest* quest = nullptr;
     engine::GameObject* giver = nullptr;
+    game::NewQuestGiver* giverComponent = nullptr;
 };
 
 TEST_F(CutScenes, PlayedToItsEndTheCutSceneMovesTheStoryAndReleasesItsBundle) {
@@ -101,7 +111,7 @@ TEST_F(CutScenes, PlayedToItsEndTheCutSceneMovesTheStoryAndReleasesItsBundle) {
     EXPECT_EQ(events(), (std::vector<std::string>{"QuestCut07_start_cut", "QuestCut07_done_cut"}));
     EXPECT_FALSE(eng.scenes().isLoaded(CUT_SCENE)) << "closed";
     EXPECT_EQ(quest->storyIndex, 2) << "the story moved on";
-    EXPECT_FALSE(giver->activeSelf());
+    EXPECT_FALSE(giverComponent->isVisible);
     EXPECT_FLOAT_EQ(util().getMusicSource()->volume, 0.0f);
     EXPECT_FALSE(game::RemoteContent::bundleMap.contains("questcut07"));
     EXPECT_FALSE(bundle->isLoaded());
@@ -114,7 +124,7 @@ TEST_F(CutScenes, SkipReportsOnlyTheSkipAndStillMovesTheStory) {
     EXPECT_EQ(events(), (std::vector<std::string>{"QuestCut07_start_cut", "QuestCut07_skip_cut"}));
     EXPECT_FALSE(eng.scenes().isLoaded(CUT_SCENE));
     EXPECT_EQ(quest->storyIndex, 2);
-    EXPECT_TRUE(giver->activeSelf()) << "skip shows the giver again";
+    EXPECT_TRUE(giverComponent->isVisible) << "skip shows the giver again";
     EXPECT_FLOAT_EQ(util().getMusicSource()->volume, 0.5f) << "and restores the music";
 }
 
@@ -137,10 +147,10 @@ TEST_F(CutScenes, NoQuestInStoryEndsTheCutSceneAllTheSame) {
     EXPECT_EQ(events().back(), "QuestCut07_done_cut");
     EXPECT_FALSE(eng.scenes().isLoaded(CUT_SCENE));
     EXPECT_EQ(quest->storyIndex, 0);
-    EXPECT_TRUE(giver->activeSelf()) << "no quest in its story: no giver to hide";
+    EXPECT_TRUE(giverComponent->isVisible) << "no quest in its story: no giver to hide";
 }
 
-TEST_F(CutScenes, TheIntroPlaysFromTheContentFolderAndGoesOnlineToTheMall) {
+TEST_F(CutScenes, TheIntroPlaysFromTheContentFolderAndGoesOnlineToTheHomeBase) {
     l10n::Localization::shared().addEntries("EN", {{"introWelcome", "Welcome"}});
     l10n::Localization::shared().setLanguage("EN");
     ASSERT_TRUE(eng.scenes().loadScene("CutScene001"));
@@ -153,8 +163,8 @@ TEST_F(CutScenes, TheIntroPlaysFromTheContentFolderAndGoesOnlineToTheMall) {
     EXPECT_EQ(eng.find("MyAudioSource")->getComponent<engine::AudioSource>()->clipName(), "IntroTheme");
     EXPECT_TRUE(game::GameStart::onlineMap.empty());
     eng.runFor(2.5, 1.0 / 30);
-    EXPECT_EQ(game::GameStart::onlineMap, "Mall");
-    EXPECT_EQ(game::LoaderScene::sceneToLoad, "Mall");
+    EXPECT_EQ(game::GameStart::onlineMap, "BD_Infirmary");
+    EXPECT_EQ(game::LoaderScene::sceneToLoad, "BD_Infirmary");
     for (const auto& line : log.lines()) {
         if (line.level != engine::LogLevel::Warning) continue;
         EXPECT_EQ(line.text.find("timeline"), std::string::npos) << line.text;
@@ -164,7 +174,7 @@ TEST_F(CutScenes, TheIntroPlaysFromTheContentFolderAndGoesOnlineToTheMall) {
 }
 
 TEST_F(CutScenes, TimelineNamesAreLookedUpNeverFollowedAsPaths) {
-    for (const char* name : {"../scenes/Mall", "/etc/passwd", "timelines/CutScene001", ""}) {
+    for (const char* name : {"../scenes/BD_Infirmary", "/etc/passwd", "timelines/CutScene001", ""}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(engine::TimelineAsset::load(eng, name), nullptr);
     }

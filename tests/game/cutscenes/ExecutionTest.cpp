@@ -129,7 +129,7 @@ TEST_F(Executions, NextSceneLoadsOnlyAKnownSceneAndBeforeTheSteps) {
     } refused[] = {
         {R"({"method": "  ", "nextScene": "  "})", nullptr, "blanks name nothing"},
         {R"({"nextScene": "NoSuchScene", "isOnline": true})", "no scene NoSuchScene", "unknown online"},
-        {R"({"nextScene": "../Mall"})", "no scene ../Mall", "unknown offline"},
+        {R"({"nextScene": "../BD_Infirmary"})", "no scene ../BD_Infirmary", "unknown offline"},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.why);
@@ -144,11 +144,11 @@ TEST_F(Executions, NextSceneLoadsOnlyAKnownSceneAndBeforeTheSteps) {
         else EXPECT_EQ(log.count(engine::LogLevel::Warning), 0);
     }
     // Online without a local player: the online map and the level loader; steps only after the frame step.
-    auto s = clips(clip(R"({"method": "preventCamOn", "nextScene": "Mall", "isOnline": true, "isAdditiveScene": true})"));
+    auto s = clips(clip(R"({"method": "preventCamOn", "nextScene": "BD_Infirmary", "isOnline": true, "isAdditiveScene": true})"));
     s.frame({1}, cut);
-    EXPECT_EQ(game::GameStart::onlineMap, "Mall");
+    EXPECT_EQ(game::GameStart::onlineMap, "BD_Infirmary");
     EXPECT_TRUE(game::GameStart::enableNetworking);
-    EXPECT_EQ(game::LoaderScene::sceneToLoad, "Mall");
+    EXPECT_EQ(game::LoaderScene::sceneToLoad, "BD_Infirmary");
     EXPECT_FALSE(PlayerAttackComponent::SKIP_CAM_ON);
     eng.step();
     EXPECT_TRUE(PlayerAttackComponent::SKIP_CAM_ON);
@@ -161,9 +161,9 @@ TEST_F(Executions, OfflineLoadsGoThroughTheBundleThenSingleOrAdditive) {
     EXPECT_TRUE(eng.scenes().isLoaded("Stage"));
     EXPECT_EQ(game::GameStart::onlineMap, "") << "offline";
 
-    auto single = clips(clip(R"({"nextScene": "SchoolInfirmary"})"));
+    auto single = clips(clip(R"({"nextScene": "BD_VrkInfirmary"})"));
     single.frame({1}, cut);
-    ASSERT_TRUE(eng.runUntil([&] { return eng.scenes().isLoaded("SchoolInfirmary"); }, 2));
+    ASSERT_TRUE(eng.runUntil([&] { return eng.scenes().isLoaded("BD_VrkInfirmary"); }, 2));
     EXPECT_FALSE(eng.scenes().isLoaded("Stage"));
     EXPECT_FALSE(eng.scenes().isLoaded("Cellar"));
 }

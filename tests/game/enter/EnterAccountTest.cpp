@@ -77,7 +77,7 @@ TEST_F(EnterAccount, AnAccountWithoutAnAddressRecordsNoneAndKeepsTheSignInChoice
     enter("", "NewGuest7", withText("adminLevel", "0"));
     EXPECT_FALSE(engine.prefs().hasKey("verifiedEmailAddress"));
     EXPECT_FALSE(PlatformServices::isEmailPreferred());
-    EXPECT_EQ(levelsLoaded, std::vector<std::string>{"Mall"});
+    EXPECT_EQ(levelsLoaded, std::vector<std::string>{"BD_Infirmary"});
 }
 
 TEST_F(EnterAccount, AnalyticsNotReadyGetsNothingAndTheEntryGoesOn) {

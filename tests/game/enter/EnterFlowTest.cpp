@@ -97,7 +97,7 @@ TEST_F(EnterFixture, LoadedStateEntersTheWorld) {
         // The same name again resumes in its suite.
         {R"({"currentLevel":"ST_Tower","currentSuiteId":"s-9"})", false, "ST_Tower"},
         // A plain world scene resumes at the home base.
-        {R"({"currentLevel":"Arena2","currentBuildingId":"b-1"})", true, "Mall"},
+        {R"({"currentLevel":"Arena2","currentBuildingId":"b-1"})", true, "BD_Infirmary"},
     };
     game::RemoteContent::config = nlohmann::json::object();
     game::NPCPool::resetRun();
@@ -135,7 +135,7 @@ TEST_F(EnterFixture, LoadedStateEntersTheWorld) {
         EXPECT_EQ(engine.prefs().getString("nn"), "24");
         ASSERT_NE(GameStart::itemSerializer, nullptr);
         EXPECT_EQ(GameStart::itemSerializer->getString("currentLevel"), nlohmann::json::parse(c.state)["currentLevel"]);
-        EXPECT_EQ(game::InfirmaryInitializer::HOME_BASE_SCENE, "Mall");
+        EXPECT_EQ(game::InfirmaryInitializer::HOME_BASE_SCENE, "BD_Infirmary");
         EXPECT_TRUE(log.contains("load: " + nlohmann::json::parse(c.state)["currentLevel"].get<std::string>()));
         // The pre-login connection ends before the world loads.
         EXPECT_FALSE(NetworkCore::isLoggedIn);

@@ -171,7 +171,7 @@ TEST_F(SetUp, OnlyLaterLoginsSaveThePlayer) {
 
 TEST_F(SetUp, HomesAndTheInfirmaryRunNoCountDownAndHomesKeepFurnitureNames) {
     struct Case { const char* scene; bool countDown; const char* named; };
-    const Case cases[] = {{"MainHall", true, "Chest_1"}, {"SchoolInfirmary", false, "Bed_1"}, {"Suite01", false, "Sofa_3"}};
+    const Case cases[] = {{"MainHall", true, "Chest_1"}, {"BD_VrkInfirmary", false, "Bed_1"}, {"Suite01", false, "Sofa_3"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
         ZELUtil::getInstance()->hudTextHistory.clear();
@@ -280,7 +280,7 @@ TEST_F(SetUp, DuelRolesFromTheRoomName) {
 TEST_F(SetUp, DuelCalledOffSendsThePlayerHomeUnlessTheRinkWasLeft) {
     std::vector<std::string> travels;
     game::NetworkCore::loadLevel = [&](std::string_view scene) { travels.emplace_back(scene); };
-    game::InfirmaryInitializer::HOME_BASE_SCENE = "SchoolInfirmary";
+    game::InfirmaryInitializer::HOME_BASE_SCENE = "BD_VrkInfirmary";
     gs::Object off;
     off.putInt("res", -1);
 
@@ -292,8 +292,8 @@ TEST_F(SetUp, DuelCalledOffSendsThePlayerHomeUnlessTheRinkWasLeft) {
     EXPECT_TRUE(travels.empty());   // a second after the answer
     eng.runFor(0.4);
     ASSERT_EQ(travels.size(), 1u);
-    EXPECT_EQ(travels[0], "SchoolInfirmary");
-    EXPECT_EQ(game::GameStart::onlineMap, "SchoolInfirmary");
+    EXPECT_EQ(travels[0], "BD_VrkInfirmary");
+    EXPECT_EQ(game::GameStart::onlineMap, "BD_VrkInfirmary");
 
     enter("FightRink");
     dynamic_cast<game::DuelInitializer*>(QuestInitializer::instance.get())->onShowUpAnswer(off);

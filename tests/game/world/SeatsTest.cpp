@@ -177,16 +177,16 @@ TEST_F(InteractionTest, TravellingToAnotherSceneGetsUpFirst) {
     std::vector<std::string> loaded;
     game::NetworkCore::loadLevel = [&](std::string_view scene) { loaded.emplace_back(scene); };
     ASSERT_TRUE(b.beInteractedByViaUI("Sit", *me));
-    player->gotoLevel(false, "Mall");
+    player->gotoLevel(false, "BD_Infirmary");
     game::NetworkCore::loadLevel = nullptr;
-    EXPECT_EQ(loaded, std::vector<std::string>{"Mall"});
+    EXPECT_EQ(loaded, std::vector<std::string>{"BD_Infirmary"});
     EXPECT_FALSE(me->isInteracting());
     EXPECT_EQ(b.occupantOf("Sit"), nullptr);
     EXPECT_EQ(player->movingTransform().parent(), nullptr);
 }
 
 TEST_F(InteractionTest, HomeBaseBenchOpensItsMenuWhenThePlayerWalksIntoIt) {
-    enter("Mall");
+    enter("BD_Infirmary");
     engine::GameObject* bench = eng.find("Bench_1");
     ASSERT_NE(bench, nullptr);
     player->setPosition(bench->transform().position() + glm::vec3(-4, 0, -1));

@@ -107,16 +107,16 @@ TEST_F(SceneLogin, DuelFighterShowsUpOnItsSpotAndIsSentHomeWhenCalledOff) {
     EXPECT_TRUE(PlayerAttackComponent::allowMoving);
 
     // Called off: the rink's room is left and the home base's joined.
-    game::InfirmaryInitializer::HOME_BASE_SCENE = "Mall";
+    game::InfirmaryInitializer::HOME_BASE_SCENE = "BD_Infirmary";
     NetworkCore::loadLevel = [this](std::string_view scene) { engine.scenes().loadScene(scene); };   // no bundles here
     auto* rink = dynamic_cast<game::DuelInitializer*>(QuestInitializer::instance.get());
     ASSERT_NE(rink, nullptr);
     gs::Object off;
     off.putInt("res", -1);
     rink->onShowUpAnswer(off);
-    ASSERT_TRUE(pumpUntil([&] { return hub->getLastJoinedRoom() && hub->getLastJoinedRoom()->name == "Mall"; }, 10000ms));
-    EXPECT_EQ(engine.scenes().activeScene()->name(), "Mall");
-    EXPECT_EQ(game::GameStart::onlineMap, "Mall");
+    ASSERT_TRUE(pumpUntil([&] { return hub->getLastJoinedRoom() && hub->getLastJoinedRoom()->name == "BD_Infirmary"; }, 10000ms));
+    EXPECT_EQ(engine.scenes().activeScene()->name(), "BD_Infirmary");
+    EXPECT_EQ(game::GameStart::onlineMap, "BD_Infirmary");
     EXPECT_TRUE(NetworkCore::isLoggedIn);
 }
 
