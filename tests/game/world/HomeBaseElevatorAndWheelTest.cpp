@@ -21,8 +21,8 @@ game::InteractiveObject* objectNamed(engine::Engine& eng, std::string_view prefi
     return nullptr;
 }
 
-TEST_F(InteractionTest, MallElevatorReachesEveryFloor) {
-    enter("Mall");
+TEST_F(InteractionTest, HomeBaseElevatorReachesEveryFloor) {
+    enter("BD_Infirmary");
     game::InteractiveObject* elevator = objectNamed(eng, "Elevator");
     ASSERT_NE(elevator, nullptr);
     for (int floor : {2, 0, 1}) {
@@ -39,8 +39,8 @@ TEST_F(InteractionTest, MallElevatorReachesEveryFloor) {
     }
 }
 
-TEST_F(InteractionTest, MallWheelCarriesEveryServerPrizeAndSettlesUnderPhysics) {
-    enter("Mall");
+TEST_F(InteractionTest, HomeBaseWheelCarriesEveryServerPrizeAndSettlesUnderPhysics) {
+    enter("BD_Infirmary");
     game::InteractiveObject* object = objectNamed(eng, "FunWheel");
     ASSERT_NE(object, nullptr);
     auto& wheel = *object->getComponent<FunWheelInteraction>();
