@@ -2,7 +2,7 @@
 #include "core/ZELUtil.h"
 #include "combat/HitReceivers.h"
 #include "combat/StunnedStars.h"
-#include "world/VehicleController.h"
+#include "world/vehicles/VehicleController.h"
 #include "core/SceneController.h"
 #include "items/ItemClasses.h"
 #include "world/interaction/InteractiveObject.h"

@@ -12,7 +12,7 @@
 #include "player/PlayerAttackComponent.h"
 #include "world/interaction/InteractiveObject.h"
 #include "world/interaction/Interactor.h"
-#include "world/Vehicle.h"
+#include "world/vehicles/Vehicle.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -317,9 +317,7 @@ void NetworkCore::handleUserVariable(NetworkAttackComponent& c, const std::strin
                 engine::Log::error("VEHICLE NOT EXIST: " + std::to_string(vehicleId));
                 const std::string* seat = v->getText(UserVarKeys::SEAT);
                 RiderRecord record{vehicleId, riding && seat ? *seat : std::string(), drives, riding};
-                auto& waiting = MMOItemVehicle::vehicleRequest();
-                const std::pair<std::string, RiderRecord> entry{c.nickName, record};
-                if (std::find(waiting.begin(), waiting.end(), entry) == waiting.end()) waiting.push_back(entry);
+                MMOItemVehicle::queueRider(c.nickName, record);
             } else if (drives || riding) {
                 c.isDriving = drives;
                 setSeated(c, true);

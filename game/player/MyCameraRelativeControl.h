@@ -15,6 +15,12 @@ public:
     bool walkControlEnabled = true;
     bool walking = false;
     int itemSlotRefreshes = 0;
+    // While the walking control is off, the stick drives the car the player sits in.
+    bool vehicleMovementEnabled = false;
+    float moveJoystickX = 0, moveJoystickY = 0;
+
+    float getSpeed() const { return speed; }
+    void setSpeed(float value) { speed = value; }
 
     void stopWalking() { walking = false; }
     void setControlsEnabled(bool on) {
@@ -37,8 +43,11 @@ public:
     void refreshItemSlots() { ++itemSlotRefreshes; }
 
     static void describe(engine::Schema<MyCameraRelativeControl>& s) {
-        s.field("controlsEnabled", &MyCameraRelativeControl::controlsEnabled);
+        s.field("controlsEnabled", &MyCameraRelativeControl::controlsEnabled).field("speed", &MyCameraRelativeControl::speed);
     }
+
+private:
+    float speed = 24;
 };
 
 // The on-screen stick on "LeftJoystick": a tenth of the screen width, 1.25 of its widths from the left.

@@ -4,7 +4,8 @@
 #include "world/interaction/InteractiveObject.h"
 
 #include "world/OwnedHomeQuestInitializer.h"
-#include "world/Vehicle.h"
+#include "world/vehicles/Vehicle.h"
+#include "world/vehicles/VehicleController.h"
 #include "world/interaction/InteractionUI.h"
 #include "world/interaction/Interactor.h"
 #include "world/interaction/SitInteraction.h"
@@ -252,7 +253,8 @@ void registerInteractionTypes() {
         engine::ComponentTypes::add<CharacterInteraction>("CharacterInteraction");
         engine::ComponentTypes::add<InteractiveObjectSpot>("InteractiveObjectSpot");
         engine::ComponentTypes::add<SitInteraction>("SitInteraction");
-        engine::ComponentTypes::add<VehicleSeatInteraction>("VehicleSeatInteraction");
+        engine::ComponentTypes::add<VehicleInteraction>("VehicleInteraction");
+        engine::ComponentTypes::add<VehicleController>("VehicleController");
         engine::ComponentTypes::add<PlayerRelationshipInteraction>("PlayerRelationshipInteraction");
         return true;
     }();
