@@ -178,6 +178,9 @@ void VehicleController::enterVehicle(const std::string& action, Interactor& inte
                               : action.find('2') != std::string::npos ? 1
                               : action.find('3') != std::string::npos ? 2
                                                                       : 0;
+    if (!passengerSeatParent)
+        if (engine::Transform* t = childNamed(transform(), "PassengerSeats"))
+            passengerSeatParent = engine::Ref<engine::GameObject>(&t->gameObject());
     engine::GameObject* seatsObject = passengerSeatParent.get();
     engine::Transform* seats = seatsObject ? &seatsObject->transform() : nullptr;
     engine::Transform* seat = seats && seats->children().size() > index ? seats->children()[index] : nullptr;
@@ -234,8 +237,10 @@ void VehicleController::ExitVehicle(Interactor& interactor) {
     }
     glm::vec3 exit = interactor.originalPosition;
     if (engine::Transform* spot = childNamed(transform(), "ExitSpot")) exit = spot->position();
-    fighter->restoreParent();
     engine::Transform& moving = fighter->getMyTransformForMoving();
+    // The local player is carried at the top of the scene; other characters go back under their own parent.
+    if (player) moving.setParent(nullptr, true);
+    else fighter->restoreParent();
     moving.setPosition(exit);
     moving.setLocalRotation(interactor.originalRotation);
     setInteractorPhysics(interactor, false);
