@@ -97,6 +97,9 @@ public:
     static std::vector<std::pair<std::string, RiderRecord>>& vehicleRequest();
     // Adds the pair unless an equal one waits already; bounded.
     static void queueRider(const std::string& name, const RiderRecord& record);
+    static void dropRider(const std::string& name) {
+        std::erase_if(vehicleRequest(), [&](const auto& e) { return e.first == name; });
+    }
 
     bool isEngineRunning() const { return engineRunning; }
     // Switching the engine on plays the start sound once.
