@@ -235,6 +235,69 @@ TEST_F(VehiclesTest, ScooterSwapsOnlyTheLocalSpeedAndTogglesItsCopy) {
     ridden.dismount();
 }
 
+TEST_F(VehiclesTest, SerialSeatsQueuedRidersOfThatCarOnly) {
+    auto& queue = game::MMOItemVehicle::vehicleRequest();
+    queue.clear();
+    game::Interactor& bob = remote("bob");
+    game::Interactor& cid = remote("cid");
+    game::MMOItemVehicle::queueRider("bob", {9, "Seat2", false, true});
+    game::MMOItemVehicle::queueRider("bob", {9, "Seat2", false, true});
+    game::MMOItemVehicle::queueRider("cid", {9, "", true, false});
+    game::MMOItemVehicle::queueRider("dan", {12, "Seat1", false, true});
+    ASSERT_EQ(queue.size(), 3u);
+    // A rider who leaves the room waits no longer.
+    game::MMOItemVehicle::queueRider("eve", {9, "Seat1", false, true});
+    remote("eve").getComponent<game::NetworkAttackComponent>()->removePlayer();
+    ASSERT_EQ(queue.size(), 3u);
+
+    Car k = car("");
+    k.item->applyItemVariable("sn", gs::Value(std::string("A1")));
+    EXPECT_EQ(k.item->sn, "A1");
+    EXPECT_TRUE(log.contains("Test SN=A1"));
+    EXPECT_FALSE(log.contains(engine::LogLevel::Error, "Test SN="));
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue[0].first, "dan");
+    engine::Transform& root = k.item->transform();
+    EXPECT_EQ(bob.transform().parent(), root.find("PassengerSeats")->find("Seat2"));
+    EXPECT_EQ(cid.transform().parent(), root.find("EnterSpot"));
+    EXPECT_TRUE(fighterOf(cid).isDriving);
+    EXPECT_GE(fighterOf(bob).getAnimInt("Sit"), 1);
+    queue.clear();
+}
+
+TEST_F(VehiclesTest, EngineStartsOnceAndRemoteCarsSoundFromTheirMovement) {
+    Car k = car("A1");
+    game::VehicleController& v = *k.controller;
+    auto& single = eng.createObject("Horn", &k.item->transform()).addComponent<engine::AudioSource>();
+    auto& music = eng.createObject("Engine", &k.item->transform()).addComponent<engine::AudioSource>();
+    v.soundSource = engine::Ref<engine::AudioSource>(&single);
+    v.musicSource = engine::Ref<engine::AudioSource>(&music);
+    v.startEngineSound = engine::AudioClip::named("start", 1);
+    v.idleEngineSound = engine::AudioClip::named("idle", 1);
+    v.runningEngineSound = engine::AudioClip::named("run", 1);
+    k.item->setEngineRunning(false);
+    EXPECT_EQ(single.clip, nullptr);
+    k.item->setEngineRunning(true);
+    EXPECT_EQ(single.clip, v.startEngineSound);
+    single.clip.reset();
+    k.item->setEngineRunning(true);
+    EXPECT_EQ(single.clip, nullptr);
+
+    // Another client drives it: the movement of each frame gives the engine sound.
+    k.body->setKinematic(true);
+    eng.step();
+    EXPECT_EQ(music.clip, v.idleEngineSound);
+    k.item->transform().setPosition(k.item->transform().position() + glm::vec3(0, 0, 0.07f));
+    eng.step();
+    EXPECT_EQ(music.clip, v.runningEngineSound);
+    EXPECT_NEAR(music.pitch, 0.07f / 0.14f, 1e-3f);
+    k.item->transform().setPosition(k.item->transform().position() + glm::vec3(0, 0, 2));
+    eng.step();
+    EXPECT_NEAR(music.pitch, 0.4f / 0.14f, 1e-3f);
+    eng.step();  // standing still again
+    EXPECT_EQ(music.clip, v.idleEngineSound);
+}
+
 TEST(VehicleKeyTest, SerialIsSavedUnderItsIndexedKey) {
     game::VehicleKey key;
     key.vehicleSN = "CAR-77";
