@@ -298,6 +298,26 @@ TEST_F(VehiclesTest, EngineStartsOnceAndRemoteCarsSoundFromTheirMovement) {
     EXPECT_EQ(music.clip, v.idleEngineSound);
 }
 
+TEST_F(VehiclesTest, TheStickDrivesTheCarOnlyWhileItsDriverCannotWalk) {
+    Car k = car("A1");
+    giveKey("A1");
+    game::VehicleInteraction* seat = k.item->getComponent<game::VehicleInteraction>();
+    seat->disableControls = false;
+    seat->disableMovementOnly = true;
+    k.controller->enterVehicle("Enter as Driver", *me);
+    ASSERT_TRUE(k.controller->canControl);
+    EXPECT_FALSE(control->walkControlEnabled);
+    control->moveJoystickX = 0.5f;
+    control->moveJoystickY = -1;
+    eng.step();
+    EXPECT_FLOAT_EQ(k.controller->HInput, 0.5f);
+    EXPECT_FLOAT_EQ(k.controller->VInput, -1);
+    control->walkControlEnabled = true;  // walking again: the stick is the character's
+    control->moveJoystickX = 1;
+    eng.step();
+    EXPECT_FLOAT_EQ(k.controller->HInput, 0.5f);
+}
+
 TEST(VehicleKeyTest, SerialIsSavedUnderItsIndexedKey) {
     game::VehicleKey key;
     key.vehicleSN = "CAR-77";
