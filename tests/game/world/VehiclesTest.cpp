@@ -318,6 +318,41 @@ TEST_F(VehiclesTest, TheStickDrivesTheCarOnlyWhileItsDriverCannotWalk) {
     EXPECT_FLOAT_EQ(k.controller->HInput, 0.5f);
 }
 
+TEST_F(VehiclesTest, SteerHelpTurnsTheVelocityOnlyOnTheGroundAndForSmallTurns) {
+    struct Case {
+        std::string name;
+        bool ground;
+        float turn;     // degrees of heading change since the last step
+        float velYaw;   // expected turn of the velocity, degrees
+    };
+    const std::vector<Case> cases = {
+        {"all wheels down, small turn", true, 8, 4},
+        {"all wheels down, turn of 10 degrees", true, 10, 0},
+        {"a car in the air", false, 8, 0},
+    };
+    float x = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        x += 50;
+        if (c.ground) {
+            auto& floor = eng.createObject("Floor").addComponent<engine::BoxCollider>();
+            floor.transform().setPosition({x, 0, 0});
+            floor.size = {20, 1, 20};
+        }
+        Car k = car("A1", {x, 1.0f, 0});
+        k.body->setKinematic(true);
+        k.controller->steerHelper = 0.5f;
+        k.item->transform().setRotation(glm::angleAxis(glm::radians(20.0f), glm::vec3(0, 1, 0)));
+        const float yaw = glm::degrees(glm::eulerAngles(k.item->transform().rotation())).y;
+        k.controller->oldYaw = yaw - c.turn;
+        k.body->setVelocity({0, 0, 1});
+        k.controller->move(0, 0, 0);
+        const glm::vec3 v = k.body->velocity();
+        EXPECT_NEAR(glm::degrees(std::atan2(v.x, v.z)), c.velYaw, 1e-3f);
+        EXPECT_FLOAT_EQ(k.controller->oldYaw, c.ground ? yaw : yaw - c.turn);
+    }
+}
+
 TEST(VehicleKeyTest, SerialIsSavedUnderItsIndexedKey) {
     game::VehicleKey key;
     key.vehicleSN = "CAR-77";
