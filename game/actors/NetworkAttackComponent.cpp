@@ -12,6 +12,7 @@
 #include "items/ItemClasses.h"
 #include "items/ItemSerializer.h"
 #include "items/VorlikItem.h"
+#include "world/vehicles/Vehicle.h"
 
 #include <glm/geometric.hpp>
 
@@ -152,7 +153,11 @@ void NetworkAttackComponent::setNetworkPosition(const glm::vec3& position, bool 
     if (glm::distance(here, position) > MOVE_EPSILON) moveTarget = position;
 }
 
-void NetworkAttackComponent::removePlayer() { engine().destroy(&gameObject()); }
+void NetworkAttackComponent::removePlayer() {
+    // A rider who left is not seated when the car turns up later.
+    MMOItemVehicle::dropRider(nickName);
+    engine().destroy(&gameObject());
+}
 
 void NetworkAttackComponent::setAnimBool(int hash, bool value) {
     animBools[hash] = value;

@@ -15,7 +15,7 @@
 #include "engine/Schema.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
-#include "world/Vehicle.h"
+#include "world/vehicles/Vehicle.h"
 
 #include <cmath>
 
@@ -75,6 +75,7 @@ void registerActorTypes() {
         engine::ComponentTypes::add<ZELMMOItem>("ZELMMOItem");
         engine::ComponentTypes::add<MMOItemVehicle>("MMOItemVehicle");
         engine::ComponentTypes::add<Vehicle>("Vehicle");
+        engine::ComponentTypes::add<VehicleKey>("VehicleKey");
         engine::ComponentTypes::add<NetworkAttackComponent>("NetworkAttackComponent");
         engine::ComponentTypes::add<NACManager>("NACManager");
         engine::ComponentTypes::add<VorlikItem>("VorlikItem");

@@ -8,7 +8,7 @@
 #include "core/ZELUtil.h"
 #include "items/ItemClasses.h"
 #include "player/PlayerAttackComponent.h"
-#include "world/Vehicle.h"
+#include "world/vehicles/Vehicle.h"
 
 #include "engine/Engine.h"
 #include "engine/Routine.h"
@@ -23,6 +23,7 @@
 namespace game {
 
 const int AttackComponent::SwimHash = engine::animatorHash("isSwimming");
+const int AttackComponent::SCOOTER_HASH = engine::animatorHash("isScooter");
 const int AttackComponent::UnderwaterHash = engine::animatorHash("isUnderwater");
 const int AttackComponent::COMBO_OVER = engine::animatorHash("COMBO_OVER");
 const int AttackComponent::ANIM_ATTACK1_HASH = engine::animatorHash("Attack1");

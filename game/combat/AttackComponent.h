@@ -44,6 +44,7 @@ public:
 
     // --- Animator ids, tags and sub-states ------------------------------------------------------------
     static const int SwimHash;
+    static const int SCOOTER_HASH;  // true while riding a vehicle item
     static const int UnderwaterHash;
     static const int COMBO_OVER;
     static const int ANIM_ATTACK1_HASH, ANIM_ATTACK2_HASH, ANIM_ATTACK3_HASH, ANIM_ATTACK4_HASH, ANIM_ATTACK5_HASH;

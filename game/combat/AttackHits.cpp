@@ -11,7 +11,7 @@
 #include "items/WeaponChild.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
-#include "world/VehicleController.h"
+#include "world/vehicles/VehicleController.h"
 
 #include "engine/Engine.h"
 #include "engine/world/Animator.h"

@@ -4,7 +4,7 @@
 #include "combat/RageParticles.h"
 #include "combat/StateBehaviours.h"
 #include "combat/StunnedStars.h"
-#include "world/VehicleController.h"
+#include "world/vehicles/VehicleController.h"
 #include "core/SceneController.h"
 #include "items/ItemClasses.h"
 #include "world/interaction/InteractiveObject.h"

@@ -12,7 +12,8 @@
 #include "world/interaction/InteractionUI.h"
 #include "world/interaction/InteractiveObject.h"
 #include "world/interaction/Interactor.h"
-#include "world/Vehicle.h"
+#include "world/vehicles/Vehicle.h"
+#include "world/vehicles/VehicleController.h"
 
 namespace game {
 
@@ -93,7 +94,7 @@ engine::Routine NetworkCore::CheckVehicleAvailability() {
     }
     const std::string& seat = p->vehicleSeatID;
     std::optional<std::string> action;
-    if (seat == VehicleSeatInteraction::DRIVER_SEAT && !vehicle->isEngineRunning()) {
+    if (seat == VehicleController::DRIVER_SEAT && !vehicle->isEngineRunning()) {
         action = "Enter as Driver";
     } else if (seat.starts_with("Seat")) {
         const engine::Transform* seats = childNamed(vehicle->transform(), "PassengerSeats");

@@ -5,7 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "net/UserVarKeys.h"
-#include "world/Vehicle.h"
+#include "world/vehicles/Vehicle.h"
 
 namespace game {
 

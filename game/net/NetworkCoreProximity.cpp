@@ -9,7 +9,7 @@
 #include "core/ZELUtil.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "world/Vehicle.h"
+#include "world/vehicles/Vehicle.h"
 
 namespace game {
 

@@ -12,7 +12,7 @@
 #include "player/PlayerAttackComponent.h"
 #include "world/interaction/InteractiveObject.h"
 #include "world/interaction/Interactor.h"
-#include "world/Vehicle.h"
+#include "world/vehicles/Vehicle.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -299,17 +299,11 @@ void NetworkCore::handleUserVariable(NetworkAttackComponent& c, const std::strin
             if (item && !vehicle) throw std::runtime_error("MMO item " + std::to_string(vehicleId) + " is no vehicle");
             if (vehicle && driving) {
                 vehicle->setEngineRunning(*driving);
-                if (const std::string* driverId = v->getText(UserVarKeys::DRIVER_ID)) {
-                    for (AttackComponent* f : engine().findObjectsOfType<AttackComponent>()) {
-                        const auto* remote = dynamic_cast<NetworkAttackComponent*>(f);
-                        const auto* local = dynamic_cast<PlayerAttackComponent*>(f);
-                        const std::string* nick = remote ? &remote->nickName : local ? &local->nickName : nullptr;
-                        if (nick && *nick == *driverId) {
-                            vehicle->Driver = engine::Ref<AttackComponent>(f);
-                            break;
-                        }
-                    }
-                }
+                // The sender announces its own seat: a driver name of anybody else is not taken.
+                if (const std::string* driverId = v->getText(UserVarKeys::DRIVER_ID); driverId && *driverId == c.nickName)
+                    vehicle->Driver = engine::Ref<AttackComponent>(&c);
+                else if (!*driving)
+                    vehicle->Driver.reset();
             }
             const bool drives = driving.value_or(false);
             if (!vehicle) {
@@ -317,9 +311,7 @@ void NetworkCore::handleUserVariable(NetworkAttackComponent& c, const std::strin
                 engine::Log::error("VEHICLE NOT EXIST: " + std::to_string(vehicleId));
                 const std::string* seat = v->getText(UserVarKeys::SEAT);
                 RiderRecord record{vehicleId, riding && seat ? *seat : std::string(), drives, riding};
-                auto& waiting = MMOItemVehicle::vehicleRequest();
-                const std::pair<std::string, RiderRecord> entry{c.nickName, record};
-                if (std::find(waiting.begin(), waiting.end(), entry) == waiting.end()) waiting.push_back(entry);
+                MMOItemVehicle::queueRider(c.nickName, record);
             } else if (drives || riding) {
                 c.isDriving = drives;
                 setSeated(c, true);

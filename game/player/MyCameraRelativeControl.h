@@ -18,6 +18,12 @@ public:
     int itemSlotRefreshes = 0;
     // The object that carries the local player's character.
     engine::Ref<engine::GameObject> character;
+    // While the walking control is off, the stick drives the car the player sits in.
+    bool vehicleMovementEnabled = false;
+    float moveJoystickX = 0, moveJoystickY = 0;
+
+    float getSpeed() const { return speed; }
+    void setSpeed(float value) { speed = value; }
 
     void stopWalking() { walking = false; }
     void setControlsEnabled(bool on) {
@@ -40,8 +46,11 @@ public:
     void refreshItemSlots() { ++itemSlotRefreshes; }
 
     static void describe(engine::Schema<MyCameraRelativeControl>& s) {
-        s.field("controlsEnabled", &MyCameraRelativeControl::controlsEnabled);
+        s.field("controlsEnabled", &MyCameraRelativeControl::controlsEnabled).field("speed", &MyCameraRelativeControl::speed);
     }
+
+private:
+    float speed = 24;
 };
 
 // The on-screen stick on "LeftJoystick": a tenth of the screen width, 1.25 of its widths from the left.

@@ -41,6 +41,9 @@ public:
     // The vehicle driven or ridden, none on foot.
     engine::Ref<engine::Component> vehicleController;
     engine::Ref<engine::Component> passengerVehicle;
+    // What the follow camera looks at, and the zoom camera (its parent is the pivot); none in bare scenes.
+    engine::Ref<engine::GameObject> followCameraTarget;
+    engine::Ref<engine::GameObject> zoomCamera;
     engine::Ref<PlayerInteractor> interactor;
     // The touch area that turns the camera; screens hide it while they cover the world.
     engine::Ref<engine::GameObject> rotateSensor;

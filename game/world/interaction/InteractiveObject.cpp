@@ -4,7 +4,8 @@
 #include "world/interaction/InteractiveObject.h"
 
 #include "world/OwnedHomeQuestInitializer.h"
-#include "world/Vehicle.h"
+#include "world/vehicles/Vehicle.h"
+#include "world/vehicles/VehicleController.h"
 #include "world/interaction/InteractionUI.h"
 #include "world/interaction/Interactor.h"
 #include "world/interaction/SitInteraction.h"
@@ -256,7 +257,8 @@ void registerInteractionTypes() {
         engine::ComponentTypes::add<ComputerInteraction>("ComputerInteraction");
         engine::ComponentTypes::add<FunWheelInteraction>("FunWheelInteraction");
         engine::ComponentTypes::add<FunWheelSlot>("FunWheelSlot");
-        engine::ComponentTypes::add<VehicleSeatInteraction>("VehicleSeatInteraction");
+        engine::ComponentTypes::add<VehicleInteraction>("VehicleInteraction");
+        engine::ComponentTypes::add<VehicleController>("VehicleController");
         engine::ComponentTypes::add<PlayerRelationshipInteraction>("PlayerRelationshipInteraction");
         return true;
     }();

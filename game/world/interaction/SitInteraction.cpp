@@ -1,7 +1,7 @@
 #include "world/interaction/SitInteraction.h"
 
 #include "world/interaction/Interactor.h"
-#include "world/Vehicle.h"
+#include "world/vehicles/Vehicle.h"
 
 #include "actors/NetworkAttackComponent.h"
 #include "combat/AttackComponent.h"

@@ -5,7 +5,7 @@
 
 #include "combat/HitReceivers.h"
 #include "items/WeaponChild.h"
-#include "world/VehicleController.h"
+#include "world/vehicles/VehicleController.h"
 
 namespace {
 
@@ -137,7 +137,7 @@ TEST_F(ContactsTest, AVehicleHitsWithItsDriverAndSounds) {
     engine::GameObject& bumper = part("bumper", "vehicle", &car);
     EXPECT_FLOAT_EQ(touch(bumper), 0);  // nobody drives
     EXPECT_NE(horn.clipName(), "thud");
-    controller.driver = engine::Ref<AttackComponent>(attacker);
+    controller.occupant = engine::Ref<AttackComponent>(attacker);
     EXPECT_FLOAT_EQ(touch(bumper), 10);
     EXPECT_EQ(horn.clipName(), "thud");
     EXPECT_TRUE(horn.isPlaying());

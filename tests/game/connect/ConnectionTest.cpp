@@ -6,7 +6,8 @@
 #include "contentserver/TestCertificates.h"
 #include "engine/web/WebServices.h"
 #include "net/ServerAddress.h"
-#include "world/Vehicle.h"
+#include "world/vehicles/Vehicle.h"
+#include "world/vehicles/VehicleController.h"
 #include "world/interaction/Interactor.h"
 
 #include <gmock/gmock.h>
@@ -118,7 +119,7 @@ TEST_F(ConnectTest, DroppedConnectionRejoinsAndLaterTimeOutsStayQuiet) {
     // Driving, with the vehicle's seat held.
     auto& vehicle = engine.createObject("Car");
     auto& interactor = h.gameObject().addComponent<game::PlayerInteractor>();
-    auto& seats = vehicle.addComponent<game::VehicleSeatInteraction>();
+    auto& seats = vehicle.addComponent<game::VehicleInteraction>();
     interactor.enterInteractionMode("Enter as Driver", seats, vehicle.addComponent<game::InteractiveObject>());
     playerComponent->interactor = &interactor;
     playerComponent->vehicleController = &vehicle.addComponent<game::PlayerInteractor>();

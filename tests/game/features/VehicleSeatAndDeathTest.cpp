@@ -9,7 +9,8 @@
 #include "world/interaction/InteractionUI.h"
 #include "world/interaction/InteractiveObject.h"
 #include "world/interaction/Interactor.h"
-#include "world/Vehicle.h"
+#include "world/vehicles/Vehicle.h"
+#include "world/vehicles/VehicleController.h"
 
 namespace features_test {
 namespace {
@@ -80,7 +81,7 @@ TEST_F(VehicleSeatTest, RecordedSeatIsTakenAgainThroughTheMenuOrTheVehicleIsLost
     };
     const std::vector<Case> cases = {
         {"free passenger seat Seat2", "Seat2", false, false, "Seat2"},
-        // "Passenger 0" names the seat "Seat0", which the car lacks: the choice seats nobody.
+        // "Passenger 0" is no option of the car's menu: the choice seats nobody.
         {"passenger seat without a digit takes Passenger 0", "SeatB", false, false, "", false},
         {"driver of a stopped vehicle", "driver", false, false, "EnterSpot"},
         {"driver of a vehicle whose engine runs", "driver", true, false, ""},
@@ -99,6 +100,10 @@ TEST_F(VehicleSeatTest, RecordedSeatIsTakenAgainThroughTheMenuOrTheVehicleIsLost
         p.interactor->exitInteractionMode();
         game::MMOItemVehicle& car = addCar(++id);
         car.setEngineRunning(c.engineRunning);
+        car.sn = "SN" + std::to_string(id);
+        auto& key = engine.createObject("CarKey", &p.transform()).addComponent<game::VehicleKey>();
+        key.vehicleSN = car.sn;
+        p.itemList = {engine::Ref<game::VorlikItem>(&key)};
         if (c.seat == "SeatB") engine.createObject("SeatB", seat(car, "Seat1")->parent());
         if (c.seatTaken) engine.createObject("bob", seat(car, c.seat));
         p.vehicleID = id;
@@ -116,7 +121,8 @@ TEST_F(VehicleSeatTest, RecordedSeatIsTakenAgainThroughTheMenuOrTheVehicleIsLost
         ASSERT_NE(spot, nullptr);
         EXPECT_EQ(p.transform().parent(), spot);
         EXPECT_TRUE(p.interactor->isInteracting());
-        EXPECT_EQ(c.seat == "driver" ? p.vehicleController.get() : p.passengerVehicle.get(), &car);
+        EXPECT_EQ(c.seat == "driver" ? p.vehicleController.get() : p.passengerVehicle.get(),
+                  car.getComponent<game::VehicleController>());
         // The menu went off: its handler ran once, cleared itself and took the vehicle's menu hider out.
         game::InteractionUI* menu = p.interactor->interactiveObjectUI.get();
         ASSERT_NE(menu, nullptr);

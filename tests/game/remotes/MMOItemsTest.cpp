@@ -121,3 +121,42 @@ TEST_F(RemotesTest, TemplateNamesFromOutsideMustBeMMOItems) {
 
 } // namespace
 } // namespace remotestest
+
+namespace remotestest {
+namespace {
+
+TEST_F(RemotesTest, RiderAnnouncedBeforeItsCarWaitsOnceAndSitsWhenTheSerialComes) {
+    engine::LogCapture log;
+    aliceInRoom();
+    bobInRoom();
+    aliceMovesTo(0, 0, 0);
+    bobMovesTo(2, 0, 0);
+    flushToServer();
+    ASSERT_TRUE(wait([&] { return character("bob") != nullptr; }));
+
+    // Bob rides in car 1, which alice's client does not have yet: queued once.
+    const gs::Object ride = gs::Object().putBool("VRD", true).putInt("VID", 1).putText("VST", "Seat2");
+    bobSetsVariable("DR", ride);
+    ASSERT_TRUE(wait([&] { return log.contains(engine::LogLevel::Error, "VEHICLE NOT EXIST: 1"); }));
+    ASSERT_EQ(game::MMOItemVehicle::vehicleRequest().size(), 1u);
+
+    const gs::Object extra = gs::Object().putText("sn", "S-1");
+    bobSends(NetworkCore::buildMmoItemRequest(true, 0, "Car", {3, 0, 4}, glm::quat(1, 0, 0, 0), &extra));
+    ASSERT_TRUE(wait([&] { return game::ZELMMOItem::find(1) != nullptr; }));
+    auto* car = dynamic_cast<game::MMOItemVehicle*>(game::ZELMMOItem::find(1));
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->sn, "S-1");
+    EXPECT_TRUE(game::MMOItemVehicle::vehicleRequest().empty());
+    game::NetworkAttackComponent* rider = character("bob");
+    ASSERT_NE(rider, nullptr);
+    ASSERT_NE(rider->transform().parent(), nullptr);
+    EXPECT_EQ(rider->transform().parent()->gameObject().name(), "Seat2");
+
+    // Bob gets out (ride form): his character stands again.
+    bobSetsVariable("DR", gs::Object().putBool("VRD", false).putInt("VID", 1).putText("VST", ""));
+    ASSERT_TRUE(wait([&] { return rider->transform().parent() == nullptr; }));
+    EXPECT_EQ(rider->getAnimInt("Sit"), 0);
+}
+
+} // namespace
+} // namespace remotestest

@@ -9,7 +9,7 @@
 #include "actors/NetworkAttackComponent.h"
 #include "actors/ZELMMOItem.h"
 #include "gameserver/Client.h"
-#include "world/Vehicle.h"
+#include "world/vehicles/Vehicle.h"
 
 namespace remotestest {
 

@@ -4,7 +4,7 @@
 #include "InteractionFixture.h"
 
 #include "items/ItemClasses.h"
-#include "world/Vehicle.h"
+#include "world/vehicles/Vehicle.h"
 
 #include <engine/world/Physics.h>
 
