@@ -75,7 +75,6 @@ void registerActorTypes() {
         engine::ComponentTypes::add<ZELMMOItem>("ZELMMOItem");
         engine::ComponentTypes::add<MMOItemVehicle>("MMOItemVehicle");
         engine::ComponentTypes::add<Vehicle>("Vehicle");
-        engine::ComponentTypes::add<VehicleKey>("VehicleKey");
         engine::ComponentTypes::add<NetworkAttackComponent>("NetworkAttackComponent");
         engine::ComponentTypes::add<NACManager>("NACManager");
         engine::ComponentTypes::add<VorlikItem>("VorlikItem");

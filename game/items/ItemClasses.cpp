@@ -9,7 +9,7 @@
 #include "player/PlayerAttackComponent.h"
 #include "ui/AbstractUI.h"
 #include "ui/MessageUI.h"
-#include "world/Vehicle.h"
+#include "world/vehicles/Vehicle.h"
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -633,16 +633,16 @@ void PetItem::loadToItemList(int index, const ItemSerializer& record) {
     training = record.getFloat(key(index, "training"));
 }
 
-void VehicleKey::describe(engine::Schema<VehicleKey>& s) { s.inherit<UnGroupedItem>().field("vehicleKey", &VehicleKey::vehicleKey); }
+void VehicleKey::describe(engine::Schema<VehicleKey>& s) { s.inherit<UnGroupedItem>().field("vehicleSN", &VehicleKey::vehicleSN); }
 
 void VehicleKey::saveToItemList(int index, ItemSerializer& record) {
     UnGroupedItem::saveToItemList(index, record);
-    record.addString(key(index, "vehicleKey"), vehicleKey);
+    record.addString(key(index, "vehicleKey"), vehicleSN);
 }
 
 void VehicleKey::loadToItemList(int index, const ItemSerializer& record) {
     UnGroupedItem::loadToItemList(index, record);
-    vehicleKey = record.getString(key(index, "vehicleKey"));
+    vehicleSN = record.getString(key(index, "vehicleKey"));
 }
 
 std::set<std::type_index>& itemTypeIndex() {

@@ -357,7 +357,7 @@ public:
 class VehicleKey : public UnGroupedItem {
 public:
     MARROWBY_ITEM_KIND(VehicleKey)
-    std::string vehicleKey;
+    std::string vehicleSN;  // the serial of the car it opens
     void saveToItemList(int index, ItemSerializer& record) override;
     void loadToItemList(int index, const ItemSerializer& record) override;
     static void describe(engine::Schema<VehicleKey>& s);

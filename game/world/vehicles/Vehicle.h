@@ -52,27 +52,6 @@ private:
     PaddedFloat _origSpeed{"24"};
 };
 
-// The key of one car: holding it lets the player drive the car with the same serial number.
-class VehicleKey : public VorlikItem {
-public:
-    using Parent = VorlikItem;
-    std::string vehicleSN;
-
-    static std::string itemListKey(int index) { return "saveItemList" + std::to_string(index) + "vehicleKey"; }
-    // The key's own entry of a saved item list record.
-    void saveToItemList(int index, std::map<std::string, std::string>& record) const {
-        record[itemListKey(index)] = vehicleSN;
-    }
-    void loadToItemList(int index, const std::map<std::string, std::string>& record) {
-        auto it = record.find(itemListKey(index));
-        vehicleSN = it == record.end() ? std::string() : it->second;
-    }
-
-    static void describe(engine::Schema<VehicleKey>& s) {
-        s.inherit<VorlikItem>().field("vehicleSN", &VehicleKey::vehicleSN);
-    }
-};
-
 struct RiderRecord {
     std::int32_t vehicleId = 0;
     std::string seatName;

@@ -182,7 +182,7 @@ TEST_F(ItemRecordTest, EveryClassRoundTripsInMemoryAndThroughJson) {
         {"Upgrade Kit", [](VorlikItem& i) { auto& u = dynamic_cast<ItemUpgrader&>(i); u.upgradeValue = 3; u.targetSn = "bob,2,Bat"; }, "targetSn"},
         {"Vigor", [](VorlikItem& i) { dynamic_cast<MaxEnergyItem&>(i).maxEnergyValue = 5; }, "maxEnergyValue"},
         {"Heart", [](VorlikItem& i) { dynamic_cast<MaxHealthItem&>(i).maxHealthValue = 6; }, "maxHealthValue"},
-        {"Scooter Key", [](VorlikItem& i) { dynamic_cast<VehicleKey&>(i).vehicleKey = "bob,9,Scooter"; }, "vehicleKey"},
+        {"Scooter Key", [](VorlikItem& i) { dynamic_cast<VehicleKey&>(i).vehicleSN = "bob,9,Scooter"; }, "vehicleKey"},
         {"Suite", [](VorlikItem& i) {
              auto& h = dynamic_cast<RealEstateItem&>(i);
              h.furnitures = "Sofa,1,0,2,0,90,0|Lamp,3,0,1,0,0,0";

@@ -353,18 +353,5 @@ TEST_F(VehiclesTest, SteerHelpTurnsTheVelocityOnlyOnTheGroundAndForSmallTurns) {
     }
 }
 
-TEST(VehicleKeyTest, SerialIsSavedUnderItsIndexedKey) {
-    game::VehicleKey key;
-    key.vehicleSN = "CAR-77";
-    std::map<std::string, std::string> record;
-    key.saveToItemList(3, record);
-    EXPECT_EQ(record.at("saveItemList3vehicleKey"), "CAR-77");
-    game::VehicleKey loaded;
-    loaded.loadToItemList(3, record);
-    EXPECT_EQ(loaded.vehicleSN, "CAR-77");
-    loaded.loadToItemList(4, record);
-    EXPECT_EQ(loaded.vehicleSN, "");
-}
-
 } // namespace
 } // namespace worldtest
