@@ -298,11 +298,6 @@ void AttackComponent::receiveCounterAttack(AttackComponent& attacker) {
     updateEnergy(1);
 }
 
-void AttackComponent::kill() {
-    setLife(0);
-    isDead = true;
-}
-
 // ---- hurt reactions
 
 int AttackComponent::chooseHurtState() {

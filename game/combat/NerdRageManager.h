@@ -31,6 +31,8 @@ public:
     void showDuelResult(std::string_view opponentName, int opponentPoints);
     static void applyDuelDamage(AttackComponent& winner, AttackComponent& loser, int points);
     void stopNerdRage();
+    // Ends the duel whichever fighters it involves, also without a manager in the scene.
+    static void StopNerdRage();
 
 private:
     int totalPoints = 0;

@@ -1,6 +1,7 @@
 #include "cutscenes/Execution.h"
 #include "core/ZELUtil.h"
 #include "combat/HitReceivers.h"
+#include "combat/FallStateBehavior.h"
 #include "combat/StunnedStars.h"
 #include "world/VehicleController.h"
 #include "core/SceneController.h"
@@ -65,6 +66,7 @@ void ZELUtil::registerTypes() {
         engine::ComponentTypes::add<PlayerAttackComponent>("PlayerAttackComponent");
         engine::ComponentTypes::add<StunnedStars>("StunnedStars");
         engine::ComponentTypes::add<AttackComponent>("AttackComponent");
+        registerCombatStateBehaviours();
         engine::ComponentTypes::add<HurtReceiver>("HurtReceiver");
         engine::ComponentTypes::add<AnimEventReceiver>("AnimEventReceiver");
         engine::ComponentTypes::add<playSoundWhenHit>("playSoundWhenHit");

@@ -2,11 +2,16 @@
 
 #include "combat/AttackComponent.h"
 #include "core/QuestInitializer.h"
+#include "core/ZELUtil.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "items/WeaponChild.h"
 
 #include "engine/Schema.h"
+#include "engine/world/Animator.h"
+#include "engine/world/Physics.h"
+
+#include <glm/geometric.hpp>
 
 #include <algorithm>
 #include <map>
@@ -24,6 +29,7 @@ void registerKnownLineage() {
     static const bool once = [] {
         addItemLineage<MoneyItem>();
         addItemLineage<ThrowingWeapon>();
+        addItemLineage<LaunchingWeapon>();
         addItemLineage<RangedWeapon>();
         addItemLineage<Helmet>();
         addItemLineage<Outfit>();
@@ -60,6 +66,21 @@ bool VorlikItem::pickUp(AttackComponent& fighter) {
     auto& list = fighter.itemList;
     if (std::find(list.begin(), list.end(), this) == list.end()) list.emplace_back(this);
     return true;
+}
+
+void VorlikItem::drop(bool atOwner, bool force) {
+    (void)force;  // no item refuses to be detached yet
+    AttackComponent* fighter = owner.get();
+    if (fighter) {
+        std::erase_if(fighter->itemList, [this](const auto& r) { return r.get() == this; });
+        std::erase_if(fighter->equippedItems, [this](const auto& r) { return static_cast<VorlikItem*>(r.get()) == this; });
+        if (static_cast<VorlikItem*>(fighter->currentWeapon.get()) == this) fighter->currentWeapon.reset();
+    }
+    const glm::vec3 at = fighter && atOwner ? fighter->getMyTransformForMoving().position() : transform().position();
+    owner.reset();
+    transform().setParent(nullptr, true);
+    transform().setPosition(at);
+    gameObject().setActive(true);
 }
 
 VorlikItem* VorlikItem::giveCopyTo(AttackComponent& fighter) {
@@ -148,6 +169,32 @@ bool Weapon::placeInBag(bool force) {
     return true;
 }
 
+int Weapon::overrideThrowAnim() const { return engine::animatorHash(overrideThrowAnimName); }
+
+void Weapon::throwAt(const glm::vec3& point) {
+    auto* body = getComponent<engine::Rigidbody>();
+    if (body) body->setKinematic(false);
+    const bool quiet = ZELUtil::doNotAnnounceEquipment;
+    ZELUtil::doNotAnnounceEquipment = true;
+    drop(false, true);
+    ZELUtil::doNotAnnounceEquipment = quiet;
+    if (!body) return;
+    const glm::vec3 torque = overrideThrowTorqueRotation != glm::vec3(0.0f) ? overrideThrowTorqueRotation : glm::vec3(0, 0, 1);
+    body->addRelativeTorque(torque * throwTorqueMultiplier, engine::ForceMode::Impulse);
+    glm::vec3 dir = point - transform().position();
+    if (glm::length(dir) > 1e-6f) dir = glm::normalize(dir);
+    body->addForce(dir * throwForceMultiplier, engine::ForceMode::Impulse);
+}
+
+void Weapon::attack() {
+    if (AttackComponent* holder = owner.get()) holder->attack();
+}
+
+Weapon* Weapon::launchAt(const glm::vec3& point) {
+    throwAt(point + glm::vec3(0.0f, 3.0f, 0.0f));
+    return this;
+}
+
 bool RangedWeapon::mayBeUsedHere() {
     QuestInitializer* setup = QuestInitializer::instance.get();
     return !setup || setup->isRWZone != QuestInitializer::NO_RANGED_WEAPONS;
@@ -162,6 +209,7 @@ void registerItemTypes() {
         engine::ComponentTypes::add<Weapon>("Weapon");
         engine::ComponentTypes::add<RangedWeapon>("RangedWeapon");
         engine::ComponentTypes::add<ThrowingWeapon>("ThrowingWeapon");
+        engine::ComponentTypes::add<LaunchingWeapon>("LaunchingWeapon");
         engine::ComponentTypes::add<Armor>("Armor");
         engine::ComponentTypes::add<Helmet>("Helmet");
         engine::ComponentTypes::add<Outfit>("Outfit");

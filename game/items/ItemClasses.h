@@ -3,7 +3,10 @@
 
 #include "items/VorlikItem.h"
 
+#include <glm/vec3.hpp>
+
 #include <array>
+#include <string>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
@@ -77,9 +80,27 @@ public:
     // Both fighters of a hit made with the weapon; weapons that react to their hits override it.
     virtual void onHitTarget(AttackComponent& attacker, AttackComponent& victim) { (void)attacker, (void)victim; }
     // -------------------------------------------------------------------------------------------------
+    // --- Throws -------------------------------------------------------------------------------------------
+    bool isThrowable = false;
+    // The animator state of the holder's throw.
+    std::string overrideThrowAnimName = "Throw Stuff";
+    int overrideThrowAnim() const;
+    float throwForceMultiplier = 50, throwTorqueMultiplier = 500;
+    glm::vec3 overrideThrowTorqueRotation{0.0f};
+    // The weapon leaves its holder and flies towards the point.
+    virtual void throwAt(const glm::vec3& point);
+    // What a throw sends off: the weapon itself, thrown at the point raised by 3.
+    virtual Weapon* launchAt(const glm::vec3& point);
+    // The weapon's use in an attack: a melee swing costs the holder its energy.
+    virtual void attack();
+    // -------------------------------------------------------------------------------------------------
     static void describe(engine::Schema<Weapon>& s) {
         s.inherit<EquipmentItem>().field("damage", &Weapon::damage).field("maxDamage", &Weapon::maxDamage).field("clash", &Weapon::clash)
-            .field("useCalculatedValues", &Weapon::useCalculatedValues);
+            .field("useCalculatedValues", &Weapon::useCalculatedValues)
+            .field("isThrowable", &Weapon::isThrowable)
+            .field("overrideThrowAnim", &Weapon::overrideThrowAnimName)
+            .field("throwForceMultiplier", &Weapon::throwForceMultiplier)
+            .field("throwTorqueMultiplier", &Weapon::throwTorqueMultiplier);
     }
 
 private:
@@ -92,13 +113,25 @@ private:
 class ThrowingWeapon : public Weapon {
 public:
     using Parent = Weapon;
+    ThrowingWeapon() { isThrowable = true; }
+    // A thrown weapon is used by throwing it, not by swinging.
+    void attack() override {}
     static void describe(engine::Schema<ThrowingWeapon>& s) { s.inherit<Weapon>(); }
+};
+
+// Launchers: each throw fires one round of their loaded stack.
+class LaunchingWeapon : public Weapon {
+public:
+    using Parent = Weapon;
+    static void describe(engine::Schema<LaunchingWeapon>& s) { s.inherit<Weapon>(); }
 };
 
 // Weapons that shoot.
 class RangedWeapon : public Weapon {
 public:
     using Parent = Weapon;
+    // A ranged weapon is used by shooting, not by swinging.
+    void attack() override {}
     // Refused in scenes that forbid ranged weapons.
     static bool mayBeUsedHere();
     float getRange() const { return range; }

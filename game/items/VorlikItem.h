@@ -48,6 +48,9 @@ public:
     virtual bool pickUp(AttackComponent& fighter);
     // A fresh copy with this item's name, picked up by the fighter; none when the copy cannot be made.
     virtual VorlikItem* giveCopyTo(AttackComponent& fighter);
+    // The item leaves its owner's lists and lies in the world (where the owner stands when atOwner); forced
+    // drops ignore the detach rules.
+    virtual void drop(bool atOwner, bool force);
     // -------------------------------------------------------------------------------------------------
 
     static void describe(engine::Schema<VorlikItem>& s) {

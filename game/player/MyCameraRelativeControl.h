@@ -2,7 +2,9 @@
 
 #include "core/ZELObject.h"
 
+#include <engine/Ref.h>
 #include <engine/Schema.h>
+#include <engine/world/Physics.h>
 
 namespace game {
 
@@ -15,6 +17,8 @@ public:
     bool walkControlEnabled = true;
     bool walking = false;
     int itemSlotRefreshes = 0;
+    // The character controller that carries the local player; its ground flag gates fall damage.
+    engine::Ref<engine::CharacterController> character;
 
     void stopWalking() { walking = false; }
     void setControlsEnabled(bool on) {

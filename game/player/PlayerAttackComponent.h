@@ -19,6 +19,7 @@ namespace game {
 
 class PlayerInteractor;
 class NACManager;
+class MyCameraRelativeControl;
 
 // The local player's fighter, on the object "Player" under "CharacterRoot".
 class PlayerAttackComponent : public AttackComponent {
@@ -96,6 +97,13 @@ public:
     // records the scene as the one to go online in. Always true.
     bool gotoLevel(const std::string& level);
     bool gotoLevel(bool goOnline, const std::string& level);
+
+    // --- Start and falls (PlayerFalls.cpp) ----------------------------------------------------------------
+    // The movement controller on the player's object; its `character` says whether the player is grounded.
+    engine::Ref<MyCameraRelativeControl> myController;
+    // Registers the player with the first fall-tracking behaviour of its animator.
+    void start() override;
+    // -------------------------------------------------------------------------------------------------
 
     // --- Fights with other players (PlayerFights.cpp) ---------------------------------------------------
     // The opponent's object name while a prize fight runs.

@@ -106,6 +106,18 @@ void Animator::build() {
                 layer.behaviours[si].push_back(std::move(b));
             }
         }
+        for (const auto& [machine, descs] : desc.machineBehaviours) {
+            for (const auto& bd : descs) {
+                auto b = StateBehaviourRegistry::make(bd.type);
+                if (!b) {
+                    Log::warningf("animator {}: unknown state behaviour {}", g->controllerName, bd.type);
+                    continue;
+                }
+                b->load(bd.fields);
+                for (std::size_t si = 0; si < desc.states.size(); ++si)
+                    if (desc.states[si].machine == machine) layer.behaviours[si].push_back(b);
+            }
+        }
         layer.current.state = desc.defaultState;
         layer.current.fresh = true;
     }

@@ -155,6 +155,7 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const json& doc
                 AnimatorStateDesc st;
                 st.name = text(s, "name", at, {}, true);
                 std::string machine = text(s, "machine", at);
+                st.machine = machine;
                 st.fullPath = layer.name + "." + (machine.empty() ? "" : machine + ".") + st.name;
                 st.tag = text(s, "tag", at);
                 st.shortNameHash = animatorHash(st.name);
@@ -219,6 +220,21 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const json& doc
                 auto tr = parseTransition(t, at + " any state");
                 if (tr.hasExitTime) fail(at + " any state: transitions cannot wait for an exit time");
                 layer.anyStateTransitions.push_back(std::move(tr));
+            }
+            for (const json& m : array(l, "machines", at)) {
+                if (!m.is_object()) fail(at + ": a machine must be an object");
+                std::string name = text(m, "name", at, {}, true);
+                std::string mat = at + " machine \"" + name + "\"";
+                std::vector<StateBehaviourDesc> list;
+                for (const json& b : array(m, "behaviours", mat)) {
+                    if (!b.is_object()) fail(mat + ": a behaviour must be an object");
+                    StateBehaviourDesc bd;
+                    bd.type = text(b, "type", mat, {}, true);
+                    bd.fields = b.contains("fields") ? b["fields"] : json::object();
+                    if (!bd.fields.is_object()) fail(mat + ": behaviour fields must be an object");
+                    list.push_back(std::move(bd));
+                }
+                layer.machineBehaviours.emplace_back(std::move(name), std::move(list));
             }
             std::string def = text(l, "defaultState", at);
             layer.defaultState = def.empty() ? 0 : stateByName(def, at);

@@ -4,6 +4,7 @@
 #include "engine/Schema.h"
 #include "engine/world/AnimatorController.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -133,7 +134,8 @@ public:
         for (const auto& layer : layers_)
             for (const auto& state : layer.behaviours)
                 for (const auto& b : state)
-                    if (auto t = std::dynamic_pointer_cast<T>(b)) out.push_back(std::move(t));
+                    if (auto t = std::dynamic_pointer_cast<T>(b); t && std::find(out.begin(), out.end(), t) == out.end())
+                        out.push_back(std::move(t));
         return out;
     }
     template <class T>

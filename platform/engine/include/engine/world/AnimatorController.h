@@ -69,6 +69,7 @@ struct StateBehaviourDesc {
 struct AnimatorStateDesc {
     std::string name;
     std::string fullPath; // "Layer.SubMachine.State"
+    std::string machine;  // the sub-machine, empty at the layer's top
     std::string tag;
     int shortNameHash = 0;
     int fullPathHash = 0;
@@ -85,6 +86,8 @@ struct AnimatorLayerDesc {
     int defaultState = 0;
     std::vector<AnimatorStateDesc> states;
     std::vector<AnimatorTransition> anyStateTransitions;
+    // Behaviours of a sub-machine: one instance per animator, shared by every state of that machine.
+    std::vector<std::pair<std::string, std::vector<StateBehaviourDesc>>> machineBehaviours;
 };
 
 class AnimatorController;
