@@ -448,6 +448,9 @@ void AttackComponent::walk(const glm::vec3& /*direction*/) {
         isWalking = true;
         return;
     }
+    // A run starts on the first running step after a step without; later steps leave the start alone.
+    if (isRun && !runTimed) runStartTime = engine().fixedTime();
+    runTimed = isRun;
     if (getTackleAttackLevel() >= 1) {
         if (!isRun) {
             isTackleMode = false;

@@ -546,6 +546,7 @@ private:
     engine::Routine throwRoutine();
     engine::Routine zombieWearOff();
     engine::Ref<engine::SkinnedMeshRenderer> bodyRenderer;
+    bool runTimed = false;
     bool created = false;
 };
 
