@@ -54,6 +54,30 @@ TEST_F(DeathTest, BeatDownsAreCappedBetweenSuccessfulSaves) {
     EXPECT_EQ(winner.getBeatDowns(), 10);
 }
 
+TEST_F(DeathTest, OnlyASaveThatDidNotTimeOutLetsBeatDownsCountAgain) {
+    auto& player = localPlayer();
+    auto& hub = player.gameObject().addComponent<combattest::RecordingHub>();
+    game::NetworkCore::isLoggedIn = true;
+    game::PlayerAttackComponent::stateWriter = [](const game::PlayerAttackComponent&, const std::optional<std::string>&) {
+        return std::string("{}");
+    };
+    auto& winner = fighter("winner");
+    for (int i = 0; i < 9; ++i) winner.addBeatDown();
+    player.save(std::nullopt, nullptr);
+    eng.runFor(10.5, 0.1);  // no answer: the save times out and starts again
+    EXPECT_EQ(game::AttackComponent::lootItemPriceBuffer, 9);
+    winner.addBeatDown();
+    EXPECT_EQ(winner.getBeatDowns(), 9);  // still capped
+    ASSERT_FALSE(hub.sent.empty());
+    gs::Object answer;
+    answer.putShort("a", game::NetworkCore::ACTION_SAVE_STATE).putBool("res", true);
+    hub.onPluginMessage(answer);
+    game::PlayerAttackComponent::stateWriter = nullptr;
+    EXPECT_EQ(game::AttackComponent::lootItemPriceBuffer, 0);
+    winner.addBeatDown();
+    EXPECT_EQ(winner.getBeatDowns(), 10);
+}
+
 TEST_F(DeathTest, TimelineWithAndWithoutOnDead) {
     struct Case {
         const char* what;
