@@ -492,8 +492,7 @@ void AttackComponent::setRolling(bool rolling, bool inAir) {
 
 bool AttackComponent::updateAggressive() {
     AttackComponent* t = target.get();
-    const bool aggressive = isAggressive() ||
-        (t && ZELUtil::isWithinDistance(getMyTransformForMoving().position(), t->transform().position(), 12.0f));
+    const bool aggressive = t && ZELUtil::isWithinDistance(getMyTransformForMoving().position(), t->transform().position(), 12.0f);
     if (engine::Animator* a = getAnimator()) a->setBool(AGRESSIVE_HASH, aggressive);
     return aggressive;
 }

@@ -431,7 +431,6 @@ public:
     void attack() { updateEnergy(getEnergy() - 2.5f); }
     virtual bool startIdle();
     void pickIdleAnim();
-    virtual bool isAggressive() const { return false; }
     // Turns towards the point over the frames, one step each `updateTurn`.
     void faceTowards(const glm::vec3& point, int frames = 10);
     void updateTurn();
