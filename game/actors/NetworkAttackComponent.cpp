@@ -80,15 +80,6 @@ void NetworkAttackComponent::setCharacterSettings(std::string settings) {
     characterSettingsReceived = true;
 }
 
-void NetworkAttackComponent::becomeZombie(float seconds) {
-    AttackComponent::becomeZombie(seconds);
-    // The effect wears off after its time.
-    startRoutine([](engine::Ref<NetworkAttackComponent> self, float s) -> engine::Routine {
-        co_await engine::seconds(s);
-        if (NetworkAttackComponent* c = self.get()) c->isZombiefied = false;
-    }(engine::Ref<NetworkAttackComponent>(this), seconds));
-}
-
 void NetworkAttackComponent::spawnWaterSplash(const glm::vec3& point) {
     ++waterSplashes;
     AttackComponent::spawnWaterSplash(point);

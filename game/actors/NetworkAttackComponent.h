@@ -130,7 +130,6 @@ public:
     // The nearest living fighter tagged "enemy" or "Player" other than itself.
     AttackComponent* findOpponent() override;
     void setCharacterSettings(std::string settings) override;
-    void becomeZombie(float seconds) override;
     void spawnWaterSplash(const glm::vec3& point) override;
     void playJumpIntoWaterSound() override { ++jumpIntoWaterSounds; }
 

@@ -50,6 +50,14 @@ const int AttackComponent::ANIM_JUMPING_TAG_HASH = engine::animatorHash("Jumping
 const int AttackComponent::ANIM_RAGE_MODE_HASH = engine::animatorHash("rageMode");
 const int AttackComponent::speedHash = engine::animatorHash("speed");
 const int AttackComponent::speedVHash = engine::animatorHash("speedV");
+const int AttackComponent::ANIM_FALL1_HASH = engine::animatorHash("Fall1");
+const int AttackComponent::ANIM_LANDING_HASH = engine::animatorHash("Landing");
+const int AttackComponent::ANIM_DEATH_HASH = engine::animatorHash("Death");
+const int AttackComponent::AGRESSIVE_HASH = engine::animatorHash("agressive");
+const int AttackComponent::FIRE_GUN_HASH = engine::animatorHash("FireGun");
+const int AttackComponent::ANIM_ROLL_HASH = engine::animatorHash("Roll");
+const int AttackComponent::ANIM_IS_ROLLING_HASH = engine::animatorHash("isRolling");
+const int AttackComponent::ANIM_IS_ROLLINGAIR_HASH = engine::animatorHash("isRollingAir");
 
 namespace {
 // Ground and default layers: what a falling fighter may land on.
@@ -290,7 +298,8 @@ void AttackComponent::moveTo(const glm::vec3& point, bool keepHeight, bool stopS
     if (glm::distance(destination, point) > glm::distance(here, point)) {
         // Backing away: not into an obstacle behind.
         const glm::vec3 flat{dir.x, 0.0f, dir.z};
-        if (glm::length(flat) > 1e-6f && engine::Physics::raycast(here - dir * 5.0f, glm::normalize(flat), 20.0f)) return;
+        const int mask = ~(1 << gameObject().layer());
+        if (glm::length(flat) > 1e-6f && engine::Physics::raycast(here - dir * 5.0f, glm::normalize(flat), 20.0f, mask)) return;
     }
     moveDestination = destination;
     moveFramesLeft = frames;
@@ -322,7 +331,9 @@ void AttackComponent::pickIdleAnim() {
     engine::Animator* a = anim.get();
     if (!a) return;
     const bool armed = currentWeapon.get() != nullptr;
-    std::vector<int> list = isAggressive() ? (armed ? aggressiveWeaponAnims : aggressiveAnims) : (armed ? idleWeaponAnims : idleAnims);
+    std::vector<int> list;
+    if (updateAggressive()) list = armed ? aggressiveWeaponAnims : aggressiveAnims;
+    else list = armed ? idleWeaponAnims : idleAnims;
     if (dynamic_cast<RangedWeapon*>(currentWeapon.get())) list = {90};
     if (list.empty()) return;
     a->setInteger("Idle", list[std::size_t(engine().random().range(0, int(list.size())))]);
@@ -333,9 +344,8 @@ void AttackComponent::pickIdleAnim() {
 void AttackComponent::performAttack(int stateHash, float /*time*/) {
     if (isDeadOrHurt()) return;
     autoFaceTarget();
-    Weapon* weapon = currentWeapon.get();
-    // Shot and thrown weapons spend nothing here; a melee weapon and bare hands cost the swing.
-    if (!weapon || (!dynamic_cast<ThrowingWeapon*>(weapon) && !dynamic_cast<RangedWeapon*>(weapon))) attack();
+    if (Weapon* weapon = currentWeapon.get()) weapon->attack();
+    else updateEnergy(getEnergy() - 2.5f);
     if (stateHash != 0) playAttackAnim(stateHash, 0);
 }
 
@@ -344,9 +354,10 @@ engine::Transform* AttackComponent::autoFaceTarget() {
     if (!c || c->isDead) return nullptr;
     Weapon* weapon = currentWeapon.get();
     const bool thrown = dynamic_cast<ThrowingWeapon*>(weapon) != nullptr;
-    const float range = thrown ? 25.0f : (weapon ? 10.0f : 8.0f);
+    const float range = thrown ? autoFaceThresholdDistanceForThrowingWeapon
+                               : (weapon ? autoFaceThresholdDistanceForWeapon : autoFaceThresholdDistance);
     engine::Transform& there = c->getMyTransformForMoving();
-    if (glm::distance(getMyTransformForMoving().position(), there.position()) <= range) {
+    if (ZELUtil::isWithinDistance(getMyTransformForMoving().position(), there.position(), range)) {
         setTarget(c);
         faceTowards(there.position());
         return &there;
@@ -360,16 +371,125 @@ void AttackComponent::playAttackAnim(int stateHash, float /*time*/) {
     else if (engine::Animator* m = anim.get()) m->crossFadeInFixedTime(stateHash, 0.25f, 0, 0.1f);
 }
 
+namespace {
+bool canBeThrown(const Weapon* weapon) {
+    return weapon && (weapon->isThrowable || dynamic_cast<const LaunchingWeapon*>(weapon));
+}
+} // namespace
+
 void AttackComponent::throwAt(const glm::vec3& point) {
-    if (!dynamic_cast<ThrowingWeapon*>(currentWeapon.get())) return;
+    Weapon* weapon = currentWeapon.get();
+    if (!canBeThrown(weapon)) return;
+    setKnockedDown(false);
     if (isThrowPending()) return;
     throwTarget = point;
+    if (engine::Animator* a = getAnimator()) a->crossFadeInFixedTime(weapon->overrideThrowAnim(), 0.1f);
     faceTowards(point);
-    startRoutine([](engine::Ref<AttackComponent> self) -> engine::Routine {
-        co_await engine::seconds(0.45f);
-        co_await engine::seconds(1.0f);
-        if (AttackComponent* c = self.get()) c->throwTarget = glm::vec3(0.0f);
-    }(engine::Ref<AttackComponent>(this)));
+    startRoutine(throwRoutine());
+}
+
+engine::Routine AttackComponent::throwRoutine() {
+    engine::Ref<AttackComponent> self(this);
+    co_await engine::seconds(0.45);
+    AttackComponent* c = self.get();
+    if (!c) co_return;
+    if (Weapon* weapon = c->currentWeapon.get(); canBeThrown(weapon)) weapon->launchAt(c->throwTarget);
+    co_await engine::seconds(1.0);
+    if ((c = self.get())) c->throwTarget = glm::vec3(0.0f);
+}
+
+// ---- walking, running, rolling
+
+void AttackComponent::walk(const glm::vec3& /*direction*/) {
+    if (isDead) return;
+    setKnockedDown(false);
+    if (vehicle || (jetPackWorn && jetPackFlying)) {
+        isRun = false;
+        touchedCountroller = true;
+        isWalking = true;
+        return;
+    }
+    // A run starts on the first running step after a step without; later steps leave the start alone.
+    if (isRun && !runTimed) runStartTime = engine().fixedTime();
+    runTimed = isRun;
+    if (getTackleAttackLevel() >= 1) {
+        if (!isRun) {
+            isTackleMode = false;
+            touchedCountroller = true;
+            isWalking = true;
+            return;
+        }
+        // The run's start is taken when running begins, never by this test.
+        isTackleMode = engine().fixedTime() - runStartTime > 1.0f && QuestInitializer::invincibleCountDownOver;
+    }
+    touchedCountroller = true;
+    if (isRun) {
+        updateEnergy(getEnergy() - 0.15f);
+        if (getEnergy() < 7) isRun = false;
+    }
+    isWalking = true;
+}
+
+void AttackComponent::stopWalking() {
+    setKnockedDown(false);
+    isWalking = false;
+}
+
+void AttackComponent::playFireGun() {
+    if (engine::Animator* a = getAnimator()) a->crossFadeInFixedTime(FIRE_GUN_HASH, 0.1f);
+}
+
+void AttackComponent::roll(bool inAir) {
+    if (engine::Animator* a = getAnimator()) a->setTrigger(ANIM_ROLL_HASH);
+    setRolling(true, inAir);
+}
+
+void AttackComponent::setRolling(bool rolling, bool inAir) {
+    engine::Animator* a = getAnimator();
+    if (!a) return;
+    a->setBool(ANIM_IS_ROLLING_HASH, rolling);
+    a->setBool(ANIM_IS_ROLLINGAIR_HASH, inAir);
+}
+
+bool AttackComponent::updateAggressive() {
+    AttackComponent* t = target.get();
+    const bool aggressive = t && ZELUtil::isWithinDistance(getMyTransformForMoving().position(), t->transform().position(), 12.0f);
+    if (engine::Animator* a = getAnimator()) a->setBool(AGRESSIVE_HASH, aggressive);
+    return aggressive;
+}
+
+void AttackComponent::makeAttackerFace(AttackComponent& attacker) {
+    if (!isDead) attacker.faceTowards(getMyTransformForMoving());
+}
+
+void AttackComponent::initBody() {
+    currentAttackLevel = 1;
+    initAnims({});
+    for (engine::Rigidbody* body : getComponentsInChildren<engine::Rigidbody>(true))
+        if (body->gameObject().compareTag(myLimbTag)) body->setKinematic(true);
+}
+
+void AttackComponent::initAnims(const std::string& name) {
+    if (animsInitialised) return;
+    animsInitialised = true;
+    pickMoveAnims();
+    animSetName = name;
+}
+
+void AttackComponent::pickMoveAnims() {
+    engine::Random& random = engine().random();
+    if (!runAnims.empty()) runAnimName = "Run" + std::to_string(runAnims[std::size_t(random.range(0, int(runAnims.size())))]);
+    if (!weaponWalkAnims.empty())
+        weaponWalkAnimName = "Walk" + std::to_string(weaponWalkAnims[std::size_t(random.range(0, int(weaponWalkAnims.size())))]);
+}
+
+void AttackComponent::touchItem(engine::GameObject& object) {
+    if (auto* item = object.getComponent<VorlikItem>()) item->pickUp(*this);
+}
+
+void AttackComponent::onCollisionEnter(const engine::Collision& collision) {
+    if (isDead || !collision.gameObject) return;
+    if (!collision.gameObject->transform().parent()) touchItem(*collision.gameObject);
 }
 
 bool AttackComponent::resolveTackle(AttackComponent& other) {
@@ -388,8 +508,6 @@ bool AttackComponent::resolveTackle(AttackComponent& other) {
 }
 
 // ---- look, zombies, water
-
-void AttackComponent::becomeZombie(float /*seconds*/) { isZombiefied = true; }
 
 void AttackComponent::spawnWaterSplash(const glm::vec3& point) {
     engine::GameObject& splash = engine().createObject("WaterSplash");

@@ -22,6 +22,9 @@
 #include <vector>
 
 namespace engine {
+struct Collision;
+struct Mesh;
+class SkinnedMeshRenderer;
 class Animator;
 class AudioSource;
 class Collider;
@@ -56,6 +59,8 @@ public:
     static const int ANIM_JUMPING_TAG_HASH;
     static const int ANIM_RAGE_MODE_HASH;
     static const int speedHash, speedVHash;
+    static const int ANIM_FALL1_HASH, ANIM_LANDING_HASH, ANIM_DEATH_HASH, AGRESSIVE_HASH, FIRE_GUN_HASH;
+    static const int ANIM_ROLL_HASH, ANIM_IS_ROLLING_HASH, ANIM_IS_ROLLINGAIR_HASH;
     static constexpr const char* WEAPON_TAG = "weapon";
     static constexpr const char* ENEMY_TAG = "enemy";
     static constexpr const char* PLAYER_TAG = "Player";
@@ -411,25 +416,38 @@ public:
     void playRageMoveSound();
     // -------------------------------------------------------------------------------------------------
 
-    // Life 0 and the death handling: the target counts a beat-down, the death animation, then `die`.
+    // --- Death, beat-downs, drops and zombies (AttackDeath.cpp) ------------------------------------------
+    // Credits the target, stops the rage duel and dies; nothing when already dead.
     virtual void kill();
-    // --- Death and its drops (AttackDeath.cpp) ----------------------------------------------------------
-    // Once only: marks the fighter dead, switches its body off, may drop loot and starts the death routine
-    // that raises `onDead` and at its end calls `destroySelf`.
+    // One beat-down, counted only while fewer than ten came since the local player's last successful save.
+    virtual void addBeatDown();
+    // Once only: drops the items, switches the body off, maybe leaves loot, then sinks and goes.
     virtual void die();
     virtual void playDeathAnim();
+    int pickDeathAnim();
+    void resetDeathAnim();
+    // Drops every carried item by force; those still lying unclaimed 10 s later are destroyed.
+    virtual void dieDetachItems();
     virtual void dropRandomItem();
-    // Chance in percent of a loot drop; 0: none.
+    // The chance in percent of a death drop; none in the base.
     virtual int getDropLevel() const { return 0; }
-    // The end of the death sequence; the base destroys the fighter's object.
     virtual void destroySelf();
-    // At most nine beat-downs count between two saves of the local player.
-    void addBeatDown();
+    std::vector<int> deathAnims{1};
     bool givesItemWhenDie = false;
     int chanceOfDroppedItemDividedBy = 3;
     int maxValueOfDroppedItem = 0;
-    float deathSinkDelay = 5.0f;
-    std::vector<int> deathAnims{1};
+    float deathSinkDelay = 5;
+    // Zombie effect: seconds given add up; the look is saved once and restored at the end.
+    float zombieTimeLeft = 0;
+    std::string attackPrefix, savedAttackPrefix;
+    int voiceType = 0, savedVoiceType = 0;
+    virtual void applyZombieLook();
+    void applyZombieMesh();
+    virtual void restoreAppearance();
+    // The renderer of the body: the first skinned renderer under the fighter, cached.
+    virtual engine::SkinnedMeshRenderer* getBodyRenderer();
+    // The body mesh last chosen for the fighter; none until one is.
+    std::shared_ptr<engine::Mesh> bodyMesh;
     // -------------------------------------------------------------------------------------------------
     // The rage animation and the stat-pump particles.
     virtual void playNerdRage();
@@ -455,7 +473,6 @@ public:
     void attack() { updateEnergy(getEnergy() - 2.5f); }
     virtual bool startIdle();
     void pickIdleAnim();
-    virtual bool isAggressive() const { return false; }
     // Turns towards the point over the frames, one step each `updateTurn`.
     void faceTowards(const glm::vec3& point, int frames = 10);
     void updateTurn();
@@ -472,6 +489,35 @@ public:
     // Two fighters' bodies touched: true when one tackled the other.
     virtual bool resolveTackle(AttackComponent& other);
     float stoppingDistance = 5, stoppingDistanceWithWeapon = 7;
+
+    // --- Walking, running, rolling, tackles and animation sets ------------------------------------------
+    float autoFaceThresholdDistance = 8, autoFaceThresholdDistanceForWeapon = 10,
+          autoFaceThresholdDistanceForThrowingWeapon = 25;
+    float stoppingDistanceWithThrowingWeapon = 25;
+    bool isWalking = false;
+    bool touchedCountroller = false;
+    float runStartTime = 0;
+    float runSpeedMultiple = 1.5f;
+    std::vector<int> runAnims{1}, weaponWalkAnims{11};
+    std::string runAnimName, weaponWalkAnimName, animSetName;
+    bool animsInitialised = false;
+    // One movement step; the direction is not used by the base.
+    virtual void walk(const glm::vec3& direction);
+    virtual void stopWalking();
+    bool hasEnergyToRun() const { return getEnergy() > 7; }
+    void playFireGun();
+    void roll(bool inAir);
+    void setRolling(bool rolling, bool inAir);
+    // Aggressive while the target is within 12 units; also the animator's "agressive".
+    virtual bool updateAggressive();
+    void makeAttackerFace(AttackComponent& attacker);
+    void faceTowards(const engine::Transform& target) { faceTowards(target.position(), 10); }
+    virtual void initAnims(const std::string& name);
+    void pickMoveAnims();
+    // Picks up the item the object carries.
+    virtual void touchItem(engine::GameObject& object);
+    void onCollisionEnter(const engine::Collision& collision) override;
+    // -------------------------------------------------------------------------------------------------
 
     // What the character templates set.
     static void describe(engine::Schema<AttackComponent>& s) {
@@ -490,13 +536,20 @@ public:
             .field("swimSounds", &AttackComponent::swimSounds)
             .field("rollAirSounds", &AttackComponent::rollAirSounds)
             .field("rollSounds", &AttackComponent::rollSounds)
-            .field("landingSounds", &AttackComponent::landingSounds);
+            .field("landingSounds", &AttackComponent::landingSounds)
+            .field("deathAnims", &AttackComponent::deathAnims)
+            .field("runAnims", &AttackComponent::runAnims)
+            .field("weaponWalkAnims", &AttackComponent::weaponWalkAnims)
+            .field("givesItemWhenDie", &AttackComponent::givesItemWhenDie)
+            .field("chanceOfDroppedItemDividedBy", &AttackComponent::chanceOfDroppedItemDividedBy)
+            .field("maxValueOfDroppedItem", &AttackComponent::maxValueOfDroppedItem)
+            .field("deathSinkDelay", &AttackComponent::deathSinkDelay);
     }
 
 
 protected:
-    // Attack level and limb bodies at creation.
-    virtual void initBody() { currentAttackLevel = 1; }
+    // Attack level, animation set and limb bodies at creation.
+    virtual void initBody();
     // Delayed calls on the utility service (own routines when there is none).
     void later(std::function<void()> action, float seconds);
 
@@ -538,6 +591,11 @@ private:
     engine::RoutineHandle rageMoveRun, ballWatch;
     engine::Routine rageMoveRoutine(int move, float effectTime, float multiplier, std::string particlesName);
     engine::Routine watchRageEffect();
+    engine::Routine deathRoutine();
+    engine::Routine throwRoutine();
+    engine::Routine zombieWearOff();
+    engine::Ref<engine::SkinnedMeshRenderer> bodyRenderer;
+    bool runTimed = false;
     bool created = false;
 };
 

@@ -41,6 +41,11 @@ void NerdRageManager::applyDuelDamage(AttackComponent& winner, AttackComponent& 
     if (loser.getLife() == 0) loser.kill();
 }
 
+void NerdRageManager::StopNerdRage() {
+    if (NerdRageManager* m = instance.get()) m->stopNerdRage();
+    else isUsing = false;
+}
+
 void NerdRageManager::stopNerdRage() {
     if (!isUsing) return;
     isUsing = false;

@@ -33,6 +33,8 @@ public:
     void stopNerdRage();
     // The duel between the two fighters; the duel itself is not built yet.
     void StartNerdRage(float time, AttackComponent* from, AttackComponent* to) { (void)time, (void)from, (void)to; }
+    // Ends the duel whichever fighters it involves, also without a manager in the scene.
+    static void StopNerdRage();
 
 private:
     int totalPoints = 0;

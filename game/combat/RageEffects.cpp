@@ -142,7 +142,7 @@ void AttackComponent::startBallEffect() {
         rageBall = engine::Ref<engine::GameObject>(&ball->gameObject());
         if (auto* sphere = ball->getComponent<engine::SphereCollider>()) sphere->isTrigger = false;
         engine::GameObject* carried = &gameObject();
-        if (auto* control = getComponent<MyCameraRelativeControl>(); control && control->character) carried = control->character.get();
+        if (auto* control = getComponent<MyCameraRelativeControl>(); control && control->character) carried = &control->character->gameObject();
         ball->target = engine::Ref<engine::GameObject>(carried);
         if (auto* body = ball->getComponent<engine::Rigidbody>()) {
             body->setKinematic(false);

@@ -1,6 +1,7 @@
 #include "combat/StateBehaviours.h"
 
 #include "combat/AttackComponent.h"
+#include "combat/FallStateBehavior.h"
 #include "combat/RageParticles.h"
 #include "core/ZELUtil.h"
 #include "player/PlayerAttackComponent.h"
@@ -117,6 +118,7 @@ void registerStateBehaviours() {
         engine::StateBehaviourRegistry::add<AttackAnimStateBehavior>("AttackAnimStateBehavior");
         engine::StateBehaviourRegistry::add<SubStateDetectionBehavior>("SubStateDetectionBehavior");
         engine::StateBehaviourRegistry::add<GenericStateBehavior>("GenericStateBehavior");
+        engine::StateBehaviourRegistry::add<FallStateBehavior>("FallStateBehavior");
         engine::ComponentTypes::add<RegisterState>("RegisterState");
         return true;
     }();

@@ -343,6 +343,8 @@ public:
         weaponSwooshSounds, rageMoveSounds;
     ClipList actionMusics, normalMusics, clanWarMusics;
     std::shared_ptr<const engine::AudioClip> tapSound, swimmingMusic, jumpIntoWaterAudio, jumpOutOfWaterAudio;
+    // The bodies a fighter may wear as a zombie.
+    std::vector<std::shared_ptr<engine::Mesh>> zombieMeshes;
     // ---- music and sound state
     std::optional<ClipList> sceneSpecificNormalMusics;   // the per-scene set-up's own list
     float normalMusicMaxVol = 1.0f;

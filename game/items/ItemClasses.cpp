@@ -15,6 +15,8 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Schema.h"
+#include "engine/world/Animator.h"
+#include "engine/world/Physics.h"
 
 #include <glm/geometric.hpp>
 
@@ -425,7 +427,11 @@ void Weapon::describe(engine::Schema<Weapon>& s) {
         .field("damage", &Weapon::damage_)
         .field("maxDamage", &Weapon::maxDamage_)
         .field("clash", &Weapon::clash_)
-        .field("useCalculatedValues", &Weapon::useCalculatedValues);
+        .field("useCalculatedValues", &Weapon::useCalculatedValues)
+        .field("isThrowable", &Weapon::isThrowable)
+        .field("overrideThrowAnim", &Weapon::overrideThrowAnimName)
+        .field("throwForceMultiplier", &Weapon::throwForceMultiplier)
+        .field("throwTorqueMultiplier", &Weapon::throwTorqueMultiplier);
 }
 
 bool Weapon::placeInBag(bool force) {
@@ -435,6 +441,32 @@ bool Weapon::placeInBag(bool force) {
     if (!EquipmentItem::placeInBag(force)) return false;
     if (holder && holder->currentWeapon.get() == this) holder->currentWeapon.reset();
     return true;
+}
+
+int Weapon::overrideThrowAnim() const { return engine::animatorHash(overrideThrowAnimName); }
+
+void Weapon::throwAt(const glm::vec3& point) {
+    auto* body = getComponent<engine::Rigidbody>();
+    if (body) body->setKinematic(false);
+    const bool quiet = ZELUtil::doNotAnnounceEquipment;
+    ZELUtil::doNotAnnounceEquipment = true;
+    drop(false, true);
+    ZELUtil::doNotAnnounceEquipment = quiet;
+    if (!body) return;
+    const glm::vec3 torque = overrideThrowTorqueRotation != glm::vec3(0.0f) ? overrideThrowTorqueRotation : glm::vec3(0, 0, 1);
+    body->addRelativeTorque(torque * throwTorqueMultiplier, engine::ForceMode::Impulse);
+    glm::vec3 dir = point - transform().position();
+    if (glm::length(dir) > 1e-6f) dir = glm::normalize(dir);
+    body->addForce(dir * throwForceMultiplier, engine::ForceMode::Impulse);
+}
+
+void Weapon::attack() {
+    if (AttackComponent* holder = owner.get()) holder->attack();
+}
+
+Weapon* Weapon::launchAt(const glm::vec3& point) {
+    throwAt(point + glm::vec3(0.0f, 3.0f, 0.0f));
+    return this;
 }
 
 void Weapon::takeEquipSlot(bool removeOnly) {

@@ -3,9 +3,12 @@
 
 #include "items/VorlikItem.h"
 
+#include <glm/vec3.hpp>
+
 #include <array>
 #include <set>
 #include <typeindex>
+#include <string>
 #include <vector>
 
 namespace game {
@@ -158,6 +161,20 @@ public:
     void wearOnHit() { wear(1); }
     // Both fighters of a hit made with the weapon; weapons that react to their hits override it.
     virtual void onHitTarget(AttackComponent& attacker, AttackComponent& victim) { (void)attacker, (void)victim; }
+    // --- Throws -------------------------------------------------------------------------------------------
+    bool isThrowable = false;
+    // The animator state of the holder's throw.
+    std::string overrideThrowAnimName = "Throw Stuff";
+    int overrideThrowAnim() const;
+    float throwForceMultiplier = 50, throwTorqueMultiplier = 500;
+    glm::vec3 overrideThrowTorqueRotation{0.0f};
+    // The weapon leaves its holder and flies towards the point.
+    virtual void throwAt(const glm::vec3& point);
+    // What a throw sends off: the weapon itself, thrown at the point raised by 3.
+    virtual Weapon* launchAt(const glm::vec3& point);
+    // The weapon's use in an attack: a melee swing costs the holder its energy.
+    virtual void attack();
+    // -------------------------------------------------------------------------------------------------
     void saveToItemList(int index, ItemSerializer& record) override;
     void loadToItemList(int index, const ItemSerializer& record) override;
     static void describe(engine::Schema<Weapon>& s);
@@ -172,6 +189,9 @@ private:
 class ThrowingWeapon : public Weapon {
 public:
     MARROWBY_ITEM_KIND(ThrowingWeapon)
+    ThrowingWeapon() { isThrowable = true; }
+    // A thrown weapon is used by throwing it, not by swinging.
+    void attack() override {}
     int getCount() const { return count_.get(); }
     void setCount(int value) { count_.set(value); }
     float getCarryingWeight() const override { return carryingWeight * float(getCount()); }
@@ -201,6 +221,8 @@ class AmmoClip;
 class RangedWeapon : public Weapon {
 public:
     MARROWBY_ITEM_KIND(RangedWeapon)
+    // A ranged weapon is used by shooting, not by swinging.
+    void attack() override {}
     // Refused in scenes that forbid ranged weapons.
     static bool mayBeUsedHere();
     float getRange() const { return range; }

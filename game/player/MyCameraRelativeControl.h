@@ -4,6 +4,7 @@
 
 #include <engine/Ref.h>
 #include <engine/Schema.h>
+#include <engine/world/Physics.h>
 
 namespace game {
 
@@ -16,8 +17,8 @@ public:
     bool walkControlEnabled = true;
     bool walking = false;
     int itemSlotRefreshes = 0;
-    // The object that carries the local player's character.
-    engine::Ref<engine::GameObject> character;
+    // The character controller that carries the local player; its ground flag gates fall damage.
+    engine::Ref<engine::CharacterController> character;
     // While the walking control is off, the stick drives the car the player sits in.
     bool vehicleMovementEnabled = false;
     float moveJoystickX = 0, moveJoystickY = 0;

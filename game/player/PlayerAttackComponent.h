@@ -19,6 +19,7 @@ namespace game {
 
 class PlayerInteractor;
 class NACManager;
+class MyCameraRelativeControl;
 
 // The local player's fighter, on the object "Player" under "CharacterRoot".
 class PlayerAttackComponent : public AttackComponent {
@@ -116,13 +117,20 @@ public:
     // --- Attack states and the heal option (PlayerAttackStates.cpp) ---------------------------------------
     // Animator trigger ids the attack buttons set.
     static const int BTN_A_TAP, BTN_B_TAP, BTN_C_TAP, BTN_D_TAP;
-    // Registers the player on the first attack-state reporter of its animator.
+    // Registers the player on the first attack-state reporter and the first fall-tracking behaviour of its
+    // animator.
     void start() override;
     // An attack state of the own animator began: the attack, then the room is told.
     void sendAttackAnimState(int stateHash, float normalizedTime);
     // The heal option chosen on that player: the heal goes to the room and the option is used up.
     bool healPlayer(const std::string& playerName);
     // ---------------------------------------------------------------------------------------------------------
+    // --- Falls (PlayerFalls.cpp) ---------------------------------------------------------------------------
+    // The movement controller on the player's object; its `character` says whether the player is grounded.
+    engine::Ref<MyCameraRelativeControl> myController;
+    // Finds the controller and its character, and hands the player to the fall-tracking behaviour.
+    void setupFalls();
+    // -------------------------------------------------------------------------------------------------
 
     // --- Fights with other players (PlayerFights.cpp) ---------------------------------------------------
     // The opponent's object name while a prize fight runs.

@@ -20,6 +20,7 @@ void PlayerAttackComponent::start() {
         if (auto reporter = a->getBehaviour<AttackAnimStateBehavior>())
             reporter->player = engine::Ref<PlayerAttackComponent>(this);
     }
+    setupFalls();
 }
 
 void PlayerAttackComponent::sendAttackAnimState(int stateHash, float normalizedTime) {

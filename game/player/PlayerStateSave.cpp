@@ -173,6 +173,8 @@ engine::Routine PlayerAttackComponent::saveWhenReady(std::optional<std::string> 
                 self->startRoutine(self->saveWhenReady(level, callback, false));
                 return;
             }
+            // Beat-downs count again once the stored state holds the ones before.
+            AttackComponent::lootItemPriceBuffer = 0;
             auto& ids = self->handledActionMessageIds;
             ids.erase(std::remove_if(ids.begin(), ids.end(),
                                      [&](std::int64_t id) {

@@ -311,3 +311,33 @@ TEST(AnimatorController, MachineWideBehaviourIsOneInstanceForItsStates) {
         EXPECT_NE(error.find("onMachine"), std::string::npos) << error;
     }
 }
+
+namespace {
+
+TEST(AnimatorMachines, OneBehaviourInstanceServesEveryStateOfItsMachine) {
+    struct Count : StateMachineBehaviour {
+        std::vector<int> entered;
+        void onStateEnter(Animator& a, const AnimatorStateInfo&, int) override {
+            entered.push_back(a.getNextAnimatorStateInfo(0).shortNameHash);
+        }
+    };
+    StateBehaviourRegistry::add<Count>("Count");
+    const char* doc = R"({"name": "M", "layers": [{"name": "Base", "states": [
+        {"name": "A"},
+        {"name": "B", "machine": "Air", "behaviours": [{"type": "Count", "onMachine": true}]},
+        {"name": "C", "machine": "Air", "behaviours": [{"type": "Count", "onMachine": true}]}]}]})";
+    std::string error;
+    auto ctl = AnimatorController::fromJson(json::parse(doc), error);
+    ASSERT_TRUE(ctl) << error;
+    Engine engine;
+    auto& anim = engine.createObject("m").addComponent<Animator>();
+    anim.setController(ctl);
+    auto all = anim.getBehaviours<Count>();
+    ASSERT_EQ(all.size(), 1u);
+    anim.play("B");
+    anim.play("C");
+    anim.play("A");
+    EXPECT_EQ(all[0]->entered, (std::vector<int>{animatorHash("B"), animatorHash("C")}));
+}
+
+} // namespace
