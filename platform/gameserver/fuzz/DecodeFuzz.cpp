@@ -4,27 +4,8 @@
 #include <string_view>
 
 #include "gswire/Codec.h"
+#include "ReferenceUtf8.h"
 
-namespace {
-// A plain code-point-by-code-point UTF-8 check, the yardstick for the codec's word-at-a-time one.
-bool referenceUtf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
-    if (n == 9 || i + n >= s.size()) return false;
-    std::uint32_t cp = n == 0 ? c : n == 1 ? (c & 0x1F) : n == 2 ? (c & 0x0F) : (c & 0x07);
-    for (std::size_t k = 1; k <= n; ++k) {
-      const auto b = static_cast<unsigned char>(s[i + k]);
-      if ((b & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (b & 0x3F);
-    }
-    const std::uint32_t least[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += n + 1;
-  }
-  return true;
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   gs::Limits limits;
@@ -37,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The input as text, whole and from every offset up to 64 (the checker's window size).
   std::string_view text(reinterpret_cast<const char*>(data), size);
   for (std::size_t skip = 0; skip <= 64 && skip <= size; ++skip) {
-    if (gs::isValidUtf8(text.substr(skip)) != referenceUtf8(text.substr(skip))) std::abort();
+    if (gs::isValidUtf8(text.substr(skip)) != gswire_check::referenceUtf8(text.substr(skip))) std::abort();
   }
 
   gs::DecodeResult r = gs::decodePayload(in, limits);

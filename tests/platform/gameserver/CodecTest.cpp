@@ -9,6 +9,7 @@
 
 #include "gswire/Codec.h"
 #include "gswire/Value.h"
+#include "ReferenceUtf8.h"
 
 using namespace gs;
 
@@ -233,24 +234,7 @@ TEST(WireFuzzInputs, SeedsAndFindingsDecodeSafely) {
 
 namespace {
 
-// A plain code-point-by-code-point check, the yardstick for the word-at-a-time one.
-bool referenceUtf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
-    if (n == 9 || i + n >= s.size()) return false;
-    std::uint32_t cp = n == 0 ? c : n == 1 ? (c & 0x1F) : n == 2 ? (c & 0x0F) : (c & 0x07);
-    for (std::size_t k = 1; k <= n; ++k) {
-      const auto b = static_cast<unsigned char>(s[i + k]);
-      if ((b & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (b & 0x3F);
-    }
-    const std::uint32_t least[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += n + 1;
-  }
-  return true;
-}
+using gswire_check::referenceUtf8;
 
 Bytes textPayload(std::string_view key, std::string_view text) {
   Bytes b{WIRE_VERSION, 0, 0, 0, 1, static_cast<std::uint8_t>(key.size())};
