@@ -182,7 +182,7 @@ void GameObject::visitComponents(bool children, bool parents, bool includeInacti
 bool GameObject::sendMessage(std::string_view message, const MessageArg& arg, bool requireReceiver) {
     bool handled = false;
     Ref<GameObject> self(this);
-    for (size_t i = 0; i < components_.size() && self; ++i) {
+    for (size_t i = 0; self && i < components_.size(); ++i) {
         Component* c = components_[i].get();
         if (c->destroying_) continue;
         try {

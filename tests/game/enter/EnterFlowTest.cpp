@@ -250,10 +250,13 @@ TEST_F(EnterFixture, PasswordFormsAndTheProtectedStore) {
         ASSERT_NE(form, nullptr);
         form->setAccount(&c, "Resident9", "mail@example.org");
         typeInto(engine, "PasswordInput", "  right-one  ");
+        // The form goes away on its own once the password is taken: only a handle may look at it after that.
+        const engine::Ref<EnterPasswordForm> taken(form);
         form->onChoosePasswordClicked();
+        form = nullptr;
         // What the server issues is kept; the typed password only in memory for this run.
         UnAuthedNetwork::secrets().put(UnAuthedNetwork::SESSION_TOKEN_SLOT, "stale-token");
-        ASSERT_TRUE(settle([&] { return form->closed; }));
+        ASSERT_TRUE(settle([&] { return !taken || taken->closed; }));
         EXPECT_FALSE(UnAuthedNetwork::secrets().get(UnAuthedNetwork::SESSION_TOKEN_SLOT));
         EXPECT_EQ(game::NetworkCore::signInPassword(), "right-one");
         EXPECT_FALSE(engine.prefs().hasKey("password"));

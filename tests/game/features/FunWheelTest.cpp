@@ -308,6 +308,7 @@ TEST_F(FunWheelTest, RulesConfirmationAsksOnlyWithInputAndNotWhileConnecting) {
         ASSERT_NE(box, nullptr);
         auto* confirmation = box->getComponent<game::ConfirmationUI>();
         EXPECT_EQ(confirmation->messages, std::vector<std::string>{"funWheelRule"});
+        const engine::Ref<engine::GameObject> shownBox(box);  // the box closes itself once it is answered
         box->sendMessage("clickedOK");
         // The yes runs on the next frame.
         game::ZELUtil::inputable = c.inputable;
@@ -319,7 +320,7 @@ TEST_F(FunWheelTest, RulesConfirmationAsksOnlyWithInputAndNotWhileConnecting) {
         flush();
         asked += c.asks;
         EXPECT_EQ(received(NetworkCore::ACTION_START_FUN_WHEEL).size(), asked);
-        if (!box->isDestroying()) engine.destroyImmediate(box);
+        if (engine::GameObject* left = shownBox.get(); left && !left->isDestroying()) engine.destroyImmediate(left);
         engine.step(0.02);
     }
 }

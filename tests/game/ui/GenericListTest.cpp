@@ -33,12 +33,12 @@ protected:
         frames();   // the start step asks for page 0
         return *list;
     }
-    // Rows made from a template, named by it; the list is their owner.
-    std::vector<GenericListItem*> rows(GenericListUI& list, const std::string& tmpl, int n) {
+    // Rows made from a template, named by it; the list is their owner (none once it is gone).
+    std::vector<GenericListItem*> rows(GenericListUI* list, const std::string& tmpl, int n) {
         std::vector<GenericListItem*> out;
         for (int i = 0; i < n; ++i) {
             auto* r = game::ZELUtil::instantiate<GenericListItem>(tmpl);
-            r->setOwnerUI(&list);
+            if (list) r->setOwnerUI(list);
             if (auto* b = dynamic_cast<ButtonListItem*>(r)) b->setLabel(tmpl + " " + std::to_string(i), [this, i] { clicks.push_back(i); });
             out.push_back(r);
         }
@@ -83,12 +83,12 @@ TEST_F(GenericList, PagingFollowsTheAnswersAndAnEmptyPageStepsBack) {
     }
     asked.clear();
     GenericListUI& list = open();
-    answer(0, rows(list, "ButtonListItem2", 2));
+    answer(0, rows(&list, "ButtonListItem2", 2));
     EXPECT_TRUE(shown(list.moreButton));
     EXPECT_FALSE(shown(list.lessButton));
     list.onNextClicked();
     EXPECT_EQ(list.pageNumber, 1);   // moved before the request
-    answer(1, rows(list, "ButtonListItem2", 3));
+    answer(1, rows(&list, "ButtonListItem2", 3));
     EXPECT_EQ(labels(list), (std::vector<std::string>{"ButtonListItem2 0", "ButtonListItem2 1", "ButtonListItem2 2"}));
     EXPECT_TRUE(shown(list.lessButton));
     // What the player sees: page 1's rows only, both paging buttons.
@@ -110,7 +110,7 @@ TEST_F(GenericList, PagingFollowsTheAnswersAndAnEmptyPageStepsBack) {
 
     // A lone header counts as empty: nothing changes on screen and the header is not left lying about.
     list.onNextClicked();
-    auto header = rows(list, "LabelListItem", 1);
+    auto header = rows(&list, "LabelListItem", 1);
     header[0]->isHeader = true;
     answer(2, header);
     EXPECT_EQ(list.pageNumber, 1);
@@ -118,7 +118,7 @@ TEST_F(GenericList, PagingFollowsTheAnswersAndAnEmptyPageStepsBack) {
     EXPECT_EQ(looseRows(), 0);
 
     list.onBackClicked();
-    answer(0, rows(list, "ButtonListItem2", 1));
+    answer(0, rows(&list, "ButtonListItem2", 1));
     EXPECT_EQ(list.pageNumber, 0);
     EXPECT_FALSE(shown(list.lessButton));
     EXPECT_EQ(asked, (std::vector<int>{0, 1, 2, 2, 0}));
@@ -132,12 +132,12 @@ TEST_F(GenericList, PagingFollowsTheAnswersAndAnEmptyPageStepsBack) {
 
 TEST_F(GenericList, OnlyTheAnswerToTheLatestRequestIsShown) {
     GenericListUI& list = open();
-    answer(0, rows(list, "ButtonListItem2", 1));
+    answer(0, rows(&list, "ButtonListItem2", 1));
     list.onNextClicked();
     auto late = pending.at(1);
     list.onBackClicked();   // the player went back before page 1 came
-    answer(0, rows(list, "ButtonListItem2", 2));
-    late(rows(list, "ButtonListItem2", 4));
+    answer(0, rows(&list, "ButtonListItem2", 2));
+    late(rows(&list, "ButtonListItem2", 4));
     frames();
     EXPECT_EQ(list.pageNumber, 0);
     EXPECT_EQ(list.rows().size(), 2u);
@@ -149,18 +149,18 @@ TEST_F(GenericList, OnlyTheAnswerToTheLatestRequestIsShown) {
     auto afterClose = pending.at(1);
     eng.destroy(&list.gameObject());
     frames();
-    afterClose(rows(list, "ButtonListItem2", 2));
+    afterClose(rows(nullptr, "ButtonListItem2", 2));
     frames();
     EXPECT_EQ(looseRows(), 0);
 }
 
 TEST_F(GenericList, DisablePagingHidesBothButtonsOnEveryPage) {
     GenericListUI& list = open(true);
-    answer(0, rows(list, "ButtonListItem2", 2));
+    answer(0, rows(&list, "ButtonListItem2", 2));
     EXPECT_FALSE(shown(list.moreButton));
     EXPECT_FALSE(shown(list.lessButton));
     list.onNextClicked();
-    answer(1, rows(list, "ButtonListItem2", 2));
+    answer(1, rows(&list, "ButtonListItem2", 2));
     EXPECT_FALSE(shown(list.moreButton));
     EXPECT_FALSE(shown(list.lessButton));
 }
@@ -187,7 +187,7 @@ TEST_F(GenericList, ButtonRowsGiveATwoColumnGridOtherRowsOneColumn) {
         list.setXSpacing(7);
         for (std::size_t p = 0; p < c.templates.size(); ++p) {
             if (p > 0) list.onNextClicked();
-            answer(int(p), rows(list, c.templates[p], 3));
+            answer(int(p), rows(&list, c.templates[p], 3));
         }
         frames(3);   // past the deferred vertical spacing
         auto* grid = list.draggablePanel->getComponent<ui::GridLayoutGroup>();
@@ -214,7 +214,7 @@ TEST_F(GenericList, ButtonRowsGiveATwoColumnGridOtherRowsOneColumn) {
 TEST_F(GenericList, VerticalSpacingIsSetOnceAFiftiethOfASecondLater) {
     GenericListUI& list = open();
     list.setYPadding(80);   // the opener's, before the first page
-    answer(0, rows(list, "ButtonListItem2", 2));
+    answer(0, rows(&list, "ButtonListItem2", 2));
     auto* column = list.draggablePanel->getComponent<ui::VerticalLayoutGroup>();
     ASSERT_NE(column, nullptr);
     EXPECT_FLOAT_EQ(column->spacing, 40);   // not yet
@@ -225,7 +225,7 @@ TEST_F(GenericList, VerticalSpacingIsSetOnceAFiftiethOfASecondLater) {
 
     // A grid list's vertical spacing is its own first call.
     GenericListUI& grid = open();
-    answer(0, rows(grid, "ButtonListItem", 2));
+    answer(0, rows(&grid, "ButtonListItem", 2));
     grid.setYPadding(90);
     eng.step(0.03);
     EXPECT_FLOAT_EQ(grid.draggablePanel->getComponent<ui::GridLayoutGroup>()->spacing.y, 40);
@@ -272,7 +272,7 @@ TEST_F(GenericList, ActionButtonShowsOnlyWhenSetBeforeTheStart) {
 
 TEST_F(GenericList, RowClicksAreIgnoredWhileTheListWaits) {
     GenericListUI& list = open();
-    answer(0, rows(list, "ButtonListItem", 2));
+    answer(0, rows(&list, "ButtonListItem", 2));
     frames();
     auto* second = list.rows()[1];
     EXPECT_TRUE(input.click(second->transform().find("Background")->gameObject()));
@@ -289,7 +289,7 @@ TEST_F(GenericList, ButtonRowLabelsAndItsItemIcon) {
     eng.resources().registerTemplate("ui/Medkit", nlohmann::json{{"name", "Medkit"}, {"components", {{{"type", "VorlikItem"}, {"fields", {{"price", 12}}}}}},
                                                                  {"children", {{{"name", "Mesh"}}}}});
     GenericListUI& list = open();
-    auto made = rows(list, "ButtonListItem", 1);
+    auto made = rows(&list, "ButtonListItem", 1);
     auto* row = static_cast<ButtonListItem*>(made[0]);
     row->setSecondLabel("greet");
     row->setCount("x3");
@@ -335,7 +335,7 @@ TEST_F(GenericList, InputRowPreviewsTheTrimmedTextAndMaskedNeverShowsIt) {
 
 TEST_F(GenericList, MessageBoxOverTheVisibleListTakesItsTapAndGivesTheListBack) {
     GenericListUI& list = open();
-    answer(0, rows(list, "ButtonListItem2", 3));
+    answer(0, rows(&list, "ButtonListItem2", 3));
     util->showMessage("keyA", false);
     frames(2);
     EXPECT_TRUE(list.gameObject().activeSelf());   // the box leaves the list visible
