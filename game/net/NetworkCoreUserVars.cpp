@@ -300,10 +300,11 @@ void NetworkCore::handleUserVariable(NetworkAttackComponent& c, const std::strin
             if (vehicle && driving) {
                 vehicle->setEngineRunning(*driving);
                 // The sender announces its own seat: a driver name of anybody else is not taken.
-                if (const std::string* driverId = v->getText(UserVarKeys::DRIVER_ID); driverId && *driverId == c.nickName)
-                    vehicle->Driver = engine::Ref<AttackComponent>(&c);
-                else if (!*driving)
+                const std::string* driverId = v->getText(UserVarKeys::DRIVER_ID);
+                if (!*driving)
                     vehicle->Driver.reset();
+                else if (driverId && *driverId == c.nickName)
+                    vehicle->Driver = engine::Ref<AttackComponent>(&c);
             }
             const bool drives = driving.value_or(false);
             if (!vehicle) {

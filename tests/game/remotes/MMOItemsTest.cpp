@@ -158,5 +158,42 @@ TEST_F(RemotesTest, RiderAnnouncedBeforeItsCarWaitsOnceAndSitsWhenTheSerialComes
     EXPECT_EQ(rider->getAnimInt("Sit"), 0);
 }
 
+TEST_F(RemotesTest, OnlyTheSenderOfADriveBecomesTheDriverAndIsSeenSeated) {
+    engine::LogCapture log;
+    aliceInRoom();
+    bobInRoom();
+    aliceMovesTo(0, 0, 0);
+    bobMovesTo(2, 0, 0);
+    flushToServer();
+    ASSERT_TRUE(wait([&] { return character("bob") != nullptr; }));
+    const gs::Object extra = gs::Object().putText("sn", "S-1");
+    bobSends(NetworkCore::buildMmoItemRequest(true, 0, "Car", {3, 0, 4}, glm::quat(1, 0, 0, 0), &extra));
+    ASSERT_TRUE(wait([&] { return game::ZELMMOItem::find(1) != nullptr; }));
+    auto* car = dynamic_cast<game::MMOItemVehicle*>(game::ZELMMOItem::find(1));
+    ASSERT_NE(car, nullptr);
+    game::NetworkAttackComponent* driver = character("bob");
+    ASSERT_NE(driver, nullptr);
+
+    // Bob claims alice drives: the engine follows, nobody is taken for the driver.
+    bobSetsVariable("DR", gs::Object().putBool("VRD", false).putBool("DRO", true).putInt("VID", 1).putText("DRID", "alice"));
+    ASSERT_TRUE(wait([&] { return car->isEngineRunning(); }));
+    EXPECT_EQ(car->Driver.get(), nullptr);
+
+    // Bob names himself: he is the driver, seen sitting at the driver's spot.
+    bobSetsVariable("DR", gs::Object().putBool("VRD", false).putBool("DRO", true).putInt("VID", 1).putText("DRID", "bob"));
+    ASSERT_TRUE(wait([&] { return car->Driver.get() != nullptr; }));
+    EXPECT_EQ(car->Driver.get(), driver);
+    ASSERT_NE(driver->transform().parent(), nullptr);
+    EXPECT_EQ(driver->transform().parent()->gameObject().name(), "EnterSpot");
+    EXPECT_TRUE(driver->isDriving);
+    EXPECT_GE(driver->getAnimInt("Sit"), 1);
+
+    // Driving ends: the driver is given up and stands again.
+    bobSetsVariable("DR", gs::Object().putBool("VRD", false).putBool("DRO", false).putInt("VID", 1).putText("DRID", "bob"));
+    ASSERT_TRUE(wait([&] { return driver->transform().parent() == nullptr; }));
+    EXPECT_EQ(car->Driver.get(), nullptr);
+    EXPECT_FALSE(car->isEngineRunning());
+}
+
 } // namespace
 } // namespace remotestest

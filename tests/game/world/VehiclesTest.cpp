@@ -235,6 +235,46 @@ TEST_F(VehiclesTest, ScooterSwapsOnlyTheLocalSpeedAndTogglesItsCopy) {
     ridden.dismount();
 }
 
+TEST_F(VehiclesTest, ARunningPlayerTakesNoSeatAndTheCarStaysUntouched) {
+    giveKey("A1");
+    float x = 30;
+    for (const std::string action : {"Enter as Driver", "Passenger 2"}) {
+        SCOPED_TRACE(action);
+        Car k = car("A1", {x += 20, 2.5f, 0});
+        player->isRun = true;
+        const glm::vec3 before = playerPos();
+        k.controller->enterVehicle(action, *me);
+        EXPECT_FALSE(me->isInteracting());
+        EXPECT_EQ(player->vehicleID, 0);
+        EXPECT_TRUE(player->vehicleSeatID.empty());
+        EXPECT_EQ(playerPos(), before);
+        EXPECT_FALSE(k.item->isEngineRunning());
+        EXPECT_FALSE(k.controller->canControl);
+        EXPECT_EQ(k.controller->getDriver(), nullptr);
+        EXPECT_FALSE(control->vehicleMovementEnabled);
+        player->isRun = false;
+    }
+}
+
+TEST_F(VehiclesTest, RiderQueueKeepsTheNewestAnnouncementAndAtMost64Riders) {
+    auto& queue = game::MMOItemVehicle::vehicleRequest();
+    queue.clear();
+    game::MMOItemVehicle::queueRider("bob", {9, "Seat2", false, true});
+    game::MMOItemVehicle::queueRider("bob", {12, "", true, false});
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue[0].second, (game::RiderRecord{12, "", true, false}));
+
+    const std::size_t cap = game::MMOItemVehicle::MAX_WAITING_RIDERS;
+    ASSERT_EQ(cap, 64u);
+    for (std::size_t i = 0; i < cap + 5; ++i)
+        game::MMOItemVehicle::queueRider("r" + std::to_string(i), {20, "Seat1", false, true});
+    ASSERT_EQ(queue.size(), cap);
+    // The oldest waiters are the ones dropped.
+    EXPECT_EQ(queue.front().first, "r5");
+    EXPECT_EQ(queue.back().first, "r" + std::to_string(cap + 4));
+    queue.clear();
+}
+
 TEST_F(VehiclesTest, SerialSeatsQueuedRidersOfThatCarOnly) {
     auto& queue = game::MMOItemVehicle::vehicleRequest();
     queue.clear();
