@@ -160,6 +160,8 @@ public:
     int jumpIntoWaterSounds = 0;
 
     void awake() override;
+    // Plays an override of its template's controller, so clip swaps stay with this avatar.
+    void start() override;
     void update() override;
     void onDestroy() override;
 

@@ -16,6 +16,8 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/world/AnimatorController.h"
+#include "engine/world/Animator.h"
 #include "engine/world/Physics.h"
 
 #include <gtest/gtest.h>
@@ -439,6 +441,34 @@ TEST_F(NpcTreesTest, ADyingFighterDropsItsEquipmentRuinedAndTheRestAsItWas) {
     EXPECT_FALSE(npc.holdsItem(*brick));
     EXPECT_EQ(kept->getLife(), 80);
     EXPECT_EQ(kept->getPrice(), 500);
+}
+
+// Clip swaps stay with one fighter: an avatar plays its own override of its template's controller, an NPC
+// keeps the override its template plays.
+TEST_F(NpcTreesTest, AvatarsPlayTheirOwnOverrideAndNpcsKeepTheirTemplates) {
+    std::string error;
+    auto shipped = engine::AnimatorController::load("Fighter", error);
+    ASSERT_TRUE(shipped) << error;
+    auto withAnimator = [&](const char* name, std::shared_ptr<const engine::RuntimeAnimatorController> c) -> engine::GameObject& {
+        engine::GameObject& o = engine.createObject(name);
+        o.addComponent<engine::Animator>().setController(std::move(c));
+        return o;
+    };
+    auto& a = withAnimator("avatarA", shipped).addComponent<game::NetworkAttackComponent>();
+    auto& b = withAnimator("avatarB", shipped).addComponent<game::NetworkAttackComponent>();
+    engine.step(1.0 / 60);
+    ASSERT_TRUE(a.animOverride && b.animOverride);
+    EXPECT_NE(a.animOverride, b.animOverride);
+    EXPECT_EQ(a.animOverride->base(), shipped);
+    EXPECT_EQ(a.getAnimator()->runtimeAnimatorController(), a.animOverride);
+
+    auto templates = std::make_shared<engine::AnimatorOverrideController>(shipped);
+    auto& overridden = withAnimator("npcA", templates).addComponent<NPCAttackComponent>();
+    auto& plain = withAnimator("npcB", shipped).addComponent<NPCAttackComponent>();
+    engine.step(1.0 / 60);
+    EXPECT_EQ(overridden.animOverride, templates);
+    EXPECT_EQ(overridden.getAnimator()->runtimeAnimatorController(), templates);
+    EXPECT_EQ(plain.animOverride, nullptr);
 }
 
 } // namespace
