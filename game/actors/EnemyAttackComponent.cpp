@@ -113,6 +113,13 @@ void EnemyAttackComponent::die() {
     if (!NetworkCore::isNetworkMode && engine().random().range(1, 11) == 1) engine().setTimeScale(0.2);
 }
 
+void EnemyAttackComponent::dieDetachItems() {
+    // The bag holds the worn items too: each is ruined once (only equipment can be).
+    for (const auto& ref : itemList)
+        if (VorlikItem* item = ref.get()) item->ruin();
+    AttackComponent::dieDetachItems();
+}
+
 void EnemyAttackComponent::dropRandomItem() {
     if (!NetworkCore::isNetworkMode) return;
     AttackComponent::dropRandomItem();

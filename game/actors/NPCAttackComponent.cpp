@@ -97,7 +97,12 @@ void NPCAttackComponent::onEnable() {
         body->setConstraints(0);
         body->setConstraints(WALKING_CONSTRAINTS);
     }
-    if (engine::Animator* a = getAnimator()) a->setInteger("Death", 0);
+    if (engine::Animator* a = getAnimator()) {
+        a->setInteger("Death", 0);
+        // The template plays an override; a plain controller leaves the NPC without one.
+        animOverride = std::const_pointer_cast<engine::AnimatorOverrideController>(
+            std::dynamic_pointer_cast<const engine::AnimatorOverrideController>(a->runtimeAnimatorController()));
+    }
     startIdleLoop();
     if (bt::TreeSystem* trees = bt::TreeSystem::find(engine())) trees->setUpdateInterval(tickFrequency);
     rageMode = 0;

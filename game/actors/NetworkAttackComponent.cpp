@@ -175,6 +175,14 @@ void NetworkAttackComponent::awake() {
     lastPositionTime = engine().time();
 }
 
+void NetworkAttackComponent::start() {
+    if (engine::Animator* a = getAnimator(); a && a->hasController()) {
+        animOverride = std::make_shared<engine::AnimatorOverrideController>(a->runtimeAnimatorController());
+        a->setController(animOverride);
+    }
+    EnemyAttackComponent::start();
+}
+
 void NetworkAttackComponent::update() {
     if (engine().time() - lastPositionTime > IDLE_SECONDS && !transform().parent()) {
         engine::Log::info("delete idle player: " + nickName);

@@ -88,6 +88,8 @@ public:
     int getDropLevel() const override { return 80; }
     // The body may only sink; offline, one death in ten runs in slow motion.
     void die() override;
+    // Whatever it carried falls ruined: worn and bagged equipment loses its life and most of its price.
+    void dieDetachItems() override;
     void receiveHit(AttackComponent& attacker, Weapon* weapon, bool melee) override;
 
     void awake() override;
@@ -158,6 +160,8 @@ public:
     int jumpIntoWaterSounds = 0;
 
     void awake() override;
+    // Plays an override of its template's controller, so clip swaps stay with this avatar.
+    void start() override;
     void update() override;
     void onDestroy() override;
 

@@ -26,6 +26,7 @@ struct Collision;
 struct Mesh;
 class SkinnedMeshRenderer;
 class Animator;
+class AnimatorOverrideController;
 class AudioSource;
 class Collider;
 class Rigidbody;
@@ -82,6 +83,8 @@ public:
     static constexpr int ROLLING_SUBSTATE = 11;
     static constexpr int RAGE_ATTACK_SUBSTATE = 12;
     int currentSubState = 0;
+    // The fighter's own clip swaps (the walk clip); fighters without one share their template's clips.
+    std::shared_ptr<engine::AnimatorOverrideController> animOverride;
 
     // --- Statistics, held in the in-memory value form -----------------------------------------------
     int getTier() const { return _tier.get(); }

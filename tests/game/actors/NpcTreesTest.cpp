@@ -9,12 +9,15 @@
 #include "combat/AiWeapon.h"
 #include "core/RemoteContent.h"
 #include "core/ZELUtil.h"
+#include "items/ItemClasses.h"
 #include "player/PlayerAttackComponent.h"
 
 #include "behaviour/Behaviour.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/world/AnimatorController.h"
+#include "engine/world/Animator.h"
 #include "engine/world/Physics.h"
 
 #include <gtest/gtest.h>
@@ -393,6 +396,79 @@ TEST_F(NpcTreesTest, TheFirearmHitsTheFirstThingItsRayMeets) {
     // The effects come at the animation event: the muzzle flash without a clip to play.
     gunman.onAttackAnimEvent();
     EXPECT_EQ(gun.audioSource->playCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// What a fighter carries when it dies: equipment, worn or bagged, falls ruined once; other things fall as
+// they were. A base fighter's equipment falls whole.
+TEST_F(NpcTreesTest, ADyingFighterDropsItsEquipmentRuinedAndTheRestAsItWas) {
+    auto carried = [&](game::AttackComponent& f, auto* item, int price) {
+        item->carryingWeight = 0;
+        item->setPrice(price);
+        EXPECT_TRUE(item->game::UnGroupedItem::pickUp(f));
+        return engine::Ref<game::VorlikItem>(item);
+    };
+    auto equipment = [&](const char* name) {
+        auto& e = engine.createObject(name).addComponent<game::EquipmentItem>();
+        e.setMaxLife(100);
+        e.setLife(80);
+        return &e;
+    };
+    NPCAttackComponent& npc = spawn(1);
+    game::EquipmentItem* worn = equipment("Hat");
+    game::EquipmentItem* bagged = equipment("Glove");
+    const auto wornRef = carried(npc, worn, 2500);
+    const auto baggedRef = carried(npc, bagged, 400);
+    npc.equippedItems.emplace_back(worn);
+    const auto brick = carried(npc, &engine.createObject("Brick").addComponent<game::UnGroupedItem>(), 30);
+    auto& bystander = engine.createObject("Bystander").addComponent<game::AttackComponent>();
+    game::EquipmentItem* kept = equipment("Boot");
+    const auto keptRef = carried(bystander, kept, 500);
+
+    npc.kill();
+    bystander.kill();
+    EXPECT_TRUE(npc.itemList.empty());
+    EXPECT_TRUE(npc.equippedItems.empty());
+    ASSERT_TRUE(wornRef && baggedRef && brick && keptRef);
+    EXPECT_EQ(worn->getLife(), 0);
+    EXPECT_EQ(worn->getPrice(), 100);  // a tenth, at most 100, taken once though it was worn and bagged
+    EXPECT_EQ(bagged->getLife(), 0);
+    EXPECT_EQ(bagged->getPrice(), 40);
+    EXPECT_EQ(brick->getPrice(), 30);
+    EXPECT_FALSE(npc.holdsItem(*brick));
+    EXPECT_EQ(kept->getLife(), 80);
+    EXPECT_EQ(kept->getPrice(), 500);
+}
+
+// Clip swaps stay with one fighter: an avatar plays its own override of its template's controller, an NPC
+// keeps the override its template plays.
+TEST_F(NpcTreesTest, AvatarsPlayTheirOwnOverrideAndNpcsKeepTheirTemplates) {
+    std::string error;
+    auto shipped = engine::AnimatorController::load("Fighter", error);
+    ASSERT_TRUE(shipped) << error;
+    auto withAnimator = [&](const char* name, std::shared_ptr<const engine::RuntimeAnimatorController> c) -> engine::GameObject& {
+        engine::GameObject& o = engine.createObject(name);
+        o.addComponent<engine::Animator>().setController(std::move(c));
+        return o;
+    };
+    auto& a = withAnimator("avatarA", shipped).addComponent<game::NetworkAttackComponent>();
+    auto& b = withAnimator("avatarB", shipped).addComponent<game::NetworkAttackComponent>();
+    engine.step(1.0 / 60);
+    ASSERT_TRUE(a.animOverride && b.animOverride);
+    EXPECT_NE(a.animOverride, b.animOverride);
+    EXPECT_EQ(a.animOverride->base(), shipped);
+    EXPECT_EQ(a.getAnimator()->runtimeAnimatorController(), a.animOverride);
+
+    auto templates = std::make_shared<engine::AnimatorOverrideController>(shipped);
+    auto& overridden = withAnimator("npcA", templates).addComponent<NPCAttackComponent>();
+    auto& plain = withAnimator("npcB", shipped).addComponent<NPCAttackComponent>();
+    engine.step(1.0 / 60);
+    EXPECT_EQ(overridden.animOverride, templates);
+    EXPECT_EQ(overridden.getAnimator()->runtimeAnimatorController(), templates);
+    EXPECT_EQ(plain.animOverride, nullptr);
 }
 
 } // namespace
