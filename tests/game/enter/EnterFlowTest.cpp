@@ -268,8 +268,10 @@ TEST_F(EnterFixture, PasswordFormsAndTheProtectedStore) {
         EnterPasswordForm* again = EnterPasswordForm::open();
         again->setAccount(&c, "Resident9", "mail@example.org");
         typeInto(engine, "PasswordInput", "right-one");
+        const engine::Ref<EnterPasswordForm> second(again);
         again->onChoosePasswordClicked();
-        ASSERT_TRUE(settle([&] { return again->closed; }));
+        again = nullptr;
+        ASSERT_TRUE(settle([&] { return !second || second->closed; }));
         EXPECT_EQ(UnAuthedNetwork::secrets().get(UnAuthedNetwork::SESSION_TOKEN_SLOT), "server-issued-7");
         EXPECT_FALSE(game::NetworkCore::hasSignInPassword());
     }
