@@ -396,7 +396,9 @@ void QuestInitializer::checkLandingBlockLoaded() {
     if (!landingTrigger.get() && current) {
         if (engine::GameObject* root = engine().find(*current)) {
             landingTrigger = root->getComponentInChildren<AdditiveSceneTrigger>();
-            if (AdditiveSceneTrigger* trigger = landingTrigger.get()) trigger->enter(player.get());
+            AdditiveSceneTrigger* trigger = landingTrigger.get();
+            auto* collider = player ? player->getComponent<engine::Collider>() : nullptr;
+            if (trigger && collider) trigger->onTriggerEnter(*collider);
         }
     }
     if (AdditiveSceneTrigger* trigger = landingTrigger.get()) {

@@ -15,6 +15,7 @@
 #include "world/AdditiveSceneTrigger.h"
 #include "world/OwnedHomeQuestInitializer.h"
 #include "world/Portal.h"
+#include "quests/Quest.h"
 #include "world/RealEstateItem.h"
 
 #include <glm/geometric.hpp>
@@ -130,6 +131,7 @@ void registerSceneTypes() {
         engine::ComponentTypes::add<ExcludeFarAwayScenes>("ExcludeFarAwayScenes");
         engine::ComponentTypes::add<AdditiveSceneTrigger>("AdditiveSceneTrigger");
         engine::ComponentTypes::add<Portal>("Portal");
+        engine::ComponentTypes::add<Quest>("Quest");
         engine::ComponentTypes::add<Map>("Map");
         engine::ComponentTypes::add<Rotate>("Rotate");
         engine::ComponentTypes::add<RotatorZ>("RotatorZ");

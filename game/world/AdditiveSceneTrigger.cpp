@@ -16,29 +16,26 @@ const std::string& AdditiveSceneTrigger::ownSceneName() const {
     return scene ? scene->name() : none;
 }
 
-std::vector<std::string> AdditiveSceneTrigger::visibleScenes() const {
-    std::vector<std::string> out;
-    for (const std::string& name : visibleSceneNames)
-        if (SceneControllerSettingsHolder::isManagedScene(name)) out.push_back(name);
-    out.push_back(ownSceneName());
-    return out;
-}
-
-void AdditiveSceneTrigger::enter(PlayerAttackComponent* player) {
-    const auto visible = visibleScenes();
-    if (SceneController* controller = SceneController::control.get()) {
-        for (const std::string& name : visible) controller->loadAdditiveScene(name);
-        controller->UnloadAllScenes(visible);
-    }
-    PlayerAttackComponent::currentBlockScene = ownSceneName();
-    if (!player) player = ZELUtil::getPlayer(true);
-    if (NetworkCore* hub = player ? player->getNetworkCore() : nullptr) hub->setBlockScene();
+void AdditiveSceneTrigger::PopulateVisibleSceneNames() {
+    if (useSceneNames) return;
+    visibleSceneNames.clear();
+    for (const std::string& name : visibleScenes)
+        if (SceneControllerSettingsHolder::isManagedScene(name)) visibleSceneNames.push_back(name);
+    visibleSceneNames.push_back(ownSceneName());
+    visibleSceneNamesPopulated = true;
 }
 
 void AdditiveSceneTrigger::onTriggerEnter(engine::Collider& other) {
-    // Only the local player streams the world; other players' characters carry no player fighter.
-    if (other.gameObject().tag() != "Player") return;
-    if (auto* player = other.getComponentInParent<PlayerAttackComponent>()) enter(player);
+    // Other players' characters and NPCs are not tagged "Player": only the local player streams the town.
+    if (ownSceneName() == OUT_DOOR || other.gameObject().tag() != PLAYER_TAG) return;
+    if (!visibleSceneNamesPopulated || visibleSceneNames.empty()) PopulateVisibleSceneNames();
+    if (SceneController* controller = SceneController::control.get()) {
+        for (const std::string& name : visibleSceneNames) controller->loadAdditiveScene(name);
+        controller->UnloadAllScenes(visibleSceneNames);
+    }
+    PlayerAttackComponent::currentBlockScene = ownSceneName();
+    PlayerAttackComponent* player = ZELUtil::getPlayer(true);
+    if (NetworkCore* hub = player ? player->getNetworkCore() : nullptr) hub->setBlockScene();
 }
 
 } // namespace game

@@ -13,23 +13,31 @@ class Collider;
 
 namespace game {
 
-class PlayerAttackComponent;
-
-// The trigger of an outdoor block: on the player's entry the blocks visible from it are opened and the
-// others closed.
+// The trigger of an outdoor block: when the local player walks in, the blocks visible from it are loaded,
+// every other block is unloaded and the server hears which block the player is in.
 class AdditiveSceneTrigger : public ZELObject {
 public:
-    std::vector<std::string> visibleSceneNames;   // as configured
+    static constexpr const char* PLAYER_TAG = "Player";
+    static constexpr const char* OUT_DOOR = "OutDoor";
 
-    // The configured names the controller manages, plus the block's own scene.
-    std::vector<std::string> visibleScenes() const;
+    // The blocks visible from this one, as authored.
+    std::vector<std::string> visibleScenes;
+    // The blocks to keep loaded on entry: worked out from `visibleScenes` unless `useSceneNames`.
+    std::vector<std::string> visibleSceneNames;
+    bool visibleSceneNamesPopulated = false;
+    bool useSceneNames = false;
+
+    // The authored names the scene controller manages, in order, then the trigger's own scene.
+    void PopulateVisibleSceneNames();
     const std::string& ownSceneName() const;
-    // As if the player had walked in; the local player when none is given.
-    void enter(PlayerAttackComponent* player = nullptr);
+    // The entry step; the scene set-up runs it once on arrival with the player's collider.
     void onTriggerEnter(engine::Collider& other) override;
 
     static void describe(engine::Schema<AdditiveSceneTrigger>& s) {
-        s.field("visibleSceneNames", &AdditiveSceneTrigger::visibleSceneNames);
+        s.field("visibleScenes", &AdditiveSceneTrigger::visibleScenes)
+            .field("visibleSceneNames", &AdditiveSceneTrigger::visibleSceneNames)
+            .field("visibleSceneNamesPopulated", &AdditiveSceneTrigger::visibleSceneNamesPopulated)
+            .field("useSceneNames", &AdditiveSceneTrigger::useSceneNames);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "world/interaction/ComputerInteraction.h"
 #include "world/interaction/FunWheelInteraction.h"
 #include "world/interaction/TeleportInteraction.h"
+#include "world/interaction/PortalInteraction.h"
 
 #include "actors/NetworkAttackComponent.h"
 #include "core/ZELUtil.h"
@@ -254,6 +255,7 @@ void registerInteractionTypes() {
         engine::ComponentTypes::add<InteractiveObjectSpot>("InteractiveObjectSpot");
         engine::ComponentTypes::add<SitInteraction>("SitInteraction");
         engine::ComponentTypes::add<TeleportInteraction>("TeleportInteraction");
+        engine::ComponentTypes::add<PortalInteraction>("PortalInteraction");
         engine::ComponentTypes::add<ComputerInteraction>("ComputerInteraction");
         engine::ComponentTypes::add<FunWheelInteraction>("FunWheelInteraction");
         engine::ComponentTypes::add<FunWheelSlot>("FunWheelSlot");

@@ -79,22 +79,36 @@ void registerProgressHandlers(GameServer& server) {
   });
 
   // Housing.
-  answer(server, 400, [&store](const Request& r) {
+  // A door's status is whose it is for the asking account: 0 for sale, 1 its own, 2 someone else's (with
+  // "owner"); -1 for a place the server has no record of.
+  auto doorStatus = [&store](gs::Object& o, std::string_view id, std::string_view user, bool known) {
+    if (auto owned = getText(store, "realEstate", id)) {
+      std::string owner = split(*owned, '|')[0];
+      if (owner == user) return o.putInt("status", 1);
+      return o.putInt("status", 2).putText("owner", owner);
+    }
+    return o.putInt("status", known ? 0 : -1);
+  };
+  answer(server, 400, [&store, doorStatus](const Request& r) {
     const std::string* id = r.params.getText("id");
-    auto row = id ? getText(store, "building", *id) : std::nullopt;
     gs::Object o;
-    if (!row) return o.putInt("status", -1);
+    if (!id) return o.putInt("status", -1);
+    auto row = getText(store, "building", *id);
+    doorStatus(o, *id, r.userName, row.has_value());
+    if (!row) return o;
     auto f = split(*row, '|');
-    return o.putInt("status", 1).putText("buildingScene", f[0]).putText("blockScene", f.size() > 1 ? f[1] : "");
+    return o.putText("buildingScene", f[0]).putText("blockScene", f.size() > 1 ? f[1] : "");
   }, false);
-  answer(server, 401, [&store](const Request& r) {
+  answer(server, 401, [&store, doorStatus](const Request& r) {
     const std::string* id = r.params.getText("id");
-    auto row = id ? getText(store, "suite", *id) : std::nullopt;
     gs::Object o;
-    if (!row) return o.putInt("status", -1);
+    if (!id) return o.putInt("status", -1);
+    auto row = getText(store, "suite", *id);
+    doorStatus(o, *id, r.userName, row.has_value());
+    if (!row) return o;
     auto f = split(*row, '|');
     f.resize(3);
-    return o.putInt("status", 1).putText("suiteScene", f[0]).putText("buildingId", f[1]).putText("buildingScene", f[2]);
+    return o.putText("suiteScene", f[0]).putText("buildingId", f[1]).putText("buildingScene", f[2]);
   }, false);
   server.onRequest(402, [&store](const Request& r) {
     const std::string* id = r.params.getText("id");

@@ -38,7 +38,7 @@ protected:
             gameMessages.emplace_back(std::string(key) + ":" + std::string(arg));
         };
         NetworkCore::loadLevel = [this](std::string_view scene) { levelsLoaded.emplace_back(scene); };
-        for (const char* scene : {"School", "MainHall", "CharacterRoom", "OutDoor2", "BD_7", "ST_3", "Suite01",
+        for (const char* scene : {"School", "BD_HomeBase", "CharacterRoom", "OutDoor2", "BD_7", "ST_3", "Suite01",
                                   "ClanWarMap", "MainMenu"})
             engine.scenes().registerScene(scene, [](engine::Scene&) {});
         engine.scenes().loadScene("School");

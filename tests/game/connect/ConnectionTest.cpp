@@ -74,13 +74,16 @@ TEST_F(ConnectTest, ConnectsLogsInWithTheBuiltInTokenAndJoinsTheSceneRoom) {
 }
 
 TEST_F(ConnectTest, ServerStopGivesTheRetryCycleAndAReconnectIntoTheSameRoom) {
-    game::GameStart::onlineMap = "MainHall";
-    engine.scenes().loadScene("MainHall");
+    game::GameStart::onlineMap = "BD_HomeBase";
+    engine.scenes().loadScene("BD_HomeBase");
     engine.step(0);
+    // The main hall is one building for the whole school: its rooms split by level, not by building.
+    NetworkCore::isUniqueBuilding = [] { return true; };
+    struct Reset { ~Reset() { NetworkCore::isUniqueBuilding = nullptr; } } reset;
     setRemoteConfig({{"mainHallDims", {{"0-99", "1"}, {"100-100000", "2"}}}});
     NetworkCore& h = makeHub([](game::PlayerAttackComponent& p) { p.setBeatDowns(42); });
     ASSERT_TRUE(settle([&] { return inRoom(); }));
-    ASSERT_EQ(h.currentRoom->name(), "MainHall_1");
+    ASSERT_EQ(h.currentRoom->name(), "BD_HomeBase_1");
     const std::uint16_t port = server->port();
 
     server->stop();
@@ -105,8 +108,8 @@ TEST_F(ConnectTest, ServerStopGivesTheRetryCycleAndAReconnectIntoTheSameRoom) {
     });
     advance(1.0);
     ASSERT_TRUE(settle([&] { return inRoom(); }));
-    EXPECT_EQ(h.currentRoom->name(), "MainHall_1");
-    EXPECT_TRUE(serverHasUserIn("MainHall_1"));
+    EXPECT_EQ(h.currentRoom->name(), "BD_HomeBase_1");
+    EXPECT_TRUE(serverHasUserIn("BD_HomeBase_1"));
     // The follow-up of a first join ran once for each connection.
     EXPECT_EQ(count("connected"), 2);
     EXPECT_EQ(loginSucceeded, 2);

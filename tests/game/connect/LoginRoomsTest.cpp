@@ -22,9 +22,9 @@ TEST_F(ConnectTest, JoinsTheRoomOfEachScene) {
     const std::vector<Case> cases = {
         {"School", "School", "School", {}},
         {"CharacterRoom", "CharacterRoom", "CharacterRoom_alice", {}},
-        {"MainHall", "MainHall", "MainHall_1", beatDowns(42)},
-        {"MainHall", "MainHall", "MainHall_2", beatDowns(100)},
-        {"MainHall", "MainHall", "MainHall", beatDowns(100001)},
+        {"BD_HomeBase", "BD_HomeBase", "BD_HomeBase_1", beatDowns(42), true},
+        {"BD_HomeBase", "BD_HomeBase", "BD_HomeBase_2", beatDowns(100), true},
+        {"BD_HomeBase", "BD_HomeBase", "BD_HomeBase", beatDowns(100001), true},
         {"OutDoor2", "OutDoor2", "OutDoor", {}},
         {"OutDoor2", "OutDoor2", "OutDoor_alice", {}, false, true},
         {"BD_7", "BD_7", "BD_7_12", [](auto&) { game::PlayerAttackComponent::currentBuildingId = "12"; }},

@@ -425,7 +425,7 @@ TEST_F(FightsTest, PrizeFightStartsForBothOnTheServersWordOnly) {
     // No challenge in a duel room, nor from a player who is no prize fighter.
     game::GameStart::onlineMap = "FightRink_3";
     a.receiveHit(*characters["bob"], nullptr, true);
-    game::GameStart::onlineMap = "MainHall";
+    game::GameStart::onlineMap = "BD_HomeBase";
     a.receiveHit(*characters["carol"], nullptr, true);
     flushToServer(alice);
     EXPECT_TRUE(received(NetworkCore::ACTION_PRIZE_FIGHT_CHALLENGE).empty());

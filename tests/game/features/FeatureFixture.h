@@ -69,7 +69,7 @@ protected:
         NetworkCore& h = addHub(name + "Hub", name);
         hub = &h;
         logIn(h, true);
-        joinRoom(h, "MainHall", true);
+        joinRoom(h, "BD_HomeBase", true);
         return h;
     }
 

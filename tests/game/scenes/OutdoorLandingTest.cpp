@@ -81,7 +81,7 @@ TEST_F(Landing, DropThatHitsNothingStillBringsThePlayerIn) {
 }
 
 TEST_F(Landing, BlockThatNeverGetsReadyIsDroppedFromTheFourteenthCheck) {
-    // Sector_00005 shows Sector_00006, which the controller does not manage: it never opens.
+    // Sector_00005 names Sector_00006 directly, whose scene holds no object of that name: never ready.
     PlayerAttackComponent::currentBlockScene = "Sector_00005";
     enter("OutDoor2", 1);
     ASSERT_TRUE(landed());

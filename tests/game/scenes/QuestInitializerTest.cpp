@@ -17,10 +17,10 @@ class Placement : public scenetest::SceneTest {};
 
 TEST_F(Placement, PortalIdDoorPlacesThePlayerAndIsConsumed) {
     ZELUtil::previousPortalId = 2;
-    enter("MainHall");
-    expectNear(playerPos(), {-10, 2.5f, 2});   // ToHomeBase's landing spot, raised to 2.5
+    enter("BD_HomeBase");
+    expectNear(playerPos(), {-10, 2.5f, 2});   // ToClubhouse's landing spot, raised to 2.5
     EXPECT_EQ(ZELUtil::previousPortalId, -1);
-    EXPECT_EQ(player->currentLevel, "MainHall");
+    EXPECT_EQ(player->currentLevel, "BD_HomeBase");
     EXPECT_TRUE(ZELUtil::inputable);
     EXPECT_TRUE(PlayerAttackComponent::allowMoving);
     EXPECT_TRUE(player->playerCameraOn);
@@ -32,23 +32,23 @@ TEST_F(Placement, SuiteDoorWinsAndClearsTheSuiteEntries) {
     PlayerAttackComponent::currentBuildingId = "hall";
     PlayerAttackComponent::currentSuiteId = "hall-7";
     PlayerAttackComponent::currentSuiteScene = "Suite";
-    enter("MainHall");
+    enter("BD_HomeBase");
     expectNear(playerPos(), {-10, 2.5f, 2});
     EXPECT_FALSE(PlayerAttackComponent::currentSuiteId);
     EXPECT_FALSE(PlayerAttackComponent::currentSuiteScene);
     EXPECT_EQ(PlayerAttackComponent::currentBuildingId, "hall");
 }
 
-// HomeBase: FrontDoor(4) and BackDoor(5) lead to MainHall, Garden(6) to OutDoor2 and is the default door.
+// Clubhouse: FrontDoor(4) and BackDoor(5) lead to BD_HomeBase, Garden(6) to OutDoor2 and is the default door.
 TEST_F(Placement, PortalSearchOrder) {
-    enter("HomeBase");
+    enter("Clubhouse");
     auto* setup = QuestInitializer::instance.get();
     ASSERT_NE(setup, nullptr);
     struct Case { const char* cameFrom; int previous; glm::vec3 spot; const char* why; };
     const Case cases[] = {
-        {"MainHall", 5, {0, 2.5f, -18}, "two lead back: the one with the previous id"},
-        {"MainHall", 9, {28, 2.5f, 0}, "two lead back, neither with the id: default door"},
-        {"MainHall", -1, {28, 2.5f, 0}, "id -1 never picks in the id step"},
+        {"BD_HomeBase", 5, {0, 2.5f, -18}, "two lead back: the one with the previous id"},
+        {"BD_HomeBase", 9, {28, 2.5f, 0}, "two lead back, neither with the id: default door"},
+        {"BD_HomeBase", -1, {28, 2.5f, 0}, "id -1 never picks in the id step"},
         {"OutDoor2", 4, {28, 2.5f, 0}, "the one door leading back wins over the id"},
         {"Nowhere", 4, {0, 2.5f, 18}, "none leads back: the id step"},
         {"Nowhere", 0, {28, 2.5f, 0}, "id 0 never picks: default door"},
@@ -65,7 +65,7 @@ TEST_F(Placement, PortalSearchOrder) {
 TEST_F(Placement, SceneWithoutDefaultDoorFallsToTheFirstPortal) {
     ZELUtil::previousPortalId = -1;
     player->currentLevel = "Nowhere";
-    enter("MainHall");
+    enter("BD_HomeBase");
     expectNear(playerPos(), {10, 2.5f, 2});
 }
 
@@ -80,7 +80,7 @@ TEST_F(Placement, SceneWithoutPortalStillBringsThePlayerIntoPlay) {
 }
 
 TEST_F(Placement, InteractiveObjectsGetRunningNumbersOutsideTheUiLayer) {
-    enter("MainHall");
+    enter("BD_HomeBase");
     EXPECT_NE(eng.find("Chest_1"), nullptr);
     EXPECT_NE(eng.find("Chest_2"), nullptr);
     EXPECT_NE(eng.find("ShopItem"), nullptr);
@@ -88,7 +88,7 @@ TEST_F(Placement, InteractiveObjectsGetRunningNumbersOutsideTheUiLayer) {
 }
 
 TEST_F(Placement, InitPlayerDelayedCalls) {
-    enter("MainHall", 1);
+    enter("BD_HomeBase", 1);
     EXPECT_FALSE(QuestInitializer::isDoneInitForBlendVarSake);
     eng.runFor(0.3);
     EXPECT_TRUE(QuestInitializer::isDoneInitForBlendVarSake);
@@ -100,7 +100,7 @@ TEST_F(Placement, InitPlayerDelayedCalls) {
     EXPECT_TRUE(eng.prefs().hasKey(ZELUtil::QUALITY_SETTINGS_KEY));
 
     // A new scene resets the init flags.
-    enter("HomeBase", 1);
+    enter("Clubhouse", 1);
     EXPECT_FALSE(QuestInitializer::isDoneInitForFallDamageSake);
 }
 
@@ -122,7 +122,7 @@ protected:
 };
 
 TEST_F(Login, CountDownLinesThenDangerTime) {
-    enter("MainHall");
+    enter("BD_HomeBase");
     QuestInitializer::instance->onLoginSucceed();
     EXPECT_FALSE(QuestInitializer::invincibleCountDownOver);
     eng.runFor(5.5);
@@ -137,7 +137,7 @@ TEST_F(Login, CountDownLinesThenDangerTime) {
 }
 
 TEST_F(Login, SilentCountDownStillEnds) {
-    enter("MainHall");
+    enter("BD_HomeBase");
     QuestInitializer::instance->doNotCountInvince = true;
     QuestInitializer::instance->onLoginSucceed();
     eng.runFor(6.2);
@@ -146,15 +146,15 @@ TEST_F(Login, SilentCountDownStillEnds) {
 }
 
 TEST_F(Login, NewbieNoticeOncePerInstall) {
-    enter("HomeBase");
+    enter("Clubhouse");
     QuestInitializer::instance->onLoginSucceed();
     EXPECT_EQ(eng.prefs().getInt(QuestInitializer::NEWBIE_NOTICE_KEY), 1);
     EXPECT_NE(eng.find("MessageUI"), nullptr);
     eng.destroy(eng.find("MessageUI"));
     eng.step();
 
-    enter("MainHall");
-    enter("HomeBase");
+    enter("BD_HomeBase");
+    enter("Clubhouse");
     QuestInitializer::instance->onLoginSucceed();
     EXPECT_TRUE(QuestInitializer::hasLoggedInBefore);
     eng.step();

@@ -58,9 +58,11 @@ TEST_F(Additive, BlockTriggerOpensItsVisibleBlocksAndClosesTheRest) {
     for (const char* s : {"Sector_00001", "Sector_00003"}) controller()->loadAdditiveScene(s);
     frames(30);
     auto* trigger = eng.find("Sector_00001/Trigger")->getComponent<game::AdditiveSceneTrigger>();
-    EXPECT_EQ(trigger->visibleScenes(), (std::vector<std::string>{"Sector_00002", "Sector_00001"}));
-    trigger->enter();
-    trigger->enter();
+    trigger->PopulateVisibleSceneNames();
+    EXPECT_EQ(trigger->visibleSceneNames, (std::vector<std::string>{"Sector_00002", "Sector_00001"}));
+    auto& body = *player->getComponent<engine::Collider>();
+    trigger->onTriggerEnter(body);
+    trigger->onTriggerEnter(body);
     frames(30);
     EXPECT_EQ(openScenesNamed("Sector_00001"), 1);
     EXPECT_EQ(openScenesNamed("Sector_00002"), 1);

@@ -47,7 +47,7 @@ protected:
              {{{"name", "QuestInitializer"}, {"components", {{{"type", setupType}, {"fields", fields}}}}},
               {{"name", "Door"},
                {"tag", "Portal"},
-               {"components", {{{"type", "Portal"}, {"fields", {{"levelToGoTo", "MainHall"}}}}}},
+               {"components", {{{"type", "Portal"}, {"fields", {{"levelToGoTo", "BD_HomeBase"}}}}}},
                {"children", {{{"name", "landingSpot"}, {"position", {0, 0, 4}}}}}}}}};
         eng.scenes().registerScene(name, [description](engine::Scene& scene) {
             engine::buildSceneFromJson(description, scene, engine::Engine::current());
@@ -117,7 +117,7 @@ TEST_F(SetUp, CarriedItemsArePutOnAndTheCameraLooksThePlayersWay) {
 }
 
 TEST_F(SetUp, WorldMapIsKeptAndHidden) {
-    enter("MainHall");
+    enter("BD_HomeBase");
     game::Map* map = QuestInitializer::instance->map.get();
     ASSERT_NE(map, nullptr);
     EXPECT_FALSE(map->gameObject().activeSelf());
@@ -125,7 +125,7 @@ TEST_F(SetUp, WorldMapIsKeptAndHidden) {
 }
 
 TEST_F(SetUp, NearestOtherPlayersKeepFullDetail) {
-    enter("MainHall");
+    enter("BD_HomeBase");
     game::NACManager::maxNumberOfNormalNACs = 2;
     std::vector<game::NetworkAttackComponent*> others;
     for (float d : {40.0f, 5.0f, 20.0f}) {
@@ -145,9 +145,9 @@ TEST_F(SetUp, NearestOtherPlayersKeepFullDetail) {
 
 TEST_F(SetUp, ServerQuestOfTheSceneGetsUnderWayAtLogin) {
     struct Case { const char* location; game::NewQuest::State after; };
-    for (const Case c : {Case{"MainHall", game::NewQuest::State::DURING}, Case{"Arena", game::NewQuest::State::ACCEPTED}}) {
+    for (const Case c : {Case{"BD_HomeBase", game::NewQuest::State::DURING}, Case{"Arena", game::NewQuest::State::ACCEPTED}}) {
         SCOPED_TRACE(c.location);
-        enter("MainHall");
+        enter("BD_HomeBase");
         auto& quest = eng.createObject("Quest").addComponent<game::NewQuest>();
         quest.state = game::NewQuest::State::ACCEPTED;
         quest.location = c.location;
@@ -159,11 +159,11 @@ TEST_F(SetUp, ServerQuestOfTheSceneGetsUnderWayAtLogin) {
 }
 
 TEST_F(SetUp, OnlyLaterLoginsSaveThePlayer) {
-    enter("MainHall");
+    enter("BD_HomeBase");
     QuestInitializer::instance->onLoginSucceed();
     eng.step();
     EXPECT_EQ(logCount("wait for connection to save..."), 0);
-    enter("HomeBase");
+    enter("Clubhouse");
     QuestInitializer::instance->onLoginSucceed();
     eng.step();
     EXPECT_GE(logCount("wait for connection to save..."), 1);   // the save is under way, waiting for the hub
@@ -171,7 +171,7 @@ TEST_F(SetUp, OnlyLaterLoginsSaveThePlayer) {
 
 TEST_F(SetUp, HomesAndTheInfirmaryRunNoCountDownAndHomesKeepFurnitureNames) {
     struct Case { const char* scene; bool countDown; const char* named; };
-    const Case cases[] = {{"MainHall", true, "Chest_1"}, {"BD_VrkInfirmary", false, "Bed_1"}, {"Suite01", false, "Sofa_3"}};
+    const Case cases[] = {{"BD_HomeBase", true, "Chest_1"}, {"BD_VrkInfirmary", false, "Bed_1"}, {"Suite01", false, "Sofa_3"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
         ZELUtil::getInstance()->hudTextHistory.clear();
@@ -297,7 +297,7 @@ TEST_F(SetUp, DuelCalledOffSendsThePlayerHomeUnlessTheRinkWasLeft) {
 
     enter("FightRink");
     dynamic_cast<game::DuelInitializer*>(QuestInitializer::instance.get())->onShowUpAnswer(off);
-    enter("MainHall");
+    enter("BD_HomeBase");
     eng.runFor(2.0);
     EXPECT_EQ(travels.size(), 1u);
 }

@@ -305,7 +305,7 @@ TEST_F(ChainTest, OutdoorRequestsLandInTheSceneOfTheCurrentQuality) {
         const char* target;
     };
     const Case cases[] = {{2, "OutDoor", "OutDoor2"}, {1, "OutDoor", "OutDoor0"}, {0, "OutDoor2", "OutDoor0"},
-                          {0, "Outdoor", "Outdoor"}, {2, "MainHall", "MainHall"}};
+                          {0, "Outdoor", "Outdoor"}, {2, "BD_HomeBase", "BD_HomeBase"}};
     for (const Case& c : cases) {
         game::ZELUtil::setQuality(c.preset);
         EXPECT_EQ(game::LevelLoader::targetScene(c.asked), c.target) << c.preset << " " << c.asked;

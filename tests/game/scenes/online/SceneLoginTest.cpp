@@ -9,6 +9,8 @@
 #include "net/GameStart.h"
 #include "net/StartScreenButtons.h"
 #include "player/PlayerAttackComponent.h"
+
+#include <engine/world/Physics.h>
 #include "world/AdditiveSceneTrigger.h"
 
 #include <engine/GameObject.h>
@@ -88,7 +90,7 @@ TEST_F(SceneLogin, OutdoorBlockIsReportedAtLoginAndOnEveryBlockEntered) {
     ASSERT_NE(next, nullptr);
     auto* trigger = next->getComponentInChildren<game::AdditiveSceneTrigger>();
     ASSERT_NE(trigger, nullptr);
-    trigger->enter();
+    trigger->onTriggerEnter(*player->getComponent<engine::Collider>());
     ASSERT_TRUE(pumpUntil([&] { return blocksReported().size() == 2; }));
     EXPECT_EQ(blocksReported().back(), "Sector_00002");
 }
@@ -136,8 +138,8 @@ protected:
 };
 
 TEST_F(RefusedLogin, GoesBackToTheMenuThroughTheLoaderScene) {
-    game::GameStart::onlineMap = "MainHall";
-    ASSERT_TRUE(engine.scenes().loadScene("MainHall"));
+    game::GameStart::onlineMap = "BD_HomeBase";
+    ASSERT_TRUE(engine.scenes().loadScene("BD_HomeBase"));
     ASSERT_TRUE(pumpUntil([&] {
         const engine::Scene* active = engine.scenes().activeScene();
         return active && active->name() == game::LevelLoader::LOADER_SCENE;

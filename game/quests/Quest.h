@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/ZELObject.h"
+
+#include "engine/Ref.h"
+#include "engine/Schema.h"
+
+#include <string>
+
+namespace game {
+
+// A quest placed in a scene; chained quests point back to the quest that started them.
+class Quest : public ZELObject {
+public:
+    std::string questName;
+    engine::Ref<Quest> parentQuest;
+    bool isOfficial = false;
+
+    // The first quest of the chain: completion is filed under its name.
+    Quest& getRootQuest();
+
+    static void describe(engine::Schema<Quest>& s) {
+        s.field("questName", &Quest::questName)
+            .field("parentQuest", &Quest::parentQuest)
+            .field("isOfficial", &Quest::isOfficial);
+    }
+};
+
+} // namespace game
