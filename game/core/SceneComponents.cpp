@@ -16,6 +16,8 @@
 #include "world/OwnedHomeQuestInitializer.h"
 #include "world/Portal.h"
 #include "quests/Quest.h"
+#include "world/DoorAutoOpenClose.h"
+#include "world/SpaceFiller.h"
 #include "world/RealEstateItem.h"
 
 #include <glm/geometric.hpp>
@@ -132,6 +134,9 @@ void registerSceneTypes() {
         engine::ComponentTypes::add<AdditiveSceneTrigger>("AdditiveSceneTrigger");
         engine::ComponentTypes::add<Portal>("Portal");
         engine::ComponentTypes::add<Quest>("Quest");
+        engine::ComponentTypes::add<DoorAutoOpenClose>("DoorAutoOpenClose");
+        engine::ComponentTypes::add<SpaceFiller>("SpaceFiller");
+        engine::ComponentTypes::add<DetectEmptySpace>("DetectEmptySpace");
         engine::ComponentTypes::add<Map>("Map");
         engine::ComponentTypes::add<Rotate>("Rotate");
         engine::ComponentTypes::add<RotatorZ>("RotatorZ");
