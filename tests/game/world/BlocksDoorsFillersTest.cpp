@@ -62,12 +62,13 @@ TEST_F(Blocks, ARepeatedEntryLoadsAndUnloadsNothing) {
     frames(30);
     EXPECT_EQ(t.visibleSceneNames, (std::vector<std::string>{"Sector_00002", "Sector_00001"}));
     EXPECT_EQ(openScenesNamed("Sector_00003"), 0);
-    const int loads = logCount("scene loaded: ");
-    ASSERT_GT(loads, 0);
+    // The same block objects stay: nothing was unloaded and loaded again.
+    engine::Ref<engine::GameObject> here(eng.find("Sector_00001")), next(eng.find("Sector_00002"));
+    ASSERT_TRUE(here && next);
     const int scenes = eng.scenes().sceneCount();
     t.onTriggerEnter(body());
     frames(30);
-    EXPECT_EQ(logCount("scene loaded: "), loads);
+    EXPECT_TRUE(here && next);
     EXPECT_EQ(eng.scenes().sceneCount(), scenes);
     EXPECT_EQ(P::currentBlockScene, "Sector_00001");
 }
