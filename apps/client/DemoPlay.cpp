@@ -10,6 +10,7 @@
 #include "net/GameStart.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
+#include "world/Portal.h"
 #include "world/interaction/Interactor.h"
 
 #include <fmt/format.h>
@@ -28,6 +29,8 @@ constexpr float WALK_LOOKAHEAD = 1.0f; // the walk target sits this far ahead of
 
 // Where the player stood when it came into the current world scene.
 std::optional<glm::vec3> arrival;
+// The number of the portal the player last left a scene by.
+int departedThroughPortal = 0;
 
 game::PlayerAttackComponent* localPlayer() { return game::ZELUtil::getPlayer(true); }
 
@@ -36,6 +39,7 @@ game::PlayerAttackComponent* localPlayer() { return game::ZELUtil::getPlayer(tru
 class StickWalker : public engine::Component {
 public:
     void update() override {
+        if (game::ZELUtil::previousPortalId > 0) departedThroughPortal = game::ZELUtil::previousPortalId;
         game::PlayerAttackComponent* p = localPlayer();
         if (!p || !game::PlayerAttackComponent::allowMoving) {
             arrival.reset();
@@ -120,6 +124,20 @@ std::map<std::string, std::function<bool()>, std::less<>> demoConditions(engine:
         game::PlayerAttackComponent* p = localPlayer();
         game::PlayerInteractor* who = p ? p->interactor.get() : nullptr;
         return who && who->isInteracting() && !p->isMovingTo();
+    };
+    // In play at the landing spot of the portal with the number of the one the player left by.
+    c["landedAtPortal"] = [&engine] {
+        game::PlayerAttackComponent* p = localPlayer();
+        if (!p || !game::PlayerAttackComponent::allowMoving || departedThroughPortal <= 0) return false;
+        for (game::Portal* portal : engine.findObjectsOfType<game::Portal>()) {
+            if (portal->portalId != departedThroughPortal) continue;
+            engine::Transform* spot = portal->transform().find(game::Portal::LANDING_SPOT);
+            if (!spot) continue;
+            glm::vec3 d = spot->position() - p->movingTransform().position();
+            d.y = 0;
+            if (glm::length(d) < 0.5f) return true;
+        }
+        return false;
     };
     c["standing"] = [] {
         game::PlayerAttackComponent* p = localPlayer();

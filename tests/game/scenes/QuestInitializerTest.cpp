@@ -28,12 +28,12 @@ TEST_F(Placement, PortalIdDoorPlacesThePlayerAndIsConsumed) {
 }
 
 TEST_F(Placement, SuiteDoorWinsAndClearsTheSuiteEntries) {
-    ZELUtil::previousPortalId = 1;   // would pick ToOutDoor without the suite
+    ZELUtil::previousPortalId = 6;   // would pick the Garden without the suite
     PlayerAttackComponent::currentBuildingId = "hall";
     PlayerAttackComponent::currentSuiteId = "hall-7";
     PlayerAttackComponent::currentSuiteScene = "Suite";
-    enter("BD_HomeBase");
-    expectNear(playerPos(), {-10, 2.5f, 2});
+    enter("Clubhouse");
+    expectNear(playerPos(), {0, 2.5f, 18});   // the FrontDoor, suite 7
     EXPECT_FALSE(PlayerAttackComponent::currentSuiteId);
     EXPECT_FALSE(PlayerAttackComponent::currentSuiteScene);
     EXPECT_EQ(PlayerAttackComponent::currentBuildingId, "hall");
