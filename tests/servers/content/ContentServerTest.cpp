@@ -148,7 +148,7 @@ TEST_F(ContentServerTest, SlowClientsHoldUpNobodyAndOverLimitRequestsAreRefused)
     }
     const auto before = std::chrono::steady_clock::now();
     auto served = client(*server_, Host::Primary).Get("/config.json");
-    ASSERT_TRUE(served);
+    ASSERT_TRUE(served) << httplib::to_string(served.error());
     EXPECT_EQ(served->status, 200);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1500));
     for (int fd : slow) ::close(fd);
