@@ -564,6 +564,7 @@ public:
     // What the character templates set.
     static void describe(engine::Schema<AttackComponent>& s) {
         s.field("enemyType", &AttackComponent::enemyType)
+            .field("maxLife", &AttackComponent::_maxLife)
             .field("empt", &AttackComponent::empt)
             .field("capacity", &AttackComponent::capacity)
             .field("detectFallHeight", &AttackComponent::detectFallHeight)

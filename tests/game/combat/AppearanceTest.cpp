@@ -142,6 +142,21 @@ TEST_F(AppearanceTest, TakingOffWhatHidTheHairShowsItAgain) {
     EXPECT_EQ(hair->sharedMesh()->name, "Untouched");
 }
 
+TEST_F(AppearanceTest, PuttingOnAndBaggingAHelmetChangesTheHair) {
+    AttackComponent& f = dressed("f");
+    f.transform().find("model/Armature/mainBone/Bone_001/Bone_002/Bone_003")->gameObject().setTag("playerLimb");
+    f.setHairMesh(mesh("HairShort"));
+    auto& cap = eng.createObject("Cap").addComponent<game::Helmet>();
+    cap.removeHair = true;
+    ASSERT_TRUE(cap.pickUp(f));  // put on at once
+    ASSERT_TRUE(cap.isEquipped());
+    EXPECT_EQ(hair->sharedMesh()->name, "NoHair");
+    EXPECT_FALSE(hair->enabled());
+    ASSERT_TRUE(cap.placeInBag(true));
+    EXPECT_EQ(hair->sharedMesh()->name, "HairShort");
+    EXPECT_TRUE(hair->enabled());
+}
+
 TEST_F(AppearanceTest, TheBodyIsTheVariationForWhatAnyWornOutfitHides) {
     auto& r = room();
     struct Case {

@@ -220,3 +220,32 @@ TEST_F(BreakablePropTest, APropNeverTurnsIdlesOrPicksUpAnything) {
 }
 
 } // namespace
+
+namespace {
+
+using BreakablePropTemplateTest = combattest::CombatTest;
+
+// A prop as scenes place it: beaten from its template until it breaks, then gone.
+TEST_F(BreakablePropTemplateTest, APlacedPropIsBeatenUntilItBreaksAndGoes) {
+    auto* p = game::ZELUtil::instantiate<game::BreakableProp>("TrashCan");
+    ASSERT_TRUE(p);
+    engine::Ref<game::BreakableProp> ref(p);
+    EXPECT_FLOAT_EQ(p->getLife(), 30);
+    auto* can = p->getComponentInChildren<engine::SkinnedMeshRenderer>();
+    ASSERT_TRUE(can);
+    auto& hitter = fighter("hitter", {0, 0, 2});
+    hitter.setStrength(12);
+    p->receiveHit(hitter, nullptr, false);
+    p->receiveHit(hitter, nullptr, false);
+    EXPECT_FALSE(p->isDead);
+    EXPECT_EQ(can->sharedMesh()->name, "TrashCan");
+    EXPECT_TRUE(p->legacyAnimation->isPlaying("Hurt1"));
+    p->receiveHit(hitter, nullptr, false);
+    EXPECT_TRUE(p->isDead);
+    EXPECT_EQ(can->sharedMesh()->name, "TrashCanBroken");
+    EXPECT_EQ(hitter.getBeatDowns(), 1);
+    eng.runFor(p->deathSinkDelay + 3.1, 0.05);
+    EXPECT_FALSE(ref);
+}
+
+} // namespace
