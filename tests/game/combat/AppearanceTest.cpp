@@ -217,6 +217,11 @@ TEST_F(AppearanceTest, ASettingsTextSetsHairColourWalkAndBodyThroughTheRoom) {
     eng.step(0.02);
     EXPECT_EQ(f.animOverride->get("Walk2"), r.walks[1]);
     EXPECT_TRUE(kept);  // kept when not asked to destroy it
+    // The glasses are the room's to change too (their own lists).
+    f.setGlassesMesh(mesh("RoundGlasses"));
+    f.setGlassesMaterial(r.fabrics[0]);
+    EXPECT_EQ(glasses->getComponent<engine::MeshFilter>()->sharedMesh()->name, "RoundGlasses");
+    EXPECT_EQ(glasses->sharedMaterial(), r.fabrics[0]);
     f.loadCharacterSettings(r);
     eng.step(0.02);
     EXPECT_FALSE(kept);
