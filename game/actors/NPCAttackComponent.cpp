@@ -102,6 +102,8 @@ void NPCAttackComponent::onEnable() {
         // The template plays an override; a plain controller leaves the NPC without one.
         animOverride = std::const_pointer_cast<engine::AnimatorOverrideController>(
             std::dynamic_pointer_cast<const engine::AnimatorOverrideController>(a->runtimeAnimatorController()));
+        // The template's walk goes into the override this NPC plays ("Walk2").
+        if (walkAnim) setWalkAnim(walkAnim);
     }
     startIdleLoop();
     if (bt::TreeSystem* trees = bt::TreeSystem::find(engine())) trees->setUpdateInterval(tickFrequency);

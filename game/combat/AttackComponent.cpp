@@ -3,6 +3,7 @@
 
 #include "combat/AttackComponent.h"
 
+#include "combat/CounterAttackAOE.h"
 #include "core/QuestInitializer.h"
 #include "core/RemoteContent.h"
 #include "core/ZELUtil.h"
@@ -169,6 +170,8 @@ void AttackComponent::awake() {
     if (auto* projector = transform().root().gameObject().getComponentInChildren<engine::Projector>(true)) {
         if (ZELUtil::gfxQuality > 0 || !engine::isExactly<PlayerAttackComponent>(this))
             engine().destroy(&projector->gameObject());
+        else
+            shadowProjector = engine::Ref<engine::Projector>(projector);
     }
     created = true;
 }
@@ -507,14 +510,6 @@ bool AttackComponent::resolveTackle(AttackComponent& other) {
     return true;
 }
 
-// ---- look, zombies, water
-
-void AttackComponent::spawnWaterSplash(const glm::vec3& point) {
-    engine::GameObject& splash = engine().createObject("WaterSplash");
-    splash.transform().setPosition(point);
-    engine().destroy(&splash, 2.0);
-}
-
 // ---- animation-event sounds
 
 namespace {
@@ -525,10 +520,11 @@ std::shared_ptr<const engine::AudioClip> randomClip(engine::Engine& e, const Lis
 }
 } // namespace
 
-void AttackComponent::playSwimSound() { ZELUtil::playSound(randomClip(engine(), swimSounds), false, audioSource.get()); }
+// On the utility service's own source, which every fighter in the water shares.
+void AttackComponent::playSwimSound() { ZELUtil::playSound(randomClip(engine(), swimSounds), audioSource.get() != nullptr); }
 
 void AttackComponent::playFootSound() {
-    ZELUtil::playSound(randomClip(engine(), footSteps), false, footAudioSource.get());
+    ZELUtil::playSound(randomClip(engine(), footSteps), true, footAudioSource.get());
 }
 
 void AttackComponent::playSwooshSound() {
@@ -542,8 +538,7 @@ void AttackComponent::playWeaponSwooshSound() {
 }
 
 void AttackComponent::counterAOE() {
-    // The area's own behaviour comes with its template.
-    if (engine::GameObject* area = ZELUtil::instantiate("CounterAttackAOE")) area->transform().setPosition(getBodyPoint(false));
+    if (CounterAttackAOE* area = ZELUtil::instantiate<CounterAttackAOE>()) area->init(*this);
 }
 
 } // namespace game

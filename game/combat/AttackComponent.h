@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AudioClipJson.h"
+#include "core/AssetJson.h"
 #include "core/PaddedValue.h"
 #include "core/ZELObject.h"
 #include "items/ItemClasses.h"
@@ -30,11 +30,16 @@ class AnimatorOverrideController;
 class AudioSource;
 class Collider;
 class Rigidbody;
+class Material;
+class Projector;
+class Animation;
 struct AudioClip;
+struct AnimationClip;
 } // namespace engine
 
 namespace game {
 
+class CharacterRoom;
 class RageEffectParticles;
 class StunnedStars;
 class Vehicle;
@@ -362,20 +367,54 @@ public:
     void playFootSound();
     void playSwooshSound();
     void playWeaponSwooshSound();
-    virtual void playFightSound() {}
+    // The fight voice: by chance while alive, always at life 0.
+    virtual void playFightSound();
     virtual void onAttackAnimEvent() {}
+    std::vector<std::shared_ptr<const engine::AudioClip>> overrideFightSounds;
+    float fightSoundChance = 0;
     // A counter-attack area around the fighter.
     void counterAOE();
 
-    // --- Look and settings -------------------------------------------------------------------------------
+    // --- Look and settings (AttackAppearance.cpp) -------------------------------------------------------
+    static constexpr const char* BODY_PATH = "model/Armature/mainBone";
+    static constexpr const char* HAIR_PATH = "model/Armature/mainBone/Bone_001/Bone_002/Bone_003/hairMesh";
+    static constexpr const char* GLASSES_PATH = "model/Armature/mainBone/Bone_001/Bone_002/Bone_003/glasses";
+    static constexpr const char* WATER_SPLASH = "Marrowby/WaterSurfaceSplash_Parent";
+    // The room whose tables apply settings texts outside the avatar room; made by the first fighter that
+    // needs it.
+    static inline engine::Ref<CharacterRoom> characterRoom;
+    std::shared_ptr<engine::Mesh> normalMesh;  // the character's own hair
+    int bodyIndex = 0;
+    std::shared_ptr<const engine::AnimationClip> walkAnim;
+    engine::Ref<engine::Projector> shadowProjector;
+    engine::Ref<engine::Animation> legacyAnimation;
+    void setHairMesh(std::shared_ptr<engine::Mesh> mesh);
+    // The hair as headgear and outfits allow it.
+    void updateHairMesh();
+    void setHairMaterial(std::shared_ptr<engine::Material> material);
+    void setGlassesMaterial(std::shared_ptr<engine::Material> material);
+    void setGlassesMesh(std::shared_ptr<engine::Mesh> mesh);
+    // The body's variation for what the worn outfits leave bare.
+    void setBody(int index, CharacterRoom* room);
+    void setBody(int index);
+    void refreshBody() { setBody(bodyIndex); }
+    void setBodyMesh(std::shared_ptr<engine::Mesh> mesh);
     const std::string& getCharacterSettings() const { return characterSettings; }
     virtual void setCharacterSettings(std::string settings) { characterSettings = std::move(settings); }
-    // Rebuilds the look from the stored settings.
-    virtual void loadCharacterSettings() {}
+    virtual void setCharacterSettingsFromNetwork(std::string settings) { characterSettings = std::move(settings); }
+    // Rebuilds the look from the stored settings through the shared room.
+    virtual void loadCharacterSettings();
+    void applyStoredCharacterSettings() { loadCharacterSettings(); }
+    void loadCharacterSettings(CharacterRoom& room, bool destroyRoom);
+    void loadCharacterSettings(CharacterRoom& room) { loadCharacterSettings(room, true); }
+    // The walk clip goes into the animator override's "Walk2" a frame later.
+    void setWalkAnim(std::shared_ptr<const engine::AnimationClip> clip);
+    void setShadowVisible(bool visible);
     virtual void becomeZombie(float seconds);
     // A water splash at the point, gone after 2 s.
     virtual void spawnWaterSplash(const glm::vec3& point);
-    virtual void playJumpIntoWaterSound() {}
+    virtual void playJumpIntoWaterSound();
+    virtual void playJumpOutOfWaterSound();
 
     // --- Rage effects another client announced ------------------------------------------------------
     // The effect lands on this fighter (the target); its code and multiplier stay until its particles clear them.
@@ -475,7 +514,7 @@ public:
     // A melee swing's energy.
     void attack() { updateEnergy(getEnergy() - 2.5f); }
     virtual bool startIdle();
-    void pickIdleAnim();
+    virtual void pickIdleAnim();
     // Turns towards the point over the frames, one step each `updateTurn`.
     void faceTowards(const glm::vec3& point, int frames = 10);
     void updateTurn();
@@ -525,6 +564,7 @@ public:
     // What the character templates set.
     static void describe(engine::Schema<AttackComponent>& s) {
         s.field("enemyType", &AttackComponent::enemyType)
+            .field("maxLife", &AttackComponent::_maxLife)
             .field("empt", &AttackComponent::empt)
             .field("capacity", &AttackComponent::capacity)
             .field("detectFallHeight", &AttackComponent::detectFallHeight)
@@ -540,6 +580,11 @@ public:
             .field("rollAirSounds", &AttackComponent::rollAirSounds)
             .field("rollSounds", &AttackComponent::rollSounds)
             .field("landingSounds", &AttackComponent::landingSounds)
+            .field("overrideFightSounds", &AttackComponent::overrideFightSounds)
+            .field("fightSoundChance", &AttackComponent::fightSoundChance)
+            .field("voiceType", &AttackComponent::voiceType)
+            .field("normalMesh", &AttackComponent::normalMesh)
+            .field("walkAnim", &AttackComponent::walkAnim)
             .field("deathAnims", &AttackComponent::deathAnims)
             .field("runAnims", &AttackComponent::runAnims)
             .field("weaponWalkAnims", &AttackComponent::weaponWalkAnims)

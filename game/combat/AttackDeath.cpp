@@ -185,9 +185,4 @@ void AttackComponent::restoreAppearance() {
     if (engine::SkinnedMeshRenderer* renderer = getBodyRenderer()) renderer->setSharedMesh(bodyMesh);
 }
 
-engine::SkinnedMeshRenderer* AttackComponent::getBodyRenderer() {
-    if (!bodyRenderer) bodyRenderer = engine::Ref<engine::SkinnedMeshRenderer>(getComponentInChildren<engine::SkinnedMeshRenderer>(true));
-    return bodyRenderer.get();
-}
-
 } // namespace game

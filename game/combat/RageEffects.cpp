@@ -202,9 +202,9 @@ std::shared_ptr<const engine::AudioClip> anyOf(engine::Engine& e, const std::vec
 }
 } // namespace
 
-void AttackComponent::playRollAirSound() { ZELUtil::playSound(anyOf(engine(), rollAirSounds), false, getAudioSource()); }
-void AttackComponent::playRollSound() { ZELUtil::playSound(anyOf(engine(), rollSounds), false, getAudioSource()); }
-void AttackComponent::playLandingSound() { ZELUtil::playSound(anyOf(engine(), landingSounds), false, getAudioSource()); }
+void AttackComponent::playRollAirSound() { ZELUtil::playSound(anyOf(engine(), rollAirSounds), true, getAudioSource()); }
+void AttackComponent::playRollSound() { ZELUtil::playSound(anyOf(engine(), rollSounds), true, getAudioSource()); }
+void AttackComponent::playLandingSound() { ZELUtil::playSound(anyOf(engine(), landingSounds), true, getAudioSource()); }
 
 void AttackComponent::playHitSound() {
     if (ZELUtil* util = ZELUtil::instance.get()) util->playPunchSound(getAudioSource());

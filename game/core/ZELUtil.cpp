@@ -1,5 +1,6 @@
 #include "cutscenes/Execution.h"
 #include "core/ZELUtil.h"
+#include "combat/CombatTypes.h"
 #include "combat/HitReceivers.h"
 #include "combat/RageParticles.h"
 #include "combat/StateBehaviours.h"
@@ -76,6 +77,7 @@ void ZELUtil::registerTypes() {
         engine::ComponentTypes::add<playSoundWhenHitNPC>("playSoundWhenHitNPC");
         engine::ComponentTypes::add<VehicleController>("VehicleController");
         registerRageTypes();
+        registerCombatTypes();
         registerStateBehaviours();
         engine::DataAssetTypes::add<ZELDevConfig>("ZELDevConfig");
         engine::DataAssetTypes::add<BadWordLists>("BadWordLists");
@@ -99,6 +101,7 @@ void ZELUtil::resetRun() {
     instance.reset();
     instanceCount = 0;
     cachedPlayer.reset();
+    AttackComponent::characterRoom.reset();
     resourceFolderCache.clear();
     templateUtil.reset();
     templateDevConfig.reset();

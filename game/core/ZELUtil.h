@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AudioClipJson.h"
+#include "core/AssetJson.h"
 #include "core/ContentBundles.h"
 #include "core/ZELDevConfig.h"
 #include "engine/Component.h"
@@ -345,6 +345,8 @@ public:
     std::shared_ptr<const engine::AudioClip> tapSound, swimmingMusic, jumpIntoWaterAudio, jumpOutOfWaterAudio;
     // The bodies a fighter may wear as a zombie.
     std::vector<std::shared_ptr<engine::Mesh>> zombieMeshes;
+    // Stands for a head without hair.
+    std::shared_ptr<engine::Mesh> noHairMesh;
     // ---- music and sound state
     std::optional<ClipList> sceneSpecificNormalMusics;   // the per-scene set-up's own list
     float normalMusicMaxVol = 1.0f;
@@ -394,6 +396,8 @@ public:
             .field("swimmingMusic", &ZELUtil::swimmingMusic)
             .field("jumpIntoWaterAudio", &ZELUtil::jumpIntoWaterAudio)
             .field("jumpOutOfWaterAudio", &ZELUtil::jumpOutOfWaterAudio)
+            .field("noHairMesh", &ZELUtil::noHairMesh)
+            .field("zombieMeshes", &ZELUtil::zombieMeshes)
             .field("hurtParticleTypes", &ZELUtil::hurtParticleTypes)
             .field("stunnStarPoolCount", &ZELUtil::stunnStarPoolCount)
             .field("exclaimationMarkHolderPrefab", &ZELUtil::exclaimationMarkHolderPrefab);

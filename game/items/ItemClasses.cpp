@@ -602,6 +602,52 @@ void Armor::loadToItemList(int index, const ItemSerializer& record) {
     setDefense(record.getFloat(key(index, "defense")));
 }
 
+bool Helmet::useItem(AttackComponent* user) {
+    if (!Armor::useItem(user)) return false;
+    refreshHair();
+    return true;
+}
+
+bool Helmet::placeInBag(bool force) {
+    if (!Armor::placeInBag(force)) return false;
+    refreshHair();
+    return true;
+}
+
+void Helmet::drop(bool atOwner, bool force) {
+    Armor::drop(atOwner, force);
+    refreshHair();
+}
+
+void Helmet::refreshHair() {
+    if (AttackComponent* holder = owner.get()) holder->updateHairMesh();
+}
+
+bool Outfit::useItem(AttackComponent* user) {
+    if (!Armor::useItem(user)) return false;
+    refreshLook();
+    return true;
+}
+
+bool Outfit::placeInBag(bool force) {
+    if (!Armor::placeInBag(force)) return false;
+    refreshLook();
+    return true;
+}
+
+void Outfit::drop(bool atOwner, bool force) {
+    if (!force && !canBeDetached) return;
+    Armor::drop(atOwner, force);
+    refreshLook();
+}
+
+void Outfit::refreshLook() {
+    if (AttackComponent* holder = owner.get()) {
+        holder->updateHairMesh();
+        holder->refreshBody();
+    }
+}
+
 void BackPack::describe(engine::Schema<BackPack>& s) { s.inherit<EquipmentItem>().field("capacity", &BackPack::capacity); }
 
 void BackPack::saveToItemList(int index, ItemSerializer& record) {

@@ -272,11 +272,21 @@ private:
     Padded<float> maxDefense_{"0"};
 };
 
+// Sits on the head; unless told otherwise it hides the hair or swaps it for the matching hat hair.
 class Helmet : public Armor {
 public:
     MARROWBY_ITEM_KIND(Helmet)
+    bool doNotModifyHair = false;
+    bool removeHair = false;
     std::string getBoneName() const override { return "Bone_003"; }
-    static void describe(engine::Schema<Helmet>& s) { s.inherit<Armor>(); }
+    // Each change of the head shows the wearer's hair anew.
+    bool useItem(AttackComponent* user) override;
+    bool placeInBag(bool force) override;
+    void drop(bool atOwner, bool force) override;
+    void refreshHair();
+    static void describe(engine::Schema<Helmet>& s) {
+        s.inherit<Armor>().field("doNotModifyHair", &Helmet::doNotModifyHair).field("removeHair", &Helmet::removeHair);
+    }
 };
 
 // An outfit covers body parts; the server rebuilds it with the flags of what it replaces.
@@ -288,6 +298,14 @@ public:
         LEFT_SHIN, RIGHT_SHIN, HEAD, MASK, LEFT_SHOE, RIGHT_SHOE, LEFT_HAND, CONFLICT_COUNT
     };
     std::vector<bool> conflicts = std::vector<bool>(CONFLICT_COUNT, false);
+    // How the wearer looks under it: its hair, and the body parts it leaves bare.
+    bool remove_HAIR = false, modify_HAIR = false;
+    bool hide_FACE = false, hide_PANTS = false, hide_SHIRT = false, hide_SKIN = false, hide_SLEAVES = false;
+    // Each change of what is worn shows the wearer's hair and body anew.
+    bool useItem(AttackComponent* user) override;
+    bool placeInBag(bool force) override;
+    void drop(bool atOwner, bool force) override;
+    void refreshLook();
 
     // A new array of the 14 flags in the order of Conflict.
     std::vector<bool> getConflicts() const {
@@ -297,7 +315,17 @@ public:
     }
     // Whether this outfit cannot be worn together with the item.
     virtual bool conflictsWith(const EquipmentItem& item) const { (void)item; return false; }
-    static void describe(engine::Schema<Outfit>& s) { s.inherit<Armor>().field("conflicts", &Outfit::conflicts); }
+    static void describe(engine::Schema<Outfit>& s) {
+        s.inherit<Armor>()
+            .field("conflicts", &Outfit::conflicts)
+            .field("remove_HAIR", &Outfit::remove_HAIR)
+            .field("modify_HAIR", &Outfit::modify_HAIR)
+            .field("hide_FACE", &Outfit::hide_FACE)
+            .field("hide_PANTS", &Outfit::hide_PANTS)
+            .field("hide_SHIRT", &Outfit::hide_SHIRT)
+            .field("hide_SKIN", &Outfit::hide_SKIN)
+            .field("hide_SLEAVES", &Outfit::hide_SLEAVES);
+    }
 };
 
 // Worn on the back: adds its capacity to the owner's five units.

@@ -36,9 +36,11 @@ TEST_F(ReceiversTest, TheSevenAnimationEventsReachTheRootFighter) {
     auto& receiver = model.addComponent<game::AnimEventReceiver>();
     EXPECT_EQ(receiver.rootFighter.get(), &f);
 
+    const int shared = util->effectsSource->oneShotCount();
     model.sendMessage("playSwimSound1");
     model.sendMessage("playFootSound");
-    EXPECT_EQ(source.oneShots().size(), 2u);
+    EXPECT_EQ(source.oneShots().size(), 1u);  // the step; a swim sounds on the utility service's source
+    EXPECT_EQ(util->effectsSource->oneShotCount(), shared + 1);
     model.sendMessage("playJumpSound");
     model.sendMessage("onAttackAnimEvent");
     EXPECT_EQ(f.fightSounds, 1);
@@ -58,7 +60,7 @@ TEST_F(ReceiversTest, TheSevenAnimationEventsReachTheRootFighter) {
     ASSERT_TRUE(walker) << error;
     model.addComponent<engine::Animator>().setController(walker);
     eng.runFor(1.0);
-    EXPECT_EQ(source.oneShots().size(), 3u);
+    EXPECT_EQ(source.oneShots().size(), 2u);
 
     // A receiver of a character without fighter does nothing.
     engine::GameObject& prop = eng.createObject("prop");

@@ -49,7 +49,12 @@ void Graphics::blit(const std::shared_ptr<RenderTexture>& source, const std::sha
     std::string shader = material && material->shader ? material->shader->name : std::string();
     auto& log = blitLog();
     if (log.size() > 4096) log.erase(log.begin(), log.begin() + 2048); // a recording, not a leak
-    log.push_back({source, destination, shader, pass});
+    Graphics::Blit entry{source, destination, std::move(shader), pass, {}, {}};
+    if (material) {
+        entry.floats = material->floats();
+        entry.textures = material->renderTextures();
+    }
+    log.push_back(std::move(entry));
 }
 
 const std::vector<Graphics::Blit>& Graphics::blits() { return blitLog(); }

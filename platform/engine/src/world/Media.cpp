@@ -285,6 +285,11 @@ float Material::getFloat(int id) const {
     return it == floats_.end() ? 0.0f : it->second;
 }
 
+std::shared_ptr<RenderTexture> Material::getRenderTexture(int id) const {
+    auto it = targets_.find(id);
+    return it == targets_.end() ? nullptr : it->second;
+}
+
 std::string Material::getTexture(int id) const {
     auto it = textures_.find(id);
     return it == textures_.end() ? std::string() : it->second;

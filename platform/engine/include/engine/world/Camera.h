@@ -5,6 +5,7 @@
 #include "engine/world/Geometry.h"
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ public:
         std::shared_ptr<RenderTexture> source, destination;
         std::string shader;
         int pass = -1;
+        // What the material held at the moment of the blit.
+        std::map<int, float> floats;
+        std::map<int, std::shared_ptr<RenderTexture>> textures;
     };
     static void blit(const std::shared_ptr<RenderTexture>& source, const std::shared_ptr<RenderTexture>& destination,
                      const Material* material = nullptr, int pass = -1);

@@ -15,6 +15,7 @@ namespace engine {
 
 class GameObject;
 class Transform;
+class RenderTexture;
 
 // ---- audio
 
@@ -177,10 +178,16 @@ public:
     std::string getTexture(int id) const;
     void setFloat(std::string_view name, float v) { setFloat(Shader::propertyToID(name), v); }
     void setTexture(std::string_view name, std::string texture) { setTexture(Shader::propertyToID(name), std::move(texture)); }
+    // A render target bound as a texture (image effects feed one pass's output to the next).
+    void setTexture(int id, std::shared_ptr<RenderTexture> target) { targets_[id] = std::move(target); }
+    std::shared_ptr<RenderTexture> getRenderTexture(int id) const;
+    const std::map<int, float>& floats() const { return floats_; }
+    const std::map<int, std::shared_ptr<RenderTexture>>& renderTextures() const { return targets_; }
 
 private:
     std::map<int, float> floats_;
     std::map<int, std::string> textures_;
+    std::map<int, std::shared_ptr<RenderTexture>> targets_;
 };
 
 class MeshFilter : public Component {

@@ -1,0 +1,26 @@
+#include "combat/CombatTypes.h"
+
+#include "combat/BreakableProp.h"
+#include "combat/ChainedWeapon.h"
+#include "combat/CounterAttackAOE.h"
+#include "combat/HatHairMap.h"
+#include "combat/MobileBloom.h"
+#include "player/CharacterRoom.h"
+
+namespace game {
+
+void registerCombatTypes() {
+    static const bool once = [] {
+        engine::ComponentTypes::add<CounterAttackAOE>("CounterAttackAOE");
+        engine::ComponentTypes::add<BreakableProp>("BreakableProp");
+        engine::ComponentTypes::add<MobileBloom>("MobileBloom");
+        engine::ComponentTypes::add<HatHairMap>("HatHairMap");
+        engine::ComponentTypes::add<CharacterRoom>("CharacterRoom");
+        engine::ComponentTypes::add<MeshMatrix>("MeshMatrix");
+        registerItemType<ChainedWeapon>("ChainedWeapon");
+        return true;
+    }();
+    (void)once;
+}
+
+} // namespace game
