@@ -1,3 +1,4 @@
+#include "quests/GenericQuestsManager.h"
 #include "cutscenes/Execution.h"
 #include "core/ZELUtil.h"
 #include "combat/HitReceivers.h"
@@ -94,6 +95,7 @@ void ZELUtil::registerTypes() {
 
 void ZELUtil::resetRun() {
     resetUiRun();
+    GenericQuestsManager::resetRun();
     cachedLeftJoystick.reset();
     PlatformServices::resetRun();
     instance.reset();
