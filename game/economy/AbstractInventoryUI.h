@@ -1,5 +1,6 @@
 #pragma once
 
+#include "items/ItemClasses.h"
 #include "items/VorlikItem.h"
 #include "ui/AbstractUI.h"
 
@@ -22,7 +23,6 @@ class UIPanel;
 
 namespace game {
 
-class EquipmentItem;
 class PlayerAttackComponent;
 class StoreUIItemSet;
 

@@ -72,6 +72,7 @@ TEST_F(Preview, FitsTheLargestExtentAndPlacesByTheCanvasRules) {
         {false, {1, 2, 2}, 0.5f, 0.5f, 0.5f},
         {true, {300, 600, 150}, 0.5f, 0.5f, 150.0f},   // canvas: hand-set extents and offsets in 300ths
         {false, {4, 1, 1}, 0, 0.25f, 0},
+        {false, {0, 0, 0}, 0, 1.0f, 0},   // nothing to measure: the scale stays finite
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -53,6 +53,10 @@ TEST_F(Store, ListsByTheWindowTheLevelBandTheExclusionsAndTheTemplateLevelEnding
     exclusions("ban");
     StoreUI& store = open(names, 2);
     EXPECT_EQ(listed(store), (Names{"StartsNow", "Floor15", "High40", "Ceil23", "BannedtemplateLevel", "Plain"}));
+    // The exclusions are read once per screen.
+    exclusions("pl");
+    store.refreshItemList(true);
+    EXPECT_EQ(listed(store).back(), "Plain");
 }
 
 TEST_F(Store, ExclusionPrefixesIgnoreCaseAndEmptyEntries) {
@@ -410,6 +414,16 @@ TEST_F(Store, TheSpecialDealerTakesItsStoreFrontAlongWhenItCloses) {
     frames(1);
     EXPECT_FALSE(ref);
     EXPECT_EQ(eng.find("specialDealer"), nullptr);
+
+    // Not the open screen (another one covers it): it stays, and so does the dealer.
+    eng.createObject("specialDealer");
+    auto& covered = open<game::SpecialStoreUI>({"Apple"}, 2);
+    const engine::Ref<StoreUI> coveredRef(&covered);
+    util->setCurrentActiveUI(nullptr);
+    covered.close();
+    frames(1);
+    EXPECT_TRUE(coveredRef);
+    EXPECT_NE(eng.find("specialDealer"), nullptr);
 }
 
 } // namespace
