@@ -1,4 +1,3 @@
-#include "quests/GenericQuestsManager.h"
 #include "cutscenes/Execution.h"
 #include "core/ZELUtil.h"
 #include "combat/HitReceivers.h"
@@ -20,6 +19,7 @@
 #include "player/PlayerAttackComponent.h"
 #include "services/AdvertComponents.h"
 #include "services/PlatformServices.h"
+#include "quests/GenericQuestsManager.h"
 #include "quests/server/NewQuestGiver.h"
 
 #include <cxxabi.h>

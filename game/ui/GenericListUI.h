@@ -45,6 +45,8 @@ class ButtonListItem : public GenericListItem {
 public:
     using Action = std::function<void()>;
     static constexpr const char* ICON_LAYER = "uiItem";
+    // The general item placeholder (most items; weapons and move upgrades name their own).
+    static constexpr const char* DEFAULT_PLACEHOLDER = "ObjectPlaceHolder2";
 
     engine::Ref<VorlikItem> iconItem;
     engine::Ref<ZELText> mainLabel;

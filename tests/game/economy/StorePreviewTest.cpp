@@ -132,6 +132,18 @@ TEST_F(Preview, SpinsBySpeedPerFrameOnlyWhileItsRendererIsSeen) {
         camera.setEnabled(true);
         eng.destroyImmediate(&parent.root().gameObject());
     }
+    // The renderer is taken once: a later main renderer is not looked for.
+    engine::Transform& parent = holder(false);
+    VorlikItem& copy = shown(*game::instantiateItem("Top"), parent);
+    copy.spin = true;
+    frames(1);
+    eng.destroy(copy.getComponent<engine::MeshRenderer>());
+    eng.createObject("Other", &copy.transform()).addComponent<engine::MeshRenderer>();
+    frames(1);
+    ASSERT_NE(copy.getMainRenderer(), nullptr);
+    const float turned = parent.localEulerAngles().y;
+    frames(2);
+    EXPECT_NEAR(parent.localEulerAngles().y, turned, 1e-3f);
 }
 
 TEST_F(Preview, EmptyPlaceholdersGoUnlessMarkedToStay) {
