@@ -20,6 +20,7 @@
 #include "player/PlayerAttackComponent.h"
 #include "services/AdvertComponents.h"
 #include "services/PlatformServices.h"
+#include "quests/GenericQuestsManager.h"
 #include "quests/server/NewQuestGiver.h"
 
 #include <cxxabi.h>
@@ -96,6 +97,7 @@ void ZELUtil::registerTypes() {
 
 void ZELUtil::resetRun() {
     resetUiRun();
+    GenericQuestsManager::resetRun();
     cachedLeftJoystick.reset();
     PlatformServices::resetRun();
     instance.reset();

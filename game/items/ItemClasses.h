@@ -141,6 +141,7 @@ public:
 class Weapon : public EquipmentItem {
 public:
     MARROWBY_ITEM_KIND(Weapon)
+    std::string getPlaceholderName() const override { return "ObjectPlaceHolder"; }
     // The bag rule; a weapon in its owner's hand leaves it.
     bool placeInBag(bool force) override;
     // Damage and maximum damage follow the item level instead of the stored values (the damage only

@@ -86,6 +86,8 @@ void VorlikItem::describe(engine::Schema<VorlikItem>& s) {
         .field("detatchSound", &VorlikItem::detatchSound)
         .field("hOffset", &VorlikItem::hOffset)
         .field("vOffset", &VorlikItem::vOffset)
+        .field("overrideRotation", &VorlikItem::overrideRotation)
+        .field("manualSize", &VorlikItem::manualSize)
         .field("storeOrder", &VorlikItem::storeOrder)
         .field("isForPlayerOnly", &VorlikItem::isForPlayerOnly)
         .field("isInMiscSection", &VorlikItem::isInMiscSection)
@@ -106,6 +108,18 @@ void VorlikItem::awake() {
     // Effects on an item scale with it (worn on a small bone, shown large in a store).
     for (auto* particles : gameObject().getComponentsInChildren<engine::ParticleSystem>(true))
         particles->main.scalingMode = engine::ParticleScalingMode::Hierarchy;
+}
+
+bool VorlikItem::onMessage(std::string_view message, const engine::MessageArg&) {
+    if (message != "onStoreSelect") return false;
+    onStoreSelect();
+    return true;
+}
+
+void VorlikItem::onStoreSelect() {
+    engine::GameObject* store = engine().find(STORE_OBJECT);
+    if (!store) return;
+    store->sendMessage(SELECT_ITEM_MESSAGE, engine::Ref<VorlikItem>(this));
 }
 
 std::shared_ptr<engine::Mesh> VorlikItem::getMesh() const {

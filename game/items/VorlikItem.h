@@ -36,6 +36,9 @@ public:
     static constexpr const char* DESCRIPTION_KEY_SUFFIX = "_desc";
     static constexpr std::int64_t NO_END_OF_SALE = 3299162989000;
     static constexpr float REPICK_SECONDS = 3.0f;
+    static constexpr const char* STORE_OBJECT = "StoreUI";
+    // The message the store screen takes a picked item by (the argument is an engine::Ref<VorlikItem>).
+    static constexpr const char* SELECT_ITEM_MESSAGE = "selectItem";
 
     // While set (bulk restores), every carrying check passes and `claimFromServer` does nothing.
     static inline bool ignoreCapacity = false;
@@ -122,6 +125,10 @@ public:
     virtual bool pickUp(AttackComponent& fighter);
     virtual bool repair() { return false; }
     void awake() override;
+    // "onStoreSelect": the message of a store row's button.
+    bool onMessage(std::string_view message, const engine::MessageArg& arg) override;
+    // Hands this item to the store screen on the object "StoreUI".
+    void onStoreSelect();
     virtual std::string getInfoText() const;
     virtual bool canRepair() const { return false; }
     virtual void drop(bool atOwner, bool force);

@@ -187,7 +187,8 @@ public:
     // Saves the state in pieces, waiting for the connection and a running save to end first. The
     // callback gets (false, answer) once the save is stored; a timed-out save is started again. Without a
     // state writer nothing is sent and the callback gets the refusal `nothingSavedAnswer`.
-    void save(std::optional<std::string> level, ResponseCallback callback);
+    // With `delay` the save first waits one retry period.
+    void save(std::optional<std::string> level, ResponseCallback callback, bool delay = false);
     static constexpr std::string_view NOTHING_SAVED = "nothingSaved";
     // "status" false, "err" "nothingSaved".
     static gs::Object nothingSavedAnswer();

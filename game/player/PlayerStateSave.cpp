@@ -140,8 +140,8 @@ bool PlayerAttackComponent::isNothingSaved(const gs::Object& answer) {
     return answer.getBool("status") == false && err && *err == NOTHING_SAVED;
 }
 
-void PlayerAttackComponent::save(std::optional<std::string> level, ResponseCallback callback) {
-    startRoutine(saveWhenReady(std::move(level), std::move(callback), false));
+void PlayerAttackComponent::save(std::optional<std::string> level, ResponseCallback callback, bool delay) {
+    startRoutine(saveWhenReady(std::move(level), std::move(callback), delay));
 }
 
 engine::Routine PlayerAttackComponent::saveWhenReady(std::optional<std::string> level, ResponseCallback callback,

@@ -65,7 +65,7 @@ void ButtonListItem::setCount(std::string_view text) {
 }
 
 VorlikItem* ButtonListItem::setIconItem(VorlikItem& item) {
-    const std::string path = std::string("IconBG/") + DEFAULT_PLACEHOLDER;
+    const std::string path = "IconBG/" + item.getPlaceholderName();
     engine::Transform* holder = transform().find(path);
     if (!holder) {
         engine::Log::warning("list row without " + path);

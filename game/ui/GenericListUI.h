@@ -45,7 +45,7 @@ class ButtonListItem : public GenericListItem {
 public:
     using Action = std::function<void()>;
     static constexpr const char* ICON_LAYER = "uiItem";
-    // Until items name their own preview placeholder, every icon goes on the general one.
+    // The general item placeholder (most items; weapons and move upgrades name their own).
     static constexpr const char* DEFAULT_PLACEHOLDER = "ObjectPlaceHolder2";
 
     engine::Ref<VorlikItem> iconItem;
@@ -58,7 +58,7 @@ public:
     void setLabel(std::string_view text, Action callback);
     void setSecondLabel(std::string_view text);
     void setCount(std::string_view text);
-    // A display copy of the item under "IconBG/<placeholder>" on the icon layer; returns the copy.
+    // A display copy of the item under "IconBG/" + the item's placeholder name on the icon layer; returns the copy.
     VorlikItem* setIconItem(VorlikItem& item);
     void onClick();
 

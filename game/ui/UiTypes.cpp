@@ -5,6 +5,8 @@
 #include "ui/ConfirmationUI.h"
 #include "economy/ComputerUI.h"
 #include "economy/StorePlaceholder.h"
+#include "economy/StoreUI.h"
+#include "economy/StoreUIItemSet.h"
 #include "ui/GenericListUI.h"
 #include "ui/GenericOptionListUI.h"
 #include "ui/LabelListItem.h"
@@ -53,6 +55,9 @@ void registerUiTypes() {
         engine::ComponentTypes::add<LabelListItem>("LabelListItem");
         engine::ComponentTypes::add<InputAndPreviewListItem>("InputAndPreviewListItem");
         engine::ComponentTypes::add<StorePlaceholder>("StorePlaceholder");
+        engine::ComponentTypes::add<StoreUIItemSet>("StoreUIItemSet");
+        engine::ComponentTypes::add<StoreUI>("StoreUI");
+        engine::ComponentTypes::add<SpecialStoreUI>("SpecialStoreUI");
         engine::ComponentTypes::add<ComputerUI>("ComputerUI");
         engine::ComponentTypes::add<GenericOptionListUI>("GenericOptionListUI");
         engine::ComponentTypes::add<GenericOptionListButton>("GenericOptionListButton");

@@ -14,8 +14,12 @@ glm::vec3 Transform::localEulerAngles() const { return math::eulerAngles(localRo
 void Transform::setLocalEulerAngles(const glm::vec3& d) { localRotation_ = math::euler(d); }
 
 glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                  glm::scale(glm::mat4(1.0f), localScale_);
+    // Translation * rotation * scale, written out: the rotation's columns scaled, the position as the last.
+    glm::mat4 m = glm::mat4_cast(localRotation_);
+    m[0] *= localScale_.x;
+    m[1] *= localScale_.y;
+    m[2] *= localScale_.z;
+    m[3] = glm::vec4(localPosition_, 1.0f);
     return parent_ ? parent_->localToWorldMatrix() * m : m;
 }
 

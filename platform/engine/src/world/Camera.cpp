@@ -114,6 +114,35 @@ Ray Camera::screenPointToRay(glm::vec3 screen) const {
     return viewportPointToRay({(screen.x - sx) / pixelWidth(), (screen.y - sy) / pixelHeight(), 0.0f});
 }
 
+bool Camera::anySees(const Bounds& box, int layer) {
+    Engine* e = Engine::currentOrNull();
+    WorldSystems* w = e ? WorldSystems::find(e) : nullptr;
+    if (!w) return false;
+    const int mask = layer >= 0 && layer < 32 ? (1 << layer) : 0;
+    for (Camera* c : w->cameras.items()) {
+        if (!c->isActiveAndEnabled() || !(c->cullingMask & mask)) continue;
+        const glm::quat toLocal = glm::inverse(c->transform().rotation());
+        const glm::vec3 origin = c->transform().position();
+        const float aspect = c->aspect();
+        const float tanHalf = std::tan(glm::radians(c->fieldOfView) * 0.5f);
+        float far = c->farClipPlane;
+        if (layer >= 0 && layer < 32 && c->layerCullDistances[layer] > 0.0f) far = std::min(far, c->layerCullDistances[layer]);
+        auto sees = [&](glm::vec3 world) {
+            const glm::vec3 local = toLocal * (world - origin);
+            const float halfH = c->orthographic ? c->orthographicSize : tanHalf * local.z;
+            const float halfW = halfH * aspect;
+            glm::vec3 v{0.5f, 0.5f, local.z};
+            if (std::fabs(halfH) >= 1e-12f) v = {0.5f + 0.5f * local.x / halfW, 0.5f + 0.5f * local.y / halfH, local.z};
+            return v.z >= c->nearClipPlane && v.z <= far && v.x >= 0.0f && v.x <= 1.0f && v.y >= 0.0f && v.y <= 1.0f;
+        };
+        if (sees(box.center())) return true;
+        for (int i = 0; i < 8; ++i)
+            if (sees({(i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y, (i & 4) ? box.max.z : box.min.z}))
+                return true;
+    }
+    return false;
+}
+
 bool Camera::canSee(glm::vec3 world, int layer) const {
     if (!isActiveAndEnabled() || !(cullingMask & (layer >= 0 && layer < 32 ? (1 << layer) : 0))) return false;
     glm::vec3 v = worldToViewportPoint(world);

@@ -341,26 +341,17 @@ Bounds Renderer::bounds() const {
     auto mesh = meshForBounds();
     Bounds local = mesh ? mesh->bounds : Bounds{glm::vec3(-0.5f), glm::vec3(0.5f)};
     glm::mat4 m = transform().localToWorldMatrix();
-    Bounds world{glm::vec3(m * glm::vec4(local.min, 1.0f)), glm::vec3(m * glm::vec4(local.min, 1.0f))};
-    for (int i = 1; i < 8; ++i) {
-        glm::vec3 corner{(i & 1) ? local.max.x : local.min.x, (i & 2) ? local.max.y : local.min.y, (i & 4) ? local.max.z : local.min.z};
-        world.encapsulate(glm::vec3(m * glm::vec4(corner, 1.0f)));
-    }
-    return world;
+    // The box of the eight moved corners: the moved centre, and the extents through the absolute matrix.
+    const glm::vec3 centre(m * glm::vec4(local.center(), 1.0f));
+    const glm::vec3 half = local.extents();
+    const glm::vec3 reach = glm::abs(glm::vec3(m[0])) * half.x + glm::abs(glm::vec3(m[1])) * half.y +
+                            glm::abs(glm::vec3(m[2])) * half.z;
+    return {centre - reach, centre + reach};
 }
 
 bool Renderer::isVisible() const {
     if (!isActiveAndEnabled()) return false;
-    Bounds b = bounds();
-    int layer = gameObject().layer();
-    for (Camera* c : Camera::allCameras()) {
-        if (c->canSee(b.center(), layer)) return true;
-        for (int i = 0; i < 8; ++i) {
-            glm::vec3 corner{(i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y, (i & 4) ? b.max.z : b.min.z};
-            if (c->canSee(corner, layer)) return true;
-        }
-    }
-    return false;
+    return Camera::anySees(bounds(), gameObject().layer());
 }
 
 void Renderer::describe(Schema<Renderer>& s) {

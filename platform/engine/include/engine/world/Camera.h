@@ -80,6 +80,10 @@ public:
     // Whether a world point falls inside the view and is not culled for the layer.
     bool canSee(glm::vec3 world, int layer = 0) const;
 
+    // Whether any enabled camera sees the centre or a corner of the world box on the layer (the same test as
+    // canSee, with each camera's pose taken once).
+    static bool anySees(const Bounds& box, int layer);
+
     // The first enabled camera tagged "MainCamera", null when none.
     static Camera* main();
     static std::vector<Camera*> allCameras();
