@@ -5,6 +5,7 @@
 #include "ui/ConfirmationUI.h"
 #include "economy/ComputerUI.h"
 #include "economy/StorePlaceholder.h"
+#include "inventory/InventoryUI_New.h"
 #include "ui/GenericListUI.h"
 #include "ui/GenericOptionListUI.h"
 #include "ui/LabelListItem.h"
@@ -53,6 +54,9 @@ void registerUiTypes() {
         engine::ComponentTypes::add<LabelListItem>("LabelListItem");
         engine::ComponentTypes::add<InputAndPreviewListItem>("InputAndPreviewListItem");
         engine::ComponentTypes::add<StorePlaceholder>("StorePlaceholder");
+        engine::ComponentTypes::add<InventoryUI_New>("InventoryUI_New");
+        engine::ComponentTypes::add<InventoryItem>("InventoryItem");
+        engine::ComponentTypes::add<InventoryItemSlot>("InventoryItemSlot");
         engine::ComponentTypes::add<ComputerUI>("ComputerUI");
         engine::ComponentTypes::add<GenericOptionListUI>("GenericOptionListUI");
         engine::ComponentTypes::add<GenericOptionListButton>("GenericOptionListButton");
@@ -66,6 +70,8 @@ void resetUiRun() {
     MessageUI_New::pendingOkCallback = nullptr;
     MenuCanvasScript::instance.reset();
     Tutorial::current.reset();
+    InventoryUI_New::instance.reset();
+    InventoryUI_New::activeFolder.reset();
 }
 
 } // namespace game
