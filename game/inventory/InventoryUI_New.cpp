@@ -94,13 +94,19 @@ void InventoryItem::setData(const std::string& key, InventoryCell cell) {
     InventoryUI_New* screen = getScreen();
     if (itemData->type == InventoryItemType::NormalItem) {
         VorlikItem* item = itemData->item.get();
-        if (icon) {
+        // A slot given back the item it shows keeps its preview.
+        const bool keepPreview = item && preview && previewOf.get() == item;
+        if (icon && !keepPreview) {
             for (engine::Transform* holder : icon->transform().children())
                 for (engine::Transform* old : holder->children()) engine().destroy(&old->gameObject());
+            preview.reset();
+            previewOf.reset();
         }
         if (item) {
-            if (engine::Transform* holder = icon ? icon->transform().find(item->getPlaceholderName()) : nullptr) {
-                StorePlaceholder::createItemPreview(*item, *holder, InventoryUI_New::UI_ITEM_LAYER);
+            engine::Transform* holder = icon ? icon->transform().find(item->getPlaceholderName()) : nullptr;
+            if (holder && !keepPreview) {
+                preview = StorePlaceholder::createItemPreview(*item, *holder, InventoryUI_New::UI_ITEM_LAYER);
+                previewOf = item;
                 ++previewsMade;
             }
             showText(titleLable, item->getDisplayName());

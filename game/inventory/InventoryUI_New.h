@@ -39,6 +39,8 @@ public:
     std::string itemKey;
     InventoryCell itemData;
     int previewsMade = 0;   // counts preview builds (the recycling keeps it low)
+    engine::Ref<engine::GameObject> preview;
+    engine::Ref<VorlikItem> previewOf;
 
     void setData(const std::string& key, InventoryCell cell);
     void setTicked(bool value);

@@ -7,11 +7,15 @@
 #include "inventory/InventoryUI_New.h"
 #include "phone/Phone.h"
 #include "services/PlatformServices.h"
+#include "economy/StorePlaceholder.h"
 
 #include <engine/world/Input.h>
 #include <ui/Canvas.h>
 #include <ui/SimInput.h>
 #include <ui/UiDump.h>
+
+#include <map>
+#include <set>
 
 using game::InventoryUI_New;
 using game::VorlikItem;
@@ -67,12 +71,255 @@ protected:
     game::PlayerAttackComponent* me = nullptr;
 };
 
-TEST_F(InventoryScreen, Probe) {
+// A class of exactly the furniture name, so that the screen's exact-class test sees one.
+class FurnitureItem : public game::UnGroupedItem {
+public:
+    MARROWBY_ITEM_KIND(FurnitureItem)
+    static void describe(engine::Schema<FurnitureItem>& s) { s.inherit<game::UnGroupedItem>(); }
+};
+class Armchair : public FurnitureItem {
+public:
+    MARROWBY_ITEM_KIND(Armchair)
+    static void describe(engine::Schema<Armchair>& s) { s.inherit<FurnitureItem>(); }
+};
+
+std::string cell(int slot) { return std::string(GRID) + "Slot" + std::to_string(slot) + "/Holder/InventoryItem"; }
+
+TEST_F(InventoryScreen, OpensAFrameLaterAndClosingWritesTheDocumentThenRunsTheTutorialTrigger) {
+    give("Brick", "b1");
+    give("Hat", "h1");
+    give("Arrow", "a1");
+    int triggered = 0;
+    me->tutorialInventoryTrigger = [&] { ++triggered; };
+    me->openInventory();
+    InventoryUI_New* inv = InventoryUI_New::instance.get();
+    ASSERT_NE(inv, nullptr);
+    EXPECT_TRUE(logged("Inv_Open"));
+    EXPECT_FALSE(engine::Input::multiTouchEnabled());
+    EXPECT_TRUE(inv->orderList.empty());   // the grid waits a frame
+    me->openInventory();                    // a second command while open makes no second screen
+    frames(2);
+    EXPECT_EQ(eng.findObjectsOfType<InventoryUI_New>(true).size(), 1u);
+
+    const std::string shown = ui::dumpUi(eng);
+    EXPECT_EQ(titles(shown), (std::vector<std::string>{"Brick", "Hat", "Arrow"})) << shown;
+    EXPECT_NE(shown.find("text CountLabel: \"Equipped\""), std::string::npos) << shown;   // only the worn hat
+    EXPECT_EQ(shown.find("CountLabel"), shown.rfind("CountLabel"));
+    EXPECT_EQ(inv->orderList.keys(), (std::vector<std::string>{"0:0", "0:1", "0:2"}));
+    EXPECT_TRUE(me->inventoryOrderJson.empty());
+
+    ASSERT_TRUE(input.click("InventoryCloseButton"));
+    EXPECT_EQ(triggered, 0);   // a frame after the close
+    frames(2);
+    EXPECT_EQ(triggered, 1);
+    EXPECT_EQ(InventoryUI_New::instance.get(), nullptr);
+    EXPECT_TRUE(engine::Input::multiTouchEnabled());
+    const auto doc = game::inventory_order::parse(me->inventoryOrderJson);
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->at("root").size(), 25u);
+    EXPECT_EQ(doc->at("root")[1], (nlohmann::json{{"sn", "h1"}}));
+}
+
+TEST_F(InventoryScreen, ATapShowsTheDetailsWithThreePlaceholdersAndThePreview) {
     give("Brick", "b1");
     give("Hat", "h1");
     InventoryUI_New* inv = open();
+    ASSERT_TRUE(input.click(cell(0)));
+    frames();
+    const std::string shown = ui::dumpUi(eng);
+    EXPECT_NE(shown.find("text ItemName: \"Brick\""), std::string::npos) << shown;
+    EXPECT_EQ(titles(shown).size(), 0u) << shown;   // the grid is hidden
+    EXPECT_EQ(shown.find("button FixButton"), std::string::npos);
+    EXPECT_EQ(shown.find("button UpgradeButton"), std::string::npos);
+    EXPECT_TRUE(logged("INV_ViewItem"));
+
+    engine::Transform& icon = inv->descriptionPanelItemIcon->transform();
+    ASSERT_EQ(icon.children().size(), 3u);
+    const std::pair<const char*, float> expected[] = {{"ObjectPlaceHolder2", 0}, {"ObjectPlaceHolder3", -40}, {"ObjectPlaceHolder", -80}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        engine::Transform* holder = icon.children()[i];
+        EXPECT_EQ(holder->gameObject().name(), expected[i].first);
+        EXPECT_EQ(holder->localPosition(), glm::vec3(0, expected[i].second, 0));
+        EXPECT_EQ(holder->localScale(), glm::vec3(125));
+        EXPECT_NE(holder->gameObject().getComponent<game::StorePlaceholder>(), nullptr);
+    }
+    ASSERT_EQ(icon.children()[0]->children().size(), 1u);   // the base items' placeholder takes the preview
+    EXPECT_EQ(icon.children()[0]->children()[0]->gameObject().layer(), eng.layers().nameToLayer("uiItem"));
+
+    // Back, then another item's details: the earlier placeholders and preview are gone, three new ones.
+    ASSERT_TRUE(input.click("DescriptionBackButton"));
+    frames();
+    EXPECT_EQ(titles(ui::dumpUi(eng)).size(), 2u);
+    ASSERT_TRUE(input.click(cell(1)));
+    frames();
+    EXPECT_EQ(icon.children().size(), 3u);
+    EXPECT_NE(ui::dumpUi(eng).find("text ItemName: \"Hat\""), std::string::npos);
+}
+
+TEST_F(InventoryScreen, UseDropAndTheInputGate) {
+    VorlikItem* arrows = give("Arrow", "a1");
+    dynamic_cast<game::GroupedItem*>(arrows)->setCount(1);
+    give("Brick", "b1");
+    give("Feather", "f1");
+    InventoryUI_New* inv = open();
+
+    // Input off: taps and buttons do nothing.
+    inv->setInputable(false);
+    frames();
+    input.click(cell(0));
+    inv->Close();
+    frames();
+    EXPECT_EQ(ui::dumpUi(eng).find("ItemName"), std::string::npos);
+    ASSERT_NE(InventoryUI_New::instance.get(), nullptr);
+    inv->setInputable(true);
+    frames();
+
+    // Using the last arrow removes its cell at the refresh.
+    ASSERT_TRUE(input.click(cell(0)));
+    frames();
+    ASSERT_TRUE(input.click("InventoryUIUseButton"));
+    frames();
+    EXPECT_TRUE(logged("INV_Use"));
+    EXPECT_EQ(titles(ui::dumpUi(eng)), (std::vector<std::string>{"Brick", "Feather"}));
+
+    // Dropping asks first; yes drops the item and rebuilds without it.
+    ASSERT_TRUE(input.click(cell(0)));
+    frames();
+    ASSERT_TRUE(input.click("DropButton"));
+    frames(2);
+    const std::string asked = ui::dumpUi(eng);
+    EXPECT_NE(asked.find("Warning!!"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("dropItemConfirm"), std::string::npos) << asked;
+    eng.runFor(1.1);   // the box ignores a yes in its first second
+    ASSERT_TRUE(input.click("ConfirmationUI/Camera/Anchor/Panel/YesButton"));
+    frames();
+    EXPECT_NE(ui::dumpUi(eng).find("dropItemConfirm2"), std::string::npos);   // the second page
+    EXPECT_EQ(me->itemList.size(), 2u);
+    ASSERT_TRUE(input.click("ConfirmationUI/Camera/Anchor/Panel/YesButton"));
+    frames(3);
+    EXPECT_TRUE(logged("INV_Drop"));
+    EXPECT_EQ(me->itemList.size(), 1u);
+    EXPECT_EQ(titles(ui::dumpUi(eng)), (std::vector<std::string>{"Feather"}));
+    EXPECT_NE(me->inventoryOrderJson.find("f1"), std::string::npos);
+    EXPECT_EQ(me->inventoryOrderJson.find("b1"), std::string::npos);
+}
+
+TEST_F(InventoryScreen, HooksSetRightAfterCreationServeTheFirstGrid) {
+    eng.resources().registerTemplate("misc/Sofa", {{"name", "Sofa"}, {"components", {{{"type", "FurnitureItem"}}}}});
+    eng.resources().registerTemplate("misc/Armchair", {{"name", "Armchair"}, {"components", {{{"type", "Armchair"}}}}});
+    game::registerItemType<FurnitureItem>("FurnitureItem");
+    game::registerItemType<Armchair>("Armchair");
+    give("Brick", "b1");
+    VorlikItem* sofa = give("Sofa", "s1");
+    VorlikItem* chair = give("Armchair", "c1");
+    me->inventoryOrderJson = "{\"root\": [{ \"sn\": \"b1\" }]}";
+
+    InventoryUI_New* inv = game::ZELUtil::instantiate<InventoryUI_New>();
     ASSERT_NE(inv, nullptr);
-    std::cout << ui::dumpUi(eng) << std::endl;
+    inv->overrideInventoryList = [&] { return std::vector<engine::Ref<VorlikItem>>{chair, sofa}; };
+    std::vector<VorlikItem*> handed;
+    inv->onOverridedSelectItem = [&](VorlikItem& it) { handed.push_back(&it); };
+    int optionRuns = 0;
+    inv->OnOptionButtonOverride = [&] { ++optionRuns; };
+    frames(2);
+    const std::string shown = ui::dumpUi(eng);
+    EXPECT_EQ(titles(shown), (std::vector<std::string>{"Armchair", "Sofa"})) << shown;
+    EXPECT_EQ(shown.find("InventoryOptionsButton"), std::string::npos);
+    inv->OnClickOptions();
+    inv->OnClickOptions();
+    EXPECT_EQ(optionRuns, 1);
+
+    // A subclass of furniture is handed over and the screen stays; the exact class closes it.
+    ASSERT_TRUE(input.click(cell(0)));
+    frames();
+    ASSERT_NE(InventoryUI_New::instance.get(), nullptr);
+    EXPECT_EQ(ui::dumpUi(eng).find("ItemName"), std::string::npos);
+    ASSERT_TRUE(input.click(cell(1)));
+    frames(2);
+    EXPECT_EQ(handed, (std::vector<VorlikItem*>{chair, sofa}));
+    EXPECT_EQ(InventoryUI_New::instance.get(), nullptr);
+    EXPECT_EQ(me->inventoryOrderJson, "{\"root\": [{ \"sn\": \"b1\" }]}");   // neither read nor written
+}
+
+TEST_F(InventoryScreen, OrderChangeMovesTheTappedTargetOrRefuses) {
+    for (const char* sn : {"1", "2", "3", "4"}) give("Feather", sn);
+    give("Brick", "5");
+    InventoryUI_New* inv = open();
+    auto select = [&](std::vector<std::string> keys) {
+        inv->isSelectionMode = inv->changeOrderOfItems = inv->itemsSelectedForOrderChange = true;
+        for (const std::string& k : keys) {
+            auto c = inv->orderList.find(k);
+            c->itemSelected = true;
+            inv->selectionModeItems.emplace_back(k, c);
+        }
+    };
+    auto sns = [&] {
+        std::vector<std::string> out;
+        inv->orderList.forEach([&](const game::InventoryOrderList::Entry& e) { out.push_back(*e.cell->item->sn); });
+        return out;
+    };
+    select({"0:4"});   // the brick onto the first cell
+    ASSERT_TRUE(input.click(cell(0)));
+    frames();
+    EXPECT_EQ(sns(), (std::vector<std::string>{"5", "1", "2", "3", "4"}));
+    EXPECT_FALSE(inv->isSelectionMode);
+    EXPECT_TRUE(inv->selectionModeItems.empty());
+    EXPECT_EQ(titles(ui::dumpUi(eng)).front(), "Brick");
+
+    select({"0:2"});   // onto itself
+    ASSERT_TRUE(input.click(cell(2)));
+    frames(2);
+    EXPECT_NE(ui::dumpUi(eng).find("OrderChangeWithSameItem"), std::string::npos);
+    EXPECT_FALSE(inv->changeOrderOfItems);
+}
+
+TEST_F(InventoryScreen, ScrollingRecyclesRowsAndATapDuringAFlingIsIgnored) {
+    for (int i = 0; i < 500; ++i) give("Feather", std::to_string(i));
+    InventoryUI_New* inv = open();
+    auto rows = [&] {
+        std::set<int> out;
+        for (auto& s : inv->inventorySlots)
+            if (s->gameObject().activeSelf()) out.insert(s->rowID);
+        return out;
+    };
+    EXPECT_EQ(rows(), (std::set<int>{0, 1, 2, 3}));
+    EXPECT_EQ(inv->rowCount, 100);
+    EXPECT_EQ(inv->contentHeight, 100 * 120 + 100 * 16);
+    std::map<const game::InventoryItemSlot*, int> made;
+    for (auto& s : inv->inventorySlots) made[s.get()] = s->attachedInventoryItem->previewsMade;
+
+    // A finger drags the list up by about three rows; the list stops.
+    ui::ScrollRect* scroll = inv->mainScrollRect.get();
+    ASSERT_TRUE(input.drag("InventoryUI_New/Panel/MainPanel/Scroll/Viewport", {0, 400}, 8));
+    scroll->stopMovement();
+    frames();
+    EXPECT_EQ(inv->topVisibleRowID, 1) << scroll->content->transform().localPosition().y;
+    EXPECT_EQ(rows(), (std::set<int>{1, 2, 3, 4}));
+    int remade = 0;
+    for (auto& s : inv->inventorySlots) {
+        const int now = s->attachedInventoryItem->previewsMade;
+        if (now != made[s.get()]) {
+            ++remade;
+            EXPECT_EQ(s->rowID, 4);   // only the row that came into view
+        }
+    }
+    EXPECT_EQ(remade, 5);
+
+    // A tap while the list still flies is the finger scrolling.
+    scroll->setVelocity({0, 500});
+    input.click(cell(7));
+    frames();
+    EXPECT_EQ(ui::dumpUi(eng).find("ItemName"), std::string::npos);
+
+    // Back to the top: the top row is -1 and rows 0 to 3 hold slots again.
+    scroll->stopMovement();
+    scroll->setNormalizedPosition({0, 1});
+    frames();
+    EXPECT_EQ(inv->topVisibleRowID, -1);
+    EXPECT_EQ(rows(), (std::set<int>{0, 1, 2, 3}));
+    ASSERT_TRUE(input.click(cell(5)));
+    frames();
+    EXPECT_NE(ui::dumpUi(eng).find("ItemName"), std::string::npos);
 }
 
 } // namespace
