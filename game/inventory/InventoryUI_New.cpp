@@ -696,7 +696,7 @@ void InventoryUI_New::Close() {
 void InventoryUI_New::closeAndSave(bool save) {
     PlayerAttackComponent* p = player.get();
     if (save && NetworkCore::isNetworkMode && p) {
-        if (NetworkCore* hub = p->getNetworkCore()) hub->publishPlayerState();
+        if (NetworkCore* hub = p->getNetworkCore()) hub->publishPlayerState(*p);
         const engine::Scene* scene = engine().scenes().activeScene();
         p->save(scene ? std::optional<std::string>(scene->name()) : std::nullopt, nullptr);
     }
