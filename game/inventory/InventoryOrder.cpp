@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace game {
 
@@ -277,8 +279,11 @@ std::optional<nlohmann::json> parse(std::string_view text) {
 
 std::optional<std::string> write(const InventoryOrderList& list) {
     if (list.empty()) return std::nullopt;
-    std::vector<std::string> written;
-    auto isWritten = [&](const std::string& sn) { return std::find(written.begin(), written.end(), sn) != written.end(); };
+    struct Written {
+        std::unordered_set<std::string> set;
+        void push_back(const std::string& sn) { set.insert(sn); }
+    } written;
+    auto isWritten = [&](const std::string& sn) { return written.set.count(sn) != 0; };
     std::vector<std::string> entries;
     int counted = 0;
     list.forEach([&](const InventoryOrderList::Entry& e) {
@@ -350,17 +355,23 @@ bool readInto(const nlohmann::json& doc, const ItemRefs& items, InventoryOrderLi
 
     // Held by object: an item whose serial is missing or repeats another's is still shown (appended).
     std::vector<VorlikItem*> unplaced;
+    std::unordered_map<std::string_view, VorlikItem*> bySn;   // the first item of each serial
     for (const auto& ref : items)
-        if (VorlikItem* item = ref.get()) unplaced.push_back(item);
-    auto place = [&](VorlikItem* item) {
-        auto it = std::find(unplaced.begin(), unplaced.end(), item);
-        if (it != unplaced.end()) unplaced.erase(it);
+        if (VorlikItem* item = ref.get()) {
+            unplaced.push_back(item);
+            if (item->sn && !item->sn->empty()) bySn.emplace(*item->sn, item);
+        }
+    std::unordered_set<VorlikItem*> placedItems;
+    auto place = [&](VorlikItem* item) { placedItems.insert(item); };
+    auto findItem = [&](const std::string& sn) -> VorlikItem* {
+        auto it = bySn.find(sn);
+        return it == bySn.end() ? nullptr : it->second;
     };
 
     int placed = 0;
     auto placeItem = [&](const std::string& sn) {
         if (sn.empty()) return;
-        if (VorlikItem* item = findBySn(items, sn)) {
+        if (VorlikItem* item = findItem(sn)) {
             place(item);
             out.set(inventoryCellKey(placed++), std::make_shared<InventoryItemData>(item));
         }
@@ -389,7 +400,7 @@ bool readInto(const nlohmann::json& doc, const ItemRefs& items, InventoryOrderLi
         ++folderCount;
         ItemRefs folderItems;
         for (std::size_t i = 1; i < folder->size(); ++i) {
-            VorlikItem* item = findBySn(items, *snField((*folder)[i]));
+            VorlikItem* item = findItem(*snField((*folder)[i]));
             if (item) place(item);
             folderItems.emplace_back(item);
         }
@@ -397,7 +408,8 @@ bool readInto(const nlohmann::json& doc, const ItemRefs& items, InventoryOrderLi
                 std::make_shared<InventoryItemData>(std::move(folderItems),
                                                     name != nameRecord.end() && name->is_string() ? name->get<std::string>() : std::string()));
     }
-    for (VorlikItem* item : unplaced) out.set(inventoryCellKey(placed++), std::make_shared<InventoryItemData>(item));
+    for (VorlikItem* item : unplaced)
+        if (!placedItems.count(item)) out.set(inventoryCellKey(placed++), std::make_shared<InventoryItemData>(item));
     return true;
 }
 
