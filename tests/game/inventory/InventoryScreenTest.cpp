@@ -322,4 +322,85 @@ TEST_F(InventoryScreen, ScrollingRecyclesRowsAndATapDuringAFlingIsIgnored) {
     EXPECT_NE(ui::dumpUi(eng).find("ItemName"), std::string::npos);
 }
 
+TEST_F(InventoryScreen, FoldersOpenSurviveAReloadInsideAndCollapseWhenOneItemIsLeft) {
+    give("Brick", "b1");
+    for (const char* sn : {"f1", "f2", "f3"}) give("Feather", sn);
+    me->inventoryOrderJson = "{\"root\": [{ \"sn\": \"b1\" },{ \"folder\": [{ \"name\": \"Tools\" },{ \"sn\": \"f1\" },{ \"sn\": \"f2\" }] }]}";
+    InventoryUI_New* inv = open();
+    std::string shown = ui::dumpUi(eng);
+    EXPECT_EQ(titles(shown), (std::vector<std::string>{"Brick", "Feather"})) << shown;   // f3 appended
+    EXPECT_NE(shown.find("text FolderNameText: \"Tools\""), std::string::npos) << shown;
+    EXPECT_EQ(inv->folderCount, 1);
+
+    // A folder cell shows no check box in a selection mode outside order change.
+    inv->isSelectionMode = true;
+    inv->showSelectionCheckboxes(true);
+    EXPECT_FALSE(inv->usedSlots[1]->attachedInventoryItem->checkBox->activeSelf());
+    EXPECT_TRUE(inv->usedSlots[0]->attachedInventoryItem->checkBox->activeSelf());
+    inv->refresh();   // a refresh ends the selection
+    EXPECT_FALSE(inv->isSelectionMode);
+    EXPECT_FALSE(inv->usedSlots[0]->attachedInventoryItem->checkBox->activeSelf());
+
+    ASSERT_TRUE(input.click(cell(1)));
+    frames();
+    shown = ui::dumpUi(eng);
+    EXPECT_TRUE(inv->inFolder);
+    EXPECT_EQ(titles(shown), (std::vector<std::string>{"Feather", "Feather"})) << shown;
+    EXPECT_NE(shown.find("text FolderTitleText: \"Tools\""), std::string::npos) << shown;
+
+    // A server answer reloads the main list while the folder is open: the list is emptied, the document
+    // is not overwritten, and the main grid comes back from it when the folder closes.
+    const std::string before = me->inventoryOrderJson;
+    inv->reloadMainList();
+    EXPECT_TRUE(inv->orderList.empty());
+    inv->refresh();
+    EXPECT_EQ(me->inventoryOrderJson, before);
+    ASSERT_TRUE(input.click("FolderBackButton"));
+    frames();
+    EXPECT_FALSE(inv->inFolder);
+    EXPECT_EQ(titles(ui::dumpUi(eng)), (std::vector<std::string>{"Brick", "Feather"}));
+
+    // Dropping one of the two: the folder becomes the other item's cell and the main grid shows.
+    ASSERT_TRUE(input.click(cell(1)));
+    frames();
+    ASSERT_TRUE(input.click("InventoryUI_New/Panel/FolderPanel/Scroll/Viewport/Content/Slot0/Holder/InventoryItem"));
+    frames();
+    ASSERT_TRUE(input.click("DropButton"));
+    for (int page = 0; page < 2; ++page) {
+        eng.runFor(1.1);
+        ASSERT_TRUE(input.click("ConfirmationUI/Camera/Anchor/Panel/YesButton"));
+        frames();
+    }
+    frames(2);
+    EXPECT_FALSE(inv->inFolder);
+    EXPECT_EQ(titles(ui::dumpUi(eng)), (std::vector<std::string>{"Brick", "Feather", "Feather"}));
+    EXPECT_EQ(me->inventoryOrderJson.find("folder"), std::string::npos) << me->inventoryOrderJson;
+    EXPECT_EQ(me->inventoryOrderJson.find("f1"), std::string::npos);
+    EXPECT_NE(me->inventoryOrderJson.find("{ \"sn\": \"b1\" },{ \"sn\": \"f2\" },{ \"sn\": \"f3\" }"), std::string::npos)
+        << me->inventoryOrderJson;
+}
+
+TEST_F(InventoryScreen, EarnIsCountedEvenWithoutInputAndFixRepairsFromTheDetails) {
+    give("Repair Kit", "k1");
+    give("Hat", "h1");   // worn at once
+    InventoryUI_New* inv = open();
+    inv->setInputable(false);
+    frames();
+    inv->OnClickEarn();
+    EXPECT_TRUE(logged("Inv_Earn_Click"));
+    inv->setInputable(true);
+    frames();
+
+    auto* glove = dynamic_cast<game::EquipmentItem*>(me->itemList[1].get());
+    ASSERT_NE(glove, nullptr);
+    glove->setLife(10);
+    ASSERT_TRUE(input.click(cell(1)));
+    frames();
+    ASSERT_TRUE(input.click("FixButton"));
+    frames();
+    EXPECT_TRUE(logged("INV_Fix"));
+    EXPECT_DOUBLE_EQ(glove->getLife(), 40);
+    EXPECT_EQ(ui::dumpUi(eng).find("ItemName"), std::string::npos);   // back on the grid
+}
+
 } // namespace
