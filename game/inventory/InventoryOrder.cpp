@@ -279,11 +279,8 @@ std::optional<nlohmann::json> parse(std::string_view text) {
 
 std::optional<std::string> write(const InventoryOrderList& list) {
     if (list.empty()) return std::nullopt;
-    struct Written {
-        std::unordered_set<std::string> set;
-        void push_back(const std::string& sn) { set.insert(sn); }
-    } written;
-    auto isWritten = [&](const std::string& sn) { return written.set.count(sn) != 0; };
+    std::unordered_set<std::string> written;
+    auto isWritten = [&](const std::string& sn) { return written.count(sn) != 0; };
     std::vector<std::string> entries;
     int counted = 0;
     list.forEach([&](const InventoryOrderList::Entry& e) {
@@ -293,7 +290,7 @@ std::optional<std::string> write(const InventoryOrderList& list) {
             ++counted;
             const std::string sn = cell->item ? snOf(*cell->item) : std::string();
             if (!isWritten(sn)) entries.push_back("{ \"sn\": " + jsonString(sn) + " }");
-            written.push_back(sn);
+            written.insert(sn);
         } else if (cell->type == InventoryItemType::Folder) {
             if (cell->folderItems.empty()) return;
             if (cell->folderItems.size() == 1) {
@@ -303,7 +300,7 @@ std::optional<std::string> write(const InventoryOrderList& list) {
                 ++counted;
                 const std::string sn = snOf(*only);
                 if (!isWritten(sn)) entries.push_back("{ \"sn\": " + jsonString(sn) + " }");
-                written.push_back(sn);
+                written.insert(sn);
                 return;
             }
             ++counted;
@@ -314,7 +311,7 @@ std::optional<std::string> write(const InventoryOrderList& list) {
                 const std::string sn = snOf(*item);
                 if (isWritten(sn)) continue;
                 folder += ",{ \"sn\": " + jsonString(sn) + " }";
-                written.push_back(sn);
+                written.insert(sn);
             }
             entries.push_back(folder + "] }");
         }

@@ -136,7 +136,7 @@ void InventoryItem::OnClickItem() {
         scroll && glm::length(glm::vec2(scroll->velocity().x, scroll->velocity().y)) > screen->itemTapThreshold)
         return;
     if (screen->changeOrderOfItems) {
-        screen->changeOrderHere(*this);
+        if (screen->isInputable()) screen->changeOrderHere(*this);
         return;
     }
     if (itemData->type == InventoryItemType::NormalItem) {
@@ -211,11 +211,16 @@ void InventoryUI_New::onEnable() {
         ZELUtil::setActive(&parent, false);
         ZELUtil::setActive(&parent, true);
     }
+    // Shown again after a covering screen: one listener each, not one more per showing.
     const engine::Ref<engine::Object> self(this);
-    if (ui::ScrollRect* s = mainScrollRect.get())
-        s->onValueChanged().addListener(self, [this](ui::Vec2) { onMainScroll(); });
-    if (ui::ScrollRect* s = folderScrollRect.get())
-        s->onValueChanged().addListener(self, [this](ui::Vec2) { onFolderScroll(); });
+    if (ui::ScrollRect* s = mainScrollRect.get()) {
+        if (mainScrollListener) s->onValueChanged().removeListener(*mainScrollListener);
+        mainScrollListener = s->onValueChanged().addListener(self, [this](ui::Vec2) { onMainScroll(); });
+    }
+    if (ui::ScrollRect* s = folderScrollRect.get()) {
+        if (folderScrollListener) s->onValueChanged().removeListener(*folderScrollListener);
+        folderScrollListener = s->onValueChanged().addListener(self, [this](ui::Vec2) { onFolderScroll(); });
+    }
 }
 
 void InventoryUI_New::onDestroy() {

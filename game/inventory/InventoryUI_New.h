@@ -12,6 +12,7 @@
 #include <ui/Controls.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -238,7 +239,7 @@ private:
     void setTopRow(int row, int& top, InventoryOrderList& list, std::vector<engine::Ref<InventoryItemSlot>>& available,
                    std::vector<engine::Ref<InventoryItemSlot>>& used);
     void folderStepAfterUseOrDrop();
-    bool inputAllowed() const { return isInputable(); }
+    std::optional<int> mainScrollListener, folderScrollListener;
 };
 
 } // namespace game

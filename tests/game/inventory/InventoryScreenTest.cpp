@@ -403,4 +403,29 @@ TEST_F(InventoryScreen, EarnIsCountedEvenWithoutInputAndFixRepairsFromTheDetails
     EXPECT_EQ(ui::dumpUi(eng).find("ItemName"), std::string::npos);   // back on the grid
 }
 
+TEST_F(InventoryScreen, TwentyThreeCellsMakeFiveRowsAndAnUnreadableDocumentWaitsForTheNextWrite) {
+    for (int i = 0; i < 23; ++i) give("Feather", "f" + std::to_string(i));
+    me->inventoryOrderJson = "{\"root\": [{ \"sn\": 5 }]}";
+    InventoryUI_New* inv = open();
+    EXPECT_EQ(inv->rowCount, 5);
+    EXPECT_EQ(inv->contentHeight, 5 * 120 + 5 * 16);
+    EXPECT_FLOAT_EQ(inv->mainScrollRect->content->size().y, 680);
+    int lastRow = 0;
+    for (auto& slot : inv->usedSlots) {
+        if (slot->rowID == 4) ++lastRow;
+        if (slot->rowID == 1 && slot->columnID == 2) {
+            const ui::Vec2 at = slot->gameObject().getComponent<ui::RectTransform>()->anchoredPosition();
+            EXPECT_FLOAT_EQ(at.x, 12.5f + 2 * (180 + 20));
+            EXPECT_FLOAT_EQ(at.y, -(12.5f + 1 * (120 + 16)));
+        }
+    }
+    EXPECT_EQ(lastRow, 0);   // four rows in view at the top
+    EXPECT_EQ(inv->usedSlots.size(), 20u);
+    // The unreadable document gave the item-list order and is left as it was until the grid is written.
+    EXPECT_EQ(inv->orderList.find("4:2")->item->sn, "f22");
+    EXPECT_EQ(me->inventoryOrderJson, "{\"root\": [{ \"sn\": 5 }]}");
+    ASSERT_TRUE(input.click("InventoryCloseButton"));
+    EXPECT_EQ(game::inventory_order::parse(me->inventoryOrderJson)->at("root").size(), 25u);
+}
+
 } // namespace
