@@ -428,4 +428,15 @@ TEST_F(InventoryScreen, TwentyThreeCellsMakeFiveRowsAndAnUnreadableDocumentWaits
     EXPECT_EQ(game::inventory_order::parse(me->inventoryOrderJson)->at("root").size(), 25u);
 }
 
+// A server answer that rebuilds the grid after items went leaves no slot showing a gone item.
+TEST_F(InventoryScreen, AReloadAfterItemsWentShowsOnlyTheRest) {
+    for (const char* sn : {"1", "2", "3"}) give("Feather", sn);
+    InventoryUI_New* inv = open();
+    for (int i = 0; i < 2; ++i) me->itemList.back()->drop(true, true);
+    inv->reloadMainList();
+    frames();
+    EXPECT_EQ(titles(ui::dumpUi(eng)), (std::vector<std::string>{"Feather"}));
+    EXPECT_EQ(inv->rowCount, 1);
+}
+
 } // namespace
