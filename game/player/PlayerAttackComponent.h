@@ -31,7 +31,7 @@ public:
     // Handed to the inventory screen the player opens; it runs a frame after that screen closes.
     std::function<void()> tutorialInventoryTrigger;
     // The inventory command: opens the inventory screen unless one is open (PlayerInventory.cpp).
-    void openInventory();
+    void inventory();
     // The template of the particles shown at a player in a rage duel.
     std::string nerdRageParticlePrefab;
     // The heal option of the interaction menu on another player's character (PlayerExtraOption.cpp); off

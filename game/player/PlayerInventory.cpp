@@ -5,8 +5,9 @@
 
 namespace game {
 
-void PlayerAttackComponent::openInventory() {
+void PlayerAttackComponent::inventory() {
     if (InventoryUI_New::instance && !InventoryUI_New::instance->destroyed) return;
+    if (engine().find("InventoryUI")) return;
     if (auto* screen = ZELUtil::instantiate<InventoryUI_New>("InventoryUI_New"))
         screen->tutorialInventoryTrigger = tutorialInventoryTrigger;
 }

@@ -47,7 +47,7 @@ struct Inventory {
             item->pickUp(*player);
         }
         VorlikItem::ignoreCapacity = false;
-        player->openInventory();
+        player->inventory();
         engine.step(1.0 / 60);
         engine.step(1.0 / 60);
         screen = InventoryUI_New::instance.get();

@@ -43,7 +43,7 @@ protected:
         return it;
     }
     InventoryUI_New* open() {
-        me->openInventory();
+        me->inventory();
         frames(2);
         return InventoryUI_New::instance.get();
     }
@@ -91,13 +91,13 @@ TEST_F(InventoryScreen, OpensAFrameLaterAndClosingWritesTheDocumentThenRunsTheTu
     give("Arrow", "a1");
     int triggered = 0;
     me->tutorialInventoryTrigger = [&] { ++triggered; };
-    me->openInventory();
+    me->inventory();
     InventoryUI_New* inv = InventoryUI_New::instance.get();
     ASSERT_NE(inv, nullptr);
     EXPECT_TRUE(logged("Inv_Open"));
     EXPECT_FALSE(engine::Input::multiTouchEnabled());
     EXPECT_TRUE(inv->orderList.empty());   // the grid waits a frame
-    me->openInventory();                    // a second command while open makes no second screen
+    me->inventory();                    // a second command while open makes no second screen
     frames(2);
     EXPECT_EQ(eng.findObjectsOfType<InventoryUI_New>(true).size(), 1u);
 

@@ -53,7 +53,7 @@ TEST_F(InventorySaveTest, CloseOnlineWritesTheDocumentPublishesAndSaves) {
     }
     NetworkCore::isNetworkMode = true;
 
-    player.openInventory();
+    player.inventory();
     ASSERT_TRUE(pumpUntil([] { return InventoryUI_New::instance && !InventoryUI_New::instance->orderList.empty(); }));
     ui::SimInput input(engine);
     ASSERT_TRUE(pumpUntil([&] { return input.click("InventoryCloseButton"); }));
