@@ -9,7 +9,7 @@ namespace game {
 struct InventoryItemData;
 
 // A cell of the inventory's 5-wide grid: its key "row:col" and its data. Records order by the cell's place
-// in reading order and compare equal by key, whatever their data.
+// in reading order; two are equal when their keys match and they share the same data object.
 struct SelectedItem {
     static constexpr int GRID_WIDTH = 5;
 

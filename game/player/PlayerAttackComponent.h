@@ -36,6 +36,13 @@ public:
         (void)x;
         isSwimming = swimming;
     }
+    // The inventory's order document (cell order and folders), saved and loaded with the player's state;
+    // empty when none.
+    std::string inventoryOrderJson;
+    // Handed to the inventory screen the player opens; it runs a frame after that screen closes.
+    std::function<void()> tutorialInventoryTrigger;
+    // The inventory command: opens the inventory screen unless one is open (PlayerInventory.cpp).
+    void inventory();
     // The template of the particles shown at a player in a rage duel.
     std::string nerdRageParticlePrefab;
     // The heal option of the interaction menu on another player's character (PlayerExtraOption.cpp); off

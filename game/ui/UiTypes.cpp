@@ -7,6 +7,7 @@
 #include "economy/StorePlaceholder.h"
 #include "economy/StoreUI.h"
 #include "economy/StoreUIItemSet.h"
+#include "inventory/InventoryUI_New.h"
 #include "ui/GenericListUI.h"
 #include "ui/GenericOptionListUI.h"
 #include "ui/LabelListItem.h"
@@ -58,6 +59,9 @@ void registerUiTypes() {
         engine::ComponentTypes::add<StoreUIItemSet>("StoreUIItemSet");
         engine::ComponentTypes::add<StoreUI>("StoreUI");
         engine::ComponentTypes::add<SpecialStoreUI>("SpecialStoreUI");
+        engine::ComponentTypes::add<InventoryUI_New>("InventoryUI_New");
+        engine::ComponentTypes::add<InventoryItem>("InventoryItem");
+        engine::ComponentTypes::add<InventoryItemSlot>("InventoryItemSlot");
         engine::ComponentTypes::add<ComputerUI>("ComputerUI");
         engine::ComponentTypes::add<GenericOptionListUI>("GenericOptionListUI");
         engine::ComponentTypes::add<GenericOptionListButton>("GenericOptionListButton");
@@ -71,6 +75,8 @@ void resetUiRun() {
     MessageUI_New::pendingOkCallback = nullptr;
     MenuCanvasScript::instance.reset();
     Tutorial::current.reset();
+    InventoryUI_New::instance.reset();
+    InventoryUI_New::activeFolder.reset();
 }
 
 } // namespace game

@@ -1,0 +1,73 @@
+// Closing the inventory online reports the player's state and saves it with the order document, against
+// the stand-in game server on loopback.
+
+#include "StateFixture.h"
+
+#include "inventory/InventoryUI_New.h"
+#include "items/ItemClasses.h"
+#include "items/ItemSerializer.h"
+#include "player/PlayerAttackComponent.h"
+
+#include <ui/Screen.h>
+#include <ui/SimInput.h>
+
+namespace state_test {
+namespace {
+
+using game::InventoryUI_New;
+using game::PlayerAttackComponent;
+
+class InventorySaveTest : public StateFixture {
+protected:
+    void SetUp() override {
+        StateFixture::SetUp();
+        game::registerItemTypes();
+        ui::setScreenSize({1280, 720});
+        game::ZELUtil::inputable = true;
+        // The saved record is the state format's; here it carries only the order document.
+        PlayerAttackComponent::stateWriter = [](const PlayerAttackComponent& p, const std::optional<std::string>&) {
+            return "inventoryOrderJson=" + p.inventoryOrderJson;
+        };
+        engine.resources().registerTemplate("misc/Brick", {{"name", "Brick"}, {"components", {{{"type", "UnGroupedItem"}}}}});
+    }
+    void TearDown() override {
+        PlayerAttackComponent::stateWriter = nullptr;
+        NetworkCore::isNetworkMode = false;
+        game::VorlikItem::ignoreCapacity = false;
+        StateFixture::TearDown();
+    }
+};
+
+TEST_F(InventorySaveTest, CloseOnlineWritesTheDocumentPublishesAndSaves) {
+    NetworkCore& hub = addHub("Player", "paul");
+    logIn(hub);
+    joinRoom(hub, "Lobby", false);
+    auto& player = hub.gameObject().addComponent<PlayerAttackComponent>();
+    player.nickName = "paul";
+    game::VorlikItem::ignoreCapacity = true;
+    for (const char* sn : {"s1", "s2"}) {
+        game::VorlikItem* brick = game::instantiateItem("Brick");
+        ASSERT_NE(brick, nullptr);
+        brick->sn = sn;
+        ASSERT_TRUE(brick->pickUp(player));
+    }
+    NetworkCore::isNetworkMode = true;
+
+    player.inventory();
+    ASSERT_TRUE(pumpUntil([] { return InventoryUI_New::instance && !InventoryUI_New::instance->orderList.empty(); }));
+    ui::SimInput input(engine);
+    ASSERT_TRUE(pumpUntil([&] { return input.click("InventoryCloseButton"); }));
+    ASSERT_TRUE(pumpUntil([&] { return !received(NetworkCore::ACTION_SAVE_STATE).empty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return server->store().get("state", "paul").has_value(); }));
+    const std::string saved = text(*server->store().get("state", "paul"));
+    EXPECT_EQ(saved, "inventoryOrderJson=" + player.inventoryOrderJson);
+    EXPECT_NE(saved.find("{ \"sn\": \"s1\" },{ \"sn\": \"s2\" }"), std::string::npos) << saved;
+    ASSERT_TRUE(pumpUntil([&] {
+        auto vars = server->userVariables("paul");
+        return vars && vars->getObject("st");
+    }));   // the state the room sees was published
+    EXPECT_FALSE(InventoryUI_New::instance);
+}
+
+} // namespace
+} // namespace state_test
