@@ -232,7 +232,11 @@ public:
     void onDestroy() override;
 
     static void describe(engine::Schema<NetworkAttackComponent>& s) {
-        s.inherit<AttackComponent>().field("walkVector", &NetworkAttackComponent::walkVector).field("baseSpeed", &NetworkAttackComponent::baseSpeed);
+        s.inherit<AttackComponent>()
+            .field("walkVector", &NetworkAttackComponent::walkVector)
+            .field("baseSpeed", &NetworkAttackComponent::baseSpeed)
+            .field("willDropTags", &NetworkAttackComponent::willDropTags)
+            .field("isEnemyWithPlayer", static_cast<bool NetworkAttackComponent::*>(&EnemyAttackComponent::isEnemyWithPlayer));
     }
 
 private:
