@@ -9,6 +9,7 @@
 #include "net/GameStart.h"
 #include "phone/Phone.h"
 #include "player/PlayerAttackComponent.h"
+#include "net/QueuedActionMessages.h"
 #include "services/PlatformServices.h"
 
 #include <gmock/gmock.h>
@@ -35,6 +36,7 @@ protected:
         bob_->setNetworkPosition({3, 0, 4}, false);
     }
     void TearDown() override {
+        game::PlayerAttackComponent::setActionMessageHandler(NetworkCore::PICKUP_ITEM, nullptr);
         game::QuestInitializer::invincibleCountDownOver = false;
         game::GameStart::miscServerData.clear();
         game::GameStart::tjAction.clear();
@@ -152,6 +154,37 @@ TEST_F(AvatarCombatTest, KillingBlowsOnlyHurtUntilItsClientAnnouncesTheDeath) {
     // The death sequence ends in its removal.
     advance(12);
     EXPECT_EQ(character("bob"), nullptr);
+}
+
+TEST_F(AvatarCombatTest, TheServerVouchesTheBeatersLootOncePerDeath) {
+    std::vector<std::string> grants;
+    game::PlayerAttackComponent::setActionMessageHandler(
+        NetworkCore::PICKUP_ITEM, [&](game::PlayerAttackComponent&, const game::QueuedActionMessage& m) {
+            grants.push_back(m.body);
+            return game::PlayerAttackComponent::ActionMessageOutcome::Skip;
+        });
+    bobSetsVariable("st", playerState(9));
+    ASSERT_TRUE(wait([&] { return bob_->getLevel() == 9; }));
+    // Before any fight there is nothing to claim.
+    hub->pickupLoot("Name Tag");
+    flushToServer();
+    wait([&] { return false; }, 150ms);
+    EXPECT_TRUE(grants.empty());
+
+    advance(0.5);
+    me().currentSubState = game::AttackComponent::ATTACK_SUBSTATE;
+    bob_->receiveHit(me(), nullptr, true);
+    ASSERT_TRUE(wait([&] { return bobGot(NetworkCore::ACTION_HIT_PLAYER) == 1; }));
+    bobDies();
+    hub->pickupLoot("Name Tag");
+    hub->pickupLoot("Scrap Item");
+    ASSERT_TRUE(wait([&] { return grants.size() == 2; }));
+    EXPECT_THAT(grants, ::testing::UnorderedElementsAre("Name Tag|1", "Scrap Item|1"));
+    // One claim each for that death.
+    hub->pickupLoot("Name Tag");
+    flushToServer();
+    wait([&] { return false; }, 300ms);
+    EXPECT_EQ(grants.size(), 2u);
 }
 
 // ---- shedding and scrap, straight on characters of several names
