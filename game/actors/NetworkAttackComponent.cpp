@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "engine/Math.h"
 #include "engine/world/Animator.h"
 #include "engine/world/Physics.h"
 #include "items/ItemClasses.h"
@@ -314,7 +315,7 @@ void NetworkAttackComponent::setNetworkPosition(const glm::vec3& position, bool 
             else if (d > 5) catchUpFactor *= 1.05f;
             networkTargetPosition = position;
             glm::vec3 look = position - here;
-            glm::quat heading = glm::length(look) > 0 ? glm::quatLookAtLH(glm::normalize(look), glm::vec3(0, 1, 0))
+            glm::quat heading = glm::length(look) > 0 ? engine::math::lookRotation(look, glm::vec3(0, 1, 0))
                                                       : moving.rotation();
             heading.x = 0;
             heading.z = 0;

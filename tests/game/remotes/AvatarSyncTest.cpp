@@ -3,8 +3,10 @@
 
 #include "RemotesFixture.h"
 
+#include "combat/NerdRageManager.h"
 #include "core/ZELUtil.h"
 #include "items/ItemClasses.h"
+#include "engine/world/Animator.h"
 #include "items/ItemSerializer.h"
 #include "world/vehicles/Vehicle.h"
 
@@ -157,10 +159,59 @@ TEST_F(AvatarTest, ASeatedCharacterIsKeptWhileReportsComeAndAnIdleOneLeaves) {
     }
     EXPECT_EQ(c.transform().position(), seated);  // the seat places it, not the reports
 
+    // A rage duel against bob is running when he goes quiet: it ends first, bob scoring nothing.
+    auto& duel = engine.createObject("NerdRageManager").addComponent<game::NerdRageManager>();
+    game::NerdRageManager::isUsing = true;
+    game::NerdRageManager::opponentPlayer = engine::Ref<game::AttackComponent>(&c);
+    duel.setPoints(2);
     c.transform().setParent(nullptr);
     advance(10.5);
     EXPECT_EQ(character("bob"), nullptr);
     EXPECT_TRUE(log.contains("delete idle player: bob"));
+    EXPECT_TRUE(duel.resultShown);
+    EXPECT_EQ(duel.statusText, "NerdRageWon");
+    game::NerdRageManager::isUsing = false;
+    game::NerdRageManager::opponentPlayer.reset();
+}
+
+TEST_F(AvatarTest, TheLocalPlayersSyncedStatesAreAnnouncedOnlyWithAPlayerSet) {
+    const char* animator = R"({
+      "name": "Synced", "parameters": [{"name": "attack", "type": "trigger"}],
+      "clips": [{"name": "Idle", "length": 1.0, "loop": true}, {"name": "Punch", "length": 0.5}],
+      "layers": [{"name": "Base Layer", "defaultState": "Idle", "states": [
+        {"name": "Idle", "clip": "Idle", "transitions": [{"to": "Punch", "duration": 0.1, "conditions": [{"parameter": "attack"}]}]},
+        {"name": "Punch", "clip": "Punch", "behaviours": [{"type": "NetworkSyncAnimStateBehavior"}],
+         "transitions": [{"to": "Idle", "exitTime": 1.0, "duration": 0.1}]}]}]})";
+    game::registerActorTypes();
+    std::string error;
+    auto controller = engine::AnimatorController::fromJson(nlohmann::json::parse(animator), error);
+    ASSERT_TRUE(controller) << error;
+    auto& body = engine.createObject("aliceBody").addComponent<engine::Animator>();
+    body.setController(controller);
+    auto anims = [&] {
+        return int(std::count_if(bobEvents.begin(), bobEvents.end(), [](const gs::Event& e) {
+            return e.kind == gs::EventKind::ExtensionResponse && e.params && e.params->getShort("a") == NetworkCore::ACTION_ANIM;
+        }));
+    };
+    auto punch = [&] {
+        body.setTrigger("attack");
+        for (int i = 0; i < 30; ++i) engine.step(0.05);
+    };
+    punch();  // no player set: nothing goes out
+    flushToServer();
+    wait([&] { return false; }, 150ms);
+    EXPECT_EQ(anims(), 0);
+
+    auto behaviours = body.getBehaviours<game::NetworkSyncAnimStateBehavior>();
+    ASSERT_EQ(behaviours.size(), 1u);
+    behaviours[0]->player = engine::Ref<game::PlayerAttackComponent>(playerComponent);
+    punch();
+    ASSERT_TRUE(wait([&] { return anims() == 1; }));
+    for (const auto& e : bobEvents) {
+        if (e.kind != gs::EventKind::ExtensionResponse || !e.params || e.params->getShort("a") != NetworkCore::ACTION_ANIM) continue;
+        EXPECT_EQ(e.params->getInt("h"), engine::Animator::stringToHash("Base Layer.Punch"));
+        EXPECT_EQ(*e.params->getText("playerName"), "alice");
+    }
 }
 
 // ---- motion by distance and vehicle speed
@@ -241,6 +292,15 @@ TEST_F(MotionTest, EachFrameMovesAcrossByTheFactorUpByFiveAndTurnsAboutTheVertic
     ASSERT_TRUE(c->isInterpolating);
     c->setNetworkPosition(c->transform().position() + glm::vec3(0.05f, 0, 0), false);
     EXPECT_FALSE(c->isInterpolating);
+
+    // It turns to face where it goes, level however high the target is.
+    game::NetworkAttackComponent* d = hub->createOtherPlayer("q");
+    engine.step(0);
+    d->setNetworkPosition({0, 0, 0}, false);
+    d->setNetworkPosition({-8, 3, 0}, false);
+    for (int i = 0; i < 20; ++i) engine.step(0.1);
+    EXPECT_NEAR(d->transform().forward().x, -1, 1e-3f);
+    EXPECT_NEAR(d->transform().forward().y, 0, 1e-3f);
 }
 
 } // namespace
