@@ -379,6 +379,10 @@ void NetworkAttackComponent::stopWalking() {
     isInterpolating = false;
 }
 
+void NetworkAttackComponent::pickIdleAnim() {
+    if (!inControlsLockingInteraction()) EnemyAttackComponent::pickIdleAnim();
+}
+
 bool NetworkAttackComponent::startIdle() {
     if (forceLOD || inControlsLockingInteraction()) return false;
     return EnemyAttackComponent::startIdle();

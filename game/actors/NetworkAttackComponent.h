@@ -212,6 +212,7 @@ public:
     void attackStateEntered(int stateHash, float time) override;
     void stopWalking() override;
     bool startIdle() override;
+    void pickIdleAnim() override;
     // Destroys the character's object.
     void removePlayer();
 

@@ -475,7 +475,7 @@ public:
     // A melee swing's energy.
     void attack() { updateEnergy(getEnergy() - 2.5f); }
     virtual bool startIdle();
-    void pickIdleAnim();
+    virtual void pickIdleAnim();
     // Turns towards the point over the frames, one step each `updateTurn`.
     void faceTowards(const glm::vec3& point, int frames = 10);
     void updateTurn();

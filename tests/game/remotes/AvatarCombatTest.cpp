@@ -187,6 +187,23 @@ TEST_F(AvatarCombatTest, TheServerVouchesTheBeatersLootOncePerDeath) {
     EXPECT_EQ(grants.size(), 2u);
 }
 
+TEST_F(AvatarCombatTest, ItsOpponentIsTheNearestLivingFighterAndPlayersOnlyWhenNoAlly) {
+    // Alice stands 5 from bob; an enemy farther, at 8.
+    auto& thug = engine.createObject("thug");
+    thug.setTag("enemy");
+    thug.transform().setPosition({3, 0, 12});
+    auto& thugFighter = thug.addComponent<game::AttackComponent>();
+    playerComponent->gameObject().setTag("Player");
+    EXPECT_EQ(bob_->findOpponent(), playerComponent);
+    // Same clan: allies, so only the enemy is a candidate.
+    me().clan = "Owls";
+    bob_->clan = "Owls";
+    EXPECT_EQ(bob_->findOpponent(), &thugFighter);
+    // A dead fighter is none.
+    thugFighter.isDead = true;
+    EXPECT_EQ(bob_->findOpponent(), nullptr);
+}
+
 // ---- shedding and scrap, straight on characters of several names
 
 class DropsTest : public RemotesTest {

@@ -158,6 +158,11 @@ TEST_F(AvatarTest, ASeatedCharacterIsKeptWhileReportsComeAndAnIdleOneLeaves) {
         ASSERT_NE(character("bob"), nullptr) << second;
     }
     EXPECT_EQ(c.transform().position(), seated);  // the seat places it, not the reports
+    // In a vehicle's seat it sits square whatever turned it.
+    seat.setTag("vehicleSeat");
+    c.transform().setLocalRotation(glm::angleAxis(0.5f, glm::vec3(0, 1, 0)));
+    engine.step(0);
+    EXPECT_EQ(c.transform().localRotation(), glm::quat(1, 0, 0, 0));
 
     // A rage duel against bob is running when he goes quiet: it ends first, bob scoring nothing.
     auto& duel = engine.createObject("NerdRageManager").addComponent<game::NerdRageManager>();
