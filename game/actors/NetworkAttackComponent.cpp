@@ -176,6 +176,8 @@ void NetworkAttackComponent::loadEquipedItemsFromString(std::string_view itemNam
     const bool soundsWereOff = ZELUtil::soundFXOff;
     ZELUtil::soundFXOff = true;
     takeOffEquipment();
+    // Loads of an older string that end after this one started would dress it twice.
+    const unsigned dressing = ++dressingCount;
     const std::string names(itemNames), properties(attributesJson);
     engine::Ref<NetworkAttackComponent> self(this);
     int index = -1;
@@ -189,14 +191,13 @@ void NetworkAttackComponent::loadEquipedItemsFromString(std::string_view itemNam
         if (!self.alive() || isDestroying() || gameObject().isDestroying()) break;
         // The names are another player's: only equipment templates are built.
         if (name.empty() || !isEquipmentTemplate(name)) continue;
-        ++loadsInFlight;
-        auto done = [self, index, low = forceLOD, names, properties, record](EquipmentItem* item, const ZELUtil::ArgList&) {
+        auto done = [self, index, low = forceLOD, dressing, names, properties, record](EquipmentItem* item,
+                                                                                     const ZELUtil::ArgList&) {
             NetworkAttackComponent* c = self.get();
-            if (!c || c->isDestroying() || c->gameObject().isDestroying()) {
+            if (!c || c->isDestroying() || c->gameObject().isDestroying() || dressing != c->dressingCount) {
                 if (item) item->engine().destroy(&item->gameObject());
                 return;
             }
-            --c->loadsInFlight;
             c->onItemLoaded(item, index, low, names, properties, record);
         };
         if (util) {

@@ -197,8 +197,6 @@ public:
     // Drops and destroys the worn items.
     void takeOffEquipment();
     const std::vector<engine::Ref<EquipmentItem>>& getEquippedItems() const { return equippedItems; }
-    // Loads still under way.
-    int pendingLoads() const { return loadsInFlight; }
     // Asks its client for the settings not received yet, at most every 3 s of fixed time.
     void requestMissingSettings();
     // Simplest mesh, worn items and name tag hidden; back to full detail dresses from pending equipment.
@@ -249,7 +247,7 @@ private:
     void dropScrap();
     void dropLater(const char* templateName, std::function<void(engine::GameObject&)> placed);
     void stampReport();
-    int loadsInFlight = 0;
+    unsigned dressingCount = 0;
     bool reported = false;
     std::map<int, bool> animBools;
     std::map<std::string, int, std::less<>> animInts;

@@ -6,6 +6,9 @@
 #include "combat/NerdRageManager.h"
 #include "core/ZELUtil.h"
 #include "items/ItemClasses.h"
+#include "core/ContentBundles.h"
+#include "engine/web/AssetBundle.h"
+#include "engine/web/BundleArchive.h"
 #include "engine/world/Animator.h"
 #include "items/ItemSerializer.h"
 #include "world/vehicles/Vehicle.h"
@@ -217,6 +220,65 @@ TEST_F(AvatarTest, TheLocalPlayersSyncedStatesAreAnnouncedOnlyWithAPlayerSet) {
         EXPECT_EQ(e.params->getInt("h"), engine::Animator::stringToHash("Base Layer.Punch"));
         EXPECT_EQ(*e.params->getText("playerName"), "alice");
     }
+}
+
+// Equipment that comes out of a content bundle loads over a few frames.
+class SlowEquipmentTest : public AvatarTest {
+protected:
+    void SetUp() override {
+        AvatarTest::SetUp();
+        engine::BundleWriter writer("mainbundle");
+        const std::string boot = R"({"name": "Boot", "components": [{"type": "Armor"}]})";
+        writer.add({"Boot", engine::BundleAssetKind::Template, "templates/Boot.json", {boot.begin(), boot.end()}});
+        auto archive = engine::BundleArchive::parse(writer.write(true));
+        bundle = engine::AssetBundle::create(std::move(*archive), 1, queue);
+        game::LoadedBundles::set("mainbundle", std::make_shared<game::BundleTemplates>(bundle));
+        engine.addFrameHook(engine::FramePhase::BeforeUpdate, [this] { if (loading) queue->run(); });
+    }
+    void TearDown() override {
+        game::LoadedBundles::clear();
+        AvatarTest::TearDown();
+    }
+    int boots() {
+        int n = 0;
+        engine.forEachObject([&](engine::GameObject& o) { n += o.name() == "Boot" && !o.isDestroying(); }, true);
+        return n;
+    }
+    std::shared_ptr<engine::BundleWorkQueue> queue = std::make_shared<engine::BundleWorkQueue>();
+    std::shared_ptr<engine::AssetBundle> bundle;
+    bool loading = false;  // the bundle's loads are held back until a test lets them run
+};
+
+TEST_F(SlowEquipmentTest, LoadsThatEndLateNeitherDressTwiceNorOutliveTheCharacter) {
+    game::NetworkAttackComponent* c = hub->createOtherPlayer("carol");
+    ASSERT_NE(c, nullptr);
+    engine.step(0);
+    c->loadEquipedItemsFromString("Boot,", "{}");
+    c->loadEquipedItemsFromString("Boot,", "{}");  // a newer string before the first load ended
+    loading = true;
+    ASSERT_TRUE(engine.runUntil([&] { return !c->getEquippedItems().empty(); }, 1.0));
+    for (int i = 0; i < 5; ++i) engine.step(0.02);
+    EXPECT_EQ(c->getEquippedItems().size(), 1u);
+    EXPECT_EQ(boots(), 1);
+
+    // A load still running when the character goes leaves nothing behind.
+    loading = false;
+    c->loadEquipedItemsFromString("Boot,", "{}");
+    engine.destroy(&c->gameObject());
+    engine.step(0);
+    loading = true;
+    for (int i = 0; i < 10; ++i) engine.step(0.02);
+    EXPECT_EQ(boots(), 0);
+
+    // A load asked while low detail waits: the strings are kept for full detail instead.
+    game::NetworkAttackComponent* d = hub->createOtherPlayer("dave");
+    engine.step(0);
+    loading = false;
+    d->loadEquipedItemsFromString("Boot,", "{}");
+    d->setLowDetail(true);  // the load started at full detail and ends at low: it dresses, hidden
+    loading = true;
+    ASSERT_TRUE(engine.runUntil([&] { return !d->getEquippedItems().empty(); }, 1.0));
+    EXPECT_FALSE(d->getEquippedItems()[0]->gameObject().activeSelf());
 }
 
 // ---- motion by distance and vehicle speed
