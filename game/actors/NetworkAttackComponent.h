@@ -5,10 +5,14 @@
 #include "engine/Schema.h"
 #include "behaviour/Tree.h"
 #include "behaviour/TreeAsset.h"
+#include "engine/world/Animator.h"
+#include "engine/world/Media.h"
 #include "engine/world/Navigation.h"
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +24,10 @@
 namespace game {
 
 class VorlikItem;
+class Interactor;
+class InteractiveObject;
+class ItemSerializer;
+class PlayerAttackComponent;
 
 // The base of non-player, remote-player, pet and zombie fighters: behaviour trees on the client that drives
 // the fighter, a hostile spell towards the local player, and the death and drops of a fighter this client
@@ -102,51 +110,107 @@ private:
     float seekDistanceBeforeSpell = 35.0f;
 };
 
-// Another player's character as the server reports it, made from the template "networkPlayer".
+// Another player's character as the server reports it, made from the template "networkPlayer". Its life,
+// death and equipment follow what its own client publishes; hits on it are told to that client.
 class NetworkAttackComponent : public EnemyAttackComponent {
 public:
-    static constexpr float IDLE_SECONDS = 10.0f;
+    // Position sync.
+    static constexpr float IDLE_SECONDS = 10.0f;       // fixed time without an accepted report
     static constexpr float TELEPORT_DISTANCE = 30.0f;
-    static constexpr float MOVE_EPSILON = 0.1f;
+    static constexpr float MOVE_EPSILON = 0.1f;         // dead band of a report
+    static constexpr float BASE_CATCH_UP = 2.0f;
+    static constexpr float HEIGHT_RATE = 5.0f;
+    static constexpr float TURN_RATE = 4.0f;
+    static constexpr float SETTINGS_REQUEST_SECONDS = 3.0f;
+    // Drops of a beaten character.
+    static constexpr std::size_t RECENT_ITEM_DROPS = 2;
+    static constexpr std::size_t RECENT_SCRAP_DROPS = 10;
+    static constexpr int SCRAP_MIN_LEVEL = 7;
+    static constexpr float DROP_LIFETIME = 10.0f;
+    static constexpr const char* NAME_TAG_TEMPLATE = "Name Tag";
+    static constexpr const char* SCRAP_TEMPLATE = "Scrap Item";
 
+    bool hasNetworkPosition = false;
+    float lastNetworkUpdateTime = 0;  // 0: no accepted report yet
+    glm::vec3 walkVector{9.0f, 9.0f, 9.0f};
+    glm::vec3 runVector{0.0f};        // walkVector x runSpeedMultiple, at creation
+    float baseSpeed = 15.0f;          // a vehicle's speed is taken against this
     bool remotePlayerIsDead = false;
-    std::optional<std::string> ver;
+    bool characterSettingsReceived = false;
+    bool equipmentReceived = false;
     float startPingTime = 0;
     float ping = 0;
-    bool characterSettingsReceived = false;
-    float walkSpeed = 4.0f;
-    float runSpeed = 8.0f;
+    bool willDropTags = true;
+    std::optional<std::string> ver;
+    engine::Ref<Interactor> interactor;
+    engine::Ref<InteractiveObject> interactiveObject;
+    glm::vec3 networkTargetPosition{0.0f};
+    glm::quat networkTargetRotation{0.0f, 0.0f, 0.0f, 0.0f};
+    bool isInterpolating = false;
+    float catchUpFactor = 0;
+    engine::Ref<engine::LODGroup> lodGroup;
+    float lastSettingsRequestTime = 0;
+    std::optional<std::string> pendingEquipment;
+    std::optional<std::string> pendingEquipmentProperties;
+
+    // Whose items fell at their last deaths, and who dropped scrap; oldest first.
+    static inline std::deque<std::string> recentItemDrops;
+    static inline std::deque<std::string> recentScrapDrops;
 
     bool isNetworkFighter() const override { return true; }
-    // Its name, its death and its drops are its own client's.
+    // Its name and its death's aftermath are its own client's.
     void initNickName() override {}
+    void onBeforeDie() override {}
     void afterDeath() override {}
-    void dropTags() override {}
     // The staff level another client publishes is its own claim, not the server's.
     int staffLevel() const override { return 0; }
-    // Dies only once its own client announced the death (`remotePlayerIsDead`).
-    void kill() override;
-    // Turning hostile to the local player also tells the other client, whose copy of that player turns too.
-    void temporarilyBecomeHostile(float seconds) override;
-    using EnemyAttackComponent::temporarilyBecomeHostile;
-    // The nearest living fighter tagged "enemy" or "Player" other than itself.
-    AttackComponent* findOpponent() override;
+    // Only the player's own published health changes its life; hits wear none of its armour.
+    void updateLife(float value) override { (void)value; }
+    bool wearsArmorOnHit() const override { return false; }
     void setCharacterSettings(std::string settings) override;
     void spawnWaterSplash(const glm::vec3& point) override;
     void playJumpIntoWaterSound() override { ++jumpIntoWaterSounds; }
 
-    // Re-dresses the character with the comma-separated equipment templates and their attribute record
-    // (JSON text). Only equipment templates are taken; a malformed record changes nothing.
+    // ---- combat
+    void receiveHit(AttackComponent& attacker, Weapon* weapon, bool melee) override;
+    void receiveRayHit(AttackComponent* attacker, const glm::vec3& point, const glm::vec3& normal,
+                       const glm::vec3& direction) override;
+    void stun(AttackComponent* attacker) override;
+    bool resolveTackle(AttackComponent& other) override;
+    // A hurt reaction until its own client announced the death (`remotePlayerIsDead`), then the death.
+    void kill() override;
+    // Sheds its items unless it did at one of the last two deaths seen.
+    void dieDetachItems() override;
+    // Name tags for the local player that beat it, and scrap once per player.
+    void dropTags() override;
+    // Turning hostile to the local player also tells the other client, whose copy of that player turns too.
+    void temporarilyBecomeHostile(float seconds) override;
+    using EnemyAttackComponent::temporarilyBecomeHostile;
+    // The nearest living fighter tagged "enemy", or "Player" too when the local player is no ally.
+    AttackComponent* findOpponent() override;
+    void destroySelf() override { removePlayer(); }
+
+    // ---- equipment
+    // Re-dresses the character from the comma-terminated template names and their item record (JSON
+    // text); while low detail the strings wait for full detail. Only equipment templates are taken.
     void loadEquipedItemsFromString(std::string_view itemNames, std::string_view attributesJson);
-    // Destroys the worn items.
+    // Drops and destroys the worn items.
     void takeOffEquipment();
     const std::vector<engine::Ref<EquipmentItem>>& getEquippedItems() const { return equippedItems; }
+    // Asks its client for the settings not received yet, at most every 3 s of fixed time.
+    void requestMissingSettings();
+    // Simplest mesh, worn items and name tag hidden; back to full detail dresses from pending equipment.
+    void setLowDetail(bool low);
 
-    // A new network position: ignored while seated; teleports on the first update or a jump over 30 units,
-    // else walks there. Stamps the time: 10 s without one removes the character.
-    void setNetworkPosition(const glm::vec3& position, bool running);
-    const std::optional<glm::vec3>& getMoveTarget() const { return moveTarget; }
-    bool isRunning() const { return running; }
+    // ---- position and animation
+    // A position report: ignored but for its time while seated; teleports on the first or beyond 30
+    // units; otherwise slides there with a speed that grows with the lag.
+    virtual void setNetworkPosition(const glm::vec3& position, bool isRun);
+    bool isRunning() const { return isRun; }
+    void attackStateEntered(int stateHash, float time) override;
+    void stopWalking() override;
+    bool startIdle() override;
+    void pickIdleAnim() override;
     // Destroys the character's object.
     void removePlayer();
 
@@ -160,23 +224,40 @@ public:
     int jumpIntoWaterSounds = 0;
 
     void awake() override;
+    void onEnable() override;
     // Plays an override of its template's controller, so clip swaps stay with this avatar.
     void start() override;
     void update() override;
     void onDestroy() override;
 
     static void describe(engine::Schema<NetworkAttackComponent>& s) {
-        s.inherit<AttackComponent>().field("walkSpeed", &NetworkAttackComponent::walkSpeed).field("runSpeed", &NetworkAttackComponent::runSpeed);
+        s.inherit<AttackComponent>()
+            .field("walkVector", &NetworkAttackComponent::walkVector)
+            .field("baseSpeed", &NetworkAttackComponent::baseSpeed)
+            .field("willDropTags", &NetworkAttackComponent::willDropTags)
+            .field("isEnemyWithPlayer", static_cast<bool NetworkAttackComponent::*>(&EnemyAttackComponent::isEnemyWithPlayer));
     }
 
 private:
+    bool inControlsLockingInteraction() const;
+    void applyPeaceArea();
     void wearAsReported(EquipmentItem& item);
-    std::optional<glm::vec3> moveTarget;
-    bool running = false;
-    bool positioned = false;
-    float lastPositionTime = 0;
+    void onItemLoaded(EquipmentItem* item, int index, bool lowAtRequest, const std::string& names,
+                      const std::string& properties, const std::shared_ptr<ItemSerializer>& record);
+    void dropScrap();
+    void dropLater(const char* templateName, std::function<void(engine::GameObject&)> placed);
+    void stampReport();
+    unsigned dressingCount = 0;
+    bool reported = false;
     std::map<int, bool> animBools;
     std::map<std::string, int, std::less<>> animInts;
+};
+
+// On the local player's animator states that other players must see: the entered state is broadcast.
+class NetworkSyncAnimStateBehavior : public engine::StateMachineBehaviour {
+public:
+    engine::Ref<PlayerAttackComponent> player;
+    void onStateEnter(engine::Animator& animator, const engine::AnimatorStateInfo& stateInfo, int layerIndex) override;
 };
 
 } // namespace game

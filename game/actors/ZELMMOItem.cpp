@@ -84,6 +84,7 @@ void registerActorTypes() {
         engine::ComponentTypes::add<NetworkedNPC>("NetworkedNPC");
         engine::ComponentTypes::add<AiWeapon>("AiWeapon");
         engine::StateBehaviourRegistry::add<NetworkSyncAnimStateBehaviorNPC>("NetworkSyncAnimStateBehaviorNPC");
+        engine::StateBehaviourRegistry::add<NetworkSyncAnimStateBehavior>("NetworkSyncAnimStateBehavior");
         registerBehaviorTasks();
         return true;
     }();

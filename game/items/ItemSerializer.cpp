@@ -424,7 +424,8 @@ bool ItemSerializer::applyRecord(VorlikItem& item, std::string_view json) {
     return true;
 }
 
-VorlikItem* instantiateItem(std::string_view name, std::string_view kind, bool (*isKind)(const VorlikItem&)) {
+std::shared_ptr<const engine::Template> findItemTemplate(std::string_view name, std::string_view kind,
+                                                        bool (*isKind)(const VorlikItem&), std::string* usedName) {
     registerItemTypes();
     std::string used(name);
     bool wrongKind = false;
@@ -441,6 +442,14 @@ VorlikItem* instantiateItem(std::string_view name, std::string_view kind, bool (
         else engine::Log::info("no " + std::string(kind) + " template " + std::string(name) + "; dropped");
         return nullptr;
     }
+    if (usedName) *usedName = used;
+    return tmpl;
+}
+
+VorlikItem* instantiateItem(std::string_view name, std::string_view kind, bool (*isKind)(const VorlikItem&)) {
+    std::string used;
+    auto tmpl = findItemTemplate(name, kind, isKind, &used);
+    if (!tmpl) return nullptr;
     engine::GameObject* go = engine::Engine::current().instantiate(*tmpl);
     if (!go) return nullptr;
     go->setName(std::string(name));

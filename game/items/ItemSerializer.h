@@ -4,12 +4,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+namespace engine {
+struct Template;
+}
 
 namespace game {
 
@@ -98,5 +103,8 @@ private:
 // blank) whose item passes `isKind` are taken; anything else is logged under `kind` and gives none.
 VorlikItem* instantiateItem(std::string_view name, std::string_view kind = "item",
                             bool (*isKind)(const VorlikItem&) = nullptr);
+// The template instantiateItem would build, without building it; `usedName` gets the name it was found by.
+std::shared_ptr<const engine::Template> findItemTemplate(std::string_view name, std::string_view kind,
+                                                        bool (*isKind)(const VorlikItem&), std::string* usedName);
 
 } // namespace game

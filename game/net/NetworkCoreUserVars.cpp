@@ -40,7 +40,7 @@ bool flag(const gs::Object& o, std::string_view key) { return o.getBool(key).val
 
 void applyHealthArray(AttackComponent& c, const std::vector<float>& h) {
     c.setMaxLife(h[1]);
-    c.updateLife(h[0]);
+    c.AttackComponent::updateLife(h[0]);  // the base update: a remote character ignores its own reckoning
     c.setEnergy(h[2]);
     c.setMaxEnergy(h[3]);
 }

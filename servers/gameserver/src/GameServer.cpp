@@ -15,6 +15,7 @@
 
 #include "BuiltinHandlers.h"
 #include "gameserver_server/FeatureHandlers.h"
+#include "gameserver_server/LootHandlers.h"
 #include "gameserver_server/SocialHandlers.h"
 #include "gswire/Protocol.h"
 
@@ -61,6 +62,13 @@ namespace {
 constexpr std::int16_t ACTION_MOVE = 1;
 constexpr std::int16_t ACTION_ANNOUNCE_ARRIVAL = 11;
 constexpr std::int16_t ACTION_HEAL = 441;
+constexpr std::int16_t ACTION_PLAYER_DIED = 6;
+// Relays by which one player fights another ("to" the one fought).
+constexpr std::int16_t FIGHT_CODES[] = {54, 55, 66, 125};
+// A death vouches loot for those who fought the dead player this recently; a few of them at most.
+constexpr auto FIGHT_MEMORY = std::chrono::seconds(60);
+constexpr std::size_t MAX_FOUGHT_BY = 16;
+constexpr int SCRAP_MIN_LEVEL = 7;
 constexpr std::int16_t ACTION_ANNOUNCE_AI_DIE = 118;
 constexpr std::int16_t ACTION_REQ_AI = 121;
 constexpr std::int16_t ACTION_CHECK_NPC_OUT_OF_RANGE = 413;
@@ -202,6 +210,8 @@ struct Room {
   std::vector<SessionPtr> users;
   std::map<std::int32_t, Item> items;
   std::map<std::int32_t, std::int32_t> npcControllers;  // NPC id -> session id
+  // Player fought -> who fought them and when (relayed fight messages), for the loot of a death.
+  std::map<std::string, std::map<std::string, std::chrono::steady_clock::time_point>> foughtBy;
 };
 
 struct GameServer::Impl {
@@ -228,6 +238,7 @@ struct GameServer::Impl {
   std::size_t pendingChecks = 0;
   std::unique_ptr<asio::thread_pool> workers;
   std::vector<std::function<void(std::int32_t)>> sessionEndHandlers;
+  std::shared_ptr<LootLedger> loot;
   std::size_t keepAlives = 0;
   struct Recent {
     gs::Bytes params;
@@ -637,6 +648,35 @@ struct GameServer::Impl {
     }
   }
 
+  // Who fights whom, from the relays; a relayed death vouches one name tag (and scrap for a dead player of
+  // level 7 up) for each player that fought the dead one lately, once per death.
+  void noteFight(Session& s, std::int16_t code, const Object& p) {
+    Room& room = *s.room;
+    const auto now = Clock::now();
+    if (std::find(std::begin(FIGHT_CODES), std::end(FIGHT_CODES), code) != std::end(FIGHT_CODES)) {
+      const std::string* to = p.getText("to");
+      if (!to || *to == s.name) return;
+      if (std::none_of(room.users.begin(), room.users.end(), [&](const SessionPtr& u) { return u->name == *to; })) return;
+      auto& fighters = room.foughtBy[*to];
+      std::erase_if(fighters, [&](const auto& f) { return now - f.second > FIGHT_MEMORY; });
+      if (fighters.size() >= MAX_FOUGHT_BY && !fighters.count(s.name)) return;
+      fighters[s.name] = now;
+      return;
+    }
+    if (code != ACTION_PLAYER_DIED || !loot) return;
+    auto it = room.foughtBy.find(s.name);
+    if (it == room.foughtBy.end()) return;
+    const Object* st = s.vars.getObject("st");
+    const int level = st ? st->getInt("level").value_or(0) : 0;
+    for (const auto& [fighter, at] : it->second) {
+      if (now - at > FIGHT_MEMORY) continue;
+      if (std::none_of(room.users.begin(), room.users.end(), [&](const SessionPtr& u) { return u->name == fighter; })) continue;
+      loot->vouch(fighter, "Name Tag", "Name Tag|1");
+      if (level >= SCRAP_MIN_LEVEL) loot->vouch(fighter, "Scrap Item", "Scrap Item|1");
+    }
+    room.foughtBy.erase(it);
+  }
+
   static bool isResendGuarded(std::int16_t code) {
     return (code >= 71 && code <= 76) || (code >= 97 && code <= 99) || code == 101 || (code >= 137 && code <= 140) ||
            code == 429;
@@ -652,6 +692,7 @@ struct GameServer::Impl {
       log("forged playerName from " + s->name + " dropped");
       return;
     }
+    noteFight(*s, code, p);
     Object out = envelope(MessageKind::ExtensionResponse);
     out.putText("c", gs::proto::ROOM_EXTENSION).putObject("p", p).putText("s", s->name);
     auto deliver = [&](const SessionPtr& u) { viaUdp ? sendDatagram(u, out) : send(u, out); };
@@ -763,6 +804,7 @@ struct GameServer::Impl {
     if (!room) return;
     s->room.reset();
     std::erase(room->users, s);
+    room->foughtBy.erase(s->name);
     s->seenUsers.clear();
     s->seenItems.clear();
     Object exit = envelope(MessageKind::UserExitRoom);
@@ -967,6 +1009,7 @@ GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this
     r.reply(Object().putShort("a", 435).putInt("id", *id));
     d.updateProximity(*s->room);
   });
+  d.loot = registerLootHandlers(*this);
   registerBuiltinHandlers(*this);
   registerFeatureHandlers(*this);
   registerSocialHandlers(*this);

@@ -17,6 +17,7 @@ namespace {
 constexpr std::int16_t ACTION_PICKUP_LOOT = 89;
 constexpr std::int32_t PICKUP_ITEM = 5;
 constexpr std::size_t MAX_LOOT_NAME = 64;
+constexpr std::size_t MAX_UNCLAIMED = 32;  // per player; the oldest unclaimed drop goes first
 
 struct Drop {
   std::string lootName;
@@ -29,7 +30,9 @@ class Ledger final : public LootLedger {
 
   void vouch(const std::string& player, const std::string& lootName, const std::string& grant) override {
     std::lock_guard lock(mutex_);
-    drops_[player].push_back(Drop{lootName, grant});
+    auto& list = drops_[player];
+    list.push_back(Drop{lootName, grant});
+    if (list.size() > MAX_UNCLAIMED) list.erase(list.begin());
   }
 
   std::size_t unclaimed(const std::string& player) const override {

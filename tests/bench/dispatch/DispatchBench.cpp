@@ -51,8 +51,7 @@ void BM_DispatchRelayedMove(benchmark::State& state) {
         f.hub->onPluginMessage(forth ? back : there);
         forth = !forth;
     }
-    const auto& target = f.bob->getMoveTarget();
-    if (!target || *target != (forth ? glm::vec3(4, 0, 3) : glm::vec3(1, 0, 6)))
+    if (!f.bob->isInterpolating || f.bob->networkTargetPosition != (forth ? glm::vec3(4, 0, 3) : glm::vec3(1, 0, 6)))
         state.SkipWithError("the move row did not reach the character");
 }
 BENCHMARK(BM_DispatchRelayedMove);

@@ -291,8 +291,11 @@ TEST_F(EquipmentTest, OtherPlayersAreDressedFromTheirRecordAtEachPosition) {
     // A malformed record changes nothing.
     bob.loadEquipedItemsFromString("Hat,", "{\"a\":");
     EXPECT_EQ(bob.getEquippedItems().size(), 1u);
+    // An empty list only says the equipment arrived: what is worn stays on.
+    bob.equipmentReceived = false;
     bob.loadEquipedItemsFromString("", "");
-    EXPECT_TRUE(bob.getEquippedItems().empty());
+    EXPECT_TRUE(bob.equipmentReceived);
+    EXPECT_EQ(bob.getEquippedItems().size(), 1u);
 }
 
 } // namespace

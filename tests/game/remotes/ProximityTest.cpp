@@ -121,7 +121,8 @@ TEST_F(RemotesTest, ACharacterWithoutPositionsLeavesAfterTenSeconds) {
     c->setNetworkPosition({0, 0, 0}, false);
     c->setNetworkPosition({2, 0, 0}, true);
     advance(1);
-    EXPECT_EQ(c->transform().position(), glm::vec3(2, 0, 0));  // walked there
+    EXPECT_GT(c->transform().position().x, 1.5f);  // slid most of the way
+    EXPECT_LT(c->transform().position().x, 2.0f);
     advance(9.5);
     EXPECT_EQ(character("bob"), nullptr);
     EXPECT_TRUE(log.contains("delete idle player: bob"));

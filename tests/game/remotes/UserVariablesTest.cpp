@@ -111,7 +111,7 @@ TEST_F(RemotesTest, VariablesOfTheOtherPlayerApplyToItsCharacter) {
     ASSERT_TRUE(wait([&] { return log.contains("template Crate is no vehicle; dropped"); }));
     engine.step(0);
     EXPECT_EQ(c.vehicle.get(), nullptr);
-    EXPECT_TRUE(c.getEquippedItems().empty());
+    EXPECT_EQ(c.getEquippedItems().size(), 1u);  // an empty item list leaves the cap on
 }
 
 // The rules that need no second client: applied straight to a character.

@@ -125,8 +125,8 @@ TEST_F(SetUp, WorldMapIsKeptAndHidden) {
 }
 
 TEST_F(SetUp, NearestOtherPlayersKeepFullDetail) {
+    game::NACManager::maxNumberOfNormalNACs = 2;  // the registry takes its budget once
     enter("BD_HomeBase");
-    game::NACManager::maxNumberOfNormalNACs = 2;
     std::vector<game::NetworkAttackComponent*> others;
     for (float d : {40.0f, 5.0f, 20.0f}) {
         auto& object = eng.createObject("networkPlayer");

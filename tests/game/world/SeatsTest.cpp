@@ -34,7 +34,10 @@ TEST_F(InteractionTest, WhichActionsSeatWhichCharacter) {
         game::Interactor& bob = remote("bob" + std::to_string(n));
         game::NetworkAttackComponent& fighter = fighterOf(bob);
         if (c.riding) fighter.vehicle = &eng.createObject("Scooter").addComponent<game::Vehicle>();
-        if (c.running) fighter.setNetworkPosition({20, 2.5f, 0}, true);
+        if (c.running) {
+            fighter.setNetworkPosition({20, 2.5f, 0}, true);  // the first report only places it
+            fighter.setNetworkPosition({22, 2.5f, 0}, true);
+        }
         b.beInteractedByViaNetwork(c.action, bob);
         if (c.pose.empty()) {
             EXPECT_FALSE(bob.isInteracting());
