@@ -265,12 +265,26 @@ void registerProgressHandlers(GameServer& server) {
   }, true);
   answer(server, 452, [&store](const Request& r) { return status(store.erase("goal", r.userName)); }, true);
 
-  // Spawn data of an area.
-  answer(server, 414, [](const Request& r) {
+  // Spawn data of an area, from its record "template*factor,...|max|seconds" (the "default" record for
+  // areas without one). An area whose record lists nothing has nothing to spawn: the answer has no "list".
+  if (!getText(store, "spawnArea", "default")) putText(store, "spawnArea", "default", "Thug*1,Bully*1.5|4|30");
+  answer(server, 414, [&store](const Request& r) {
     gs::Object o;
     const std::string* id = r.params.getText("id");
-    return o.putTextArray("list", {"Zombie", "Bully"}).putFloatArray("difList", {1.0f, 1.5f}).putInt("max", 4)
-        .putFloat("time", 30.0f).putText("id", id ? *id : "");
+    if (id) o.putText("id", *id);
+    auto record = id ? getText(store, "spawnArea", *id) : std::nullopt;
+    if (!record) record = getText(store, "spawnArea", "default");
+    const std::vector<std::string> parts = split(record.value_or(""), '|');
+    if (parts.size() != 3 || parts[0].empty()) return o;
+    std::vector<std::string> names;
+    std::vector<float> factors;
+    for (const std::string& entry : split(parts[0], ',')) {
+      const auto star = entry.find('*');
+      names.push_back(entry.substr(0, star));
+      factors.push_back(star == std::string::npos ? 1.0f : std::strtof(entry.c_str() + star + 1, nullptr));
+    }
+    return o.putTextArray("list", names).putFloatArray("difList", factors)
+        .putInt("max", std::atoi(parts[1].c_str())).putFloat("time", std::strtof(parts[2].c_str(), nullptr));
   }, false);
 
   // Account checks over the known accounts.
