@@ -26,7 +26,12 @@ NetworkedAI* NetworkedAI::findOrCreate(std::string_view id, std::string_view aiN
         if (ai->id == id) return ai;
     }
     // The server names the template: only an enemy's is taken.
-    EnemyAttackComponent* fighter = instantiateOfKind<EnemyAttackComponent>(aiName, "AI enemy");
+    // Another player's avatar is no AI enemy, though it fights like one.
+    auto tmpl = findTemplateOfKind(aiName, "AI enemy", [](const engine::Component& c) {
+        return dynamic_cast<const EnemyAttackComponent*>(&c) && !dynamic_cast<const NetworkAttackComponent*>(&c);
+    });
+    engine::GameObject* made = tmpl ? instantiateTemplate(*tmpl, aiName) : nullptr;
+    auto* fighter = made ? made->getComponent<EnemyAttackComponent>() : nullptr;
     if (!fighter) return nullptr;
     NetworkedAI* ai = addNetworkedAI(id, *fighter);
     fighter->transform().setParent(&crux->transform());
