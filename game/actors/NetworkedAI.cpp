@@ -103,7 +103,8 @@ void NetworkedAI::requestNewTarget() {
 NetworkCore* NetworkedAI::connection() {
     if (!networkCore) {
         PlayerAttackComponent* player = ZELUtil::getPlayer(true);
-        networkCore = engine::Ref<NetworkCore>(player ? player->getNetworkCore() : nullptr);
+        NetworkCore* hub = player ? player->getNetworkCore() : nullptr;
+        networkCore = engine::Ref<NetworkCore>(hub ? hub : engine().findObjectOfType<NetworkCore>());
     }
     return networkCore.get();
 }
