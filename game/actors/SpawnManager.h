@@ -55,6 +55,8 @@ public:
     engine::Ref<PlayerAttackComponent> attackComponent;
 
     void init();
+    // The crowd is set up when the scene starts its spawner.
+    void start() override { init(); }
     void createNewBatch();
     void reCreateCharacters();
     void store(EnemyAttackComponent& member);

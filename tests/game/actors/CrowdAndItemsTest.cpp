@@ -37,6 +37,8 @@ protected:
         engine::GameObject& stray = engine.createObject("StraySpot");  // not the spawner's
         stray.setTag(SpawnManager::SPAWN_SPOT_TAG);
         stray.transform().setPosition({50, 0, 0});
+        engine.step(0);  // the scene starts the spawner: an empty batch, as nothing is to spawn yet
+        EXPECT_TRUE(manager->spawned && manager->spawned->empty());
     }
     // The members record themselves as they go: before the run's values are cleared.
     void TearDown() override {
@@ -129,10 +131,13 @@ TEST_F(CrowdTest, RolledStatsFollowThePlayersLevel) {
 }
 
 TEST_F(CrowdTest, LivingMembersComeBackAsTheyWereAndTheDeadStayGone) {
-    manager->destroySpawned();  // before any set-up: just an empty list
-    ASSERT_TRUE(manager->spawned);
-    EXPECT_TRUE(manager->spawned->empty());
-    EXPECT_FALSE(manager->records);
+    // Before any set-up: just an empty list.
+    auto& fresh = engine.createObject("ShedSpawnManager").addComponent<SpawnManager>();
+    fresh.destroySpawned();
+    ASSERT_TRUE(fresh.spawned);
+    EXPECT_TRUE(fresh.spawned->empty());
+    EXPECT_FALSE(fresh.records);
+    engine.destroyImmediate(&fresh.gameObject());
 
     manager->numberOfCharactersToSpawn = 3;
     manager->init();
