@@ -174,7 +174,9 @@ void NPCSpawnBiom::spawnAround(const glm::vec3& center, const std::string& templ
     direction = glm::normalize(direction);
     const int r = random.range(mminRadius, maxRadius);
     const glm::vec3 p = center + direction * float(r);
-    const auto hit = engine::Physics::raycast({p.x, p.y + RAY_HEIGHT, p.z}, {0, -1, 0}, RAY_LENGTH, ~0);
+    // Trigger volumes (the spawn areas themselves among them) are no ground.
+    const auto hit = engine::Physics::raycast({p.x, p.y + RAY_HEIGHT, p.z}, {0, -1, 0}, RAY_LENGTH, ~0,
+                                              engine::QueryTriggers::Ignore);
     if (!hit || !hit->collider) return;
     engine::GameObject& ground = hit->collider->gameObject();
     if (ground.tag() != SPAWNABLE_SURFACE_TAG) return;

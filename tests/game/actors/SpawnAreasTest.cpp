@@ -46,7 +46,11 @@ TEST_F(SpawnAreasTest, RingPlacesNpcsOnTaggedGentleGroundAroundThePlayer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         engine::GameObject* g = c.slope >= 0 ? &ground(c.slope, c.tag) : nullptr;
+        // The area is a trigger volume over the ground; rays pass through it.
         NPCSpawnBiom& a = area("Fields");
+        auto& volume = a.gameObject().addComponent<engine::BoxCollider>();
+        volume.isTrigger = true;
+        volume.size = {400, 100, 400};
         run(0.5);
         const int before = pool->getNetworkedNPCCount();
         std::set<std::int32_t> ids;
