@@ -5,6 +5,9 @@
 #include "ui/UiDump.h"
 
 #ifdef MARROWBY_WITH_GAME
+#include "actors/NPCAttackComponent.h"
+#include "actors/NPCPool.h"
+#include "actors/NetworkedNPC.h"
 #include "core/ZELUtil.h"
 #include "engine/world/Input.h"
 #include "net/GameStart.h"
@@ -114,6 +117,18 @@ std::map<std::string, std::function<bool()>, std::less<>> demoConditions(engine:
         const engine::Scene* active = engine.scenes().activeScene();
         return hub && game::NetworkCore::isLoggedIn && hub->currentRoom && active &&
                active->name() == game::GameStart::onlineMap;
+    };
+    // NPCs from the server's spawn list stand around the player, driven by this client.
+    c["npcs"] = [] {
+        game::NPCPool* pool = game::NPCPool::get();
+        if (!pool) return false;
+        for (game::NetworkedNPC* npc : pool->getNetworkedNPCs()) {
+            if (!npc->isMine()) continue;
+            const glm::vec3 at = npc->gameObject().transform().position();
+            engine::Log::info(fmt::format("npc {} at ({:.1f}, {:.1f}, {:.1f})", npc->gameObject().name(), at.x, at.y, at.z));
+            return true;
+        }
+        return false;
     };
     c["walked"] = [] {
         game::PlayerAttackComponent* p = localPlayer();

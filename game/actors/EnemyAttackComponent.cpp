@@ -2,6 +2,7 @@
 // this client does not steer.
 
 #include "actors/NetworkAttackComponent.h"
+#include "actors/NetworkedAI.h"
 
 #include "core/ZELUtil.h"
 #include "items/ItemClasses.h"
@@ -135,6 +136,26 @@ void EnemyAttackComponent::dropTags() {
     if (!tags) return;
     tags->transform().setPosition(transform().position());
     if (auto* stack = tags->getComponent<GroupedItem>()) stack->setCount(1);
+}
+
+NetworkedAI& EnemyAttackComponent::addNetworkedAI() {
+    if (NetworkedAI* ai = networkedAI.get()) return *ai;
+    NetworkedAI& ai = gameObject().addComponent<NetworkedAI>();
+    networkedAI = engine::Ref<NetworkedAI>(&ai);
+    return ai;
+}
+
+void EnemyAttackComponent::stun(AttackComponent* attacker) {
+    AttackComponent::stun(attacker);
+    if (NetworkedAI* ai = networkedAI.get()) ai->onHitReceived();
+}
+
+bool EnemyAttackComponent::resolveTackle(AttackComponent& other) {
+    const bool tackled = AttackComponent::resolveTackle(other);
+    if (tackled) {
+        if (NetworkedAI* ai = networkedAI.get()) ai->onHitReceived();
+    }
+    return tackled;
 }
 
 void EnemyAttackComponent::receiveHit(AttackComponent& attacker, Weapon* weapon, bool melee) {

@@ -28,6 +28,7 @@ class Interactor;
 class InteractiveObject;
 class ItemSerializer;
 class PlayerAttackComponent;
+class NetworkedAI;
 
 // The base of non-player, remote-player, pet and zombie fighters: behaviour trees on the client that drives
 // the fighter, a hostile spell towards the local player, and the death and drops of a fighter this client
@@ -71,6 +72,17 @@ public:
     bool isEnemyWithPlayer = true;
     bool originallyIsnemyWithPlayer = true;
     float seekDistance = 35.0f;
+    // Set when the fighter becomes a server-tracked AI enemy; kept for its trees.
+    bool alwaysSeeking = false;
+    int minSeekStateLength = 100;
+    int maxSeekStateLength = 1000;
+    // The AI enemy's network side, once the fighter is one.
+    engine::Ref<NetworkedAI> networkedAI;
+    NetworkedAI& addNetworkedAI();
+    // A stunned AI enemy, or one that loses a tackle, tells the others and asks for a new target.
+    void stun(AttackComponent* attacker) override;
+    using AttackComponent::stun;
+    bool resolveTackle(AttackComponent& other) override;
     void temporarilyBecomeHostile() { temporarilyBecomeHostile(HOSTILE_SECONDS); }
     virtual void temporarilyBecomeHostile(float seconds);
     // The target is within the stopping distance (with what the fighter holds) plus 0.5.

@@ -7,10 +7,12 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Random.h"
+#include "engine/world/Physics.h"
+#include "net/NetworkCore.h"
 
 #include <glm/geometric.hpp>
 
-#include <random>
 
 namespace game {
 
@@ -24,7 +26,12 @@ NetworkedAI* NetworkedAI::findOrCreate(std::string_view id, std::string_view aiN
         if (ai->id == id) return ai;
     }
     // The server names the template: only an enemy's is taken.
-    EnemyAttackComponent* fighter = instantiateOfKind<EnemyAttackComponent>(aiName, "AI enemy");
+    // Another player's avatar is no AI enemy, though it fights like one.
+    auto tmpl = findTemplateOfKind(aiName, "AI enemy", [](const engine::Component& c) {
+        return dynamic_cast<const EnemyAttackComponent*>(&c) && !dynamic_cast<const NetworkAttackComponent*>(&c);
+    });
+    engine::GameObject* made = tmpl ? instantiateTemplate(*tmpl, aiName) : nullptr;
+    auto* fighter = made ? made->getComponent<EnemyAttackComponent>() : nullptr;
     if (!fighter) return nullptr;
     NetworkedAI* ai = addNetworkedAI(id, *fighter);
     fighter->transform().setParent(&crux->transform());
@@ -32,15 +39,17 @@ NetworkedAI* NetworkedAI::findOrCreate(std::string_view id, std::string_view aiN
 }
 
 NetworkedAI* NetworkedAI::addNetworkedAI(std::string_view id, EnemyAttackComponent& fighter) {
+    if (NetworkedAI* existing = fighter.networkedAI.get()) return existing;
     if (NetworkedAI* existing = fighter.getComponent<NetworkedAI>()) return existing;
-    NetworkedAI& ai = fighter.gameObject().addComponent<NetworkedAI>();
+    fighter.alwaysSeeking = true;
+    fighter.minSeekStateLength = 100;
+    fighter.maxSeekStateLength = 1000;
+    fighter.seekDistance = SEEK_DISTANCE;
+    if (auto* body = fighter.getComponent<engine::Rigidbody>()) body->setMass(MASS);
+    NetworkedAI& ai = fighter.addNetworkedAI();
     if (!fighter.getTarget()) fighter.setTarget(ZELUtil::getPlayer(true));
-    if (id.empty()) {
-        std::random_device device;
-        ai.id = std::to_string(static_cast<std::int32_t>(device()));
-    } else {
-        ai.id = std::string(id);
-    }
+    fighter.isEnemyWithPlayer = true;
+    ai.id = id.empty() ? std::to_string(engine::Guid::newGuid().hashCode()) : std::string(id);
     ai.puppet = engine::Ref<EnemyAttackComponent>(&fighter);
     return &ai;
 }
@@ -73,6 +82,33 @@ void NetworkedAI::playHurtAnim() {
     if (EnemyAttackComponent* fighter = puppet.get()) fighter->playHurt();
 }
 
+void NetworkedAI::onHitReceived() {
+    NetworkCore* hub = connection();
+    if (hub) {
+        hub->announceAiHurtAnim(id, gameObject().name());
+        hub->announceAiHit(id, gameObject().name(), 0);
+    }
+    requestNewTarget();
+}
+
+void NetworkedAI::requestNewTarget() {
+    const float now = engine().fixedTime();
+    if (lastTargetRequestTime != 0 && now - lastTargetRequestTime <= TARGET_REQUEST_SECONDS) return;
+    NetworkCore* hub = connection();
+    if (!hub) return;
+    hub->requestNewAiTarget(id, gameObject().name());
+    lastTargetRequestTime = now;
+}
+
+NetworkCore* NetworkedAI::connection() {
+    if (!networkCore) {
+        PlayerAttackComponent* player = ZELUtil::getPlayer(true);
+        NetworkCore* hub = player ? player->getNetworkCore() : nullptr;
+        networkCore = engine::Ref<NetworkCore>(hub ? hub : engine().findObjectOfType<NetworkCore>());
+    }
+    return networkCore.get();
+}
+
 void NetworkedAI::scheduleDriver() {
     engine::Ref<NetworkedAI> self(this);
     startRoutine(ZELUtil::invokeLaterRoutine([self] { if (self) self->driverStep(); }, DRIVER_SECONDS));
@@ -83,8 +119,9 @@ void NetworkedAI::driverStep() {
     EnemyAttackComponent* fighter = puppet.get();
     PlayerAttackComponent* player = ZELUtil::getPlayer(true);
     if (destroyed || !isActiveAndEnabled() || !fighter || fighter->isDead) return;
-    if (!player || player->isDead || player->isInPeaceArea) return;
-    if (player->nickName == controllerName) fighter->updateEnergy(fighter->getMaxEnergy());
+    if (!player || player->isDead) return;
+    // A peace area only pauses the refill: the chain goes on and refills again once the player leaves it.
+    if (!player->isInPeaceArea && player->nickName == controllerName) fighter->updateEnergy(fighter->getMaxEnergy());
     scheduleDriver();
 }
 

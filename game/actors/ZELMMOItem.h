@@ -25,25 +25,38 @@ public:
     std::int32_t id = -1;
     // The item belongs to this client: it sends its moves instead of taking them.
     bool isMine = false;
-    bool syncPositionAndRotation = true;
+    // Position and rotation are shared at all (per template).
+    bool isSyncPosRot = false;
     float movementBroadcastThreshold = 1.0f;
     float rotationBroadcastThreshold = 2.5f;  // degrees
+    static constexpr float GLIDE_SPEED = 5.0f;
+    static constexpr float TURN_SPEED = 4.0f;
+    static constexpr float ARRIVED_DISTANCE = 0.1f;
+
+    // What a copy owned elsewhere glides and turns toward.
+    glm::vec3 networkTargetPosition{0.0f};
+    glm::quat networkTargetRotation{0, 0, 0, 0};
 
     // One server item variable; "pr" holds "pos" float[3] and optionally "rot" float[4].
     virtual void applyItemVariable(std::string_view name, const gs::Value& value);
+    // Every frame of a synchronised item owned elsewhere, before it glides.
+    virtual void onRemoteUpdate() {}
 
     void start() override;
     void update() override;
     void onDestroy() override;
 
     static void describe(engine::Schema<ZELMMOItem>& s) {
-        s.field("movementBroadcastThreshold", &ZELMMOItem::movementBroadcastThreshold)
+        s.field("isSyncPosRot", &ZELMMOItem::isSyncPosRot)
+            .field("movementBroadcastThreshold", &ZELMMOItem::movementBroadcastThreshold)
             .field("rotationBroadcastThreshold", &ZELMMOItem::rotationBroadcastThreshold);
     }
 
 private:
+    engine::Transform* myTransform = nullptr;
     glm::vec3 lastSentPosition{0.0f};
-    glm::quat lastSentRotation{1, 0, 0, 0};
+    // Zero until the first report: any rotation is then 180 degrees from it, so the first frame reports.
+    glm::quat lastSentRotation{0, 0, 0, 0};
 };
 
 // Registers the networked actor classes with the engine's type registry.

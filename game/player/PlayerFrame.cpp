@@ -2,6 +2,7 @@
 
 #include "player/PlayerAttackComponent.h"
 
+#include "actors/NPCSpawnBiom.h"
 #include "actors/NetworkAttackComponent.h"
 #include "quests/NewQuest.h"
 
@@ -13,6 +14,12 @@ void PlayerAttackComponent::update() {
     AttackComponent::update();
     // Behaviour switches of many fighters are spread over the frames.
     EnemyAttackComponent::runPendingBehaviorSwitch(engine().time());
+    if (isDead) return;
+    const float now = engine().time();
+    if (lastSlowTickTime < now - SLOW_TICK_SECONDS) {
+        lastSlowTickTime = now;
+        NPCSpawnBiom::updateSpawning();
+    }
 }
 
 bool PlayerAttackComponent::isQuestRunning() const {

@@ -213,11 +213,6 @@ void MMOItemVehicle::start() {
     lastPosition = transform().position();
 }
 
-void MMOItemVehicle::update() {
-    if (isMine) ZELMMOItem::update();
-    else animateRemote();
-}
-
 namespace {
 // The sign with 0 for 0: a car standing still neither rolls nor steers its wheels.
 float signOrZero(float v) { return v > 0.0f ? 1.0f : v < 0.0f ? -1.0f : 0.0f; }

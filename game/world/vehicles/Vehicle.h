@@ -90,8 +90,8 @@ public:
     // Wheels and engine sound from this frame's movement, for a car another client drives.
     void animateRemote();
 
+    void onRemoteUpdate() override { animateRemote(); }
     void start() override;
-    void update() override;
 
     static void describe(engine::Schema<MMOItemVehicle>& s) { s.inherit<ZELMMOItem>(); }
 

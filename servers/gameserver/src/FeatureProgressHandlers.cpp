@@ -279,13 +279,40 @@ void registerProgressHandlers(GameServer& server) {
   }, true);
   answer(server, 452, [&store](const Request& r) { return status(store.erase("goal", r.userName)); }, true);
 
-  // Spawn data of an area.
-  answer(server, 414, [](const Request& r) {
+  // Spawn data of an area, from its record "template*factor,...|max|seconds" (the "default" record for
+  // areas without one). An area whose record lists nothing has nothing to spawn: the answer has no "list".
+  if (!getText(store, "spawnArea", "default")) putText(store, "spawnArea", "default", "Thug*1,Bully*1.5|4|30");
+  if (!getText(store, "spawnArea", "BD_Infirmary")) putText(store, "spawnArea", "BD_Infirmary", "Thug*1,Bully*1.5|2|0");
+  answer(server, 414, [&server, &store](const Request& r) {
     gs::Object o;
     const std::string* id = r.params.getText("id");
-    return o.putTextArray("list", {"Zombie", "Bully"}).putFloatArray("difList", {1.0f, 1.5f}).putInt("max", 4)
-        .putFloat("time", 30.0f).putText("id", id ? *id : "");
+    server.log("spawn data of " + std::string(id ? *id : "") + " for " + r.userName);
+    if (id) o.putText("id", *id);
+    auto record = id ? getText(store, "spawnArea", *id) : std::nullopt;
+    if (!record) record = getText(store, "spawnArea", "default");
+    const std::vector<std::string> parts = split(record.value_or(""), '|');
+    if (parts.size() != 3 || parts[0].empty()) return o;
+    std::vector<std::string> names;
+    std::vector<float> factors;
+    for (const std::string& entry : split(parts[0], ',')) {
+      const auto star = entry.find('*');
+      names.push_back(entry.substr(0, star));
+      factors.push_back(star == std::string::npos ? 1.0f : std::strtof(entry.c_str() + star + 1, nullptr));
+    }
+    return o.putTextArray("list", names).putFloatArray("difList", factors)
+        .putInt("max", std::atoi(parts[1].c_str())).putFloat("time", std::strtof(parts[2].c_str(), nullptr));
   }, false);
+
+  // An AI enemy's hurt reaction, shown by the others in the sender's room.
+  server.onRequest(120, [&server](const Request& r) {
+    const std::string* id = r.params.getText("id");
+    const std::string* aiName = r.params.getText("aiName");
+    if (!id || !aiName || id->size() > 64 || aiName->size() > 64 || r.roomName.empty()) return;
+    gs::Object out;
+    out.putShort("a", 120).putText("id", *id).putText("aiName", *aiName);
+    for (const std::string& user : server.usersInRoom(r.roomName))
+      if (user != r.userName) server.sendTo(user, out, r.userName);
+  });
 
   // Account checks over the known accounts.
   answer(server, 57, [&store](const Request& r) {

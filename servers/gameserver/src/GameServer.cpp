@@ -71,6 +71,9 @@ constexpr std::size_t MAX_FOUGHT_BY = 16;
 constexpr int SCRAP_MIN_LEVEL = 7;
 constexpr std::int16_t ACTION_ANNOUNCE_AI_DIE = 118;
 constexpr std::int16_t ACTION_REQ_AI = 121;
+constexpr std::int16_t ACTION_ANNOUNCE_NETWORKED_NPC = 411;
+constexpr int MAX_NPC_DEATH_CREDITS = 16;
+constexpr std::size_t MAX_LOGGED_NPCS = 1024;
 constexpr std::int16_t ACTION_CHECK_NPC_OUT_OF_RANGE = 413;
 constexpr std::int16_t TARGET_ROOM = 1;
 constexpr std::int16_t TARGET_PLAYER = 4;
@@ -192,6 +195,8 @@ struct Session : std::enable_shared_from_this<Session> {
   std::shared_ptr<Room> room;
   Object vars;
   std::optional<Point> point;
+  // Deaths of NPCs this session controlled that the server relayed, each worth one loot report.
+  int npcDeathCredits = 0;
   std::set<std::int32_t> seenUsers, seenItems;
 };
 using SessionPtr = std::shared_ptr<Session>;
@@ -212,6 +217,7 @@ struct Room {
   std::map<std::int32_t, std::int32_t> npcControllers;  // NPC id -> session id
   // Player fought -> who fought them and when (relayed fight messages), for the loot of a death.
   std::map<std::string, std::map<std::string, std::chrono::steady_clock::time_point>> foughtBy;
+  std::set<std::int32_t> announcedNpcs;  // NPC ids whose first announcement was logged (bounded)
 };
 
 struct GameServer::Impl {
@@ -642,7 +648,19 @@ struct GameServer::Impl {
       if (*code == ACTION_ANNOUNCE_AI_DIE && s->room) {
         auto id = p->getInt("id");
         auto it = id ? s->room->npcControllers.find(*id) : s->room->npcControllers.end();
-        if (it != s->room->npcControllers.end() && it->second == s->id) s->room->npcControllers.erase(it);
+        if (it != s->room->npcControllers.end() && it->second == s->id) {
+          s->room->npcControllers.erase(it);
+          s->npcDeathCredits = std::min(s->npcDeathCredits + 1, MAX_NPC_DEATH_CREDITS);
+        }
+      }
+      // An NPC's first announcement in the room is logged; the repeats every few seconds are not.
+      if (*code == ACTION_ANNOUNCE_NETWORKED_NPC && s->room) {
+        const auto id = p->getInt("id");
+        auto& seen = s->room->announcedNpcs;
+        if (id && seen.size() < MAX_LOGGED_NPCS && seen.insert(*id).second) {
+          const std::string* objN = p->getText("objN");
+          log("npc " + std::to_string(*id) + " " + escapeForLog(objN ? *objN : "") + " announced by " + s->name);
+        }
       }
       relay(s, *code, *p, viaUdp);
     }
@@ -879,6 +897,15 @@ struct GameServer::Impl {
 };
 
 // ---------------------------------------------------------------- Request
+
+void GameServer::log(std::string_view line) const { impl_->log(line); }
+
+bool GameServer::takeNpcDeathCredit(std::int32_t userId) {
+  auto it = impl_->sessions.find(userId);
+  if (it == impl_->sessions.end() || it->second->npcDeathCredits <= 0) return false;
+  --it->second->npcDeathCredits;
+  return true;
+}
 
 void Request::reply(gs::Object answer) const {
   auto& impl = *server.impl_;

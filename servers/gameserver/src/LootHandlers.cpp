@@ -3,7 +3,9 @@
 
 #include "gameserver_server/LootHandlers.h"
 
+#include <algorithm>
 #include <map>
+#include <random>
 #include <optional>
 #include <mutex>
 #include <vector>
@@ -15,6 +17,10 @@ namespace servers::game {
 namespace {
 
 constexpr std::int16_t ACTION_PICKUP_LOOT = 89;
+constexpr std::int16_t ACTION_GET_PVP_LOOT = 406;
+constexpr std::int16_t ACTION_SET_NPC_LOOT = 415;
+// What a beaten NPC may leave: the server draws one, whatever the report asks for.
+const char* const NPC_DROPS[] = {"Apple", "Chocolate Bar", "Energy Drink"};
 constexpr std::int32_t PICKUP_ITEM = 5;
 constexpr std::size_t MAX_LOOT_NAME = 64;
 constexpr std::size_t MAX_UNCLAIMED = 32;  // per player; the oldest unclaimed drop goes first
@@ -41,6 +47,23 @@ class Ledger final : public LootLedger {
     return it == drops_.end() ? 0 : it->second.size();
   }
 
+  // The controller of a beaten NPC reports where it fell. The server places loot for the killer only
+  // after it relayed that controller's death notice of an NPC it controlled, once per death.
+  void onNpcLoot(const Request& r) {
+    const std::string* npc = r.params.getText("npc");
+    const std::string* killer = r.params.getText("killer");
+    if (!npc || !killer || npc->empty() || npc->size() > MAX_LOOT_NAME || killer->empty() || killer->size() > MAX_LOOT_NAME)
+      return refuse(r.userName, "malformed npc loot report");
+    const auto inRoom = r.roomName.empty() ? std::vector<std::string>{} : server_.usersInRoom(r.roomName);
+    if (std::find(inRoom.begin(), inRoom.end(), *killer) == inRoom.end())
+      return refuse(r.userName, "npc loot for " + *killer + ", who is not in the room");
+    if (!server_.takeNpcDeathCredit(r.userId)) return refuse(r.userName, "npc loot without a relayed death: " + *npc);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(NPC_DROPS) - 1);
+    const std::string drop = NPC_DROPS[pick(random_)];
+    vouch(*killer, drop, drop + "|1");
+    server_.log("loot " + drop + " placed for " + *killer + " where " + *npc + " fell");
+  }
+
   void onClaim(const Request& r) {
     const std::string* name = r.params.getText("l");
     if (!name || name->empty() || name->size() > MAX_LOOT_NAME) return refuse(r.userName, "malformed claim");
@@ -64,10 +87,11 @@ class Ledger final : public LootLedger {
 
  private:
   void refuse(const std::string& user, const std::string& why) const {
-    if (server_.config().log) server_.config().log("loot claim of " + user + " refused: " + why);
+    server_.log("loot claim of " + user + " refused: " + why);
   }
 
   GameServer& server_;
+  std::mt19937 random_{std::random_device{}()};  // server thread only
   mutable std::mutex mutex_;
   std::map<std::string, std::vector<Drop>> drops_;
 };
@@ -77,6 +101,12 @@ class Ledger final : public LootLedger {
 std::shared_ptr<LootLedger> registerLootHandlers(GameServer& server) {
   auto ledger = std::make_shared<Ledger>(server);
   server.onRequest(ACTION_PICKUP_LOOT, [ledger](const Request& r) { ledger->onClaim(r); });
+  server.onRequest(ACTION_SET_NPC_LOOT, [ledger](const Request& r) { ledger->onNpcLoot(r); });
+  // The server places no crates of its own yet, so no crate claim can be vouched for.
+  server.onRequest(ACTION_GET_PVP_LOOT, [&server](const Request& r) {
+    server.log("pvp loot claim of " + r.userName + " refused: no crate " + std::to_string(r.params.getInt("id").value_or(0)) +
+               " was placed");
+  });
   return ledger;
 }
 

@@ -42,9 +42,13 @@ TEST_F(RemotesTest, ItemMadeByOneClientIsSeenMovedAndRemovedByTheOther) {
     EXPECT_EQ(crate->gameObject().name(), "Crate");
     EXPECT_EQ(crate->transform().position(), glm::vec3(3, 0, 4));
 
-    // Bob moves it: the changed "pr" places it on alice's client.
-    bobSends(NetworkCore::buildMmoItemRequest(false, id, "", {5, 0, 5}, glm::angleAxis(1.0f, glm::vec3(0, 1, 0)), nullptr));
-    ASSERT_TRUE(wait([&] { return crate->transform().position() == glm::vec3(5, 0, 5); }));
+    // Bob moves it: the changed "pr" turns it at once and it glides to the new place on alice's client.
+    const glm::quat turned = glm::angleAxis(1.0f, glm::vec3(0, 1, 0));
+    bobSends(NetworkCore::buildMmoItemRequest(false, id, "", {5, 0, 5}, turned, nullptr));
+    ASSERT_TRUE(wait([&] { return crate->networkTargetPosition == glm::vec3(5, 0, 5); }));
+    EXPECT_NEAR(std::abs(glm::dot(crate->transform().rotation(), turned)), 1.0f, 1e-5f);
+    advance(2.0, 1.0 / 60.0);
+    EXPECT_LT(glm::distance(crate->transform().position(), glm::vec3(5, 0, 5)), 0.1f);
 
     // Deleted: the proximity update removes it, and the map with it.
     bobSends(gs::Object().putShort("a", NetworkCore::ACTION_DELETE_MMOITEM).putInt("id", id));
@@ -78,15 +82,18 @@ TEST_F(RemotesTest, ItemMadeByTheHubReachesTheOtherClientAndItsAnswerTheCallback
     ASSERT_TRUE(wait([&] { return game::ZELMMOItem::find(*madeId) != nullptr; }));
     game::ZELMMOItem* mine = game::ZELMMOItem::find(*madeId);
     mine->isMine = true;
+    engine.step(0);  // its first frame as the owner reports where it stands
     mine->transform().setPosition({1.5f, 0, 1});  // below the threshold: nothing sent
     engine.step(0);
     mine->transform().setPosition({4, 0, 1});
     engine.step(0);
+    ASSERT_TRUE(wait([&] { return server->received(NetworkCore::ACTION_UPDATE_MMOITEM).size() >= 2; }));
     ASSERT_TRUE(wait([&] { return has(gs::EventKind::MMOItemVariablesUpdate); }));
     const auto updates = server->received(NetworkCore::ACTION_UPDATE_MMOITEM);
-    ASSERT_EQ(updates.size(), 1u);
-    EXPECT_FALSE(updates[0].contains("rot"));
-    EXPECT_THAT(*updates[0].getFloatArray("pos"), ::testing::ElementsAre(4.f, 0.f, 1.f));
+    ASSERT_EQ(updates.size(), 2u);
+    EXPECT_THAT(*updates[0].getFloatArray("pos"), ::testing::ElementsAre(1.f, 0.f, 1.f));
+    EXPECT_FALSE(updates[1].contains("rot"));
+    EXPECT_THAT(*updates[1].getFloatArray("pos"), ::testing::ElementsAre(4.f, 0.f, 1.f));
 
     bool deleted = false;
     hub->deleteMMOItem(*madeId, [&](bool timedOut, const gs::Object*) { deleted = !timedOut; });

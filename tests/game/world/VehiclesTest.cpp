@@ -30,6 +30,7 @@ protected:
         c.body->setUseGravity(false);
         c.item = &o.addComponent<game::MMOItemVehicle>();
         c.item->id = 9;
+        c.item->isSyncPosRot = true;  // as the car template has it
         c.item->sn = sn;
         auto& object = o.addComponent<game::InteractiveObject>();
         object.menuOptions = {"Enter as Driver", "Passenger 1", "Passenger 2", "Passenger 3"};
@@ -323,15 +324,20 @@ TEST_F(VehiclesTest, EngineStartsOnceAndRemoteCarsSoundFromTheirMovement) {
     k.item->setEngineRunning(true);
     EXPECT_EQ(single.clip, nullptr);
 
-    // Another client drives it: the movement of each frame gives the engine sound.
+    // Another client drives it: the movement of each frame gives the engine sound. The copy stands where
+    // that client reported it, so it has nowhere to glide.
+    auto moveBy = [&](glm::vec3 d) {
+        k.item->transform().setPosition(k.item->transform().position() + d);
+        k.item->networkTargetPosition = k.item->transform().position();
+    };
     k.body->setKinematic(true);
     eng.step();
     EXPECT_EQ(music.clip, v.idleEngineSound);
-    k.item->transform().setPosition(k.item->transform().position() + glm::vec3(0, 0, 0.07f));
+    moveBy({0, 0, 0.07f});
     eng.step();
     EXPECT_EQ(music.clip, v.runningEngineSound);
     EXPECT_NEAR(music.pitch, 0.07f / 0.14f, 1e-3f);
-    k.item->transform().setPosition(k.item->transform().position() + glm::vec3(0, 0, 2));
+    moveBy({0, 0, 2});
     eng.step();
     EXPECT_NEAR(music.pitch, 0.4f / 0.14f, 1e-3f);
     eng.step();  // standing still again

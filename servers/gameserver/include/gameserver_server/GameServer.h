@@ -161,6 +161,11 @@ class GameServer {
   // Called from handlers (server thread).
   bool sendTo(std::string_view userName, const gs::Object& message, std::string_view sender = {});
   std::vector<std::string> usersInRoom(std::string_view roomName) const;
+  // A line of the server's log (escaped; the configured sink, else standard error). Safe from any thread.
+  void log(std::string_view line) const;
+  // Spends one relayed death of an NPC the session controlled; false when it has none left. Handlers only
+  // (server thread).
+  bool takeNpcDeathCredit(std::int32_t userId);
   Store& store();
 
   // Inspection for tests and tools; safe from any thread. The recent requests of a code, oldest first.

@@ -1,6 +1,8 @@
 #pragma once
 // World loot claims (code 89). The server grants a claim only for loot it can vouch for: loot it placed
-// for that player itself, each piece once. Every other claim is refused and logged.
+// for that player itself, each piece once. It places an NPC's loot (code 415) for the killer only after it
+// relayed the reporting controller's death notice of that NPC, one drop per death. Every other claim or
+// report is refused and logged; so is every crate claim (code 406), as the server places no crates yet.
 
 #include <cstddef>
 #include <memory>

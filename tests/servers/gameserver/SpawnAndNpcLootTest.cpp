@@ -1,0 +1,141 @@
+// The stand-in server's spawn lists per area record, and the loot of beaten NPCs: placed for the killer
+// only after the server relayed its controller's death notice, once per death; everything else refused
+// and logged.
+
+#include "Loopback.h"
+
+#include "gameserver_server/LootHandlers.h"
+
+#include <mutex>
+
+using namespace loopback;
+using gs::Object;
+
+namespace {
+
+class SpawnAndNpcLoot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto config = serverConfig();
+    config.log = [this](std::string_view line) {
+      std::lock_guard lock(mutex);
+      lines.emplace_back(line);
+    };
+    server = std::make_unique<servers::game::GameServer>(config);
+    ledger = servers::game::registerLootHandlers(*server);
+    const std::string empty = "|0|0";
+    server->store().put("spawnArea", "Empty", gs::Bytes(empty.begin(), empty.end()));
+    ASSERT_TRUE(server->start());
+    carl = join("carl");
+    dora = join("dora");
+  }
+  std::unique_ptr<Peer> join(const std::string& name) {
+    auto p = std::make_unique<Peer>(*server);
+    EXPECT_TRUE(p->connectAndLogin(name));
+    EXPECT_TRUE(p->join("Town"));
+    return p;
+  }
+  bool logged(const std::string& text) {
+    return carl->pumpUntil([&] {
+      dora->client.processEvents();
+      std::lock_guard lock(mutex);
+      for (const auto& l : lines)
+        if (l.find(text) != std::string::npos) return true;
+      return false;
+    });
+  }
+  static Object loot(const std::string& killer) {
+    return Object().putShort("a", 415).putText("npc", "Thug").putText("killer", killer).putInt("npcLvl", 3)
+        .putFloatArray("pos", {1, 2, 3}).putText("sector", "Town");
+  }
+  static Object death(std::int32_t id) {
+    return Object().putShort("a", 118).putBool("g", true).putShort("t", 6).putInt("id", id).putFloatArray("aoi", {0, 0, 0});
+  }
+
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  std::unique_ptr<servers::game::GameServer> server;
+  std::shared_ptr<servers::game::LootLedger> ledger;
+  std::unique_ptr<Peer> carl, dora;
+};
+
+TEST_F(SpawnAndNpcLoot, EachAreaGetsTheListOfItsRecord) {
+  struct Case {
+    const char* id;
+    std::vector<std::string> list;  // empty: the answer carries no list
+    int max;
+    float time;
+  };
+  const Case cases[] = {
+      {"BD_Infirmary", {"Thug", "Bully"}, 2, 0},
+      {"Fields", {"Thug", "Bully"}, 4, 30},  // no record of its own: the default one
+      {"Empty", {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::size_t before = dora->answers(414).size();
+    dora->client.sendExtensionRequest("z", Object().putShort("a", 414).putText("id", c.id).putText("sector", c.id));
+    ASSERT_TRUE(dora->pumpUntil([&] { return dora->answers(414).size() > before; }));
+    const Object answer = *dora->answers(414).back().params;
+    ASSERT_TRUE(logged(std::string("spawn data of ") + c.id + " for dora"));
+    if (c.list.empty()) {
+      EXPECT_FALSE(answer.contains("list"));
+      continue;
+    }
+    EXPECT_EQ(*answer.getTextArray("list"), c.list);
+    EXPECT_EQ(answer.getFloatArray("difList")->size(), c.list.size());
+    EXPECT_EQ(answer.getInt("max"), c.max);
+    EXPECT_EQ(answer.getFloat("time"), c.time);
+  }
+}
+
+TEST_F(SpawnAndNpcLoot, NpcLootFollowsARelayedDeathOfTheReportersOwnNpcOnce) {
+  // Carl controls NPC 5.
+  carl->toRoom(Object().putShort("a", 121).putInt("id", 5).putText("objN", "Thug"));
+  ASSERT_TRUE(carl->pumpUntil([&] { return !carl->answers(121).empty(); }));
+  ASSERT_TRUE(carl->answers(121)[0].params->getBool("good").value_or(false));
+
+  carl->toRoom(loot("dora"));  // no death yet
+  ASSERT_TRUE(logged("loot claim of carl refused: npc loot without a relayed death: Thug"));
+  dora->toRoom(death(5));  // not dora's NPC: her notice earns nothing
+  dora->toRoom(loot("dora"));
+  ASSERT_TRUE(logged("loot claim of dora refused: npc loot without a relayed death")) << [&] {
+    std::string all;
+    for (const auto& l : lines) all += l + "\n";
+    return all;
+  }();
+  EXPECT_EQ(ledger->unclaimed("dora"), 0u);
+
+  carl->toRoom(death(5));
+  carl->toRoom(loot("zed"));  // nobody of that name in the room: the death stays unspent
+  ASSERT_TRUE(logged("npc loot for zed, who is not in the room"));
+  carl->toRoom(loot("dora"));
+  ASSERT_TRUE(logged("placed for dora where Thug fell"));
+  EXPECT_EQ(ledger->unclaimed("dora"), 1u);
+  carl->toRoom(loot("dora"));  // one drop per death
+  ASSERT_TRUE(carl->pumpUntil([&] {
+    dora->client.processEvents();
+    std::lock_guard lock(mutex);
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+             return l.find("npc loot without a relayed death") != std::string::npos;
+           }) >= 3;
+  }));
+  EXPECT_EQ(ledger->unclaimed("dora"), 1u);
+
+  // The drop the server drew is what dora may claim.
+  std::string drawn;
+  {
+    std::lock_guard lock(mutex);
+    for (const auto& l : lines)
+      if (auto at = l.find(" placed for dora"); at != std::string::npos && l.starts_with("loot ")) drawn = l.substr(5, at - 5);
+  }
+  ASSERT_FALSE(drawn.empty());
+  dora->toRoom(Object().putShort("a", 89).putText("l", drawn));
+  ASSERT_TRUE(dora->pumpUntil([&] { return ledger->unclaimed("dora") == 0; }));
+
+  // Crates: the server placed none, so none can be claimed.
+  dora->toRoom(Object().putShort("a", 406).putInt("id", 3));
+  ASSERT_TRUE(logged("pvp loot claim of dora refused: no crate 3 was placed"));
+}
+
+}  // namespace
