@@ -113,11 +113,8 @@ public:
 
     // The per-frame step: the fighter's own, then one pending behaviour switch of the non-local fighters.
     void update() override;
-    // Ids of the quests the player has completed; a quest met as a prerequisite is one of them.
-    std::vector<std::string> completedQuests;
-    bool isQuestLocked(std::string_view questId) const {
-        return std::find(completedQuests.begin(), completedQuests.end(), questId) != completedQuests.end();
-    }
+    // A prerequisite named by its chain's root object name is met when either completed list holds it.
+    bool isQuestLocked(std::string_view rootName) const;
     // Game time of the last 2 s step of the frame (NPC spawning).
     float lastSlowTickTime = 0;
     static constexpr float SLOW_TICK_SECONDS = 2.0f;

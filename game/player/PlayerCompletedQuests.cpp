@@ -12,4 +12,11 @@ bool PlayerAttackComponent::isQuestLocked(Quest& quest) const {
     return std::find(done.begin(), done.end(), root.gameObject().name()) != done.end();
 }
 
+bool PlayerAttackComponent::isQuestLocked(std::string_view rootName) const {
+    for (const std::vector<std::string>* done : {&levelsCompleted, &levelsCompletedOfficial}) {
+        if (std::find(done->begin(), done->end(), rootName) != done->end()) return true;
+    }
+    return false;
+}
+
 } // namespace game

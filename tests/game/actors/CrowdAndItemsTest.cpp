@@ -95,7 +95,7 @@ TEST_F(CrowdTest, RandomBatchSizesAndThePrerequisite) {
     manager->init();
     EXPECT_TRUE(members().empty());
     EXPECT_TRUE(log.contains("GymSpawnManager prerequisite not met, not spawning."));
-    player->completedQuests = {"Q7"};
+    player->levelsCompletedOfficial = {"Q7"};
     manager->init();
     EXPECT_EQ(members().size(), 4u);
 }
