@@ -2,6 +2,7 @@
 // this client does not steer.
 
 #include "actors/NetworkAttackComponent.h"
+#include "engine/world/Media.h"
 
 #include "core/ZELUtil.h"
 #include "items/ItemClasses.h"
@@ -77,6 +78,11 @@ void EnemyAttackComponent::setNameTagVisible(bool visible) {
     if (!tag) return;
     tag->setActive(visible);
     refreshNameTag();
+}
+
+void EnemyAttackComponent::setShadowVisible(bool visible) {
+    shadowVisible = visible;
+    if (auto* shadow = getComponentInChildren<engine::Projector>(true)) shadow->setEnabled(visible);
 }
 
 void EnemyAttackComponent::initNickName() {
