@@ -157,8 +157,14 @@ void MyCameraRelativeControl::onFootStep() {
     const glm::vec3 step = movement * dt;
     const glm::vec3 smoothed = smoothDamp(lastStep, step, stepSmoothingVelocity, smoothingFactor * dt, dt);
     lastStep = glm::vec3(smoothed.x, step.y, smoothed.z);
-    // Without a character controller nothing carries the player (scenes and tests without a body).
-    if (mover) mover->move(lastStep);
+    if (mover) {
+        mover->move(lastStep);
+    } else {
+        // No capsule to stand on: the walk stays on its plane and nothing falls.
+        movement.y = 0.0f;
+        lastStep.y = 0.0f;
+        rootTransform().setPosition(rootTransform().position() + lastStep);
+    }
     faceMovement(attacking);
 }
 
@@ -166,6 +172,7 @@ void MyCameraRelativeControl::faceMovement(bool attacking) {
     if (attacking) return;
     glm::vec3 v(0.0f);
     if (const engine::CharacterController* mover = character.get()) v = mover->velocity();
+    else if (const float dt = engine().deltaTime(); dt > 0) v = lastStep / dt;
     v.y = 0.0f;
     if (glm::length(v) > 0.1f) {
         engine::Transform& root = rootTransform();
