@@ -67,6 +67,7 @@ public:
     // State a test may look at.
     const glm::vec3& getMovement() const { return movement; }
     const glm::vec3& getLastStep() const { return lastStep; }
+    const glm::vec3& getRollVelocity() const { return rollVelocity; }
     bool isRollInProgress() const { return rollInProgress; }
     bool isRollCoolingDown() const { return rollCoolingDown; }
 
