@@ -76,6 +76,8 @@ void MyCameraRelativeControl::onFootStep() {
     PlayerAttackComponent* p = playerFighter();
     if (!p || !PlayerAttackComponent::allowMoving || NetworkCore::isConnecting) return;
     const float dt = engine().deltaTime();
+    // The roll's cool-down ends a second after the attempt (checked here: no delayed call to allocate).
+    if (rollCoolingDown && engine().time() >= rollCooldownEndsAt) endRollCooldown();
     const bool deadOrHurt = p->isDeadOrHurt();
     const bool stunned = p->isStunned();
     const bool attacking = p->isAttacking();
@@ -111,15 +113,7 @@ void MyCameraRelativeControl::onFootStep() {
                 blocking = false;
             }
             rollCoolingDown = true;
-            engine::Ref<MyCameraRelativeControl> self(this);
-            auto end = [self] {
-                if (MyCameraRelativeControl* c = self.get()) c->endRollCooldown();
-            };
-            if (ZELUtil* util = ZELUtil::instance.get()) util->invokeLater(end, 1.0f);
-            else startRoutine([](auto act) -> engine::Routine {
-                co_await engine::seconds(1.0);
-                act();
-            }(end));
+            rollCooldownEndsAt = engine().time() + 1.0f;
         } else if (rollInProgress) {
             rollInProgress = false;
             movement = glm::vec3(0.0f);

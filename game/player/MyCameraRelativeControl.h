@@ -93,6 +93,7 @@ private:
     glm::vec3 rollVelocity{0.0f};
     bool rollInProgress = false;
     bool rollCoolingDown = false;
+    float rollCooldownEndsAt = 0;
     glm::vec3 lastStep{0.0f};
     glm::vec3 stepSmoothingVelocity{0.0f};
     float jetMaxRiseSpeed = 15;
