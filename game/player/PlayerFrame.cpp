@@ -21,6 +21,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/world/Animator.h"
+#include "engine/world/AnimatorController.h"
 #include "engine/world/Camera.h"
 #include "engine/world/Input.h"
 #include "engine/world/Physics.h"
@@ -84,6 +85,11 @@ void PlayerAttackComponent::awake() {
 }
 
 void PlayerAttackComponent::start() {
+    // The player's own clip swaps go on an override of its controller.
+    if (engine::Animator* a = getAnimator(); a && a->hasController()) {
+        animOverride = std::make_shared<engine::AnimatorOverrideController>(a->runtimeAnimatorController());
+        a->setController(animOverride);
+    }
     AttackComponent::start();
     if (getHandAttackLevel() == 0) setHandAttackLevel(GameStart::isHomeBaseInfirmary() ? 1 : 2);
     if (getWeaponAttackLevel() == 0) setWeaponAttackLevel(GameStart::isHomeBaseInfirmary() ? 1 : 2);

@@ -178,5 +178,28 @@ TEST_F(PlayerTest, HitsDuringConnectionAndForeignContactHitsAreDropped) {
     }
 }
 
+TEST(PlayerWithoutHud, EveryHudUseIsANoOp) {
+    engine::Engine eng;
+    game::ZELUtil::resetRun();
+    game::ZELUtil::registerTypes();
+    eng.createObject("CharacterRoot");
+    auto& o = eng.createObject("Player");
+    auto& p = o.addComponent<game::PlayerAttackComponent>();
+    eng.step(0.02);
+    EXPECT_FALSE(p.healthBar);
+    EXPECT_FALSE(p.enemyNameLabel);
+    auto& foe = eng.createObject("foe").addComponent<game::NPCAttackComponent>();
+    p.updateLife(10);
+    p.updateEnergy(3);
+    p.addLunchMoney(5);
+    p.addRage(1);
+    p.setTarget(&foe);
+    foe.updateLife(1);
+    EXPECT_EQ(p.getTarget(), &foe);
+    p.setTarget(nullptr);
+    eng.step(0.02);
+    game::ZELUtil::resetRun();
+}
+
 } // namespace
 } // namespace playertest
