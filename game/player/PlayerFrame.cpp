@@ -60,6 +60,7 @@ void PlayerAttackComponent::awake() {
         if (PlayerAttackComponent* p = self.get()) p->clearTarget();
     };
     AttackComponent::awake();
+    myController = engine::Ref<MyCameraRelativeControl>(getComponent<MyCameraRelativeControl>());
     if (engine::GameObject* cam = e.find("PlayerCamera")) {
         playerCamera = engine::Ref<engine::Camera>(cam->getComponent<engine::Camera>());
         if (engine::Camera* c = playerCamera.get()) {
