@@ -9,7 +9,6 @@
 #include "core/ZELUtil.h"
 #include "net/GameStart.h"
 #include "net/NetworkCore.h"
-#include "engine/Log.h"
 #include "world/Portal.h"
 #include "world/interaction/Interactor.h"
 #include "world/vehicles/Vehicle.h"

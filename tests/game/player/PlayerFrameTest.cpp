@@ -10,6 +10,7 @@
 #include <engine/world/Input.h>
 #include <engine/world/Quality.h>
 #include <ui/ToolkitControls.h>
+#include <ui/UiDump.h>
 
 namespace playertest {
 namespace {
@@ -76,6 +77,25 @@ TEST_F(PlayerTest, AFallenPlayerIsRescuedOnlyWhenLoggedInAndNotConnecting) {
         eng.runFor(2.1);
         EXPECT_EQ(player->movingTransform().position().y > -15.0f, c.rescued) << c.loggedIn << c.connecting;
     }
+}
+
+TEST_F(PlayerTest, EscapeAsksToExitAndASeatedPlayerStaysSquareOnItsSeat) {
+    game::ZELUtil::inputable = true;
+    engine::Input::pressKey(engine::KeyCode::Escape);
+    eng.step(0.02);
+    eng.step(0.02);
+    engine::GameObject* box = eng.find("ConfirmationUI");
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(ui::dumpUi(*box).find("Exit the game?"), std::string::npos);
+
+    engine::Transform& seat = player->movingTransform();
+    seat.setLocalRotation(glm::angleAxis(glm::radians(20.0f), glm::vec3(0, 1, 0)));
+    eng.step(0.02);
+    EXPECT_NE(seat.localRotation(), glm::quat(1, 0, 0, 0));  // on foot it may turn
+    auto& car = eng.createObject("Car");
+    player->passengerVehicle = engine::Ref<engine::Component>(&car.addComponent<engine::BoxCollider>());
+    eng.step(0.02);
+    EXPECT_EQ(seat.localRotation(), glm::quat(1, 0, 0, 0));
 }
 
 // Records the messages an info button sends it.
