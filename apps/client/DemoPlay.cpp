@@ -9,7 +9,6 @@
 #include "actors/NPCPool.h"
 #include "actors/NetworkedNPC.h"
 #include "core/ZELUtil.h"
-#include "engine/world/Input.h"
 #include "net/GameStart.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
@@ -27,62 +26,31 @@ namespace client {
 #ifdef MARROWBY_WITH_GAME
 namespace {
 
-constexpr float WALK_SPEED = 3.0f;    // metres a second at full stick
-constexpr float WALK_LOOKAHEAD = 1.0f; // the walk target sits this far ahead of the player
-
-// Where the player stood when it came into the current world scene.
+// Where the player stood when the world hub first came online in the current world scene.
 std::optional<glm::vec3> arrival;
 // The number of the portal the player last left a scene by.
 int departedThroughPortal = 0;
 
 game::PlayerAttackComponent* localPlayer() { return game::ZELUtil::getPlayer(true); }
 
-// Stands in for the touch stick: walks the local player along the two axes and tells the hub where it is
-// heading, at the hub's own pace.
-class StickWalker : public engine::Component {
+// Remembers the portal the player last left a scene by; the landing clears the game's own record.
+class PortalWatch : public engine::Component {
 public:
     void update() override {
         if (game::ZELUtil::previousPortalId > 0) departedThroughPortal = game::ZELUtil::previousPortalId;
-        game::PlayerAttackComponent* p = localPlayer();
-        if (!p || !game::PlayerAttackComponent::allowMoving) {
-            arrival.reset();
-            return;
-        }
-        engine::Transform& body = p->movingTransform();
-        if (!arrival) arrival = body.position();
-        const glm::vec3 stick{engine::Input::getAxis("Horizontal"), 0.0f, engine::Input::getAxis("Vertical")};
-        game::NetworkCore* hub = p->getNetworkCore();
-        if (glm::length(stick) < 0.01f) {
-            if (walking) {
-                walking = false;
-                p->remoteWalkTarket = body.position();
-                if (hub) hub->sendMove(true);
-                const glm::vec3 at = body.position();
-                engine::Log::info(fmt::format("player stopped at ({:.1f}, {:.1f}, {:.1f})", at.x, at.y, at.z));
-            }
-            return;
-        }
-        const glm::vec3 heading = glm::length(stick) > 1.0f ? glm::normalize(stick) : stick;
-        const glm::vec3 next = body.position() + heading * WALK_SPEED * engine().deltaTime();
-        p->setPosition(next);
-        p->remoteWalkTarket = body.position() + glm::normalize(heading) * WALK_LOOKAHEAD;
-        if (!walking) engine::Log::info("player walks");
-        walking = true;
-        if (hub) hub->sendMove(false);
     }
-
-private:
-    bool walking = false;
 };
 
 } // namespace
 #endif
 
 void installDemoPlay(engine::Engine& engine) {
+    // The player walks under the HUD's own stick; nothing stands in for it.
 #ifdef MARROWBY_WITH_GAME
-    auto& stick = engine.createObject("DemoStick");
-    engine.dontDestroyOnLoad(stick);
-    stick.addComponent<StickWalker>();
+    arrival.reset();
+    auto& watch = engine.createObject("DemoPortalWatch");
+    engine.dontDestroyOnLoad(watch);
+    watch.addComponent<PortalWatch>();
 #else
     (void)engine;
 #endif
@@ -115,8 +83,11 @@ std::map<std::string, std::function<bool()>, std::less<>> demoConditions(engine:
         game::PlayerAttackComponent* p = localPlayer();
         game::NetworkCore* hub = p ? p->getNetworkCore() : nullptr;
         const engine::Scene* active = engine.scenes().activeScene();
-        return hub && game::NetworkCore::isLoggedIn && hub->currentRoom && active &&
-               active->name() == game::GameStart::onlineMap;
+        const bool online = hub && game::NetworkCore::isLoggedIn && hub->currentRoom && active &&
+                            active->name() == game::GameStart::onlineMap;
+        if (online && !arrival) arrival = p->movingTransform().position();
+        if (!online) arrival.reset();
+        return online;
     };
     // NPCs from the server's spawn list stand around the player, driven by this client.
     c["npcs"] = [] {

@@ -1,7 +1,6 @@
 #pragma once
-// What the client program adds for scripted runs (the demo, the end-to-end test) where the game's own
-// parts are not built yet: a stick that walks the local player from the "Horizontal" and "Vertical" axes,
-// and the conditions an input script can wait for.
+// What the client program adds for scripted runs (the demo, the end-to-end test): the conditions an input
+// script can wait for, and the closing picture of what the player sees.
 
 #include <functional>
 #include <map>
@@ -13,12 +12,11 @@ class Engine;
 
 namespace client {
 
-// Registers the stand-in (before the first scene loads): the walking stick on an object that survives
-// scene loads.
+// Before the first scene loads: forgets the arrival point of an earlier run.
 void installDemoPlay(engine::Engine& engine);
 
 // "online": the world hub is logged in and in the room of the scene it went online in.
-// "walked": the local player has moved at least a metre since it came into the world.
+// "walked": the local player has moved at least a metre since "online" first held in this world scene.
 std::map<std::string, std::function<bool()>, std::less<>> demoConditions(engine::Engine& engine);
 
 // The end of a scripted run: the screen as the player sees it and the message log.

@@ -3,6 +3,7 @@
 
 #include "actors/NetworkAttackComponent.h"
 #include "actors/NetworkedAI.h"
+#include "engine/world/Media.h"
 
 #include "core/ZELUtil.h"
 #include "items/ItemClasses.h"
@@ -78,6 +79,11 @@ void EnemyAttackComponent::setNameTagVisible(bool visible) {
     if (!tag) return;
     tag->setActive(visible);
     refreshNameTag();
+}
+
+void EnemyAttackComponent::setShadowVisible(bool visible) {
+    shadowVisible = visible;
+    if (auto* shadow = getComponentInChildren<engine::Projector>(true)) shadow->setEnabled(visible);
 }
 
 void EnemyAttackComponent::initNickName() {

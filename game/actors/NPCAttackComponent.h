@@ -37,6 +37,8 @@ public:
     // Strength, life and energy from the level; -1 keeps the fighter's own level.
     void setLevel(int level);
     int getLevel() const;
+    // The level the local player's target panel shows: made once near the real one, never equal to it.
+    std::optional<std::string> levelString;
     void setNpcLevel(int level);
     void setQuestDrop(bool questDrop) { this->questDrop = questDrop ? "1" : "0"; }
     bool isQuestDrop() const { return questDrop == "1"; }

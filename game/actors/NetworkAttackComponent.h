@@ -95,6 +95,9 @@ public:
     void refreshNameTag();
     void showNameTag();
     void setNameTagVisible(bool visible);
+    // The blob shadow under the fighter (its Projector), which only the nearest few show.
+    bool shadowVisible = false;
+    void setShadowVisible(bool visible);
 
     virtual void initNickName();
     // A trigger sphere on the head bone, when the model has one.

@@ -97,7 +97,8 @@ public:
     int getLevel() const { return _level.get(); }
     int getLevelNumber() const { return getLevel(); }
     void setLevel(int value) { _level.set(value); }
-    void setHandAttackLevel(int value) { _handAttackLevel.set(value); }
+    virtual void setHandAttackLevel(int value) { _handAttackLevel.set(value); }
+    virtual int getHandAttackLevel() const { return _handAttackLevel.get(); }
     int getTackleAttackLevel() const { return _tackleAttackLevel.get(); }
     void setTackleAttackLevel(int value) { _tackleAttackLevel.set(value); }
     std::int32_t getBeatDowns() const { return _beatDowns.get(); }

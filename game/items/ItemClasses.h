@@ -142,6 +142,8 @@ class Weapon : public EquipmentItem {
 public:
     MARROWBY_ITEM_KIND(Weapon)
     std::string getPlaceholderName() const override { return "ObjectPlaceHolder"; }
+    // Ranged weapons tell the room what the player aims at when a tap picks a target.
+    virtual bool announcesTarget() const { return false; }
     // The bag rule; a weapon in its owner's hand leaves it.
     bool placeInBag(bool force) override;
     // Damage and maximum damage follow the item level instead of the stored values (the damage only

@@ -8,6 +8,9 @@ namespace game {
 
 void CharacterRoot::awake() {
     engine().dontDestroyOnLoad(gameObject());
+    // The HUD (bars, target panel, move stick) travels with the player; the player finds its parts by name.
+    if (!transform().find("HUD"))
+        if (engine::GameObject* hud = ZELUtil::instantiate("HUD")) hud->transform().setParent(&transform(), false);
     engine::Log::info("character root fully initialized");
 }
 

@@ -13,9 +13,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace engine {
+class Camera;
+}
+namespace ui {
+class Image;
+class Slider;
+} // namespace ui
 
 namespace game {
 
@@ -23,6 +32,8 @@ class PlayerInteractor;
 class NACManager;
 class Quest;
 class MyCameraRelativeControl;
+class VorlikItem;
+class ZELText;
 
 // The local player's fighter, on the object "Player" under "CharacterRoot".
 class PlayerAttackComponent : public AttackComponent {
@@ -79,6 +90,79 @@ public:
     static inline glm::vec3 invitedToPos{0.0f};
     static inline bool allowMoving = false;
     static inline bool isPvP = false;
+    // Set every slow tick: a hostile fighter is near (or the auto zoom is off), so the follow camera holds.
+    static inline bool stopAutoZoom = false;
+    static inline bool disableAutoZoom = true;
+    // A camera drag runs; the first walking step ends it (at most once a second).
+    static inline bool isDraggingCamera = false;
+
+    // --- Creation, start and the frame (PlayerFrame.cpp) --------------------------------------------------
+    engine::Ref<engine::Camera> playerCamera;
+    int attackTut = 0, blockTut = 0, runTut = 0, photoTut = 0;
+    float lastDeferredActionTime = 0, lastIdleTickTime = 0, lastSlowTickTime = 0;
+    // Near-enemy radius of the slow tick's scan: within it an enemy may show its blob shadow.
+    float shadowDistance = 20;
+    // Taps per button trigger.
+    std::map<int, int> tapCounts;
+    // Vertical swim input: -2 down, 2 up, 0 none.
+    float underwaterYDirection = 0;
+    void awake() override;
+    void onApplicationPause(bool paused) override;
+    // Tells the room where the player walks, when logged in.
+    void announceMove(bool force);
+    // Where touch 0 ended this frame, (x, y, 0); zero otherwise.
+    static glm::vec3 getTapPosition();
+    // The C button is held (the action buttons report it); a roll releases it.
+    bool cButtonHeld = false;
+    bool isButtonCHeld() const { return cButtonHeld; }
+    void onCReleased() { cButtonHeld = false; }
+    bool hasThirdAttackLevel() const { return getHandAttackLevel() >= 3; }
+    // Energy above 7 for a move.
+    bool checkEnergyForMove() const { return getEnergy() > 7; }
+
+    // --- HUD bars, target panel and the fighter rules (PlayerHud.cpp) -----------------------------------
+    engine::Ref<ui::Slider> healthBar, energyBar, rageBar, enemyHealthBar, enemyEnergyBar;
+    engine::Ref<ZELText> enemyNameLabel, lunchMoneyLabel;
+    engine::Ref<ui::Image> lowEnergyImage;
+    // The settings item that probes the carrying rule; none leaves the bag never full.
+    engine::Ref<VorlikItem> mySettings;
+    // Hooked to the target's onDead: clears the target.
+    std::function<void()> onTargetDead;
+    int hitCounter = 1;
+    float stunTimeCache = 0;
+    bool cameraDragResetReady = true;
+    void refreshHealthBar();
+    void refreshEnergyBar();
+    void refreshRageBar();
+    void refreshLunchMoneyLabel();
+    void refreshEnemyHealthBar();
+    void refreshEnemyEnergyBar();
+    void setEnemyPanelVisible(bool on);
+    void clearTarget() { setTarget(nullptr); }
+    // "stunTime" of the remote configuration, read once; 0 or missing gives 1.
+    float getConfiguredStunTime();
+    void setHandAttackLevel(int level) override;
+    int getHandAttackLevel() const override;
+    virtual void setWeaponAttackLevel(int level);
+    virtual int getWeaponAttackLevel() const;
+    // The carrying rule refuses the settings item of that weight.
+    bool isOverCapacity(float extraWeight);
+    bool exceedsCapacityWith(int weight) const override;
+    void addLunchMoney(std::int32_t amount) override;
+    void applyZombieLook() override;
+    void becomeZombie(float seconds) override;
+    void addBeatDown() override;
+    bool ignoresNewbieProtection(const AttackComponent& other) const override;
+    void updateEnergy(float value) override;
+    void updateLife(float value) override;
+    void receiveRayHit(AttackComponent* attacker, const glm::vec3& point, const glm::vec3& normal,
+                       const glm::vec3& direction) override;
+    void walk(const glm::vec3& direction) override;
+    void stun(AttackComponent* attacker) override;
+    void setTarget(AttackComponent* fighter) override;
+    AttackComponent* findOpponent() override;
+    bool resolveTackle(AttackComponent& other) override;
+    // ---------------------------------------------------------------------------------------------------------
     // The scene the player is in (during placement still the one it came from).
     std::string currentLevel;
     int questsPassedApproval = 0;  // player-made quests the staff approved
@@ -111,13 +195,11 @@ public:
     // Names of the other players' characters within that distance of the player.
     std::vector<std::string> getNearbyPlayerNames(float distance);
 
-    // The per-frame step: the fighter's own, then one pending behaviour switch of the non-local fighters.
+    // The per-frame step in its fixed order: escape, one queued action of the other fighters per 0.025 s,
+    // then (alive) the fighter's step, move reports, the idle and slow ticks, tap targeting, the seat.
     void update() override;
     // A prerequisite named by its chain's root object name is met when either completed list holds it.
     bool isQuestLocked(std::string_view rootName) const;
-    // Game time of the last 2 s step of the frame (NPC spawning).
-    float lastSlowTickTime = 0;
-    static constexpr float SLOW_TICK_SECONDS = 2.0f;
     // An active server quest is under way.
     bool isQuestRunning() const;
 
@@ -142,8 +224,8 @@ public:
     // --- Attack states and the heal option (PlayerAttackStates.cpp) ---------------------------------------
     // Animator trigger ids the attack buttons set.
     static const int BTN_A_TAP, BTN_B_TAP, BTN_C_TAP, BTN_D_TAP;
-    // Registers the player on the first attack-state reporter and the first fall-tracking behaviour of its
-    // animator.
+    // Attack levels 1 (home base infirmary) or 2 when unset, the HUD refreshed, the player registered on the
+    // first attack-state reporter and fall-tracking behaviour of its animator, the tap counts at 0.
     void start() override;
     // An attack state of the own animator began: the attack, then the room is told.
     void sendAttackAnimState(int stateHash, float normalizedTime);
@@ -220,6 +302,11 @@ public:
     }
 
 private:
+    void slowTick(bool idleTick);
+    void tapTargeting();
+    std::function<void()> targetOwnOnDead;
+    PaddedInt handAttackLevel{"0"};
+    PaddedInt weaponAttackLevel{"0"};
     bool extraOptionEnabled = false;
     engine::Ref<NACManager> nacManager;
     engine::Routine saveWhenReady(std::optional<std::string> level, ResponseCallback callback, bool wait);

@@ -14,15 +14,6 @@ const int PlayerAttackComponent::BTN_B_TAP = engine::animatorHash("BTN_B_TAP");
 const int PlayerAttackComponent::BTN_C_TAP = engine::animatorHash("BTN_C_TAP");
 const int PlayerAttackComponent::BTN_D_TAP = engine::animatorHash("BTN_D_TAP");
 
-void PlayerAttackComponent::start() {
-    AttackComponent::start();
-    if (engine::Animator* a = getAnimator()) {
-        if (auto reporter = a->getBehaviour<AttackAnimStateBehavior>())
-            reporter->player = engine::Ref<PlayerAttackComponent>(this);
-    }
-    setupFalls();
-}
-
 void PlayerAttackComponent::sendAttackAnimState(int stateHash, float normalizedTime) {
     if (!isCanAttack) return;
     attackStateEntered(0, 0);

@@ -3,11 +3,15 @@
 
 #include "player/PlayerAttackComponent.h"
 
+#include "actors/NetworkAttackComponent.h"
+#include "combat/NerdRageManager.h"
 #include "core/LevelLoader.h"
 #include "core/ZELUtil.h"
 #include "net/GameStart.h"
 #include "net/NetworkCore.h"
 #include "world/Portal.h"
+#include "world/interaction/Interactor.h"
+#include "world/vehicles/Vehicle.h"
 
 #include <glm/geometric.hpp>
 
@@ -16,20 +20,28 @@
 namespace game {
 
 void PlayerAttackComponent::receiveHit(AttackComponent& attacker, Weapon* weapon, bool melee) {
+    isPvP = attacker.enemyType == 0;
+    if (NerdRageManager::isUsing)
+        if (AttackComponent* opponent = NerdRageManager::opponentPlayer.get(); !opponent || attacker.nickName != opponent->nickName)
+            return;
+    if (NetworkCore::isConnecting) return;
+    if (melee && !attacker.isAttacking() && !attacker.isDriving) return;
     const std::string_view map = GameStart::onlineMap;
-    if (attacker.isNetworkFighter() && attacker.isPrizeFighter && isPrizeFighter && !isInPrizeFightMode &&
-        !isInPeaceArea && !isInClanWar && !map.starts_with(Portal::DUEL_ROOM) && !map.starts_with(Portal::TOURNEY_ROOM)) {
+    if (attacker.isPrizeFighter && isPrizeFighter && !isInPrizeFightMode && !isInPeaceArea && !isInClanWar &&
+        !map.starts_with(Portal::DUEL_ROOM) && !map.starts_with(Portal::TOURNEY_ROOM)) {
         if (NetworkCore* hub = getNetworkCore()) hub->startPrizeFightWith(attacker.gameObject().name());
     }
     AttackComponent::receiveHit(attacker, weapon, melee);
-}
-
-void PlayerAttackComponent::addRage(float amount) {
-    AttackComponent* opponent = getTarget();
-    if (amount > 0 && rageEffect == 12 && opponent &&
-        glm::distance(getMyTransformForMoving().position(), opponent->getMyTransformForMoving().position()) < 50.0f)
-        return;
-    setRage(std::clamp(getRage() + amount, 0.0f, 100.0f));
+    refreshHealthBar();
+    if (auto* enemy = dynamic_cast<EnemyAttackComponent*>(&attacker)) enemy->temporarilyBecomeHostile();
+    if (PlayerInteractor* who = interactor.get(); who && who->isInteracting()) who->exitInteractionMode();
+    // The room's picture of the equipment drifts with the wear of hits: republished every so often.
+    if (hitCounter % 20 == 0) {
+        hitCounter = 1;
+        publishEquipment();
+    }
+    ++hitCounter;
+    if (Vehicle* ridden = vehicle.get()) ridden->dismount();
 }
 
 void PlayerAttackComponent::playNerdRage() {

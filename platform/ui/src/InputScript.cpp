@@ -7,7 +7,10 @@
 #include <engine/Engine.h>
 #include <engine/world/Input.h>
 
+#include "ui/Graphics.h"
+
 #include <charconv>
+#include <optional>
 #include <cmath>
 
 namespace ui {
@@ -48,6 +51,21 @@ bool number(const std::string& s, double& out) {
     const char* end = s.data() + s.size();
     auto r = std::from_chars(s.data(), end, out);
     return r.ec == std::errc() && r.ptr == end && std::isfinite(out);
+}
+
+// "x,y" in pixels, or the screen centre of the named object: a screen image's rectangle, else where a tap
+// on it would land.
+std::optional<Vec2> fingerPoint(SimInput& input, const std::string& target) {
+    if (auto comma = target.find(','); comma != std::string::npos) {
+        double x = 0, y = 0;
+        if (number(target.substr(0, comma), x) && number(target.substr(comma + 1), y))
+            return Vec2{static_cast<float>(x), static_cast<float>(y)};
+        return std::nullopt;
+    }
+    engine::GameObject* o = input.find(target);
+    if (!o || !o->activeInHierarchy()) return std::nullopt;
+    if (const auto* image = o->getComponent<ScreenImage>()) return image->pixelInset.center();
+    return screenPointOf(*o);
 }
 
 } // namespace
@@ -109,6 +127,12 @@ InputScript parseInputScript(std::string_view text) {
             c.target = t[1];
             c.vector = {static_cast<float>(a), 0};
             c.seconds = b;
+        } else if (verb == "finger" && t.size() == 5 && number(t[2], a) && number(t[3], b) && number(t[4], n) && n >= 0 &&
+                   n <= 3600) {
+            c.kind = InputCommand::Kind::Finger;
+            c.target = t[1];
+            c.vector = {static_cast<float>(a), static_cast<float>(b)};
+            c.seconds = n;
         } else if ((verb == "await" || verb == "expect") && (t.size() == 2 || t.size() == 3) &&
                    (t.size() == 2 || (number(t[2], a) && a >= 0 && a <= 3600))) {
             c.kind = verb == "await" ? InputCommand::Kind::Await : InputCommand::Kind::Expect;
@@ -145,6 +169,14 @@ std::string runInputCommand(SimInput& input, const InputCommand& c) {
     case InputCommand::Kind::Hold:
         engine::Input::setAxis(c.target, c.vector.x);
         return "hold " + c.target;
+    case InputCommand::Kind::Finger: {
+        const std::optional<Vec2> from = fingerPoint(input, c.target);
+        if (!from) return result(false, "finger " + c.target);
+        engine::Input::touchDown(SCRIPT_FINGER_ID, *from);
+        constexpr int STEPS = 4;
+        for (int i = 1; i <= STEPS; ++i) engine::Input::touchMove(SCRIPT_FINGER_ID, *from + c.vector * (float(i) / STEPS));
+        return "finger " + c.target;
+    }
     case InputCommand::Kind::Await: return result(input.find(c.target) != nullptr, "await " + c.target);
     case InputCommand::Kind::Expect: return "expect " + c.target;
     case InputCommand::Kind::Quit:
@@ -198,6 +230,13 @@ void InputScriptPlayer::update() {
         emit("release " + heldAxis_);
         heldAxis_.clear();
     }
+    if (fingerDown_) {
+        engine::Input::touchUp(SCRIPT_FINGER_ID);
+        emit("lift finger");
+        fingerDown_ = false;
+        // The lift must be seen for a frame; a press in the same frame would read as the same touch moving.
+        return;
+    }
     if (finished()) return;
     const InputCommand& c = script_.commands[next_++];
     switch (c.kind) {
@@ -218,6 +257,18 @@ void InputScriptPlayer::update() {
         heldAxis_ = c.target;
         resumeAt_ = now + c.seconds;
         break;
+    case InputCommand::Kind::Finger: {
+        SimInput input(engine());
+        const std::string line = runInputCommand(input, c);
+        emit(line);
+        if (line.ends_with("(not reached)")) {
+            failed_ = true;
+            return;
+        }
+        fingerDown_ = true;
+        resumeAt_ = now + c.seconds;
+        return;
+    }
     default:
         break;
     }

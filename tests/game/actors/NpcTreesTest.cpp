@@ -10,6 +10,7 @@
 #include "core/RemoteContent.h"
 #include "core/ZELUtil.h"
 #include "items/ItemClasses.h"
+#include "core/QuestInitializer.h"
 #include "player/PlayerAttackComponent.h"
 
 #include "behaviour/Behaviour.h"
@@ -39,6 +40,8 @@ protected:
         NPCPool::resetRun();
         AttackTask::resetRun();
         EnemyAttackComponent::things.clear();
+        // Past the scene's invincible start: the local player takes shots.
+        game::QuestInitializer::invincibleCountDownOver = true;
         game::registerActorTypes();
         pool = game::ZELUtil::findOrCreate<NPCPool>();
         ASSERT_NE(pool, nullptr);
@@ -51,6 +54,7 @@ protected:
         ASSERT_EQ(game::ZELUtil::getPlayer(), player);
     }
     void TearDown() override {
+        game::QuestInitializer::invincibleCountDownOver = false;
         NPCPool::resetRun();
         AttackTask::resetRun();
         EnemyAttackComponent::things.clear();

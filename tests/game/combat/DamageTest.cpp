@@ -276,31 +276,30 @@ TEST_F(DamageTest, TheLocalPlayerGainsRageNoFasterThanTheVictimsKindAllows) {
         v->setMaxLife(1000);
         v->setLife(1000);
     }
+    // The player's own slow trickle runs beside the hits: only what a hit adds counts here.
+    auto gain = [&](game::AttackComponent& victim, game::AttackComponent& attacker) {
+        const float before = player.getRage();
+        victim.receiveHit(attacker, nullptr, false);
+        return player.getRage() - before;
+    };
     eng.runFor(10);
-    kindOne.receiveHit(player, nullptr, false);
-    EXPECT_FLOAT_EQ(player.getRage(), 1);
+    EXPECT_FLOAT_EQ(gain(kindOne, player), 1);
     eng.runFor(1);
-    kindOne.receiveHit(player, nullptr, false);
-    EXPECT_FLOAT_EQ(player.getRage(), 1);  // within 2 s
+    EXPECT_FLOAT_EQ(gain(kindOne, player), 0);  // within 2 s
     eng.runFor(1.5);
-    kindOne.receiveHit(player, nullptr, false);
-    EXPECT_FLOAT_EQ(player.getRage(), 2);
+    EXPECT_FLOAT_EQ(gain(kindOne, player), 1);
     eng.runFor(3);
-    kindTwo.receiveHit(player, nullptr, false);
-    EXPECT_FLOAT_EQ(player.getRage(), 2);  // the fallback: 5 s
+    EXPECT_FLOAT_EQ(gain(kindTwo, player), 0);  // the fallback: 5 s
     eng.runFor(2.5);
-    kindTwo.receiveHit(player, nullptr, false);
-    EXPECT_FLOAT_EQ(player.getRage(), 3);
+    EXPECT_FLOAT_EQ(gain(kindTwo, player), 1);
     // In rage the player gains none.
     player.getAnimator()->setBool("rageMode", true);
     eng.runFor(10);
-    kindOne.receiveHit(player, nullptr, false);
-    EXPECT_FLOAT_EQ(player.getRage(), 3);
+    EXPECT_FLOAT_EQ(gain(kindOne, player), 0);
     // A non-player attacker gives nobody rage.
     player.getAnimator()->setBool("rageMode", false);
     eng.runFor(10);
-    kindTwo.receiveHit(kindOne, nullptr, false);
-    EXPECT_FLOAT_EQ(player.getRage(), 3);
+    EXPECT_FLOAT_EQ(gain(kindTwo, kindOne), 0);
 }
 
 TEST_F(DamageTest, AHitOnTheBallAnnouncesTheEffectsEndThroughTheLocalPlayersHub) {

@@ -424,13 +424,13 @@ TEST_F(FightsTest, PrizeFightStartsForBothOnTheServersWordOnly) {
 
     // No challenge in a duel room, nor from a player who is no prize fighter.
     game::GameStart::onlineMap = "FightRink_3";
-    a.receiveHit(*characters["bob"], nullptr, true);
+    a.receiveHit(*characters["bob"], nullptr, false);
     game::GameStart::onlineMap = "BD_HomeBase";
-    a.receiveHit(*characters["carol"], nullptr, true);
+    a.receiveHit(*characters["carol"], nullptr, false);
     flushToServer(alice);
     EXPECT_TRUE(received(NetworkCore::ACTION_PRIZE_FIGHT_CHALLENGE).empty());
 
-    a.receiveHit(*characters["bob"], nullptr, true);
+    a.receiveHit(*characters["bob"], nullptr, false);
     ASSERT_TRUE(pumpUntil([&] { return a.isInPrizeFightMode && playerOf(bob).isInPrizeFightMode; }));
     EXPECT_EQ(*received(NetworkCore::ACTION_PRIZE_FIGHT_CHALLENGE).at(0).getText("op"), "bob");
     EXPECT_EQ(a.prizeFightOpponent, "bob");

@@ -434,6 +434,7 @@ protected:
 
 TEST_F(NpcShotTest, AKnownNpcWithAGunInRangeHitsTheLocalPlayer) {
     PlayerAttackComponent& alice = connectAlice();
+    NetworkCore::isConnecting = false;  // connected: the player takes hits again
     game::NPCAttackComponent* npc = pool->spawnNPC("Thug", 12, 5, false);
     ASSERT_NE(npc, nullptr);
     auto& gun = engine.createObject("npcGun").addComponent<game::RangedWeapon>();

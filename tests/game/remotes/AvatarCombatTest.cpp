@@ -131,6 +131,7 @@ TEST_F(AvatarCombatTest, KillingBlowsOnlyHurtUntilItsClientAnnouncesTheDeath) {
     game::GameStart::tjAction = "beat-a-player";
     me().clan = "Owls";
     bob_->setTarget(&me());
+    me().setTarget(bob_);  // the player's beat-downs count only against its target
     bob_->kill();
     EXPECT_FALSE(bob_->isDead);
     const int beatDowns = me().getBeatDowns();

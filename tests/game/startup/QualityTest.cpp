@@ -3,6 +3,8 @@
 
 #include "player/MyCameraRelativeControl.h"
 
+#include <ui/Graphics.h>
+
 namespace startuptest {
 namespace {
 
@@ -64,19 +66,22 @@ TEST_F(QualityTest, AnOtherNumberChangesOnlyTheLevelAndThePreset) {
 }
 
 TEST_F(QualityTest, TheStickLaysItselfOutAgainASecondAfterTheChange) {
-    auto& stick = eng.createObject("LeftJoystick").addComponent<game::MyJoystick>();
+    auto& object = eng.createObject("LeftJoystick");
+    auto& image = object.addComponent<ui::ScreenImage>();
+    image.pixelInset = {0, 0, 64, 32};
+    auto& stick = object.addComponent<game::MyJoystick>();
     display(2560, 1440);
     frames();
-    ASSERT_EQ(stick.layouts, 1);
-    EXPECT_FLOAT_EQ(stick.size, 256);
+    ASSERT_FLOAT_EQ(image.pixelInset.width, 256);
+    EXPECT_FLOAT_EQ(image.pixelInset.height, 128);  // the aspect ratio stays
     game::ZELUtil::changeRes(720);
     EXPECT_EQ(engine::Screen::width(), 1280);
     frames(50);
-    EXPECT_EQ(stick.layouts, 1);
+    EXPECT_FLOAT_EQ(stick.restRect.width, 256);
     frames(20);
-    EXPECT_EQ(stick.layouts, 2);
-    EXPECT_FLOAT_EQ(stick.size, 128);
-    EXPECT_FLOAT_EQ(stick.left, 160);
+    EXPECT_FLOAT_EQ(stick.restRect.width, 128);
+    EXPECT_FLOAT_EQ(stick.restRect.x, 160);
+    EXPECT_FLOAT_EQ(stick.restRect.y, 64);
 }
 
 TEST_F(QualityTest, StoredPresetIsReadSavedAndForgotten) {

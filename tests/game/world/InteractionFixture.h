@@ -29,7 +29,8 @@ protected:
         eng.scenes().loadScene("World");
         eng.step();
         game::ZELUtil::inputable = true;
-        control = &player->gameObject().addComponent<game::MyCameraRelativeControl>();
+        control = player->getComponent<game::MyCameraRelativeControl>();
+        if (!control) control = &player->gameObject().addComponent<game::MyCameraRelativeControl>();
         me = player->interactor.get();
     }
     ~InteractionTest() override { game::NetworkCore::isLoggedIn = false; }

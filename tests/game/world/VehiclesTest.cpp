@@ -353,6 +353,7 @@ TEST_F(VehiclesTest, TheStickDrivesTheCarOnlyWhileItsDriverCannotWalk) {
     k.controller->enterVehicle("Enter as Driver", *me);
     ASSERT_TRUE(k.controller->canControl);
     EXPECT_FALSE(control->walkControlEnabled);
+    control->moveJoystick.reset();  // the stick's output stands as set here
     control->moveJoystickX = 0.5f;
     control->moveJoystickY = -1;
     eng.step();

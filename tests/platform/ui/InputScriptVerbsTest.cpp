@@ -3,6 +3,7 @@
 
 #include <engine/Engine.h>
 #include <engine/world/Input.h>
+#include <ui/Graphics.h>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,40 @@ TEST_F(InputScriptVerbs, WaitForWhatTheyNameAndHoldTheAxisForItsTime) {
     EXPECT_FALSE(player->failed());
     EXPECT_EQ(out, (std::vector<std::string>{"await Door", "expect online", "expect scene:Lobby", "hold Horizontal",
                                              "release Horizontal", "quit"}));
+}
+
+TEST_F(InputScriptVerbs, AFingerLandsOnItsTargetSlidesStaysAndLifts) {
+    auto bad = ui::parseInputScript("finger Stick 0 10\nfinger Stick 0 10 -1\nfinger Stick a 1 1\n");
+    EXPECT_TRUE(bad.commands.empty());
+    EXPECT_EQ(bad.errors.size(), 3u);
+
+    // The touches are read every frame, as the game's stick does.
+    auto run = [&](double seconds) {
+        for (double t = 0; t < seconds; t += 0.05) {
+            engine.step(0.05);
+            (void)engine::Input::touchCount();
+        }
+    };
+    engine.createObject("Stick").addComponent<ui::ScreenImage>().pixelInset = {100, 50, 40, 40};
+    play("finger Stick 8 -4 1\nfinger 300,200 0 0 1\n");
+    run(0.3);
+    ASSERT_EQ(engine::Input::touchCount(), 1);
+    engine::Touch t = engine::Input::getTouch(0);
+    EXPECT_EQ(t.fingerId, ui::SCRIPT_FINGER_ID);
+    EXPECT_EQ(t.position, glm::vec2(128, 66));  // the centre (120, 70), slid by (8, -4)
+    run(1.2);
+    ASSERT_EQ(engine::Input::touchCount(), 1);  // the second finger, at its pixel point
+    EXPECT_EQ(engine::Input::getTouch(0).position, glm::vec2(300, 200));
+    run(1.0);
+    EXPECT_EQ(engine::Input::touchCount(), 0);
+    EXPECT_EQ(out, (std::vector<std::string>{"finger Stick", "lift finger", "finger 300,200", "lift finger"}));
+
+    out.clear();
+    play("finger Nowhere 0 0 1\nquit\n");
+    run(0.3);
+    EXPECT_TRUE(player->failed());
+    EXPECT_FALSE(engine.quitRequested());
+    EXPECT_EQ(out, (std::vector<std::string>{"finger Nowhere (not reached)"}));
 }
 
 TEST_F(InputScriptVerbs, FailAfterTheirTimeAndSkipTheRest) {

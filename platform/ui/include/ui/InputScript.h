@@ -11,6 +11,9 @@
 //   dump                      log what the screen shows
 //   wait <seconds>            let the game run
 //   hold <axis> <value> <seconds>   hold a named axis ("Horizontal", "Vertical") at a value, then release it
+//   finger <object|x,y> <dx> <dy> <seconds>   a finger lands on the object's screen centre (or the pixel
+//                             point), slides by (dx, dy) pixels over a few frames, stays, and lifts after the
+//                             seconds
 //   await <object> [seconds]  wait until the object is shown (default 30 s); the script fails when it is not
 //   expect <condition> [seconds]    wait until a condition holds (default 30 s), else fail: "scene:<name>"
 //                             (the active scene) or one the program names (InputScriptPlayer::conditions)
@@ -32,7 +35,7 @@ namespace ui {
 class SimInput;
 
 struct InputCommand {
-    enum class Kind { Click, Type, Submit, Drag, Tap, Hover, Escape, Dump, Wait, Hold, Await, Expect, Quit };
+    enum class Kind { Click, Type, Submit, Drag, Tap, Hover, Escape, Dump, Wait, Hold, Finger, Await, Expect, Quit };
     Kind kind = Kind::Dump;
     std::string target;
     std::string text;
@@ -49,7 +52,10 @@ struct InputScript {
 
 InputScript parseInputScript(std::string_view text);
 
-// Runs one command at once ("wait" does nothing here). Returns the line to log.
+// The finger id the script's "finger" command uses.
+inline constexpr int SCRIPT_FINGER_ID = 7;
+
+// Runs one command at once ("wait" does nothing here; "finger" only lands and slides). Returns the line to log.
 std::string runInputCommand(SimInput& input, const InputCommand& command);
 
 // Plays a script over the frames: one command a frame, waits in game-independent real time.
@@ -77,6 +83,7 @@ private:
     const InputCommand* waiting_ = nullptr;
     double giveUpAt_ = 0;
     std::string heldAxis_;
+    bool fingerDown_ = false;
     bool failed_ = false;
 };
 
