@@ -132,8 +132,10 @@ TEST_F(AvatarTest, MissingSettingsAreAskedForOnlyWhileMovingAndAtMostEveryThreeS
         c.setNetworkPosition({x += 1, 0, 4}, false);
         advance(0.5);
     }
-    ASSERT_TRUE(wait([&] { return commandsToBob("/requestCharacterSettings") == 2; }));
-    EXPECT_EQ(commandsToBob("/requestEquipmentSettings"), 2);
+    // Each request is its own message: wait for both kinds to arrive.
+    ASSERT_TRUE(wait([&] {
+        return commandsToBob("/requestCharacterSettings") == 2 && commandsToBob("/requestEquipmentSettings") == 2;
+    }));
 
     // Once both came, nothing more is asked.
     bobSetsVariable("st", playerState(8));
