@@ -16,6 +16,7 @@
 #include "world/OwnedHomeQuestInitializer.h"
 #include "world/Portal.h"
 #include "world/RealEstateItem.h"
+#include "social/ClanBadge.h"
 
 #include <glm/geometric.hpp>
 
@@ -126,6 +127,7 @@ void registerSceneTypes() {
         engine::ComponentTypes::add<SuiteInitializer>("SuiteInitializer");
         engine::ComponentTypes::add<SceneController>("SceneController");
         registerItemType<RealEstateItem>("RealEstateItem");
+        registerItemType<ClanBadge>("ClanBadge");
         engine::ComponentTypes::add<LOI>("LOI");
         engine::ComponentTypes::add<ExcludeFarAwayScenes>("ExcludeFarAwayScenes");
         engine::ComponentTypes::add<AdditiveSceneTrigger>("AdditiveSceneTrigger");

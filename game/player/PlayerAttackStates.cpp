@@ -3,6 +3,7 @@
 #include "player/PlayerAttackComponent.h"
 
 #include "combat/StateBehaviours.h"
+#include "net/GameStart.h"
 #include "net/NetworkCore.h"
 
 #include "engine/world/Animator.h"
@@ -21,6 +22,7 @@ void PlayerAttackComponent::start() {
             reporter->player = engine::Ref<PlayerAttackComponent>(this);
     }
     setupFalls();
+    if (GameStart::resumeGame) load();
 }
 
 void PlayerAttackComponent::sendAttackAnimState(int stateHash, float normalizedTime) {
