@@ -304,7 +304,8 @@ void PlayerAttackComponent::onSaveReply(const std::optional<std::string>& levelT
         // The server may have stored it after all; its count then runs one ahead.
         if (saveCount >= 1) ++saveCount;
         save(levelToSaveAt, callback);
-        if (ZELUtil* util = ZELUtil::instance.get()) util->logGameMessage("timedOut");
+        if (NetworkCore::gameMessageSink) NetworkCore::gameMessageSink("timedOut");
+        else if (ZELUtil* util = ZELUtil::instance.get()) util->logGameMessage("timedOut");
         return;
     }
     ++saveCount;
