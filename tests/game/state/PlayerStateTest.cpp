@@ -8,6 +8,8 @@
 #include "items/ItemClasses.h"
 #include "items/ItemSerializer.h"
 #include "net/GameStart.h"
+#include "services/PlatformServices.h"
+#include "ui/MessageUI.h"
 #include "player/PlayerAttackComponent.h"
 #include "social/ClanBadge.h"
 #include "world/OwnedHomeQuestInitializer.h"
@@ -168,6 +170,14 @@ TEST_F(PlayerStateTest, UnchangedListsGoAsPlaceholdersAndTheServerKeepsTheirText
     EXPECT_EQ(lastSent().getString("ignoredPlayersString"), "_zelIgnoredPlayersKey_");
     EXPECT_EQ(storedRecord("lou").getString("ignoredPlayersString"), "troll,spam,");
     EXPECT_EQ(p.saveCount, 3);
+
+    // With nothing stored before, a placeholder stands for the empty text, never for itself.
+    NetworkCore& fresh = connectHub("lou2");
+    CallbackLog raw;
+    ASSERT_TRUE(fresh.requestSaveState(R"({"friendsList":"_zelFriendListKey_","level":3})", raw.callback(), {}));
+    ASSERT_TRUE(pumpUntil([&] { return !raw.calls.empty(); }));
+    EXPECT_EQ(storedRecord("lou2").getString("friendsList"), "");
+    EXPECT_EQ(storedRecord("lou2").getInt("level"), 3);
 }
 
 TEST_F(PlayerStateTest, CurrentLevelOnlyAtAHomeOrTheHomeBaseAndNeverWhileVisiting) {
@@ -424,6 +434,44 @@ TEST_F(PlayerStateTest, WithoutASavedGameTheDefaultsStayAndTheNoticeStillComes) 
     EXPECT_FALSE(game::ZELUtil::inputable);
     advance(0.2, 0.05);
     EXPECT_TRUE(game::ZELUtil::inputable);
+}
+
+TEST_F(PlayerStateTest, TheDeviceIsReportedWithTheFirstSaveOfARunOnly) {
+    NetworkCore& hub = connectHub("tom");
+    PlayerAttackComponent& p = playerOn(hub);
+    game::PlatformServices::setTrackingHub(&hub);
+    PlayerAttackComponent::deviceInfoLogged = false;
+    ASSERT_TRUE(saveAndWait(p));
+    ASSERT_TRUE(saveAndWait(p));
+    flushToServer(hub);
+    std::vector<std::string> texts;
+    for (const gs::Object& t : received(NetworkCore::ACTION_TRACK)) texts.push_back(*t.getText("str"));
+    EXPECT_THAT(texts, ElementsAre("D-TYPE:Handheld", "D-MODEL:MarrowbyHeadless", "D-MEM:2048", "D-GFXMEM:512"));
+    game::PlatformServices::setTrackingHub(nullptr);
+}
+
+TEST_F(PlayerStateTest, AConfiguredCharacterIsAskedToLookAgainFiveSecondsIn) {
+    ItemSerializer record;
+    record.reset();
+    record.setInt("hasSavedGame", 1);
+    record.addString("characterSettings", "2,1,0,0,");
+    game::GameStart::itemSerializer = std::make_shared<ItemSerializer>(record);
+    game::GameStart::isSkipRegistration = false;
+    engine.prefs().deleteKey("postMerge");
+    auto& player = engine.createObject("merged").addComponent<PlayerAttackComponent>();
+    game::ZELUtil::inputable = true;
+    player.load();
+    EXPECT_FALSE(game::ZELUtil::inputable);
+    advance(0.5, 0.05);
+    game::ZELUtil::inputable = true;
+    advance(0.7, 0.05);
+    EXPECT_FALSE(game::ZELUtil::inputable);  // switched off again at 1.1 s
+    advance(3.7, 0.05);
+    EXPECT_FALSE(game::ZELUtil::inputable);
+    advance(0.2, 0.05);
+    EXPECT_TRUE(game::ZELUtil::inputable);  // on with the notice at 5 s
+    ASSERT_TRUE(pumpUntil([] { return game::ZELUtil::isScreenOpen<game::MessageUI>(); }));
+    EXPECT_EQ(engine.prefs().getInt("postMerge", 0), 0);
 }
 
 } // namespace
