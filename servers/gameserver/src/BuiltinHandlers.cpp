@@ -66,7 +66,10 @@ gs::Bytes expandUnchangedLists(const std::optional<gs::Bytes>& previous, const g
       {"friendsList", "_zelFriendListKey_"},
   };
   nlohmann::ordered_json state = nlohmann::ordered_json::parse(incoming.begin(), incoming.end(), nullptr, false);
+  // The record is flat; anything nested is not one and stays as it came (nor is it walked again to write).
   if (!state.is_object()) return incoming;
+  for (const auto& item : state.items())
+    if (item.value().is_structured()) return incoming;
   nlohmann::ordered_json before;
   bool expanded = false;
   for (const auto& [key, placeholder] : placeholders) {

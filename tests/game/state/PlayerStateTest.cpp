@@ -178,6 +178,14 @@ TEST_F(PlayerStateTest, UnchangedListsGoAsPlaceholdersAndTheServerKeepsTheirText
     ASSERT_TRUE(pumpUntil([&] { return !raw.calls.empty(); }));
     EXPECT_EQ(storedRecord("lou2").getString("friendsList"), "");
     EXPECT_EQ(storedRecord("lou2").getInt("level"), 3);
+
+    // A text that is no flat record is kept as it came, however deep it nests.
+    const std::string deep = R"({"friendsList":"_zelFriendListKey_","x":)" + std::string(100000, '[') +
+                             std::string(100000, ']') + "}";
+    CallbackLog nested;
+    ASSERT_TRUE(fresh.requestSaveState(deep, nested.callback(), {}));
+    ASSERT_TRUE(pumpUntil([&] { return !nested.calls.empty(); }));
+    EXPECT_EQ(server->store().get("state", "lou2"), bytes(deep));
 }
 
 TEST_F(PlayerStateTest, CurrentLevelOnlyAtAHomeOrTheHomeBaseAndNeverWhileVisiting) {
