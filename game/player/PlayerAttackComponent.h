@@ -20,13 +20,23 @@ namespace game {
 
 class PlayerInteractor;
 class NACManager;
-class MyCameraRelativeControl;
 class Quest;
+class MyCameraRelativeControl;
 
 // The local player's fighter, on the object "Player" under "CharacterRoot".
 class PlayerAttackComponent : public AttackComponent {
 public:
     int questsCreated = 0;   // quests this player has made
+    // Object names of the root quests of the chains the player completed: player-made and official.
+    std::vector<std::string> levelsCompleted;
+    std::vector<std::string> levelsCompletedOfficial;
+    // The player has passed the quest: its chain's root is in the completed list of its kind.
+    bool isQuestLocked(Quest& quest) const;
+    // With false the player leaves water.
+    void setSwimming(bool swimming, float x = 0.0f) {
+        (void)x;
+        isSwimming = swimming;
+    }
     // The template of the particles shown at a player in a rage duel.
     std::string nerdRageParticlePrefab;
     // The heal option of the interaction menu on another player's character (PlayerExtraOption.cpp); off
@@ -237,7 +247,6 @@ public:
     // --- Saved lists and values (written by the save, set by the load) -------------------------------
     std::vector<std::string> ignoredPlayers;
     std::vector<std::string> friendsList;
-    std::vector<std::string> levelsCompleted, levelsCompletedOfficial;
     // The inventory's grid order document, as the inventory screen wrote it.
     std::string inventoryOrderJson;
     // Kept as the server gave it and saved back unchanged.
