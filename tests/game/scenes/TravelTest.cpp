@@ -146,7 +146,7 @@ TEST_F(TravelTest, SceneNamesTheBuildDoesNotKnowAreRefused) {
         EXPECT_EQ(PlayerAttackComponent::currentBuildingId, std::optional<std::string>("kept"));
         EXPECT_FALSE(player->pendingTravel());
     }
-    EXPECT_TRUE(PlayerAttackComponent::isKnownTravelScene("MainHall"));  // a scene file of the build
+    EXPECT_TRUE(PlayerAttackComponent::isKnownTravelScene("Arena"));  // a scene file of the build
     run(1.5);
     EXPECT_TRUE(loads.empty());
 }
