@@ -11,9 +11,6 @@ find_package(PNG REQUIRED)
 find_package(pugixml REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-# The library's listen backlog of 5 drops connections that arrive together while its accept loop is busy
-# (the kernel then retries after a second); every user of the header sees the same value.
-set_property(TARGET PkgConfig::HTTPLIB APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS CPPHTTPLIB_LISTEN_BACKLOG=128)
 find_package(OpenSSL REQUIRED)
 
 find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)

@@ -63,8 +63,9 @@ void printWhatThePlayerSees(engine::Engine& engine) {
     if (game::PlayerAttackComponent* p = localPlayer()) {
         const glm::vec3 at = p->movingTransform().position();
         game::NetworkCore* hub = p->getNetworkCore();
-        text += fmt::format("player {} at ({:.1f}, {:.1f}, {:.1f}), {}\n", game::GameStart::loggedInUserName, at.x, at.y,
-                            at.z,
+        text += fmt::format("player {} at ({:.1f}, {:.1f}, {:.1f}), level {}, ${}, {} items, {}\n",
+                            game::GameStart::loggedInUserName, at.x, at.y, at.z, p->getLevel(), p->getLunchMoney(),
+                            p->itemList.size(),
                             hub && game::NetworkCore::isLoggedIn && hub->currentRoom
                                 ? "online in room " + hub->currentRoom->name()
                                 : std::string("offline"));
@@ -130,10 +131,33 @@ std::map<std::string, std::function<bool()>, std::less<>> demoConditions(engine:
         game::PlayerInteractor* who = p ? p->interactor.get() : nullptr;
         return who && !who->isInteracting() && !p->isMovingTo();
     };
+    c["saved"] = [] {
+        game::PlayerAttackComponent* p = localPlayer();
+        return p && p->saveCount > 0;
+    };
+    c["resumed"] = [] {
+        const auto& record = game::GameStart::itemSerializer;
+        return localPlayer() && record && record->getInt("hasSavedGame") == 1 && !game::GameStart::resumeGame;
+    };
 #else
     (void)engine;
 #endif
     return c;
+}
+
+std::map<std::string, std::function<bool(const std::string&)>, std::less<>> demoActions(engine::Engine& engine) {
+    std::map<std::string, std::function<bool(const std::string&)>, std::less<>> a;
+#ifdef MARROWBY_WITH_GAME
+    // Stands in for walking through a scene exit until the exits travel themselves.
+    a["travel"] = [&engine](const std::string& scene) {
+        game::PlayerAttackComponent* p = localPlayer();
+        if (!p || !engine.scenes().canLoad(scene)) return false;
+        return p->gotoLevel(true, scene);
+    };
+#else
+    (void)engine;
+#endif
+    return a;
 }
 
 } // namespace client

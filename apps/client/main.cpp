@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
         eng.dontDestroyOnLoad(runner);
         scriptPlayer = &runner.addComponent<ui::InputScriptPlayer>();
         scriptPlayer->conditions = client::demoConditions(eng);
+        scriptPlayer->actions = client::demoActions(eng);
         scriptBroken = !script.errors.empty();
         scriptPlayer->play(std::move(script));
     }

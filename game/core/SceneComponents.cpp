@@ -19,6 +19,7 @@
 #include "world/DoorAutoOpenClose.h"
 #include "world/SpaceFiller.h"
 #include "world/RealEstateItem.h"
+#include "social/ClanBadge.h"
 
 #include <glm/geometric.hpp>
 
@@ -129,6 +130,7 @@ void registerSceneTypes() {
         engine::ComponentTypes::add<SuiteInitializer>("SuiteInitializer");
         engine::ComponentTypes::add<SceneController>("SceneController");
         registerItemType<RealEstateItem>("RealEstateItem");
+        registerItemType<ClanBadge>("ClanBadge");
         engine::ComponentTypes::add<LOI>("LOI");
         engine::ComponentTypes::add<ExcludeFarAwayScenes>("ExcludeFarAwayScenes");
         engine::ComponentTypes::add<AdditiveSceneTrigger>("AdditiveSceneTrigger");

@@ -228,6 +228,8 @@ public:
     void attack() override {}
     // Refused in scenes that forbid ranged weapons.
     static bool mayBeUsedHere();
+    // Set while a saved state's bag items are picked up: no crosshair for firearms that are not worn.
+    static inline bool ignoreCrosshair = false;
     float getRange() const { return range; }
     void setRange(float value) { range = value; }
     float fireRate = 1.0f;

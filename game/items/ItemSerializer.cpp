@@ -353,7 +353,7 @@ void ItemSerializer::writeItemLists(const AttackComponent& fighter) {
     addString(SAVED_EQUIPPED_LIST, equipped);
 }
 
-std::vector<VorlikItem*> ItemSerializer::recreateItems(AttackComponent& fighter) const {
+std::vector<VorlikItem*> ItemSerializer::recreateItems(AttackComponent& fighter, bool quietBag) const {
     std::vector<VorlikItem*> created;
     const std::string nameList = getString(SAVED_ITEM_LIST);
     const std::string equippedList = getString(SAVED_EQUIPPED_LIST);
@@ -381,12 +381,14 @@ std::vector<VorlikItem*> ItemSerializer::recreateItems(AttackComponent& fighter)
         engine::Ref<VorlikItem> ref(item);
         if (ref) item->pickUp(fighter);
     }
+    if (quietBag) RangedWeapon::ignoreCrosshair = true;
     for (const auto& ref : refs) {
         VorlikItem* item = ref.get();
         if (!item || std::find(equipped.begin(), equipped.end(), item) != equipped.end()) continue;
         item->pickUp(fighter);
         if (VorlikItem* still = ref.get(); still && still->owner) still->placeInBag(true);
     }
+    if (quietBag) RangedWeapon::ignoreCrosshair = false;
     VorlikItem::ignoreCapacity = false;
     // Stacks merged away are gone; report what still exists at each position.
     for (size_t i = 0; i < created.size(); ++i) created[i] = refs[i].get();

@@ -79,8 +79,9 @@ public:
     void writeItemLists(const AttackComponent& fighter);
     // Re-creates the fighter's items from the two list keys: names build only item templates, a name that
     // does not leaves a gap; equipped items are picked up first, the rest go to the bag. Returns the
-    // created items by position (none at a gap).
-    std::vector<VorlikItem*> recreateItems(AttackComponent& fighter) const;
+    // created items by position (none at a gap). With quietBag the bag's firearms are picked up with
+    // RangedWeapon::ignoreCrosshair set.
+    std::vector<VorlikItem*> recreateItems(AttackComponent& fighter, bool quietBag = false) const;
     // The equipped items only, each at its position in the equipped list; the names list goes beside it.
     void writeEquipment(const AttackComponent& fighter);
     static std::string equipmentNames(const AttackComponent& fighter);

@@ -27,8 +27,6 @@
 //   screen), onLoginSucceed of a hub (the start screen and the scene's set-up). QuestInitializer::onSceneLoad
 //   is an optional step at the end of a scene's creation that nothing needs yet.
 // Waiting for their owner: unset, the behaviour is missing (the comment beside each says what happens).
-//   PlayerAttackComponent::stateWriter              items/ (the saved item record): without it nothing is
-//                                                   saved and save() answers "nothingSaved"
 //   NetworkCore::equipmentSource                    items/ and player/ (the equipped list and its attributes)
 //   NetworkCore::isIgnoredPlayer, isFriendPlayer    player/ (the ignore and friends lists, kept by social/)
 //   NetworkCore::isQuestActive                      quests/ (the active server quest)

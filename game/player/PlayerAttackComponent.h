@@ -7,6 +7,7 @@
 #include "engine/Ref.h"
 #include "net/NetworkCore.h"
 #include "net/QueuedActionMessages.h"
+#include "items/ItemSerializer.h"
 
 #include "engine/Routine.h"
 #include "gswire/Value.h"
@@ -49,9 +50,6 @@ public:
         (void)x;
         isSwimming = swimming;
     }
-    // The inventory's order document (cell order and folders), saved and loaded with the player's state;
-    // empty when none.
-    std::string inventoryOrderJson;
     // Handed to the inventory screen the player opens; it runs a frame after that screen closes.
     std::function<void()> tutorialInventoryTrigger;
     // The inventory command: opens the inventory screen unless one is open (PlayerInventory.cpp).
@@ -220,6 +218,23 @@ public:
     // records the scene as the one to go online in. Always true.
     bool gotoLevel(const std::string& level);
     bool gotoLevel(bool goOnline, const std::string& level);
+    // Travel to another player's place; scene names this build does not know are refused with a warning.
+    void gotoPlayerLocation(const std::string& scene, const std::string& roomId, int portalId,
+                            const glm::vec3& position);
+    // Whether a scene name from another player may be travelled to.
+    static bool isKnownTravelScene(std::string_view scene);
+    // A quest's accept options: disconnect, jump to its scene, or start it in place.
+    void onQuestAccepted(Quest& quest);
+    void disconnectIfNetworked();
+    void detachItems();
+    // The scene left by the last travel.
+    std::optional<std::string> previousScene;
+    std::function<void()> onGoToScene;
+    std::function<void()> onQuestStatusChange;
+    static constexpr float TRAVEL_RETRY_SECONDS = 0.3f;
+    static constexpr float TRAVEL_LOAD_DELAY = 1.0f;
+    // The scene of the travel waiting to leave; none when no travel is pending.
+    const std::optional<std::string>& pendingTravel() const { return travelLevel; }
 
     // --- Attack states and the heal option (PlayerAttackStates.cpp) ---------------------------------------
     // Animator trigger ids the attack buttons set.
@@ -255,10 +270,6 @@ public:
     static constexpr double SAVE_RETRY_SECONDS = 1;
     // Set once the done notice (code 74) went; once per run.
     static inline bool actionMessagesDoneSent = false;
-    // Writes the player's whole saved state for a save at that level (none: no level); owned by the state
-    // format. Without it nothing is saved.
-    static inline std::function<std::string(const PlayerAttackComponent&, const std::optional<std::string>& level)>
-        stateWriter;
     // A handler of one queued message type: whether its id goes with the next save, it was deleted on the
     // server already, or it was left alone. Types without a handler are skipped.
     enum class ActionMessageOutcome { Record, Deleted, Skip };
@@ -271,8 +282,8 @@ public:
     // Called once when a fetch finds the queue empty, then cleared.
     std::function<void()> onGotActionMessages;
     bool actionMessagesFetching = false;
-    // Ids of applied messages, no repeats, kept until a save succeeds.
-    std::vector<std::int64_t> handledActionMessageIds;
+    // Ids of applied messages, no repeats, kept until a save that carried them is accepted.
+    std::vector<std::int64_t> pendingActionMessageIds;
 
     // Fetches the queued action messages unless a fetch is outstanding.
     void fetchActionMessages();
@@ -280,15 +291,76 @@ public:
     void onActionMessages(const gs::Object& answer);
     // Applies message index of the answer, then the next one; after the last saves or fetches again.
     void processActionMessage(const gs::Object& answer, int index);
-    // Saves the state in pieces, waiting for the connection and a running save to end first. The
-    // callback gets (false, answer) once the save is stored; a timed-out save is started again. Without a
-    // state writer nothing is sent and the callback gets the refusal `nothingSavedAnswer`.
-    // With `delay` the save first waits one retry period.
-    void save(std::optional<std::string> level, ResponseCallback callback, bool delay = false);
-    static constexpr std::string_view NOTHING_SAVED = "nothingSaved";
-    // "status" false, "err" "nothingSaved".
-    static gs::Object nothingSavedAnswer();
-    static bool isNothingSaved(const gs::Object& answer);
+    // Saves the state at that scene (none: no place) in pieces once the hub is logged in and idle (retried
+    // every second). The callback gets (false, answer) once per accepted save, or once an answer holding
+    // "busy" = true when another state save had started meanwhile; a timed-out upload is made again with a
+    // fresh record. With delay, a burst of saves coalesces into the last one; the others never call back.
+    void save(std::optional<std::string> levelToSaveAt, ResponseCallback callback, bool delay);
+    void save(std::optional<std::string> levelToSaveAt, ResponseCallback callback) {
+        save(std::move(levelToSaveAt), std::move(callback), false);
+    }
+    void saveAt(std::optional<std::string> levelToSaveAt, ResponseCallback callback) {
+        save(std::move(levelToSaveAt), std::move(callback), false);
+    }
+    // The record a save at that scene sends, in the server's key order; placeholders stand for the lists
+    // that equal the last accepted ones. `lists` receives the real list texts (ignored, friends, quests,
+    // official quests).
+    struct ListTexts {
+        std::string ignoredPlayers, friendsList, levelsCompleted, levelsCompletedOfficial;
+    };
+    ItemSerializer buildStateRecord(const std::optional<std::string>& levelToSaveAt, ListTexts* lists = nullptr) const;
+    static bool isBusyAnswer(const gs::Object& answer);
+    static constexpr float BUSY_RETRY_SECONDS = 3.0f;
+    // Saves the applied queued messages' ids, again after 3 s while another save holds the hub.
+    void saveHandledMessages();
+    static std::string ignoredPlayersText(const std::vector<std::string>& names);
+    static std::string completedQuestsText(const std::vector<std::string>& entries);
+    static std::string friendsText(const std::vector<std::string>& names);
+
+    static constexpr const char* CURRENT_GAME_LEVEL = "currentLevel";
+    static constexpr const char* LEVELS_COMPLETED = "levelsCompleted";
+    static constexpr const char* LEVELS_COMPLETED_OFFICIAL = "levelsCompleted_official";
+    static constexpr const char* FRIENDS_LIST = "friendsList";
+    static constexpr const char* SAVED_ITEM_LIST = "savedItemList";
+    static constexpr const char* SAVED_EQUIPPED_LIST = "savedEquippedList";
+    static constexpr const char* CHARACTER_SETTINGS = "characterSettings";
+    static constexpr const char* IGNORED_UNCHANGED = "_zelIgnoredPlayersKey_";
+    static constexpr const char* QUESTS_UNCHANGED = "_zelQuestComKey_";
+    static constexpr const char* OFFICIAL_QUESTS_UNCHANGED = "_zelQuestComOffclKey_";
+    static constexpr const char* FRIENDS_UNCHANGED = "_zelFriendListKey_";
+
+    std::int64_t saveCount = 0;
+    std::optional<std::vector<std::int64_t>> sentActionMessageIds;
+    int delayedSaveCount = 0;
+    // The list texts of the last record the server accepted; none before the run's first.
+    std::optional<std::string> lastSavedIgnoredPlayers, lastSavedFriendsList, lastSavedLevelsCompleted,
+        lastSavedLevelsCompletedOfficial;
+    static inline bool deviceInfoLogged = false;
+
+    // --- Saved lists and values (written by the save, set by the load) -------------------------------
+    std::vector<std::string> ignoredPlayers;
+    std::vector<std::string> friendsList;
+    // The inventory's grid order document, as the inventory screen wrote it.
+    std::string inventoryOrderJson;
+    // Kept as the server gave it and saved back unchanged.
+    std::string nextQuestGiverLocations;
+    std::string referrer;
+    std::int64_t lastNameTagPurchaseTime = 0;
+    // The six quick slots and the saved unlock flags.
+    std::vector<engine::Ref<VorlikItem>> slots = std::vector<engine::Ref<VorlikItem>>(6);
+    bool slot1 = false, slot2 = false, slot3 = false, slot4 = false, slot5 = false, slot6 = false;
+
+    // --- Resuming the saved state (PlayerStateLoad.cpp) -------------------------------------------------
+    // Applies GameStart::itemSerializer; the start step calls it once when the start screen flags a resumed
+    // game.
+    void load();
+    // Clamps energy, life and strength to their level caps.
+    void applyLevelCaps();
+    // Input on, then the notice that the character must be configured.
+    void askToConfigureCharacter();
+    // The avatar-room quest a configuration notice leads to; none until the room exists.
+    engine::Ref<Quest> makeover;
+
     void recordHandledActionMessage(std::int64_t id);
     // The party the queued party data put the player in; none when in no party.
     std::optional<std::string> partLeader;
@@ -309,7 +381,17 @@ private:
     PaddedInt weaponAttackLevel{"0"};
     bool extraOptionEnabled = false;
     engine::Ref<NACManager> nacManager;
-    engine::Routine saveWhenReady(std::optional<std::string> level, ResponseCallback callback, bool wait);
+    engine::Routine doSave(std::optional<std::string> levelToSaveAt, ResponseCallback callback, bool delay);
+    // One travel at a time: a newer request replaces the waiting one; older retries see a new ticket.
+    std::optional<std::string> travelLevel;
+    int travelTicket = 0;
+    bool travelLoading = false;  // the load step is scheduled; a newer request only changes the scene
+    void leaveSceneStep();
+    void tryTravel(int ticket);
+    void travelLoadStep(int ticket);
+    void onSaveReply(const std::optional<std::string>& levelToSaveAt, const ResponseCallback& callback,
+                     const ListTexts& lists, bool timedOut, const gs::Object* answer);
+    void reportDeviceOnce();
 };
 
 } // namespace game

@@ -3,6 +3,7 @@
 #include "player/PlayerAttackComponent.h"
 
 #include "combat/StateBehaviours.h"
+#include "net/GameStart.h"
 #include "net/NetworkCore.h"
 
 #include "engine/world/Animator.h"

@@ -106,6 +106,7 @@ void PlayerAttackComponent::start() {
     }
     setupFalls();
     for (int trigger : {BTN_A_TAP, BTN_B_TAP, BTN_C_TAP, BTN_D_TAP}) tapCounts[trigger] = 0;
+    if (GameStart::resumeGame) load();
 }
 
 void PlayerAttackComponent::announceMove(bool force) {

@@ -14,8 +14,16 @@
 namespace game {
 
 void PlayerAttackComponent::attachItems() {
-    // Carried items are (hidden) children of the player.
-    for (VorlikItem* item : getComponentsInChildren<VorlikItem>(true)) item->attachTo(transform());
+    // A copy: attaching must not change the list it walks.
+    const std::vector<engine::Ref<VorlikItem>> items = itemList;
+    for (const auto& ref : items)
+        if (VorlikItem* item = ref.get()) item->attachTo(transform());
+}
+
+void PlayerAttackComponent::detachItems() {
+    const std::vector<engine::Ref<VorlikItem>> items = itemList;
+    for (const auto& ref : items)
+        if (VorlikItem* item = ref.get()) item->detachFrom(transform());
 }
 
 void PlayerAttackComponent::resetCameraPivot() {

@@ -1,6 +1,11 @@
 #include "player/PlayerAttackComponent.h"
 
+#include "core/ZELUtil.h"
 #include "economy/PhoneAlert.h"
+#include "engine/Device.h"
+#include "engine/Engine.h"
+#include "world/OwnedHomeQuestInitializer.h"
+#include "world/RealEstateItem.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
@@ -35,8 +40,8 @@ void PlayerAttackComponent::setActionMessageHandler(std::int32_t type, ActionMes
 }
 
 void PlayerAttackComponent::recordHandledActionMessage(std::int64_t id) {
-    if (std::find(handledActionMessageIds.begin(), handledActionMessageIds.end(), id) == handledActionMessageIds.end())
-        handledActionMessageIds.push_back(id);
+    if (std::find(pendingActionMessageIds.begin(), pendingActionMessageIds.end(), id) == pendingActionMessageIds.end())
+        pendingActionMessageIds.push_back(id);
 }
 
 void PlayerAttackComponent::fetchActionMessages() {
@@ -85,8 +90,8 @@ void PlayerAttackComponent::processActionMessage(const gs::Object& answer, int i
             }
         }
         // Applied already and waiting for a save to confirm it: the server sends it until then.
-        if (std::find(handledActionMessageIds.begin(), handledActionMessageIds.end(), message->id) !=
-            handledActionMessageIds.end())
+        if (std::find(pendingActionMessageIds.begin(), pendingActionMessageIds.end(), message->id) !=
+            pendingActionMessageIds.end())
             continue;
         auto it = actionMessageHandlers().find(message->type);
         if (it == actionMessageHandlers().end()) {
@@ -107,17 +112,8 @@ void PlayerAttackComponent::processActionMessage(const gs::Object& answer, int i
         }
     }
 
-    if (!handledActionMessageIds.empty()) {
-        save(std::nullopt, [self = engine::Ref<PlayerAttackComponent>(this)](bool, const gs::Object* answer) {
-            if (!self) return;
-            self->actionMessagesFetching = false;
-            if (answer && isNothingSaved(*answer)) {
-                // The ids stay unconfirmed, so a fetch now would bring the same messages back for ever.
-                gs::Object empty;
-                return self->onActionMessages(empty);
-            }
-            self->fetchActionMessages();
-        });
+    if (!pendingActionMessageIds.empty()) {
+        saveHandledMessages();
         return;
     }
     actionMessagesFetching = false;
@@ -129,61 +125,207 @@ void PlayerAttackComponent::processActionMessage(const gs::Object& answer, int i
     fetchActionMessages();
 }
 
-gs::Object PlayerAttackComponent::nothingSavedAnswer() {
-    gs::Object answer;
-    answer.putShort("a", ActionCodes::ACTION_SAVE_STATE).putBool("status", false).putText("err", NOTHING_SAVED);
-    return answer;
-}
-
-bool PlayerAttackComponent::isNothingSaved(const gs::Object& answer) {
-    const std::string* err = answer.getText("err");
-    return answer.getBool("status") == false && err && *err == NOTHING_SAVED;
-}
-
-void PlayerAttackComponent::save(std::optional<std::string> level, ResponseCallback callback, bool delay) {
-    startRoutine(saveWhenReady(std::move(level), std::move(callback), delay));
-}
-
-engine::Routine PlayerAttackComponent::saveWhenReady(std::optional<std::string> level, ResponseCallback callback,
-                                                     bool wait) {
-    if (wait) co_await engine::seconds(SAVE_RETRY_SECONDS);
-    NetworkCore* hub = getComponent<NetworkCore>();
-    while (!hub || !NetworkCore::isLoggedIn || NetworkCore::isConnecting || hub->saveStateInProgress) {
-        engine::Log::info("wait for connection to save...");
-        co_await engine::seconds(SAVE_RETRY_SECONDS);
-        hub = getComponent<NetworkCore>();
-    }
-    if (!stateWriter) {
-        // Saving a made-up text would overwrite the player's real state; the caller still hears, as a refusal.
-        engine::Log::warning("no saved-state writer; save skipped");
-        if (callback) {
-            const gs::Object answer = nothingSavedAnswer();
-            callback(false, &answer);
+void PlayerAttackComponent::saveHandledMessages() {
+    save(std::nullopt, [self = engine::Ref<PlayerAttackComponent>(this)](bool, const gs::Object* answer) {
+        PlayerAttackComponent* p = self.get();
+        if (!p) return;
+        if (answer && isBusyAnswer(*answer)) {
+            // Another save holds the hub; the applied ids must still reach the server.
+            p->later([self] { if (PlayerAttackComponent* again = self.get()) again->saveHandledMessages(); },
+                     BUSY_RETRY_SECONDS);
+            return;
         }
-        co_return;
+        p->actionMessagesFetching = false;
+        p->fetchActionMessages();
+    });
+}
+
+// ---- the save
+
+bool PlayerAttackComponent::isBusyAnswer(const gs::Object& answer) { return answer.getBool("busy") == true; }
+
+std::string PlayerAttackComponent::ignoredPlayersText(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += name + ",";
+    return text;
+}
+
+std::string PlayerAttackComponent::completedQuestsText(const std::vector<std::string>& entries) {
+    std::string text;
+    std::size_t taken = 0;
+    for (const std::string& entry : entries) {
+        if (std::count(entry.begin(), entry.end(), '_') != 2) continue;
+        text += entry;
+        if (++taken < entries.size()) text += ",";
     }
-    const std::string text = stateWriter(*this, level);
-    const std::vector<std::int64_t> sentIds = handledActionMessageIds;
-    hub->requestSaveState(
-        text,
-        [self = engine::Ref<PlayerAttackComponent>(this), level, callback, sentIds](bool timedOut,
-                                                                                   const gs::Object* answer) {
-            if (!self) return;
-            if (timedOut) {
-                self->startRoutine(self->saveWhenReady(level, callback, false));
-                return;
-            }
-            // Beat-downs count again once the stored state holds the ones before.
-            AttackComponent::lootItemPriceBuffer = 0;
-            auto& ids = self->handledActionMessageIds;
-            ids.erase(std::remove_if(ids.begin(), ids.end(),
-                                     [&](std::int64_t id) {
-                                         return std::find(sentIds.begin(), sentIds.end(), id) != sentIds.end();
-                                     }),
-                      ids.end());
-            if (callback) callback(false, answer);
-        },
-        sentIds);
+    return text;
+}
+
+std::string PlayerAttackComponent::friendsText(const std::vector<std::string>& names) {
+    std::string text;
+    std::size_t taken = 0;
+    for (const std::string& name : names) {
+        if (name.find_first_not_of(" \t\r\n") == std::string::npos) continue;
+        text += name;
+        if (++taken < names.size()) text += "/";
+    }
+    return text;
+}
+
+ItemSerializer PlayerAttackComponent::buildStateRecord(const std::optional<std::string>& levelToSaveAt,
+                                                       ListTexts* lists) const {
+    ItemSerializer record;
+    record.forServerSave = 1;
+    record.reset();
+    // Only homes and the home base are places to come back to; elsewhere the start screen decides.
+    if (RealEstateItem::isHomeOrHomeBaseScene(levelToSaveAt)) {
+        record.addString(CURRENT_GAME_LEVEL, *levelToSaveAt);
+        engine::Log::error("SAVE: " + *levelToSaveAt);
+    }
+    if (currentBuildingId) record.addString("currentBuildingId", *currentBuildingId);
+    if (currentSuiteId) record.addString("currentSuiteId", *currentSuiteId);
+    if (currentBlockScene) record.addString("currentBlockScene", *currentBlockScene);
+    if (currentBuildingScene) record.addString("currentBuildingScene", *currentBuildingScene);
+    record.setInt("hasSavedGame", 1);
+    record.addString("inventoryOrderJson", inventoryOrderJson);
+    record.addString("nextQuestGiverLocations", nextQuestGiverLocations);
+    record.setInt("lunchMoney", getLunchMoney());
+    record.addFloat("life", getLife());
+    record.addFloat("maxLife", getMaxLife());
+    record.addFloat("capacity", capacity);
+    record.addFloat("maxEnergy", getMaxEnergy());
+    record.addFloat("drainCap", getDrainCap());
+    record.setInt("knockDownProbabiliy", knockDownProbabiliy);
+    record.addFloat("strength", getStrength());
+    record.addString("referrer", referrer);
+    record.setInt("handAtk", getHandAttackLevel());
+    record.setInt("weaponAtk", getWeaponAttackLevel());
+    record.setInt("counterAttackLevel", getCounterAttackLevel());
+    record.setInt("tackleAttackLevel", getTackleAttackLevel());
+    record.setInt("beatDowns", getBeatDowns());
+    record.addString("bio", bio);
+    record.setInt("level", getLevel());
+    record.setInt("tier", getTier());
+    record.addString(CHARACTER_SETTINGS, getCharacterSettings());
+    record.addString("clan", clan);
+    record.setInt("questsCreated", questsCreated);
+    record.setInt("isPrizeFighter", isPrizeFighter ? 1 : 0);
+    record.setInt("slot1", slot1 ? 1 : 0);
+    record.setInt("slot2", slot2 ? 2 : 0);
+    record.setInt("slot3", slot3 ? 3 : 0);
+    for (std::size_t n = 0; n < 6; ++n) {
+        int position = -1;
+        if (const VorlikItem* item = n < slots.size() ? slots[n].get() : nullptr) {
+            for (std::size_t i = 0; i < itemList.size(); ++i)
+                if (itemList[i].get() == item) position = static_cast<int>(i);
+        }
+        record.setInt("slot" + std::to_string(n + 1) + "ItemIndex", position);
+    }
+    ListTexts texts{ignoredPlayersText(ignoredPlayers), friendsText(friendsList), completedQuestsText(levelsCompleted),
+                    completedQuestsText(levelsCompletedOfficial)};
+    const auto orUnchanged = [](const std::string& text, const std::optional<std::string>& last, const char* placeholder) {
+        return last && *last == text ? std::string(placeholder) : text;
+    };
+    record.addString("ignoredPlayersString", orUnchanged(texts.ignoredPlayers, lastSavedIgnoredPlayers, IGNORED_UNCHANGED));
+    record.addLong("lastNameTagPurchaseTime", lastNameTagPurchaseTime);
+    record.addLong("saveCount", saveCount);
+    record.writeItemLists(*this);
+    record.addString(LEVELS_COMPLETED, orUnchanged(texts.levelsCompleted, lastSavedLevelsCompleted, QUESTS_UNCHANGED));
+    record.addString(LEVELS_COMPLETED_OFFICIAL,
+                     orUnchanged(texts.levelsCompletedOfficial, lastSavedLevelsCompletedOfficial, OFFICIAL_QUESTS_UNCHANGED));
+    record.addString(FRIENDS_LIST, orUnchanged(texts.friendsList, lastSavedFriendsList, FRIENDS_UNCHANGED));
+    if (lists) *lists = std::move(texts);
+    return record;
+}
+
+void PlayerAttackComponent::reportDeviceOnce() {
+    if (deviceInfoLogged) return;
+    deviceInfoLogged = true;
+    try {
+        const engine::Device& device = engine().device();
+        PlatformServices::trackOnServer("D-TYPE: " + device.deviceType);
+        PlatformServices::trackOnServer("D-MODEL: " + device.deviceModel);
+        PlatformServices::trackOnServer("D-MEM: " + std::to_string(device.systemMemoryMB));
+        PlatformServices::trackOnServer("D-GFXMEM: " + std::to_string(device.graphicsMemoryMB));
+    } catch (...) {
+        // The report is a nicety; a save must not fail over it.
+    }
+}
+
+void PlayerAttackComponent::save(std::optional<std::string> levelToSaveAt, ResponseCallback callback, bool delay) {
+    NetworkCore* hub = getNetworkCore();
+    if (!hub || !NetworkCore::isLoggedIn || NetworkCore::isConnecting || hub->saveStateInProgress) {
+        engine::Log::warning("wait for connection to save...");
+        engine::Ref<PlayerAttackComponent> self(this);
+        later([self, levelToSaveAt, callback, delay] {
+            if (PlayerAttackComponent* p = self.get()) p->save(levelToSaveAt, callback, delay);
+        }, static_cast<float>(SAVE_RETRY_SECONDS));
+        return;
+    }
+    reportDeviceOnce();
+    // A visitor's save must not make another player's home the place this player comes back to.
+    if (engine::GameObject* setup = engine().find("QuestInitializer")) {
+        if (auto* home = setup->getComponent<OwnedHomeQuestInitializer>(); home && !home->canChangeHome())
+            levelToSaveAt.reset();
+    }
+    startRoutine(doSave(std::move(levelToSaveAt), std::move(callback), delay));
+}
+
+engine::Routine PlayerAttackComponent::doSave(std::optional<std::string> levelToSaveAt, ResponseCallback callback,
+                                              bool delay) {
+    if (delay) {
+        ++delayedSaveCount;
+        co_await engine::seconds(delayedSaveCount + 1);
+        // Another delayed save started during the wait: the last one of the burst saves for all.
+        if (--delayedSaveCount > 0) co_return;
+    }
+    ListTexts lists;
+    const ItemSerializer record = buildStateRecord(levelToSaveAt, &lists);
+    NetworkCore* hub = getNetworkCore();
+    engine::Ref<PlayerAttackComponent> self(this);
+    auto reply = [self, levelToSaveAt, callback, lists](bool timedOut, const gs::Object* answer) {
+        if (PlayerAttackComponent* p = self.get()) p->onSaveReply(levelToSaveAt, callback, lists, timedOut, answer);
+    };
+    if (hub && hub->requestSaveState(record.toJson(), reply, pendingActionMessageIds)) {
+        sentActionMessageIds = pendingActionMessageIds;
+    } else {
+        // Another upload started since the hub was found idle; the caller decides whether to try again.
+        gs::Object busy;
+        busy.putShort("a", ActionCodes::ACTION_SAVE_STATE).putBool("busy", true);
+        if (callback) callback(false, &busy);
+    }
+    co_await engine::nextFrame();
+}
+
+void PlayerAttackComponent::onSaveReply(const std::optional<std::string>& levelToSaveAt,
+                                        const ResponseCallback& callback, const ListTexts& lists, bool timedOut,
+                                        const gs::Object* answer) {
+    if (timedOut || !answer) {
+        // The server may have stored it after all; its count then runs one ahead.
+        if (saveCount >= 1) ++saveCount;
+        save(levelToSaveAt, callback);
+        if (NetworkCore::gameMessageSink) NetworkCore::gameMessageSink("timedOut");
+        else if (ZELUtil* util = ZELUtil::instance.get()) util->logGameMessage("timedOut");
+        return;
+    }
+    ++saveCount;
+    engine::Ref<PlayerAttackComponent> self(this);
+    if (callback) callback(false, answer);
+    if (!self) return;
+    if (sentActionMessageIds) {
+        const std::vector<std::int64_t>& sent = *sentActionMessageIds;
+        std::erase_if(pendingActionMessageIds,
+                      [&](std::int64_t id) { return std::find(sent.begin(), sent.end(), id) != sent.end(); });
+    }
+    // Beat-downs count again once the stored state holds the ones before.
+    AttackComponent::lootItemPriceBuffer = 0;
+    // Ids applied during the upload still wait: the next save must then send the full lists.
+    if (pendingActionMessageIds.empty()) {
+        lastSavedIgnoredPlayers = lists.ignoredPlayers;
+        lastSavedFriendsList = lists.friendsList;
+        lastSavedLevelsCompleted = lists.levelsCompleted;
+        lastSavedLevelsCompletedOfficial = lists.levelsCompletedOfficial;
+    }
 }
 
 } // namespace game

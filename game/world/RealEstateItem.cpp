@@ -1,5 +1,6 @@
 #include "world/RealEstateItem.h"
 
+#include "core/InfirmaryInitializer.h"
 #include "items/ItemSerializer.h"
 
 #include <cctype>
@@ -27,6 +28,13 @@ bool RealEstateItem::isRealEstateSceneName(std::string_view scene) {
 }
 
 bool RealEstateItem::isHomeScene(std::string_view scene) { return isRealEstateSceneName(scene); }
+
+bool RealEstateItem::isHomeOrHomeBaseScene(const std::optional<std::string>& scene) {
+    if (!scene) return false;
+    // No home base known yet (before sign-in) must not make every scene one.
+    return isHomeScene(*scene) ||
+           (!InfirmaryInitializer::HOME_BASE_SCENE.empty() && InfirmaryInitializer::isHomeBaseScene(*scene));
+}
 
 void RealEstateItem::describe(engine::Schema<RealEstateItem>& s) {
     s.inherit<UnGroupedItem>()

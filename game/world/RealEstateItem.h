@@ -2,6 +2,7 @@
 
 #include "items/ItemClasses.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,10 @@ public:
     // A resident building or room ("BD_") or a suite ("ST_", "Suite0"), ignoring case.
     static bool isRealEstateSceneName(std::string_view scene);
     static bool isHomeScene(std::string_view scene);
+    // An owned-home scene or the home-base scene; false for none.
+    static bool isHomeOrHomeBaseScene(const std::optional<std::string>& scene);
+    // A suite room of an owned home: the name starts with "Suite0".
+    static bool isSuiteScene(std::string_view scene) { return scene.starts_with("Suite0"); }
 
     void saveToItemList(int index, ItemSerializer& record) override;
     void loadToItemList(int index, const ItemSerializer& record) override;

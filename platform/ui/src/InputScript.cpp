@@ -138,6 +138,10 @@ InputScript parseInputScript(std::string_view text) {
             c.kind = verb == "await" ? InputCommand::Kind::Await : InputCommand::Kind::Expect;
             c.target = t[1];
             c.seconds = t.size() == 3 ? a : 30;
+        } else if (verb == "do" && (t.size() == 2 || t.size() == 3)) {
+            c.kind = InputCommand::Kind::Do;
+            c.target = t[1];
+            if (t.size() == 3) c.text = t[2];
         } else if (verb == "quit" && t.size() == 1) {
             c.kind = InputCommand::Kind::Quit;
         } else {
@@ -179,6 +183,7 @@ std::string runInputCommand(SimInput& input, const InputCommand& c) {
     }
     case InputCommand::Kind::Await: return result(input.find(c.target) != nullptr, "await " + c.target);
     case InputCommand::Kind::Expect: return "expect " + c.target;
+    case InputCommand::Kind::Do: return "do " + c.target;
     case InputCommand::Kind::Quit:
         input.engine().quit();
         return "quit";
@@ -267,6 +272,13 @@ void InputScriptPlayer::update() {
         }
         fingerDown_ = true;
         resumeAt_ = now + c.seconds;
+        return;
+    }
+    case InputCommand::Kind::Do: {
+        auto it = actions.find(c.target);
+        const bool done = it != actions.end() && it->second && it->second(c.text);
+        emit("do " + c.target + (c.text.empty() ? "" : " " + c.text) + (done ? "" : " (not done)"));
+        if (!done) failed_ = true;
         return;
     }
     default:

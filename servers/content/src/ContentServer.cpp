@@ -11,6 +11,9 @@
 #include <mutex>
 #include <thread>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 namespace servers::content {
 
 namespace fs = std::filesystem;
@@ -42,6 +45,25 @@ constexpr std::size_t MAX_COUNTED_PATHS = 1024;
 // Enough workers that a few slow or idle clients never hold up the others, each dropped after a short wait.
 constexpr int WORKERS = 32;
 constexpr int READ_TIMEOUT_SECONDS = 2;
+
+// The compiled HTTP library listens with a backlog of 5, so connections that arrive together while its accept
+// loop waits for the processor are dropped and the kernel retries them a second later. Listening again on
+// the same socket only raises the backlog; the socket is found by its port.
+void raiseListenBacklog(int port) {
+    constexpr int BACKLOG = 256;
+    for (int fd = 3; fd < 4096; ++fd) {
+        int listening = 0;
+        socklen_t len = sizeof listening;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || !listening) continue;
+        sockaddr_storage address{};
+        socklen_t size = sizeof address;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) continue;
+        int bound = -1;
+        if (address.ss_family == AF_INET) bound = ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+        else if (address.ss_family == AF_INET6) bound = ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+        if (bound == port) ::listen(fd, BACKLOG);
+    }
+}
 
 struct HostState {
     Host host = Host::Primary;
@@ -243,6 +265,7 @@ struct ContentServer::State {
             if (error) *error = fmt::format("{} host: cannot bind {}:{}", toString(h), options.bindAddress, s.port);
             return false;
         }
+        raiseListenBacklog(port);
         {
             std::lock_guard lock(mutex);
             s.port = port;

@@ -11,6 +11,7 @@
 
 #include "gameserver_server/GameServer.h"
 #include "gswire/Codec.h"
+#include <nlohmann/json.hpp>
 #include <optional>
 
 namespace servers::game {
@@ -53,6 +54,35 @@ gs::Bytes pieceOf(const gs::Bytes& text, const std::vector<std::size_t>& at, std
   std::size_t b0 = at[from];
   std::size_t b1 = to >= at.size() ? text.size() : at[to];
   return gs::Bytes(text.begin() + static_cast<std::ptrdiff_t>(b0), text.begin() + static_cast<std::ptrdiff_t>(b1));
+}
+
+// A saved state may send a placeholder for a list that did not change since its last accepted save: the
+// stored text of that key stays. Anything that is not a JSON object is kept as it came.
+gs::Bytes expandUnchangedLists(const std::optional<gs::Bytes>& previous, const gs::Bytes& incoming) {
+  static const std::pair<const char*, const char*> placeholders[] = {
+      {"ignoredPlayersString", "_zelIgnoredPlayersKey_"},
+      {"levelsCompleted", "_zelQuestComKey_"},
+      {"levelsCompleted_official", "_zelQuestComOffclKey_"},
+      {"friendsList", "_zelFriendListKey_"},
+  };
+  nlohmann::ordered_json state = nlohmann::ordered_json::parse(incoming.begin(), incoming.end(), nullptr, false);
+  // The record is flat; anything nested is not one and stays as it came (nor is it walked again to write).
+  if (!state.is_object()) return incoming;
+  for (const auto& item : state.items())
+    if (item.value().is_structured()) return incoming;
+  nlohmann::ordered_json before;
+  bool expanded = false;
+  for (const auto& [key, placeholder] : placeholders) {
+    auto at = state.find(key);
+    if (at == state.end() || !at->is_string() || at->get_ref<const std::string&>() != placeholder) continue;
+    if (!expanded && previous) before = nlohmann::ordered_json::parse(previous->begin(), previous->end(), nullptr, false);
+    expanded = true;
+    const bool kept = before.is_object() && before.contains(key) && before[key].is_string();
+    *at = kept ? before[key].get<std::string>() : std::string();
+  }
+  if (!expanded) return incoming;
+  const std::string text = state.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return gs::Bytes(text.begin(), text.end());
 }
 
 // The pieces of a save in progress, by session; they go when the save ends, fails or the session does.
@@ -176,7 +206,7 @@ void registerBuiltinHandlers(GameServer& server) {
     for (const gs::Bytes& p : save.pieces) whole.insert(whole.end(), p.begin(), p.end());
     saves->erase(r.userId);
     if (unitOffsets(whole).size() != static_cast<std::size_t>(*l)) return answer(false);
-    store.put("state", r.userName, whole);
+    store.put("state", r.userName, expandUnchangedLists(store.get("state", r.userName), whole));
     // Handled queued action messages go with the save that confirms them.
     if (const auto* handled = r.params.getLongArray("amd")) {
       for (auto id : *handled) store.erase("actionMessage." + r.userName, actionMessageKey(id));

@@ -60,9 +60,6 @@ TEST_F(DeathTest, OnlyASaveThatDidNotTimeOutLetsBeatDownsCountAgain) {
     auto& player = localPlayer();
     auto& hub = player.gameObject().addComponent<combattest::RecordingHub>();
     game::NetworkCore::isLoggedIn = true;
-    game::PlayerAttackComponent::stateWriter = [](const game::PlayerAttackComponent&, const std::optional<std::string>&) {
-        return std::string("{}");
-    };
     auto& winner = fighter("winner");
     for (int i = 0; i < 9; ++i) winner.addBeatDown();
     player.save(std::nullopt, nullptr);
@@ -74,7 +71,6 @@ TEST_F(DeathTest, OnlyASaveThatDidNotTimeOutLetsBeatDownsCountAgain) {
     gs::Object answer;
     answer.putShort("a", game::NetworkCore::ACTION_SAVE_STATE).putBool("res", true);
     hub.onPluginMessage(answer);
-    game::PlayerAttackComponent::stateWriter = nullptr;
     EXPECT_EQ(game::AttackComponent::lootItemPriceBuffer, 0);
     winner.addBeatDown();
     EXPECT_EQ(winner.getBeatDowns(), 10);

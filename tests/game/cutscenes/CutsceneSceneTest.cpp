@@ -164,6 +164,7 @@ TEST_F(CutScenes, TheIntroPlaysFromTheContentFolderAndGoesOnlineToTheHomeBase) {
     EXPECT_TRUE(game::GameStart::onlineMap.empty());
     eng.runFor(2.5, 1.0 / 30);
     EXPECT_EQ(game::GameStart::onlineMap, "BD_Infirmary");
+    eng.runFor(1.0, 1.0 / 30);  // the travel's second before the load
     EXPECT_EQ(game::LoaderScene::sceneToLoad, "BD_Infirmary");
     for (const auto& line : log.lines()) {
         if (line.level != engine::LogLevel::Warning) continue;

@@ -317,19 +317,22 @@ TEST_F(AiMiscRowsTest, DuelResultHurtsTheLoserAndEndsTheDuel) {
 TEST_F(AiMiscRowsTest, GotoLocationTravelsAtOnceOrLateOnlyWhenNotThereYet) {
     std::vector<std::string> loaded;
     NetworkCore::loadLevel = [&](std::string_view scene) { loaded.emplace_back(scene); };
+    game::ZELUtil::inputable = true;  // as a scene's set-up leaves it; a travel waits while it is off
     const engine::Scene* scene = engine.scenes().activeScene();
     const std::string here = scene ? scene->name() : std::string();
     auto go = [](const std::string& map, int delay) {
         return msg(NetworkCore::ACTION_GOTO_LOCATION, "").putText("map", map).putInt("delay", delay).putBool("closeUI", true);
     };
     push(go(here, 0).putText("dim", "duel3"));  // at once, even into the scene the player is in
+    advance(1.0);                               // the travel's own second before the load
     EXPECT_EQ(loaded, std::vector<std::string>{here});
     EXPECT_EQ(me->expliciteRoomNameToGoTo, "duel3");
     EXPECT_EQ(game::GameStart::onlineMap, here);
 
     push(go(here, 5));  // late, and the player is there already
     push(go("Park", 5));
-    advance(4.5);
+    game::ZELUtil::inputable = true;  // the first travel switched it off; the loader turns it on again
+    advance(5.5);
     EXPECT_EQ(loaded.size(), 1u);
     advance(1.0);
     EXPECT_EQ(loaded, (std::vector<std::string>{here, "Park"}));

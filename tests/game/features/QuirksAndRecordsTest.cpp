@@ -76,16 +76,12 @@ TEST_F(QuirksTest, SaleOfAnItemWithBlankSerialSavesAMadeSerialFirstAndTheServerB
     NetworkCore& h = connect();
     auto& player = h.gameObject().addComponent<game::PlayerAttackComponent>();
     game::ZELUtil::cachedPlayer = &player;
-    game::PlayerAttackComponent::stateWriter = [](const game::PlayerAttackComponent&, const std::optional<std::string>&) {
-        return std::string("{}");
-    };
     auto& lamp = makeItem<game::VorlikItem>("Lamp", std::string("   "));
     CallbackLog cb;
     h.sellToStore(&lamp, 1, cb.callback());
     ASSERT_TRUE(lamp.sn);
     EXPECT_THAT(*lamp.sn, ::testing::MatchesRegex("alice,[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12},Lamp"));
     ASSERT_TRUE(pumpUntil([&] { return !cb.calls.empty(); }));
-    game::PlayerAttackComponent::stateWriter = nullptr;
     EXPECT_FALSE(received(NetworkCore::ACTION_SAVE_STATE).empty());  // saved before the sale went out
     auto sale = received(NetworkCore::ACTION_SELL_TO_STORE);
     ASSERT_EQ(sale.size(), 1u);
@@ -99,23 +95,6 @@ TEST_F(QuirksTest, SaleOfAnItemWithBlankSerialSavesAMadeSerialFirstAndTheServerB
     ASSERT_TRUE(pumpUntil([&] { return !refused.calls.empty(); }));
     EXPECT_EQ(refused.calls[0].answer->getBool("status"), false);
     EXPECT_EQ(*refused.calls[0].answer->getText("err"), "notOwner");
-}
-
-// Nothing can be saved without a state writer; the sale still goes out and the server's word comes back.
-TEST_F(QuirksTest, SaleOfAnItemWithBlankSerialGoesOutWhenNothingCouldBeSaved) {
-    NetworkCore& h = connect();
-    auto& player = h.gameObject().addComponent<game::PlayerAttackComponent>();
-    game::ZELUtil::cachedPlayer = &player;
-    game::PlayerAttackComponent::stateWriter = nullptr;
-    auto& lamp = makeItem<game::VorlikItem>("Lamp");
-    CallbackLog cb;
-    h.sellToStore(&lamp, 1, cb.callback());
-    ASSERT_TRUE(pumpUntil([&] { return !cb.calls.empty(); }));
-    EXPECT_TRUE(received(NetworkCore::ACTION_SAVE_STATE).empty());
-    auto sale = received(NetworkCore::ACTION_SELL_TO_STORE);
-    ASSERT_EQ(sale.size(), 1u);
-    EXPECT_EQ(*sale[0].getText("itemId"), *lamp.sn);
-    EXPECT_EQ(cb.calls[0].answer->getBool("status"), true);
 }
 
 TEST_F(QuirksTest, ServerAppliesARepeatedRequestIdOnceAndChargesItsOwnPrice) {

@@ -249,6 +249,8 @@ TEST_F(ServerQuestTest, DeclinesResetTheQuestAndADuringDeclineWithExitGoesHome) 
     ASSERT_TRUE(until([&] { return window() && window()->isInputable() && window()->title == "Here"; }));
     window()->onDeclineClicked();
     EXPECT_EQ(q.state, NewQuest::State::OFFERED);
+    // The travel leaves once the window has closed, a second later.
+    ASSERT_TRUE(until([&] { return !travels.empty(); }));
     NetworkCore::loadLevel = nullptr;
     EXPECT_EQ(travels, std::vector<std::string>{"BD_Infirmary"});
 }

@@ -104,6 +104,7 @@ TEST_F(SetUp, CarriedItemsArePutOnAndTheCameraLooksThePlayersWay) {
     auto& hidden = eng.createObject("Bag", &player->transform());
     hidden.setActive(false);
     NotingItem& item = hidden.addComponent<NotingItem>();
+    player->itemList.emplace_back(&item);
     auto& pivot = eng.createObject("CameraPivot", &player->transform());
     pivot.transform().setLocalEulerAngles({0, 45, 0});   // left looking aside
     player->cameraPivot = &pivot;

@@ -53,13 +53,9 @@ protected:
     void SetUp() override {
         StateFixture::SetUp();
         PlayerAttackComponent::actionMessagesDoneSent = false;
-        PlayerAttackComponent::stateWriter = [](const PlayerAttackComponent& p, const std::optional<std::string>&) {
-            return "state of " + p.nickName;
-        };
         game::PhoneAlert::setOn(false);
     }
     void TearDown() override {
-        PlayerAttackComponent::stateWriter = nullptr;
         PlayerAttackComponent::setActionMessageHandler(NetworkCore::ADD_FRIEND, nullptr);
         PlayerAttackComponent::actionMessagesDoneSent = false;
         StateFixture::TearDown();
@@ -94,8 +90,8 @@ TEST_F(ActionMessagesTest, HandledMessagesAreConfirmedWithTheSaveAndTheDoneNotic
     const auto saves = received(NetworkCore::ACTION_SAVE_STATE);
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_THAT(*saves[0].getLongArray("amd"), ::testing::ElementsAre(first, second));
-    EXPECT_EQ(server->store().get("state", "paul"), bytes("state of paul"));
-    EXPECT_TRUE(player.handledActionMessageIds.empty());
+    EXPECT_EQ(storedRecord("paul").getInt("hasSavedGame"), 1);
+    EXPECT_TRUE(player.pendingActionMessageIds.empty());
     EXPECT_FALSE(player.actionMessagesFetching);
     const auto fetches = received(NetworkCore::ACTION_GET_ACTION_MESSAGES);
     ASSERT_EQ(fetches.size(), 2u);
@@ -108,43 +104,6 @@ TEST_F(ActionMessagesTest, HandledMessagesAreConfirmedWithTheSaveAndTheDoneNotic
     flushToServer(hub);
     EXPECT_EQ(received(NetworkCore::ACTION_ACTION_MESSAGES_DONE).size(), 1u);
     EXPECT_EQ(done, 1);
-}
-
-// Without a state writer nothing can confirm the ids: the save says so, the cycle ends (74 goes out) and
-// a later fetch runs it again without applying the same message twice.
-TEST_F(ActionMessagesTest, CycleEndsAndRunsAgainWithoutAStateWriter) {
-    PlayerAttackComponent::stateWriter = nullptr;
-    std::vector<std::string> friends;
-    PlayerAttackComponent::setActionMessageHandler(
-        NetworkCore::ADD_FRIEND, [&](PlayerAttackComponent&, const QueuedActionMessage& m) {
-            friends.push_back(m.body);
-            return PlayerAttackComponent::ActionMessageOutcome::Record;
-        });
-    const std::int64_t id = server->queueActionMessage("nora", NetworkCore::ADD_FRIEND, "anna");
-    NetworkCore& hub = connectHub("nora");
-    PlayerAttackComponent& player = playerOn(hub);
-    for (int round = 1; round <= 2; ++round) {
-        SCOPED_TRACE(round);
-        bool done = false;
-        player.onGotActionMessages = [&] { done = true; };
-        player.fetchActionMessages();
-        ASSERT_TRUE(pumpUntil([&] { return done; }));
-        EXPECT_FALSE(player.actionMessagesFetching);
-        EXPECT_EQ(received(NetworkCore::ACTION_GET_ACTION_MESSAGES).size(), std::size_t(round));
-    }
-    flushToServer(hub);
-    EXPECT_THAT(friends, ::testing::ElementsAre("anna"));
-    EXPECT_THAT(player.handledActionMessageIds, ::testing::ElementsAre(id));
-    EXPECT_TRUE(received(NetworkCore::ACTION_SAVE_STATE).empty());
-    EXPECT_EQ(received(NetworkCore::ACTION_ACTION_MESSAGES_DONE).size(), 1u);
-
-    // A caller of the save hears the refusal instead of waiting for ever.
-    CallbackLog saved;
-    player.save(std::nullopt, saved.callback());
-    ASSERT_TRUE(pumpUntil([&] { return !saved.calls.empty(); }));
-    EXPECT_FALSE(saved.calls[0].timedOut);
-    EXPECT_EQ(saved.calls[0].answer->getBool("status"), false);
-    EXPECT_EQ(*saved.calls[0].answer->getText("err"), "nothingSaved");
 }
 
 TEST_F(ActionMessagesTest, ALoneInboxAlertCountsAsEmpty) {
@@ -191,14 +150,14 @@ TEST_F(ActionMessagesTest, PlayerSaveWaitsForTheConnectionAndKeepsIdsUntilStored
     advanceGameTime(2.5);
     EXPECT_TRUE(log.contains("wait for connection to save..."));
     EXPECT_TRUE(received(NetworkCore::ACTION_SAVE_STATE).empty());
-    EXPECT_THAT(player.handledActionMessageIds, ::testing::ElementsAre(5));
+    EXPECT_THAT(player.pendingActionMessageIds, ::testing::ElementsAre(5));
 
     NetworkCore::isLoggedIn = true;
     ASSERT_TRUE(pumpUntil([&] { return !saved.calls.empty(); }));
     EXPECT_FALSE(saved.calls[0].timedOut);
     EXPECT_THAT(*received(NetworkCore::ACTION_SAVE_STATE)[0].getLongArray("amd"), ::testing::ElementsAre(5));
-    EXPECT_TRUE(player.handledActionMessageIds.empty());
-    EXPECT_EQ(server->store().get("state", "wendy"), bytes("state of wendy"));
+    EXPECT_TRUE(player.pendingActionMessageIds.empty());
+    EXPECT_EQ(storedRecord("wendy").getInt("hasSavedGame"), 1);
 }
 
 TEST_F(ActionMessagesTest, SettingsUserDataAndTracking) {

@@ -24,14 +24,9 @@ protected:
         game::registerItemTypes();
         ui::setScreenSize({1280, 720});
         game::ZELUtil::inputable = true;
-        // The saved record is the state format's; here it carries only the order document.
-        PlayerAttackComponent::stateWriter = [](const PlayerAttackComponent& p, const std::optional<std::string>&) {
-            return "inventoryOrderJson=" + p.inventoryOrderJson;
-        };
         engine.resources().registerTemplate("misc/Brick", {{"name", "Brick"}, {"components", {{{"type", "UnGroupedItem"}}}}});
     }
     void TearDown() override {
-        PlayerAttackComponent::stateWriter = nullptr;
         NetworkCore::isNetworkMode = false;
         game::VorlikItem::ignoreCapacity = false;
         StateFixture::TearDown();
@@ -59,8 +54,8 @@ TEST_F(InventorySaveTest, CloseOnlineWritesTheDocumentPublishesAndSaves) {
     ASSERT_TRUE(pumpUntil([&] { return input.click("InventoryCloseButton"); }));
     ASSERT_TRUE(pumpUntil([&] { return !received(NetworkCore::ACTION_SAVE_STATE).empty(); }));
     ASSERT_TRUE(pumpUntil([&] { return server->store().get("state", "paul").has_value(); }));
-    const std::string saved = text(*server->store().get("state", "paul"));
-    EXPECT_EQ(saved, "inventoryOrderJson=" + player.inventoryOrderJson);
+    const std::string saved = storedRecord("paul").getString("inventoryOrderJson");
+    EXPECT_EQ(saved, player.inventoryOrderJson);
     EXPECT_NE(saved.find("{ \"sn\": \"s1\" },{ \"sn\": \"s2\" }"), std::string::npos) << saved;
     ASSERT_TRUE(pumpUntil([&] {
         auto vars = server->userVariables("paul");

@@ -5,6 +5,7 @@
 #include "testsupport/HubOnLoopback.h"
 
 #include "core/RemoteContent.h"
+#include "items/ItemSerializer.h"
 
 #include <algorithm>
 #include <optional>
@@ -55,6 +56,14 @@ protected:
         logIn(hub);
         joinRoom(hub, "Lobby", false);
         return hub;
+    }
+
+    // The state the server keeps for the account, parsed; empty when none or not a record.
+    game::ItemSerializer storedRecord(const std::string& account) {
+        game::ItemSerializer record;
+        if (auto stored = server->store().get("state", account))
+            record.fromJson(std::string(stored->begin(), stored->end()));
+        return record;
     }
 
     std::vector<std::string> quitMessages;

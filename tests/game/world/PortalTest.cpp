@@ -76,6 +76,14 @@ protected:
         return quest;
     }
 
+    // Travel leaves a second after the way is clear; the scene load itself is only recorded, so input comes
+    // back here as the loaded scene would give it.
+    const std::vector<std::string>& travelled() {
+        frames(70);
+        game::ZELUtil::inputable = true;
+        return travels;
+    }
+
     std::vector<std::string> travels;
 };
 
@@ -149,13 +157,13 @@ TEST_F(PortalTest, RefusalsOfTryEnter) {
         c.setUp(p);
         const int linesBefore = gameMessages("cannotLeaveFight");
         p.tryEnter();
-        EXPECT_TRUE(travels.empty());
+        EXPECT_TRUE(travelled().empty());
         EXPECT_EQ(shownMessage(), c.popup);
         EXPECT_EQ(gameMessages("cannotLeaveFight") - linesBefore, *c.gameLine ? 1 : 0);
         EXPECT_EQ(Portal::portalsEnabled(), !c.portalsOffAfter);
         if (c.portalsOffAfter && *c.popup) {
-            // A refusal switches every portal off for five seconds.
-            eng.runFor(4.8, 0.1);
+            // A refusal switches every portal off for five seconds (1.2 s of them passed above).
+            eng.runFor(3.5, 0.1);
             EXPECT_FALSE(Portal::portalsEnabled());
             eng.runFor(0.4, 0.1);
             EXPECT_TRUE(Portal::portalsEnabled());
@@ -182,7 +190,7 @@ TEST_F(PortalTest, RankAndAPassedPrerequisiteOpen) {
         d.prerequisite = &chained;
     });
     p.tryEnter();
-    EXPECT_EQ(travels, std::vector<std::string>{"Arena"});
+    EXPECT_EQ(travelled(), std::vector<std::string>{"Arena"});
 }
 
 TEST_F(PortalTest, TravelKinds) {
@@ -242,7 +250,7 @@ TEST_F(PortalTest, TravelKinds) {
         player->isSwimming = true;
         Portal& p = portal(c.setUp);
         p.travel(*player);
-        EXPECT_EQ(travels, c.travels);
+        EXPECT_EQ(travelled(), c.travels);
         EXPECT_EQ(shownMessage(), c.popup);
         const bool went = !c.travels.empty();
         EXPECT_EQ(P::allowMoving, !went);
@@ -265,7 +273,7 @@ TEST_F(PortalTest, SuiteExitWithoutABuildingSceneGoesOutdoorsInsteadOfFreezingTh
     P::currentBuildingScene.reset();
     Portal& p = portal([](Portal& d) { d.isExitSuite = true; });
     p.travel(*player);
-    EXPECT_EQ(travels, std::vector<std::string>{"OutDoor2"});
+    EXPECT_EQ(travelled(), std::vector<std::string>{"OutDoor2"});
     EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "suite exit without a building scene"));
 }
 
@@ -285,9 +293,9 @@ TEST_F(PortalTest, ContactOnlyFromTheLocalPlayerAndThenPassesAtOnce) {
     game::Interactor& other = remote("bob", {40, 2.5f, 0});
     engine::GameObject& body = other.gameObject();
     p.onTriggerEnter(body.addComponent<engine::SphereCollider>());
-    EXPECT_TRUE(travels.empty());
+    EXPECT_TRUE(travelled().empty());
     touch(p);
-    EXPECT_EQ(travels, std::vector<std::string>{"Arena"});
+    EXPECT_EQ(travelled(), std::vector<std::string>{"Arena"});
 }
 
 TEST_F(PortalTest, MenuIsMadeOnTheFirstTouchAndOpensOnTheNext) {
@@ -299,20 +307,20 @@ TEST_F(PortalTest, MenuIsMadeOnTheFirstTouchAndOpensOnTheNext) {
     EXPECT_EQ(object->menuOptionsInteractions, std::vector<std::string>{"PortalInteraction"});
     ASSERT_NE(p.getComponent<game::PortalInteraction>(), nullptr);
     EXPECT_EQ(p.getComponent<game::PortalInteraction>()->portal.get(), &p);
-    EXPECT_TRUE(travels.empty());
+    EXPECT_TRUE(travelled().empty());
 
     // The engine delivers the next touch to the menu as well; a second touch adds nothing.
     p.gameObject().getComponent<game::InteractiveObject>()->onTriggerEnter(*player->getComponent<engine::Collider>());
     touch(p);
     EXPECT_EQ(p.gameObject().getComponents<game::InteractiveObject>().size(), 1u);
     EXPECT_EQ(shownOptions(), (std::vector<std::string>{"Enter", "Cancel"}));
-    EXPECT_TRUE(travels.empty());
+    EXPECT_TRUE(travelled().empty());
 
     EXPECT_TRUE(object->beInteractedByViaUI("Cancel", *me));
     EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "interaction not found in list"));
-    EXPECT_TRUE(travels.empty());
+    EXPECT_TRUE(travelled().empty());
     EXPECT_TRUE(object->beInteractedByViaUI("Enter", *me));
-    EXPECT_EQ(travels, std::vector<std::string>{"Arena"});
+    EXPECT_EQ(travelled(), std::vector<std::string>{"Arena"});
     EXPECT_FALSE(me->isInteracting());
     EXPECT_EQ(object->occupantOf("Enter"), nullptr);
 }
@@ -321,14 +329,14 @@ TEST_F(PortalTest, AnActiveQuestSendsThePlayerToItsLocationOrForcesTheMenuThere)
     game::NewQuest& quest = activeQuest("BD_Gym");
     Portal& redirect = portal([](Portal& p) { p.goToQuestDestination = true; });
     touch(redirect);
-    EXPECT_EQ(travels, std::vector<std::string>{"BD_Gym"});
+    EXPECT_EQ(travelled(), std::vector<std::string>{"BD_Gym"});
     travels.clear();
     Portal::setPortalsEnabled(true);
 
     // Without the redirect the portal passes as usual.
     Portal& plain = portal([](Portal&) {}, "Plain");
     touch(plain);
-    EXPECT_EQ(travels, std::vector<std::string>{"Arena"});
+    EXPECT_EQ(travelled(), std::vector<std::string>{"Arena"});
     travels.clear();
     Portal::setPortalsEnabled(true);
 
@@ -339,18 +347,18 @@ TEST_F(PortalTest, AnActiveQuestSendsThePlayerToItsLocationOrForcesTheMenuThere)
     EXPECT_TRUE(leave.isNeedMenu);
     auto* object = leave.getComponent<game::InteractiveObject>();
     ASSERT_NE(object, nullptr);
-    EXPECT_TRUE(travels.empty());
+    EXPECT_TRUE(travelled().empty());
     ASSERT_TRUE(object->beInteractedByViaUI("Enter", *me));
     eng.step();
     auto* ask = eng.find("ConfirmationUI") ? eng.find("ConfirmationUI")->getComponent<game::ConfirmationUI>() : nullptr;
     ASSERT_NE(ask, nullptr);
     ASSERT_FALSE(ask->messages.empty());
     EXPECT_EQ(ask->messages.front(), "exitQuestWarn");
-    EXPECT_TRUE(travels.empty());
+    EXPECT_TRUE(travelled().empty());
     eng.runFor(1.1, 0.1);   // the yes button waits a second
     ask->clickedOK();
     frames(2);
-    EXPECT_EQ(travels, std::vector<std::string>{"Arena"});
+    EXPECT_EQ(travelled(), std::vector<std::string>{"Arena"});
 }
 
 TEST_F(PortalTest, ClanWarTakesThePlayerToTheWarAndHoldsThemThere) {
@@ -358,12 +366,12 @@ TEST_F(PortalTest, ClanWarTakesThePlayerToTheWarAndHoldsThemThere) {
     player->clanWarLocation = "BD_Gym";
     Portal& p = portal([](Portal&) {});
     touch(p);
-    EXPECT_EQ(travels, std::vector<std::string>{"BD_Gym"});
+    EXPECT_EQ(travelled(), std::vector<std::string>{"BD_Gym"});
     EXPECT_EQ(game::GameStart::onlineMap, "BD_Gym");
     travels.clear();
     player->clanWarLocation = "World";
     touch(p);
-    EXPECT_TRUE(travels.empty());
+    EXPECT_TRUE(travelled().empty());
 }
 
 } // namespace

@@ -181,6 +181,8 @@ TEST_F(InteractionTest, TravellingToAnotherSceneGetsUpFirst) {
     game::NetworkCore::loadLevel = [&](std::string_view scene) { loaded.emplace_back(scene); };
     ASSERT_TRUE(b.beInteractedByViaUI("Sit", *me));
     player->gotoLevel(false, "BD_Infirmary");
+    EXPECT_FALSE(me->isInteracting());  // at once, before the load step a second later
+    eng.runFor(1.1, 0.1);
     game::NetworkCore::loadLevel = nullptr;
     EXPECT_EQ(loaded, std::vector<std::string>{"BD_Infirmary"});
     EXPECT_FALSE(me->isInteracting());

@@ -137,3 +137,27 @@ TEST_F(InputScriptVerbs, FailAfterTheirTimeAndSkipTheRest) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InputScriptVerbs, DoRunsANamedActionWithItsArgumentAndFailsOnARefusal) {
+    std::vector<std::string> ran;
+    player->actions["travel"] = [&](const std::string& scene) {
+        ran.push_back(scene);
+        return scene != "Nowhere";
+    };
+    play("do travel Hall\ndo travel\ndo travel Nowhere\nquit\n");
+    engine.runUntil([&] { return player->finished(); }, 3, 0.1);
+    EXPECT_EQ(ran, (std::vector<std::string>{"Hall", "", "Nowhere"}));
+    EXPECT_TRUE(player->failed());
+    EXPECT_FALSE(engine.quitRequested());
+    EXPECT_EQ(out, (std::vector<std::string>{"do travel Hall", "do travel", "do travel Nowhere (not done)"}));
+
+    out.clear();
+    play("do fly\nquit\n");
+    engine.runFor(0.5, 0.1);
+    EXPECT_EQ(out, std::vector<std::string>{"do fly (not done)"});
+    EXPECT_EQ(ui::parseInputScript("do\ndo a b c\n").errors.size(), 2u);
+}
+
+} // namespace

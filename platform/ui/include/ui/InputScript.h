@@ -17,6 +17,8 @@
 //   await <object> [seconds]  wait until the object is shown (default 30 s); the script fails when it is not
 //   expect <condition> [seconds]    wait until a condition holds (default 30 s), else fail: "scene:<name>"
 //                             (the active scene) or one the program names (InputScriptPlayer::conditions)
+//   do <action> [argument]    run an action the program names (InputScriptPlayer::actions); the script fails
+//                             when the action is unknown or answers false
 //   quit                      end the run
 // Blank lines and lines starting with "#" are skipped.
 
@@ -35,7 +37,7 @@ namespace ui {
 class SimInput;
 
 struct InputCommand {
-    enum class Kind { Click, Type, Submit, Drag, Tap, Hover, Escape, Dump, Wait, Hold, Finger, Await, Expect, Quit };
+    enum class Kind { Click, Type, Submit, Drag, Tap, Hover, Escape, Dump, Wait, Hold, Finger, Await, Expect, Do, Quit };
     Kind kind = Kind::Dump;
     std::string target;
     std::string text;
@@ -65,6 +67,8 @@ public:
     std::function<void(const std::string&)> output;
     // Conditions "expect" can wait for, by name.
     std::map<std::string, std::function<bool()>, std::less<>> conditions;
+    // Actions "do" can run, by name, with the command's argument (empty when none).
+    std::map<std::string, std::function<bool(const std::string&)>, std::less<>> actions;
 
     void play(InputScript script);
     // Done: every command ran, or one failed (the rest is skipped).
