@@ -18,6 +18,7 @@
 #include "engine/Random.h"
 #include "engine/world/Animator.h"
 #include "engine/world/Physics.h"
+#include "phone/Phone.h"
 
 #include <glm/geometric.hpp>
 
@@ -233,8 +234,11 @@ void NPCAttackComponent::kill() {
     NetworkedNPC* sync = networkSync.get();
     if (!sync) return;
     std::optional<std::string> killer;
-    if (const AttackComponent* t = getTarget(); isPlayerFighter(t)) killer = t->nickName;
+    const AttackComponent* t = getTarget();
+    if (isPlayerFighter(t)) killer = t->nickName;
     sync->announceDeath(killer);
+    // Only the local player's own beating counts on the offer wall; a kill by anyone else earns it nothing.
+    if (t && t == ZELUtil::getPlayer(true)) PlatformServices::phone().offerWall().actionComplete(OFFER_ACTION_BEAT_NPC);
 }
 
 void NPCAttackComponent::dropRandomItem() {

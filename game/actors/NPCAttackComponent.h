@@ -23,6 +23,8 @@ public:
     // Farther than this from the calling NPC, a reinforcement call goes unanswered.
     static constexpr float REINFORCEMENT_RANGE = 1000.0f;
     static constexpr float IDLE_LOOP_SECONDS = 10.0f;
+    // The offer-wall account's action for beating an NPC.
+    static constexpr std::string_view OFFER_ACTION_BEAT_NPC = "beatNPC";
     // Seconds between two ticks of all behaviour trees; the server's settings replace it at sign-in.
     static inline float tickFrequency = 0.25f;
 

@@ -17,6 +17,8 @@
 #include "core/ZELUtil.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
+#include "services/PlatformServices.h"
+#include "phone/Phone.h"
 
 #include "behaviour/Behaviour.h"
 #include "engine/Engine.h"
@@ -375,6 +377,8 @@ TEST_F(NpcNetworkFrameTest, ReinforcementsAndLootNameTheirFighters) {
     EXPECT_EQ(calls[1].getInt("targetNpcId"), 2);
 
     // Killed by another NPC: its death is told without a killer, and there is no loot to report.
+    const auto& wall = game::PlatformServices::phone().offerWall().completedActions();
+    const std::size_t wallBefore = wall.size();
     npc.setTarget(&rival);
     npc.kill();
     const auto died = hub->of(NetworkCore::ACTION_ANNOUNCE_AI_DIE);
@@ -382,6 +386,7 @@ TEST_F(NpcNetworkFrameTest, ReinforcementsAndLootNameTheirFighters) {
     EXPECT_FALSE(died[0].contains("killer"));
     EXPECT_TRUE(hub->of(NetworkCore::ACTION_SET_NPC_LOOT).empty());
     EXPECT_FALSE(npc.killedByPlayer);
+    EXPECT_EQ(wall.size(), wallBefore);  // no offer-wall action for a beating the player did not do
 
     // Killed by the local player: the loot goes once, then the NPC goes back to the pool at the end of its
     // death and its quest loses a target of its name.
@@ -393,6 +398,8 @@ TEST_F(NpcNetworkFrameTest, ReinforcementsAndLootNameTheirFighters) {
     looted.kill();
     EXPECT_EQ(hub->of(NetworkCore::ACTION_SET_NPC_LOOT).size(), 1u);
     EXPECT_TRUE(looted.lootReported);
+    ASSERT_EQ(wall.size(), wallBefore + 1);
+    EXPECT_EQ(wall.back().actionId, "beatNPC");
     engine.runFor(10.0, 0.1);
     EXPECT_EQ(pool->getNetworkedNPC(3), nullptr);
     EXPECT_FALSE(looted.gameObject().activeSelf());
