@@ -7,6 +7,7 @@
 #include "actors/NetworkAttackComponent.h"
 #include "combat/StateBehaviours.h"
 #include "core/QuestInitializer.h"
+#include "inventory/InventoryUI_New.h"
 #include "core/RemoteContent.h"
 #include "core/ZELUtil.h"
 #include "net/GameStart.h"
@@ -103,6 +104,8 @@ void PlayerAttackComponent::start() {
     if (engine::Animator* a = getAnimator()) {
         if (auto reporter = a->getBehaviour<AttackAnimStateBehavior>())
             reporter->player = engine::Ref<PlayerAttackComponent>(this);
+        for (auto& sync : a->getBehaviours<NetworkSyncAnimStateBehavior>())
+            sync->player = engine::Ref<PlayerAttackComponent>(this);
     }
     setupFalls();
     for (int trigger : {BTN_A_TAP, BTN_B_TAP, BTN_C_TAP, BTN_D_TAP}) tapCounts[trigger] = 0;
@@ -200,6 +203,7 @@ void PlayerAttackComponent::tapTargeting() {
     if (!camera) return;
     PlayerInteractor* who = interactor.get();
     const bool interacting = who && who->isInteracting();
+    if (ZELUtil::isScreenOpen<InventoryUI_New>()) return;
     if (!(ZELUtil::isScreenOpen<MessageLogUI>() || ZELUtil::isNoScreenOpen() || interacting)) return;
     const glm::vec3 p = getTapPosition();
     if (p == glm::vec3(0.0f)) return;

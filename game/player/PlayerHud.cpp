@@ -2,6 +2,8 @@
 
 #include "player/PlayerAttackComponent.h"
 
+#include "combat/BreakableProp.h"
+
 #include "actors/NPCAttackComponent.h"
 #include "actors/NetworkAttackComponent.h"
 #include "core/RemoteContent.h"
@@ -178,7 +180,8 @@ void PlayerAttackComponent::becomeZombie(float seconds) {
 }
 
 void PlayerAttackComponent::addBeatDown() {
-    if (!getTarget()) return;
+    // Breaking a prop is no beat-down.
+    if (!getTarget() || dynamic_cast<BreakableProp*>(getTarget())) return;
     AttackComponent::addBeatDown();
     if (NetworkCore* hub = getNetworkCore()) hub->publishPlayerState(*this);
 }

@@ -3,6 +3,9 @@
 
 #include "PlayerFixture.h"
 
+#include "combat/BreakableProp.h"
+#include "inventory/InventoryUI_New.h"
+
 #include "actors/NACManager.h"
 #include "player/MyJoystick.h"
 
@@ -152,6 +155,32 @@ TEST_F(TapTest, ATapOnAFighterTargetsItOnlyWhereFightsMayStart) {
         tapCentre();
         EXPECT_EQ(player->getTarget() == &foe, c.targets) << c.what;
     }
+}
+
+TEST_F(TapTest, NoTargetIsTakenWhileTheInventoryIsOpen) {
+    game::NPCAttackComponent& foe = foeAhead();
+    game::ZELUtil::inputable = true;
+    player->inventory();
+    for (int i = 0; i < 3; ++i) eng.step(0.02);
+    ASSERT_TRUE(game::ZELUtil::isScreenOpen<game::InventoryUI_New>());
+    tapCentre();
+    EXPECT_EQ(player->getTarget(), nullptr);
+    game::InventoryUI_New::instance->Close();
+    for (int i = 0; i < 3; ++i) eng.step(0.02);
+    tapCentre();
+    EXPECT_EQ(player->getTarget(), &foe);
+}
+
+TEST_F(PlayerTest, BeatDownsCountAgainstATargetThatIsNoProp) {
+    auto& prop = eng.createObject("TrashCan").addComponent<game::BreakableProp>();
+    game::NPCAttackComponent& foe = npc("foe", 2);
+    const int before = player->getBeatDowns();
+    player->setTarget(&prop);
+    player->addBeatDown();
+    EXPECT_EQ(player->getBeatDowns(), before);
+    player->setTarget(&foe);
+    player->addBeatDown();
+    EXPECT_EQ(player->getBeatDowns(), before + 1);
 }
 
 TEST_F(TapTest, AnInfoButtonForwardsItsMessageEvenInAPeaceArea) {
