@@ -134,6 +134,8 @@ public:
     // Level plus tier times the configured levels per tier (3 when unset), read on every call.
     int getEquipmentLevel() const;
     int getCounterAttackLevel() const { return 1; }
+    // Kept for the saved state; the counter-attack level read is always 1.
+    void setCounterAttackLevel(int value) { _counterAttackLevel.set(value); }
     // Back up by 35 % of the maximum life.
     void healPartly() { updateLife(getLife() + getMaxLife() * 0.35f); }
 
@@ -614,6 +616,7 @@ protected:
     PaddedInt _level{"1"};
     PaddedInt _handAttackLevel{"1"};
     PaddedInt _tackleAttackLevel{"0"};
+    PaddedInt _counterAttackLevel{"0"};
     PaddedInt _beatDowns;
     PaddedFloat _stunTime{"2.5"};
     PaddedFloat _maxLife{"50"};

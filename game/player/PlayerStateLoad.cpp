@@ -111,6 +111,7 @@ void PlayerAttackComponent::load() {
     applyLevelCaps();
     setWeaponAttackLevel(record.getInt("weaponAtk"));
     setHandAttackLevel(record.getInt("handAtk"));
+    setCounterAttackLevel(record.getInt("counterAttackLevel"));
     setTackleAttackLevel(record.getInt("tackleAttackLevel"));
     setBeatDowns(record.getInt("beatDowns"));
     referrer = record.getString("referrer");
@@ -123,6 +124,8 @@ void PlayerAttackComponent::load() {
     slot3 = record.getInt("slot3") != 0;
 
     if (GameStart::playerDBPopulator) GameStart::playerDBPopulator(*this);
+    refreshHealthBar();
+    refreshLunchMoneyLabel();
 
     for (const std::string& name : splitAt(record.getString("ignoredPlayersString"), ',')) {
         if (name.find_first_not_of(" \t\r\n") != std::string::npos) ignoredPlayers.push_back(name);
