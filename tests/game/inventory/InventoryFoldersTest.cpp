@@ -51,7 +51,8 @@ protected:
         for (int i = 0; i < n; ++i) eng.step(1.0 / 60);
     }
     // Opens the options menu and gives its rows' labels.
-    std::vector<std::string> menu() {
+    std::vector<std::string> menu(int line = __builtin_LINE()) {
+        SCOPED_TRACE(line);
         EXPECT_TRUE(input.click(OPTIONS));
         frames(2);
         std::vector<std::string> out;
@@ -65,16 +66,25 @@ protected:
         ASSERT_NE(inv->optionList.get(), nullptr);
         ASSERT_TRUE(input.click(inv->optionList->closeButton->gameObject()));
         frames(2);
+        EXPECT_EQ(inv->optionList.get(), nullptr);
     }
-    // Opens the menu and picks the row labelled with `key`.
-    void choose(const std::string& key) {
-        const auto rows = menu();
+    // Picks the row labelled with `key` in the open menu.
+    void pick(const std::string& key) {
+        game::GenericOptionListUI* list = inv->optionList.get();
+        ASSERT_NE(list, nullptr) << key;
         const std::string label = game::MessageUI::translate(key);
-        const auto at = std::find(rows.begin(), rows.end(), label);
-        ASSERT_NE(at, rows.end()) << key;
-        engine::Transform* row = inv->optionList->buttonBody->transform().children()[at - rows.begin()];
-        ASSERT_TRUE(input.click(row->gameObject()));
-        frames(2);
+        for (engine::Transform* row : list->buttonBody->transform().children())
+            if (row->gameObject().getComponentInChildren<game::ZELText>(true)->getText() == label) {
+                ASSERT_TRUE(input.click(row->gameObject()));
+                frames(2);
+                return;
+            }
+        FAIL() << "no row " << key;
+    }
+    // Opens the menu and picks a row.
+    void choose(const std::string& key, int line = __builtin_LINE()) {
+        menu(line);
+        pick(key);
     }
     void tick(const std::string& view) {
         ASSERT_TRUE(input.click(view + "/CheckBox")) << view;
@@ -139,7 +149,7 @@ TEST_F(InventoryFolders, TheMenuOffersTheRowsOfEachViewMode) {
     closeMenu();
     tick(cell(2));
     EXPECT_EQ(menu(), keys({"Move items to a folder", "Group these items", "Cancel"}));
-    choose("Cancel");
+    pick("Cancel");
     EXPECT_EQ(inv->viewMode, Mode::Root);
     EXPECT_TRUE(inv->selectionModeItems.empty());
     EXPECT_FALSE(inv->usedSlots[0]->attachedInventoryItem->checkBox->activeSelf());
@@ -148,7 +158,7 @@ TEST_F(InventoryFolders, TheMenuOffersTheRowsOfEachViewMode) {
     EXPECT_TRUE(inv->usedSlots[1]->attachedInventoryItem->checkBox->activeSelf());   // folders too
     tick(cell(1));
     EXPECT_EQ(menu(), keys({"orderChangeButton", "Cancel"}));
-    choose("Cancel");
+    pick("Cancel");
 
     ASSERT_TRUE(input.click(cell(1)));   // into folder A
     frames();
