@@ -425,3 +425,32 @@ TEST_F(InventoryFolders, SwapAndStackByTheKindsOfTheCells) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InventoryFolders, ADragInsideAFolderSwapsAtOnceAndADragOutTakesTheItemOut) {
+    give("Brick", "b1");
+    for (const char* sn : {"f1", "f2", "f3"}) give("Feather", sn);
+    me->inventoryOrderJson = "{\"root\": [{ \"sn\": \"b1\" },{ \"folder\": [{ \"name\": \"T\" },{ \"sn\": \"f1\" },"
+                             "{ \"sn\": \"f2\" },{ \"sn\": \"f3\" }] }]}";
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(input.click(cell(1)));
+    frames();
+    ASSERT_TRUE(inv->inFolder);
+    inv->initialSlot = inv->usedSlots_Folder[0];
+    inv->draggedOnSlot = inv->usedSlots_Folder[2];
+    inv->OnItemMerge();
+    frames();
+    EXPECT_TRUE(eng.findObjectsOfType<game::GenericOptionListUI>(true).empty());   // no menu in a folder
+    EXPECT_EQ(grid(), (std::vector<std::string>{"b1", "T[f3,f2,f1,]"}));
+    EXPECT_EQ(inv->initialSlot.get(), nullptr);
+
+    // Out of the folder one by one: at one item left the folder dissolves into it.
+    inv->removeFromOpenFolder(*inv->usedSlots_Folder[0]->attachedInventoryItem);
+    EXPECT_TRUE(inv->inFolder);
+    inv->removeFromOpenFolder(*inv->usedSlots_Folder[0]->attachedInventoryItem);
+    EXPECT_FALSE(inv->inFolder);
+    EXPECT_EQ(grid(), (std::vector<std::string>{"b1", "f1", "f2", "f3"}));   // the taken ones after, in item order
+}
+
+} // namespace
