@@ -2,6 +2,7 @@
 
 #include "core/ZELUtil.h"
 #include "economy/StorePlaceholder.h"
+#include "ui/GenericOptionListUI.h"
 #include "items/ItemClasses.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
@@ -145,19 +146,18 @@ void InventoryItem::OnClickItem() {
         return;
     }
     if (!screen->isInputable()) return;
-    if (screen->movingIntoFolder) screen->exitSelectionMode();
-    else if (!screen->isSelectionMode) screen->openFolder(*this);
+    if (screen->movingIntoFolder) {
+        if (screen->folderInSelectionMode) screen->moveBetweenFolders(*this);
+        else screen->moveIntoFolder(*this);
+    } else if (!screen->isSelectionMode) {
+        screen->openFolder(*this);
+    }
 }
 
 void InventoryItem::OnItemToggle() {
     InventoryUI_New* screen = getScreen();
     if (!screen || !itemData || !screen->isSelectionMode || !screen->isInputable()) return;
-    setTicked(!isTicked);
-    itemData->itemSelected = isTicked;
-    const SelectedItem entry(itemKey, itemData);
-    auto& sel = screen->selectionModeItems;
-    std::erase(sel, entry);
-    if (isTicked) sel.push_back(entry);
+    screen->toggleCell(*this);
 }
 
 bool InventoryItem::onMessage(std::string_view message, const engine::MessageArg&) {
@@ -459,28 +459,306 @@ std::string InventoryUI_New::getOwnedText(const VorlikItem& item) {
     return equipment && equipment->isEquipped() ? "Equipped" : std::string();
 }
 
+// ---- options
+
+void InventoryUI_New::OnClickOptions() {
+    if (!isInputable()) return;
+    if (OnOptionButtonOverride) {
+        OptionButtonOverride once = std::move(OnOptionButtonOverride);
+        OnOptionButtonOverride = nullptr;
+        once();
+        return;
+    }
+    auto* menu = ZELUtil::instantiate<GenericOptionListUI>();
+    if (!menu) return;
+    optionList = menu;
+    menu->setTitle("Options");
+    menu->hidePreviousUI = false;
+    menu->isDisablePrevious3DObjects = false;
+    const engine::Ref<InventoryUI_New> self(this);
+    menu->getItems = [self](engine::Transform& parent) {
+        if (self && !self->destroyed) self->buildOptions(parent);
+    };
+    ZELUtil::setActive(raycastMask.get(), true);
+    menu->onCloseClickedEvent = [self] {
+        if (self && !self->destroyed) self->hideRaycastMask();
+    };
+}
+
+void InventoryUI_New::hideRaycastMask() { ZELUtil::setActive(raycastMask.get(), false); }
+
+void InventoryUI_New::setOptionButtonText(const std::string& text) {
+    if (engine::GameObject* b = mainOptionButton.get())
+        if (auto* t = partNamed<ZELText>(*b, "Text")) t->setText(text);
+}
+
+void InventoryUI_New::buildOptions(engine::Transform& buttonParent) {
+    const int selected = static_cast<int>(selectionModeItems.size());
+    const engine::Ref<InventoryUI_New> self(this);
+    auto add = [&](const char* label, void (InventoryUI_New::*handler)()) {
+        auto* button = ZELUtil::instantiate<GenericOptionListButton>(GenericOptionListButton::TEMPLATE);
+        if (!button) return;
+        button->attachTo(buttonParent);
+        button->setLabel(label, [self, handler] {
+            if (!self || self->destroyed) return;
+            // The menu goes first, so the screen has its input back for the handler.
+            if (GenericOptionListUI* menu = self->optionList.get(); menu && !menu->destroyed)
+                menu->closeAndReOpenPreviousUI();
+            self->optionList.reset();
+            (self.get()->*handler)();
+        });
+    };
+    auto addSelectRows = [&] {
+        add("Select items to manage", &InventoryUI_New::onSelectItemsOption);
+        add("Select All of the same item", &InventoryUI_New::onSelectSameKindOption);
+        add("Select All of the items with same class", &InventoryUI_New::onSelectSameClassOption);
+        add("changeOrderMove", &InventoryUI_New::onChangeOrderOption);
+    };
+    switch (viewMode) {
+    case ViewMode::Root:
+        addSelectRows();
+        break;
+    case ViewMode::RootWithSelectionMode:
+        if (selected > 0 && folderCount > 0 && !changeOrderOfItems)
+            add("Move items to a folder", &InventoryUI_New::onMoveToFolderOption);
+        if (selected > 1 && !changeOrderOfItems) add("Group these items", &InventoryUI_New::onGroupItemsOption);
+        if (selected > 0 && changeOrderOfItems) add("orderChangeButton", &InventoryUI_New::onOrderChangeOption);
+        add("Cancel", &InventoryUI_New::onCancelSelectionOption);
+        break;
+    case ViewMode::Folder:
+        add("Rename Folder", &InventoryUI_New::onRenameFolderOption);
+        addSelectRows();
+        break;
+    case ViewMode::FolderWithSelectionMode:
+        if (selected > 0 && !changeOrderOfItems)
+            add("Remove Items from folder", &InventoryUI_New::onRemoveFromFolderOption);
+        if (selected > 0 && folderCount > 1 && !changeOrderOfItems)
+            add("Move items to folder", &InventoryUI_New::onMoveToOtherFolderOption);
+        if (selected > 0 && changeOrderOfItems) add("orderChangeButton", &InventoryUI_New::onOrderChangeOption);
+        add("Cancel", &InventoryUI_New::onCancelSelectionOption);
+        break;
+    }
+}
+
+void InventoryUI_New::onSelectItemsOption() { enterSelectionMode(false, false); }
+void InventoryUI_New::onSelectSameKindOption() { enterSelectionMode(true, false); }
+void InventoryUI_New::onSelectSameClassOption() { enterSelectionMode(false, true); }
+
+void InventoryUI_New::onChangeOrderOption() {
+    changeOrderOfItems = true;
+    itemsSelectedForOrderChange = false;
+    showSelectionCheckboxes(true);
+    isSelectionMode = true;
+}
+
+void InventoryUI_New::onMoveToFolderOption() { startMovingIntoFolder(); }
+void InventoryUI_New::onGroupItemsOption() { groupSelectedItems(); }
+void InventoryUI_New::onOrderChangeOption() { chooseOrderChangeTarget(); }
+
+void InventoryUI_New::onCancelSelectionOption() {
+    setCheckboxesShown(false);
+    exitSelectionMode();
+}
+
+void InventoryUI_New::onRenameFolderOption() { OnClickFolderRenameBTN(); }
+
+void InventoryUI_New::onRemoveFromFolderOption() {
+    showSelectionCheckboxes(false);
+    removeFromFolder();
+    exitSelectionMode();
+}
+
+void InventoryUI_New::onMoveToOtherFolderOption() {
+    isSelectionMode = false;
+    folderInSelectionMode = activeFolder;
+    movingFromFolderKey = activeFolder ? activeFolder->itemKey : std::string();
+    HideFolder();
+    startMovingIntoFolder();
+}
+
 // ---- selection, folders and order
 
-void InventoryUI_New::showSelectionCheckboxes(bool show) {
-    for (const auto& ref : inFolder ? usedSlots_Folder : usedSlots) {
+void InventoryUI_New::enterSelectionMode(bool sameKind, bool sameClass) {
+    showSelectionCheckboxes(true);
+    isSelectionMode = true;
+    selectAllItemsOfSameKind = sameKind;
+    selectAllItemsOfSameClass = sameClass;
+}
+
+void InventoryUI_New::setCheckboxesShown(bool show) {
+    for (const auto& ref : inFolder ? inventorySlots_Folder : inventorySlots) {
         InventoryItemSlot* slot = ref.get();
         InventoryItem* view = slot ? slot->attachedInventoryItem.get() : nullptr;
         if (!view || !view->itemData) continue;
         const bool folder = view->itemData->type == InventoryItemType::Folder;
+        // Folder cells take part only in the order change.
         view->showCheckbox(show && (!folder || changeOrderOfItems));
     }
 }
 
+void InventoryUI_New::showSelectionCheckboxes(bool show) {
+    viewMode = inFolder ? ViewMode::FolderWithSelectionMode : ViewMode::RootWithSelectionMode;
+    setCheckboxesShown(show);
+    if (!show)
+        currentOrderList().forEach([](const InventoryOrderList::Entry& e) {
+            if (e.cell && e.cell->type == InventoryItemType::NormalItem) e.cell->itemSelected = false;
+        });
+}
+
 void InventoryUI_New::exitSelectionMode() {
+    setOptionButtonText("Options");
     for (SelectedItem& s : selectionModeItems)
         if (s.itemData) s.itemData->itemSelected = false;
     selectionModeItems.clear();
     isSelectionMode = selectAllItemsOfSameKind = selectAllItemsOfSameClass = false;
     changeOrderOfItems = itemsSelectedForOrderChange = movingIntoFolder = false;
+    // A cancelled move between folders must not make the next move take from the old folder.
     folderInSelectionMode.reset();
+    movingFromFolderKey.clear();
     OnOptionButtonOverride = nullptr;
     viewMode = inFolder ? ViewMode::Folder : ViewMode::Root;
+    setCheckboxesShown(false);
+}
+
+namespace {
+std::vector<SelectedItem> cellsWhere(const InventoryOrderList& list, const std::function<bool(const VorlikItem&)>& match) {
+    std::vector<SelectedItem> out;
+    list.forEach([&](const InventoryOrderList::Entry& e) {
+        if (e.cell && e.cell->type == InventoryItemType::NormalItem && e.cell->item && match(*e.cell->item))
+            out.emplace_back(e.key, e.cell);
+    });
+    return out;
+}
+} // namespace
+
+std::vector<SelectedItem> InventoryUI_New::findSameKind(const InventoryOrderList& list, const VorlikItem& item) const {
+    const std::string name = item.gameObject().name();
+    return cellsWhere(list, [&](const VorlikItem& other) { return other.gameObject().name() == name; });
+}
+
+std::vector<SelectedItem> InventoryUI_New::findSameClass(const InventoryOrderList& list, const VorlikItem& item) const {
+    const std::string kind(item.className());
+    return cellsWhere(list, [&](const VorlikItem& other) { return other.className() == kind; });
+}
+
+void InventoryUI_New::applyCheck(bool ticked, const SelectedItem& pair) {
+    auto& sel = selectionModeItems;
+    const bool held = std::find(sel.begin(), sel.end(), pair) != sel.end();
+    if (ticked && !held) {
+        pair.itemData->itemSelected = true;
+        sel.push_back(pair);
+    } else if (!ticked && held) {
+        pair.itemData->itemSelected = false;
+        std::erase(sel, pair);
+    }
+}
+
+void InventoryUI_New::toggleCell(InventoryItem& view) {
+    view.setTicked(!view.isTicked);
+    const SelectedItem pair(view.itemKey, view.itemData);
+    VorlikItem* item = view.itemData->type == InventoryItemType::NormalItem ? view.itemData->item.get() : nullptr;
+    if (item && (selectAllItemsOfSameKind || selectAllItemsOfSameClass)) {
+        const InventoryOrderList& list = currentOrderList();
+        for (const SelectedItem& p : selectAllItemsOfSameKind ? findSameKind(list, *item) : findSameClass(list, *item))
+            applyCheck(view.isTicked, p);
+        // The marks follow the selection; each cell's own tick state stays as it was.
+        for (const auto& ref : inFolder ? inventorySlots_Folder : inventorySlots) {
+            InventoryItem* v = ref ? ref->attachedInventoryItem.get() : nullptr;
+            if (v && v->itemData && v->itemData->displaying)
+                ZELUtil::setActive(v->itemCheckbox.get(), v->itemData->itemSelected);
+        }
+        return;
+    }
+    applyCheck(view.isTicked, pair);
+}
+
+std::vector<engine::Ref<VorlikItem>> InventoryUI_New::getSelectedItems() const {
+    std::vector<engine::Ref<VorlikItem>> out;
+    for (const SelectedItem& s : selectionModeItems)
+        if (s.itemData && s.itemData->type == InventoryItemType::NormalItem && s.itemData->item)
+            out.push_back(s.itemData->item);
+    return out;
+}
+
+void InventoryUI_New::groupSelectedItems() {
+    if (selectionModeItems.empty()) return;
+    orderList.set(selectionModeItems.front().key, std::make_shared<InventoryItemData>(getSelectedItems(), "New Folder"));
+    for (std::size_t i = 1; i < selectionModeItems.size(); ++i) orderList.erase(selectionModeItems[i].key);
+    refresh();
+}
+
+void InventoryUI_New::startMovingIntoFolder() {
+    movingIntoFolder = true;
     showSelectionCheckboxes(false);
+    if (ZELUtil* util = ZELUtil::getInstance()) util->showMessage("pleaseChooseFolder", true);
+    const engine::Ref<InventoryUI_New> self(this);
+    OnOptionButtonOverride = [self] {
+        if (self && !self->destroyed) self->exitSelectionMode();
+    };
+    setOptionButtonText("Cancel");
+}
+
+void InventoryUI_New::moveIntoFolder(InventoryItem& folderView) {
+    InventoryCell folder = folderView.itemData;
+    if (folder && folder->type == InventoryItemType::Folder) {
+        for (const SelectedItem& s : selectionModeItems) {
+            if (!s.itemData || s.itemData == folder) continue;
+            if (s.itemData->item) folder->folderItems.push_back(s.itemData->item);
+            orderList.erase(s.key);
+        }
+        refresh();
+    }
+    exitSelectionMode();
+}
+
+void InventoryUI_New::moveBetweenFolders(InventoryItem& folderView) {
+    InventoryCell target = folderView.itemData;
+    // The main grid was rebuilt when the source folder closed: its cell is found again by its key.
+    InventoryCell source = movingFromFolderKey.empty() ? nullptr : orderList.find(movingFromFolderKey);
+    if (target && target->type == InventoryItemType::Folder && source && source != target &&
+        source->type == InventoryItemType::Folder) {
+        for (const engine::Ref<VorlikItem>& item : getSelectedItems()) {
+            target->folderItems.push_back(item);
+            removeFrom(source->folderItems, item.get());
+        }
+        folderInSelectionMode.reset();
+        forcePanel(ViewMode::Root);
+        refresh();
+    }
+    exitSelectionMode();
+}
+
+bool InventoryUI_New::dissolveOpenFolderIfSingle() {
+    InventoryItem* folder = activeFolder.get();
+    if (!folder || !folder->itemData) return false;
+    // Entries of items no longer owned show nothing, as the order writer keeps a folder of one live item as
+    // that item.
+    VorlikItem* only = nullptr;
+    int live = 0;
+    for (const auto& ref : folder->itemData->folderItems)
+        if (VorlikItem* item = ref.get()) {
+            only = item;
+            ++live;
+        }
+    if (live != 1) return false;
+    // Only against the grid it came from: a grid emptied by a reload in the folder is rebuilt from the document.
+    if (orderList.find(folder->itemKey) == folder->itemData)
+        orderList.set(folder->itemKey, std::make_shared<InventoryItemData>(only));
+    activeFolder.reset();
+    forcePanel(ViewMode::Root);
+    return true;
+}
+
+void InventoryUI_New::removeFromFolder() {
+    InventoryItem* folder = activeFolder.get();
+    if (!folder || !folder->itemData) return;
+    for (const engine::Ref<VorlikItem>& item : getSelectedItems()) removeFrom(folder->itemData->folderItems, item.get());
+    dissolveOpenFolderIfSingle();
+    if (!isSelectionMode) {
+        initialSlot.reset();
+        draggedOnSlot.reset();
+    }
+    refresh();
 }
 
 void InventoryUI_New::openFolder(InventoryItem& folderView) {
@@ -489,10 +767,156 @@ void InventoryUI_New::openFolder(InventoryItem& folderView) {
 }
 
 void InventoryUI_New::HideFolder() {
-    if (!isInputable()) return;
+    if (!isInputable() || isSelectionMode) return;
     activeFolder.reset();
     forcePanel(ViewMode::Root);
     refresh();
+}
+
+void InventoryUI_New::OnClickFolderRenameBTN() {
+    if (!isInputable()) return;
+    ZELUtil::setActive(folderPanel.get(), false);
+    if (ui::InputField* field = folderRenameIF.get()) field->setText("");
+    ZELUtil::setActive(folderRenamePopup.get(), true);
+}
+
+void InventoryUI_New::OnFolderRename() {
+    if (!isInputable()) return;
+    const std::string name = folderRenameIF ? folderRenameIF->text() : std::string();
+    if (name.empty()) {
+        if (ZELUtil* util = ZELUtil::getInstance()) util->showMessage("Folder name cannot be empty !", true);
+        return;
+    }
+    // Kept as typed; the order writer escapes it.
+    if (InventoryItem* folder = activeFolder.get(); folder && folder->itemData) folder->itemData->folderName = name;
+    if (folderTitleText) folderTitleText->setText(name);
+    ZELUtil::setActive(folderPanel.get(), true);
+    ZELUtil::setActive(folderRenamePopup.get(), false);
+}
+
+void InventoryUI_New::chooseOrderChangeTarget() {
+    showSelectionCheckboxes(false);
+    itemsSelectedForOrderChange = true;
+    if (ZELUtil* util = ZELUtil::getInstance()) util->showNewMessage("chooseItemToChangeOrderWith", true);
+    const engine::Ref<InventoryUI_New> self(this);
+    OnOptionButtonOverride = [self] {
+        if (self && !self->destroyed) self->exitSelectionMode();
+    };
+    setOptionButtonText("Cancel");
+}
+
+// ---- drags
+
+void InventoryUI_New::OnItemMerge() {
+    if (inFolder) {
+        OnClickSwap();
+        return;
+    }
+    auto* menu = ZELUtil::instantiate<GenericOptionListUI>();
+    if (!menu) return;
+    menu->setTitle("Options");
+    menu->disableCloseButton = true;
+    menu->hidePreviousUI = false;
+    menu->isDisablePrevious3DObjects = false;
+    const engine::Ref<InventoryUI_New> self(this);
+    const engine::Ref<GenericOptionListUI> menuRef(menu);
+    menu->getItems = [self, menuRef](engine::Transform& parent) {
+        auto add = [&](const char* label, void (InventoryUI_New::*handler)()) {
+            auto* button = ZELUtil::instantiate<GenericOptionListButton>(GenericOptionListButton::TEMPLATE);
+            if (!button) return;
+            button->attachTo(parent);
+            button->setLabel(label, [self, menuRef, handler] {
+                if (GenericOptionListUI* m = menuRef.get(); m && !m->destroyed) m->closeAndReOpenPreviousUI();
+                if (!self || self->destroyed) return;
+                self->onShown();
+                (self.get()->*handler)();
+                if (ZELUtil* util = ZELUtil::getInstance())
+                    util->invokeLater([menuRef] {
+                        if (GenericOptionListUI* m = menuRef.get(); m && !m->destroyed) m->engine().destroy(&m->gameObject());
+                    }, 0.1f);
+            });
+        };
+        add("Swap", &InventoryUI_New::OnClickSwap);
+        add("Stack", &InventoryUI_New::OnClickStack);
+    };
+}
+
+namespace {
+InventoryItem* viewIn(const engine::Ref<InventoryItemSlot>& slot) {
+    InventoryItemSlot* s = slot.get();
+    if (!s) return nullptr;
+    if (engine::GameObject* holder = s->holder.get(); holder && !holder->transform().children().empty())
+        if (auto* v = holder->transform().children().front()->gameObject().getComponent<InventoryItem>()) return v;
+    return s->attachedInventoryItem.get();
+}
+} // namespace
+
+void InventoryUI_New::OnClickSwap() {
+    if (!isInputable()) return;
+    InventoryItem* target = viewIn(draggedOnSlot);
+    InventoryItem* source = viewIn(initialSlot);
+    initialSlot.reset();
+    draggedOnSlot.reset();
+    if (!target || !source || target == source || !target->itemData || !source->itemData) return;
+    InventoryCell t = target->itemData, s = source->itemData;
+    if (inFolder) {
+        InventoryItem* folder = activeFolder.get();
+        if (!folder || !folder->itemData) return;
+        std::vector<engine::Ref<VorlikItem>> items = folder->itemData->folderItems;
+        auto at = [&](const VorlikItem* x) {
+            return std::find_if(items.begin(), items.end(), [x](const engine::Ref<VorlikItem>& r) { return r.get() == x; });
+        };
+        auto a = at(t->item.get()), b = at(s->item.get());
+        if (a != items.end() && b != items.end()) std::iter_swap(a, b);
+        folder->itemData->folderItems = std::move(items);
+    } else {
+        source->transform().setLocalPosition({0.0f, 0.0f, 0.0f});
+        ZELUtil::setActive(mainPanel.get(), true);
+        const bool tFolder = t->type == InventoryItemType::Folder, sFolder = s->type == InventoryItemType::Folder;
+        const std::string tKey = target->itemKey, sKey = source->itemKey;
+        if (!tFolder && !sFolder) {
+            orderList.set(tKey, std::make_shared<InventoryItemData>(s->item.get()));
+            orderList.set(sKey, std::make_shared<InventoryItemData>(t->item.get()));
+        } else if (tFolder && sFolder) {
+            orderList.set(tKey, std::make_shared<InventoryItemData>(s->folderItems, s->folderName));
+            orderList.set(sKey, std::make_shared<InventoryItemData>(t->folderItems, t->folderName));
+        } else if (!tFolder && sFolder) {
+            orderList.set(tKey, std::make_shared<InventoryItemData>(s->folderItems, s->folderName));
+            orderList.set(sKey, std::make_shared<InventoryItemData>(t->item.get()));
+        }
+        // An item dropped on a folder changes nothing.
+    }
+    refresh();
+}
+
+void InventoryUI_New::OnClickStack() {
+    if (!isInputable()) return;
+    InventoryItem* target = viewIn(draggedOnSlot);
+    InventoryItem* source = viewIn(initialSlot);
+    initialSlot.reset();
+    draggedOnSlot.reset();
+    if (!target || !source || target == source || !target->itemData || !source->itemData) return;
+    // A folder brings its items, so stacking never leaves them outside every folder.
+    std::vector<engine::Ref<VorlikItem>> items;
+    for (const InventoryCell& c : {target->itemData, source->itemData}) {
+        if (c->type == InventoryItemType::Folder) items.insert(items.end(), c->folderItems.begin(), c->folderItems.end());
+        else if (c->item) items.push_back(c->item);
+    }
+    const std::string tKey = target->itemKey, sKey = source->itemKey;
+    orderList.erase(tKey);
+    orderList.erase(sKey);
+    orderList.set(tKey, std::make_shared<InventoryItemData>(std::move(items), "New Folder"));
+    refresh();
+}
+
+void InventoryUI_New::removeFromOpenFolder(InventoryItem& cellView) {
+    InventoryItem* folder = activeFolder.get();
+    if (folder && folder->itemData && cellView.itemData && cellView.itemData->item)
+        removeFrom(folder->itemData->folderItems, cellView.itemData->item.get());
+    dissolveOpenFolderIfSingle();
+    refresh();
+    initialSlot.reset();
+    draggedOnSlot.reset();
 }
 
 void InventoryUI_New::changeOrderHere(InventoryItem& target) {
@@ -680,15 +1104,6 @@ void InventoryUI_New::OnClickEarn() {
     if (isInputable()) ZELUtil::showVipShop();
 }
 
-void InventoryUI_New::OnClickOptions() {
-    if (!isInputable()) return;
-    if (OnOptionButtonOverride) {
-        OptionButtonOverride once = std::move(OnOptionButtonOverride);
-        OnOptionButtonOverride = nullptr;
-        once();
-    }
-}
-
 void InventoryUI_New::Close() {
     if (!isInputable()) return;
     storeOrderJson();
@@ -718,6 +1133,8 @@ bool InventoryUI_New::onMessage(std::string_view message, const engine::MessageA
     else if (message == "HideFolder") HideFolder();
     else if (message == "Close") Close();
     else if (message == "HideDescriptionPanel") HideDescriptionPanel();
+    else if (message == "OnClickFolderRenameBTN") OnClickFolderRenameBTN();
+    else if (message == "OnFolderRename") OnFolderRename();
     else return false;
     return true;
 }

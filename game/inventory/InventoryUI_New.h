@@ -19,6 +19,7 @@
 
 namespace game {
 
+class GenericOptionListUI;
 class InventoryUI_New;
 class PlayerAttackComponent;
 
@@ -109,6 +110,9 @@ public:
     engine::Ref<engine::GameObject> upgradeButton;
     engine::Ref<ZELText> folderTitleText;
     engine::Ref<engine::GameObject> mainOptionButton;
+    engine::Ref<engine::GameObject> raycastMask;
+    engine::Ref<engine::GameObject> folderRenamePopup;
+    engine::Ref<ui::InputField> folderRenameIF;
     engine::Ref<ui::RectTransform> slotTemplate;
     engine::Ref<ui::ScrollRect> mainScrollRect;
     engine::Ref<ui::ScrollRect> folderScrollRect;
@@ -154,6 +158,9 @@ public:
     bool itemsSelectedForOrderChange = false;
     bool movingIntoFolder = false;
     engine::Ref<InventoryItem> folderInSelectionMode;
+    engine::Ref<InventoryItemSlot> initialSlot;
+    engine::Ref<InventoryItemSlot> draggedOnSlot;
+    engine::Ref<GenericOptionListUI> optionList;   // the open options menu
     engine::Ref<PlayerAttackComponent> player;
     engine::Ref<VorlikItem> selectedItem;
 
@@ -186,11 +193,48 @@ public:
     glm::vec3 cellPosition(int row, int column) const;
     static std::string getOwnedText(const VorlikItem& item);
 
-    // ---- selection, folders and order (the least the grid needs)
+    // ---- options
+    void buildOptions(engine::Transform& buttonParent);
+    void hideRaycastMask();
+    void setOptionButtonText(const std::string& text);
+    void onSelectItemsOption();
+    void onSelectSameKindOption();
+    void onSelectSameClassOption();
+    void onChangeOrderOption();
+    void onMoveToFolderOption();
+    void onGroupItemsOption();
+    void onOrderChangeOption();
+    void onCancelSelectionOption();
+    void onRenameFolderOption();
+    void onRemoveFromFolderOption();
+    void onMoveToOtherFolderOption();
+
+    // ---- selection, folders and order
+    void enterSelectionMode(bool sameKind, bool sameClass);
     void exitSelectionMode();
     void showSelectionCheckboxes(bool show);
+    void toggleCell(InventoryItem& view);
+    std::vector<SelectedItem> findSameKind(const InventoryOrderList& list, const VorlikItem& item) const;
+    std::vector<SelectedItem> findSameClass(const InventoryOrderList& list, const VorlikItem& item) const;
+    void applyCheck(bool ticked, const SelectedItem& pair);
+    std::vector<engine::Ref<VorlikItem>> getSelectedItems() const;
+    void groupSelectedItems();
+    void startMovingIntoFolder();
+    void moveIntoFolder(InventoryItem& folderView);
+    void moveBetweenFolders(InventoryItem& folderView);
+    void removeFromFolder();
+    void OnClickFolderRenameBTN();
+    void OnFolderRename();
+    void chooseOrderChangeTarget();
     void openFolder(InventoryItem& folderView);
     void changeOrderHere(InventoryItem& target);
+    InventoryOrderList& currentOrderList() { return inFolder ? orderList_Folder : orderList; }
+
+    // ---- drags of one cell onto another
+    void OnItemMerge();
+    void OnClickSwap();
+    void OnClickStack();
+    void removeFromOpenFolder(InventoryItem& cellView);
 
     // ---- details and actions
     void selectItem(VorlikItem& item);
@@ -228,6 +272,9 @@ public:
             .field("upgradeButton", &InventoryUI_New::upgradeButton)
             .field("folderTitleText", &InventoryUI_New::folderTitleText)
             .field("mainOptionButton", &InventoryUI_New::mainOptionButton)
+            .field("raycastMask", &InventoryUI_New::raycastMask)
+            .field("folderRenamePopup", &InventoryUI_New::folderRenamePopup)
+            .field("folderRenameIF", &InventoryUI_New::folderRenameIF)
             .field("slotTemplate", &InventoryUI_New::slotTemplate)
             .field("mainScrollRect", &InventoryUI_New::mainScrollRect)
             .field("folderScrollRect", &InventoryUI_New::folderScrollRect);
@@ -239,6 +286,9 @@ private:
     void setTopRow(int row, int& top, InventoryOrderList& list, std::vector<engine::Ref<InventoryItemSlot>>& available,
                    std::vector<engine::Ref<InventoryItemSlot>>& used);
     void folderStepAfterUseOrDrop();
+    bool dissolveOpenFolderIfSingle();
+    void setCheckboxesShown(bool show);
+    std::string movingFromFolderKey;   // the source folder's key while its items move to another folder
     std::optional<int> mainScrollListener, folderScrollListener;
 };
 

@@ -1,3 +1,4 @@
+#include "inventory/UpgradeMovesItem.h"
 #include "items/ItemClasses.h"
 
 #include "combat/AttackComponent.h"
@@ -766,6 +767,7 @@ void registerItemTypes() {
             if (const Vehicle* vehicle = player.vehicle.get()) announcement.vehicle = vehicle->name();
             return announcement;
         };
+        registerMoveUpgradeTypes();
         return true;
     }();
     (void)once;

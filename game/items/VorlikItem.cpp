@@ -111,6 +111,11 @@ void VorlikItem::awake() {
 }
 
 bool VorlikItem::onMessage(std::string_view message, const engine::MessageArg&) {
+    if (message == "onInventorySelect") {
+        // The plain inventory list's row: the item hands itself to that screen's selection.
+        if (engine::GameObject* screen = engine().find("InventoryUI")) screen->sendMessage(SELECT_ITEM_MESSAGE, engine::Ref<VorlikItem>(this));
+        return true;
+    }
     if (message != "onStoreSelect") return false;
     onStoreSelect();
     return true;

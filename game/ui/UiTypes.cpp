@@ -13,6 +13,7 @@
 #include "ui/LabelListItem.h"
 #include "ui/TradeUI.h"
 #include "ui/HudFloatingText.h"
+#include "inventory/InventoryUI.h"
 #include "ui/MessageUI.h"
 #include "ui/Outline_ZEL.h"
 #include "ui/SmallComponents.h"
@@ -60,6 +61,7 @@ void registerUiTypes() {
         engine::ComponentTypes::add<StoreUI>("StoreUI");
         engine::ComponentTypes::add<SpecialStoreUI>("SpecialStoreUI");
         engine::ComponentTypes::add<InventoryUI_New>("InventoryUI_New");
+        engine::ComponentTypes::add<InventoryUI>("InventoryUI");
         engine::ComponentTypes::add<InventoryItem>("InventoryItem");
         engine::ComponentTypes::add<InventoryItemSlot>("InventoryItemSlot");
         engine::ComponentTypes::add<ComputerUI>("ComputerUI");

@@ -18,6 +18,7 @@
 #include "gameserver_server/FightHandlers.h"
 
 #include <gmock/gmock.h>
+#include <ui/SimInput.h>
 
 #include <algorithm>
 #include <cmath>
@@ -159,6 +160,39 @@ protected:
     std::map<std::string, RemoteFighter*> characters;
     std::vector<NetworkCore::LogLine> lines;
 };
+
+// A finger's swipe on the real panel reaches the server as the sender's strength times the swipe's length.
+TEST_F(FightsTest, AStatPumpSwipeByDragSendsItsLength) {
+    NetworkCore& alice = connect("alice");
+    NetworkCore& bob = connect("bob");
+    playerOf(alice).setStrength(3);
+    playerOf(bob).setStrength(1);
+    ASSERT_TRUE(referee->challengeStatPump("bob", "alice"));
+    swipe(true, 100);  // the opening swipe
+    ASSERT_TRUE(pumpUntil([&] { return alice.statPumpActive && bob.statPumpActive; }));
+
+    game::InitStatsPumpUI* screen = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (screen = panel()) != nullptr; }));
+    const ui::Vec2 ways[] = {{120, 0}, {0, 120}, {-120, 0}, {0, -120}};
+    ui::SimInput input{engine};
+    ASSERT_TRUE(input.drag("InitStatsPumpUI/Panel", ways[screen->direction], 1));
+    ASSERT_TRUE(pumpUntil([&] { return !received(NetworkCore::ACTION_SWIPE_STAT_PUMP).empty(); }));
+    const float speed = *received(NetworkCore::ACTION_SWIPE_STAT_PUMP).front().getFloat("speed");
+    EXPECT_THAT(speed, ::testing::AnyOf(360.0f, 120.0f));   // alice's strength 3 or bob's 1, times 120
+
+    // The rest of the pump is swiped through so that it ends.
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            if (game::InitStatsPumpUI* s = panel(); s && alice.statPumpActive && bob.statPumpActive) {
+                s->succeeded = true;
+                s->swipeLength = 100;
+                s->finish();
+            }
+            return !alice.statPumpActive && !bob.statPumpActive;
+        },
+        20000ms));
+    if (engine::GameObject* left = engine.find("InitStatsPumpUI")) engine.destroyImmediate(left);
+}
 
 TEST_F(FightsTest, StatPumpBetweenTwoClientsIsDecidedByTheServer) {
     NetworkCore& alice = connect("alice");

@@ -5,6 +5,7 @@
 #include "../items/ItemFixture.h"
 
 #include "inventory/InventoryUI_New.h"
+#include "ui/GenericOptionListUI.h"
 #include "phone/Phone.h"
 #include "services/PlatformServices.h"
 #include "economy/StorePlaceholder.h"
@@ -230,8 +231,13 @@ TEST_F(InventoryScreen, HooksSetRightAfterCreationServeTheFirstGrid) {
     EXPECT_EQ(titles(shown), (std::vector<std::string>{"Armchair", "Sofa"})) << shown;
     EXPECT_EQ(shown.find("InventoryOptionsButton"), std::string::npos);
     inv->OnClickOptions();
-    inv->OnClickOptions();
     EXPECT_EQ(optionRuns, 1);
+    inv->OnClickOptions();   // the override ran once; now the menu opens
+    frames(2);
+    EXPECT_EQ(optionRuns, 1);
+    ASSERT_NE(inv->optionList.get(), nullptr);
+    ASSERT_TRUE(input.click(inv->optionList->closeButton->gameObject()));
+    frames(2);
 
     // A subclass of furniture is handed over and the screen stays; the exact class closes it.
     ASSERT_TRUE(input.click(cell(0)));
