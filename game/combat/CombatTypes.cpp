@@ -1,6 +1,7 @@
 #include "combat/CombatTypes.h"
 
 #include "combat/BreakableProp.h"
+#include "player/CharacterSettingsModel.h"
 #include "combat/ChainedWeapon.h"
 #include "combat/CounterAttackAOE.h"
 #include "combat/HatHairMap.h"
@@ -17,6 +18,7 @@ void registerCombatTypes() {
         engine::ComponentTypes::add<HatHairMap>("HatHairMap");
         engine::ComponentTypes::add<CharacterRoom>("CharacterRoom");
         engine::ComponentTypes::add<MeshMatrix>("MeshMatrix");
+        engine::ComponentTypes::add<CharacterSettingsModel>("CharacterSettingsModel");
         registerItemType<ChainedWeapon>("ChainedWeapon");
         return true;
     }();

@@ -227,23 +227,33 @@ TEST_F(AppearanceTest, ASettingsTextSetsHairColourWalkAndBodyThroughTheRoom) {
     EXPECT_FALSE(kept);
 }
 
-// Texts come from other players: a text that is not four indexes within the room's tables changes nothing.
-TEST_F(AppearanceTest, ABadSettingsTextChangesNothing) {
+// Texts come from other players: each field that is not a whole index within its table is skipped, and
+// that part keeps its look; the trailing comma may be missing and a fifth field is ignored.
+TEST_F(AppearanceTest, ASettingsTextAppliesOnlyItsGoodFields) {
     auto& r = room();
-    for (const char* text : {"2,0,0,0,", "1,3,0,0,", "1,0,2,0,", "1,0,0,2,", "-1,0,0,0,", "1,x,0,0,", "1,0,0", " 1,0,0,0,",
-                             "1,,0,0,", "1,0,0,0"}) {
-        SCOPED_TRACE(text);
-        AttackComponent& f = dressed(text);
+    struct Case {
+        const char* text;
+        const char* hair;
+        const char* body;
+        const char* walk;
+    };
+    const Case cases[] = {{"1,2,1,1,", "HairSpiky", "B1V0", "WalkCool"}, {"1,2,1,1", "HairSpiky", "B1V0", "WalkCool"},
+                          {"1,2,1,1,7,", "HairSpiky", "B1V0", "WalkCool"}, {"2,0,0,0,", "HairShort", "OwnBody", "WalkCasual"},
+                          {"1,3,0,0,", "Own", "B1V0", "WalkCasual"},     {"-1,x,0,1,", "Own", "OwnBody", "WalkCool"},
+                          {"1,,0,2,", "Own", "B1V0", ""},                 {" 1,0,0", "HairShort", "OwnBody", ""},
+                          {"1,0", "HairShort", "B1V0", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        AttackComponent& f = dressed(c.text);
         hair->setSharedMesh(mesh("Own"));
         body->setSharedMesh(mesh("OwnBody"));
-        f.setCharacterSettings(text);
-        const bool wellFormed = std::string_view(text) == "1,0,0,0";  // the last comma may be missing
+        f.setCharacterSettings(c.text);
         f.loadCharacterSettings(r, false);
-        EXPECT_EQ(hair->sharedMesh()->name, wellFormed ? "HairShort" : "Own");
-        EXPECT_EQ(body->sharedMesh()->name, wellFormed ? "B1V0" : "OwnBody");
-        EXPECT_EQ(f.walkAnim != nullptr, wellFormed);
+        EXPECT_EQ(hair->sharedMesh()->name, c.hair);
+        EXPECT_EQ(body->sharedMesh()->name, c.body);
+        EXPECT_EQ(f.walkAnim ? f.walkAnim->name : "", c.walk);
     }
-    EXPECT_TRUE(log.contains("bad character settings: 2,0,0,0,"));
+    EXPECT_TRUE(log.contains("bad character settings (body skipped): 2,0,0,0,"));
 }
 
 TEST_F(AppearanceTest, NoSettingsTextKeepsTheLookAndTheRoomIsStillDestroyed) {
