@@ -2,6 +2,7 @@
 
 #include "combat/BreakableProp.h"
 #include "player/CharacterSettingsModel.h"
+#include "player/ChainedListUI.h"
 #include "combat/ChainedWeapon.h"
 #include "combat/CounterAttackAOE.h"
 #include "combat/HatHairMap.h"
@@ -19,6 +20,8 @@ void registerCombatTypes() {
         engine::ComponentTypes::add<CharacterRoom>("CharacterRoom");
         engine::ComponentTypes::add<MeshMatrix>("MeshMatrix");
         engine::ComponentTypes::add<CharacterSettingsModel>("CharacterSettingsModel");
+        engine::ComponentTypes::add<ChainedList>("ChainedList");
+        engine::ComponentTypes::add<ChainedListUI>("ChainedListUI");
         registerItemType<ChainedWeapon>("ChainedWeapon");
         return true;
     }();

@@ -6,6 +6,9 @@
 #include "actors/NPCAttackComponent.h"
 #include "combat/HatHairMap.h"
 #include "player/CharacterRoom.h"
+#include "player/ChainedListUI.h"
+
+#include "ui/Toolkit.h"
 
 #include "engine/world/AnimatorController.h"
 
@@ -433,6 +436,49 @@ TEST_F(AppearanceTest, TheShadowSwitchesOnlyWhenThereIsOne) {
     EXPECT_FALSE(shadow.enabled());
     f.setShadowVisible(true);
     EXPECT_TRUE(shadow.enabled());
+}
+
+} // namespace
+
+namespace {
+
+// Records the messages a list sends.
+class ListListener : public engine::Component {
+public:
+    std::vector<std::pair<std::string, int>> got;
+    bool onMessage(std::string_view message, const engine::MessageArg& arg) override {
+        got.emplace_back(std::string(message), std::any_cast<int>(arg));
+        return true;
+    }
+};
+
+TEST_F(AppearanceTest, AnOptionListStepsRoundItsEntriesAndTellsItsTarget) {
+    auto& list = eng.createObject("Hairs").addComponent<game::ChainedList>();
+    list.array = {"HairShort", "HairLong", "HairSpiky"};
+    engine::GameObject& o = eng.createObject("HairPopupList");
+    auto& label = eng.createObject("Label", &o.transform()).addComponent<ui::UILabel>();
+    auto& listener = eng.createObject("Room").addComponent<ListListener>();
+    auto& options = o.addComponent<game::ChainedListUI>();
+    options.chainedList = engine::Ref<game::ChainedList>(&list);
+    options.defaultSelection = 1;
+    options.method = "OnHairPopupListSelectionChange";
+    options.eventTarget = engine::Ref<engine::GameObject>(&listener.gameObject());
+    eng.step(0.02);
+    EXPECT_EQ(label.text(), "HairLong");
+    EXPECT_EQ(options.selectRight(), 2);
+    EXPECT_EQ(options.selectRight(), 0);  // after the last: the first
+    EXPECT_EQ(options.selectLeft(), 2);   // before the first: the last
+    EXPECT_EQ(options.getSelected(), "HairSpiky");
+    EXPECT_EQ(options.indexOfName("Bald"), -1);
+    options.select(7);  // out of the list: nothing
+    EXPECT_EQ(options.getSelectedIndex(), 2);
+    const std::vector<std::pair<std::string, int>> sent{{"OnHairPopupListSelectionChange", 1},
+                                                        {"OnHairPopupListSelectionChange", 2},
+                                                        {"OnHairPopupListSelectionChange", 0},
+                                                        {"OnHairPopupListSelectionChange", 2}};
+    EXPECT_EQ(listener.got, sent);
+    label.setText("Unknown");
+    EXPECT_EQ(options.getSelectedIndex(), 0);
 }
 
 } // namespace
