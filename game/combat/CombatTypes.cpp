@@ -1,6 +1,8 @@
 #include "combat/CombatTypes.h"
 
 #include "combat/BreakableProp.h"
+#include "player/CharacterSettingsModel.h"
+#include "player/ChainedListUI.h"
 #include "combat/ChainedWeapon.h"
 #include "combat/CounterAttackAOE.h"
 #include "combat/HatHairMap.h"
@@ -17,6 +19,9 @@ void registerCombatTypes() {
         engine::ComponentTypes::add<HatHairMap>("HatHairMap");
         engine::ComponentTypes::add<CharacterRoom>("CharacterRoom");
         engine::ComponentTypes::add<MeshMatrix>("MeshMatrix");
+        engine::ComponentTypes::add<CharacterSettingsModel>("CharacterSettingsModel");
+        engine::ComponentTypes::add<ChainedList>("ChainedList");
+        engine::ComponentTypes::add<ChainedListUI>("ChainedListUI");
         registerItemType<ChainedWeapon>("ChainedWeapon");
         return true;
     }();

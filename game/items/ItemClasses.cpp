@@ -580,87 +580,6 @@ void AmmoClip::loadToItemList(int index, const ItemSerializer& record) {
     setCount(record.getInt(key(index, "count")));
 }
 
-// ---- protective equipment
-
-void Armor::describe(engine::Schema<Armor>& s) {
-    s.inherit<EquipmentItem>().field("defense", &Armor::defense_).field("maxDefense", &Armor::maxDefense_);
-}
-
-float Armor::getEffectiveDefense() const {
-    const double max = getMaxLife();
-    return max > 0 ? float(getDefense() * getLife() / max) : 0.0f;
-}
-
-void Armor::saveToItemList(int index, ItemSerializer& record) {
-    EquipmentItem::saveToItemList(index, record);
-    record.addFloat(key(index, "defense"), getDefense());
-    record.addFloat(key(index, "maxDefense"), getMaxDefense());
-}
-
-void Armor::loadToItemList(int index, const ItemSerializer& record) {
-    EquipmentItem::loadToItemList(index, record);
-    setMaxDefense(record.getFloat(key(index, "maxDefense")));
-    setDefense(record.getFloat(key(index, "defense")));
-}
-
-bool Helmet::useItem(AttackComponent* user) {
-    if (!Armor::useItem(user)) return false;
-    refreshHair();
-    return true;
-}
-
-bool Helmet::placeInBag(bool force) {
-    if (!Armor::placeInBag(force)) return false;
-    refreshHair();
-    return true;
-}
-
-void Helmet::drop(bool atOwner, bool force) {
-    Armor::drop(atOwner, force);
-    refreshHair();
-}
-
-void Helmet::refreshHair() {
-    if (AttackComponent* holder = owner.get()) holder->updateHairMesh();
-}
-
-bool Outfit::useItem(AttackComponent* user) {
-    if (!Armor::useItem(user)) return false;
-    refreshLook();
-    return true;
-}
-
-bool Outfit::placeInBag(bool force) {
-    if (!Armor::placeInBag(force)) return false;
-    refreshLook();
-    return true;
-}
-
-void Outfit::drop(bool atOwner, bool force) {
-    if (!force && !canBeDetached) return;
-    Armor::drop(atOwner, force);
-    refreshLook();
-}
-
-void Outfit::refreshLook() {
-    if (AttackComponent* holder = owner.get()) {
-        holder->updateHairMesh();
-        holder->refreshBody();
-    }
-}
-
-void BackPack::describe(engine::Schema<BackPack>& s) { s.inherit<EquipmentItem>().field("capacity", &BackPack::capacity); }
-
-void BackPack::saveToItemList(int index, ItemSerializer& record) {
-    EquipmentItem::saveToItemList(index, record);
-    record.addFloat(key(index, "capacity"), capacity);
-}
-
-void BackPack::loadToItemList(int index, const ItemSerializer& record) {
-    EquipmentItem::loadToItemList(index, record);
-    if (const float saved = record.getFloat(key(index, "capacity")); saved > 0) capacity = saved;
-}
-
 // ---- items with one saved amount
 
 #define MARROWBY_ONE_FLOAT(Class, Base, Field)                                              \
@@ -747,6 +666,7 @@ void registerItemTypes() {
         registerItemType<Helmet>("Helmet");
         registerItemType<Outfit>("Outfit");
         registerItemType<BackPack>("BackPack");
+        registerArmourTypes();
         registerItemType<ItemFixer>("ItemFixer");
         registerItemType<ItemUpgrader>("ItemUpgrader");
         registerItemType<MaxEnergyItem>("MaxEnergyItem");

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class SkinnedMeshRenderer;
+} // namespace engine
+
 namespace game {
 
 // Stackable items: all a fighter carries of one kind are one object with a count.
@@ -259,22 +263,49 @@ private:
     Padded<int> count_{"0"};
 };
 
+// Protective equipment worn on one bone of the body: absorbs a share of the damage its wearer takes.
 class Armor : public EquipmentItem {
 public:
     MARROWBY_ITEM_KIND(Armor)
-    float getDefense() const { return defense_.get(); }
+    // The layer of worn armour and the tag outfits skip when they look for the wearer's bones.
+    static constexpr const char* ARMOR_TAG = "armor";
+    bool isGenderAware = false;  // the model has "Male" and "Female" children; the wearer's one is shown
+    bool removeGlasses = false;
+    // Defence, maximum defence and maximum condition follow the item level and the piece factor.
+    bool useCalculatedValues = false;
+
+    float getDefense() const;
     void setDefense(float value) { defense_.set(value); }
-    float getMaxDefense() const { return maxDefense_.get(); }
+    float getMaxDefense() const;
     void setMaxDefense(float value) { maxDefense_.set(value); }
-    // Defence as far as the condition keeps it: defence x condition / maximum condition.
+    // Defence as far as the condition keeps it: defence x condition / maximum condition (0 without one).
     float getEffectiveDefense() const;
+    float getCalculatedDefense() const { return calculated(1.3f); }
+    float getCalculatedMaxDefense() const { return calculated(1.7f); }
+    float getCalculatedMaxLife() const { return calculated(12000.0f); }
+    float readPieceFactor() const { return getPieceFactor(); }
+    // The piece's weight within a full set.
+    virtual float getPieceFactor() const { return 0; }
+    void applyGenderVariant(AttackComponent& fighter) const;
+    // The renderers on the transform's own object only.
+    static void setRenderersEnabled(engine::Transform* t, bool enabled);
+
+    bool useItem(AttackComponent* user) override;
+    std::string getStatsText() const override;
+    glm::vec3 getSize() const override;
+    double getMaxLife() const override;
+    bool isFullyUpgraded() const override { return getDefense() >= getMaxDefense(); }
+    // The server raises the defence; the open screen takes no input until it answered.
+    void doUpgrade(VorlikItem& upgrader) override;
+    int getEquippedLayer() const override;
     void saveToItemList(int index, ItemSerializer& record) override;
     void loadToItemList(int index, const ItemSerializer& record) override;
     static void describe(engine::Schema<Armor>& s);
 
 private:
-    Padded<float> defense_{"0"};
-    Padded<float> maxDefense_{"0"};
+    float calculated(float perHundred) const;
+    Padded<float> defense_{"0.03"};
+    Padded<float> maxDefense_{"0.03"};
 };
 
 // Sits on the head; unless told otherwise it hides the hair or swaps it for the matching hat hair.
@@ -284,6 +315,8 @@ public:
     bool doNotModifyHair = false;
     bool removeHair = false;
     std::string getBoneName() const override { return "Bone_003"; }
+    void applyAttachOffset(engine::GameObject& bodyPart) override;
+    float getPieceFactor() const override { return 1.0f; }
     // Each change of the head shows the wearer's hair anew.
     bool useItem(AttackComponent* user) override;
     bool placeInBag(bool force) override;
@@ -294,7 +327,8 @@ public:
     }
 };
 
-// An outfit covers body parts; the server rebuilds it with the flags of what it replaces.
+// Clothing with its own skinned mesh: its skeleton is laid onto the wearer's, it stands in for the armour
+// places its flags name (and excludes their pieces both ways) and changes the body and hair shown.
 class Outfit : public Armor {
 public:
     MARROWBY_ITEM_KIND(Outfit)
@@ -302,42 +336,63 @@ public:
         PLATE, LEFT_SHOULDER, RIGHT_SHOULDER, LEFT_ELBOW, RIGHT_ELBOW, LEFT_THIGH, RIGHT_THIGH,
         LEFT_SHIN, RIGHT_SHIN, HEAD, MASK, LEFT_SHOE, RIGHT_SHOE, LEFT_HAND, CONFLICT_COUNT
     };
-    std::vector<bool> conflicts = std::vector<bool>(CONFLICT_COUNT, false);
+    engine::SkinnedMeshRenderer* outfitRenderer = nullptr;
+    std::vector<engine::Transform*> outfitBones;
+    std::vector<engine::Transform*> matchedBones;  // the wearer's bone for each outfit bone, or none
     // How the wearer looks under it: its hair, and the body parts it leaves bare.
     bool remove_HAIR = false, modify_HAIR = false;
     bool hide_FACE = false, hide_PANTS = false, hide_SHIRT = false, hide_SKIN = false, hide_SLEAVES = false;
-    // Each change of what is worn shows the wearer's hair and body anew.
+    bool conflict_PLATE = false, conflict_LEFT_SHOULDER = false, conflict_RIGHT_SHOULDER = false,
+         conflict_LEFT_ELBOW = false, conflict_RIGHT_ELBOW = false, conflict_LEFT_THIGH = false,
+         conflict_RIGHT_THIGH = false, conflict_LEFT_SHIN = false, conflict_RIGHT_SHIN = false, conflict_HEAD = false,
+         conflict_MASK = false, conflict_LEFT_SHOE = false, conflict_RIGHT_SHOE = false, conflict_LEFT_HAND = false;
+    // The exact classes this outfit excludes, filled at creation from the flags.
+    std::vector<std::type_index> conflictTypes;
+    int attachCount = 0;
+
+    void awake() override;
     bool useItem(AttackComponent* user) override;
     bool placeInBag(bool force) override;
     void drop(bool atOwner, bool force) override;
+    void unequip(AttackComponent* fighter) override;
+    bool makeRoomToEquip(AttackComponent& fighter) override;
+    bool conflictsWithWorn(AttackComponent& fighter) const override;
+    std::string getBoneName() const override { return {}; }
+    void applyAttachOffset(engine::GameObject& bodyPart) override { (void)bodyPart; }
+    bool attachToBody(AttackComponent& fighter) override;
+    float getPieceFactor() const override;
     void refreshLook();
 
+    bool& conflict(Conflict c);
     // A new array of the 14 flags in the order of Conflict.
-    std::vector<bool> getConflicts() const {
-        std::vector<bool> flags = conflicts;
-        flags.resize(CONFLICT_COUNT, false);
-        return flags;
-    }
-    // Whether this outfit cannot be worn together with the item.
-    virtual bool conflictsWith(const EquipmentItem& item) const { (void)item; return false; }
-    static void describe(engine::Schema<Outfit>& s) {
-        s.inherit<Armor>()
-            .field("conflicts", &Outfit::conflicts)
-            .field("remove_HAIR", &Outfit::remove_HAIR)
-            .field("modify_HAIR", &Outfit::modify_HAIR)
-            .field("hide_FACE", &Outfit::hide_FACE)
-            .field("hide_PANTS", &Outfit::hide_PANTS)
-            .field("hide_SHIRT", &Outfit::hide_SHIRT)
-            .field("hide_SKIN", &Outfit::hide_SKIN)
-            .field("hide_SLEAVES", &Outfit::hide_SLEAVES);
-    }
+    std::vector<bool> getConflicts() const;
+    // Whether conflictTypes holds the item's exact class.
+    bool conflictsWith(const EquipmentItem& item) const;
+    void setRendererEnabled(bool enabled);
+    void snapToBone(engine::Transform& outfitBone, engine::Transform& wearerBone);
+    // Every object under t, each after its children, and t last.
+    static void collectBones(std::vector<engine::Transform*>& into, engine::Transform& t);
+    // The wearer's object of that name, not inside worn armour or a held weapon.
+    static engine::Transform* findBone(std::string_view name, engine::Transform& t);
+    static void describe(engine::Schema<Outfit>& s);
+
+protected:
+    // The subclasses' own exclusions, added after the flags' ones.
+    virtual void addOwnConflicts() {}
 };
 
 // Worn on the back: adds its capacity to the owner's five units.
-class BackPack : public EquipmentItem {
+class BackPack : public Armor {
 public:
     MARROWBY_ITEM_KIND(BackPack)
-    float capacity = 0;
+    float capacity = 50;
+    bool isCloth = false;  // the model's cloth simulation runs while it is worn
+    std::string getBoneName() const override { return "Bone_001"; }
+    void applyAttachOffset(engine::GameObject& bodyPart) override;
+    float getPieceFactor() const override { return 0.32f; }
+    bool useItem(AttackComponent* user) override;
+    bool isUnbreakable() const override { return true; }
+    std::string getStatsText() const override;
     void saveToItemList(int index, ItemSerializer& record) override;
     void loadToItemList(int index, const ItemSerializer& record) override;
     static void describe(engine::Schema<BackPack>& s);
@@ -420,6 +475,8 @@ public:
 
 // Registers the item classes with the engine's type registry (templates name them).
 void registerItemTypes();
+// The armour pieces, masks and outfit kinds (part of registerItemTypes).
+void registerArmourTypes();
 
 // The registered component types that are items; only these are probed when a name from outside must
 // choose an item template.

@@ -31,45 +31,32 @@ void CharacterRoom::awake() {
         if (auto* body = child->gameObject().getComponent<MeshMatrix>()) bodies.emplace_back(body);
 }
 
-std::optional<std::array<int, 4>> CharacterRoom::parseSettings(std::string_view s) const {
-    std::array<int, 4> fields{};
+std::array<std::optional<int>, 4> CharacterRoom::parseSettings(std::string_view s) const {
+    std::array<std::optional<int>, 4> fields{};
     const std::array<std::size_t, 4> sizes{bodies.size(), hairs.size(), fabrics.size(), walks.size()};
+    static constexpr const char* names[4] = {"body", "hair", "hair colour", "walk"};
     std::size_t at = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4 && at <= s.size(); ++i) {
         const std::size_t comma = s.find(',', at);
         const std::string_view field = s.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at);
+        at = comma == std::string_view::npos ? s.size() + 1 : comma + 1;
         int value = -1;
         const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
         const bool whole = error == std::errc() && end == field.data() + field.size() && !field.empty();
-        if (!whole || value < 0 || std::size_t(value) >= sizes[std::size_t(i)]) {
-            engine::Log::warning("bad character settings: " + std::string(s));
-            return std::nullopt;
-        }
-        fields[std::size_t(i)] = value;
-        if (comma == std::string_view::npos) {
-            if (i < 3) {
-                engine::Log::warning("bad character settings: " + std::string(s));
-                return std::nullopt;
-            }
-            break;
-        }
-        at = comma + 1;
-    }
-    if (!bodies[std::size_t(fields[0])]) {
-        engine::Log::warning("bad character settings: " + std::string(s));
-        return std::nullopt;
+        const bool usable = whole && value >= 0 && std::size_t(value) < sizes[i] && (i != 0 || bodies[std::size_t(value)]);
+        if (usable) fields[i] = value;
+        else engine::Log::warning("bad character settings (" + std::string(names[i]) + " skipped): " + std::string(s));
     }
     return fields;
 }
 
 void CharacterRoom::applyCharacterSettings(AttackComponent& fighter, std::string_view settings) {
     if (settings.empty()) return;
-    const std::optional<std::array<int, 4>> f = parseSettings(settings);
-    if (!f) return;
-    fighter.setHairMesh(hairs[std::size_t((*f)[1])]);
-    fighter.setHairMaterial(fabrics[std::size_t((*f)[2])]);
-    fighter.setWalkAnim(walks[std::size_t((*f)[3])]);
-    fighter.setBody((*f)[0], this);
+    const std::array<std::optional<int>, 4> f = parseSettings(settings);
+    if (f[1]) fighter.setHairMesh(hairs[std::size_t(*f[1])]);
+    if (f[2]) fighter.setHairMaterial(fabrics[std::size_t(*f[2])]);
+    if (f[3]) fighter.setWalkAnim(walks[std::size_t(*f[3])]);
+    if (f[0]) fighter.setBody(*f[0], this);
 }
 
 } // namespace game

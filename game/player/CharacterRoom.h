@@ -45,11 +45,11 @@ public:
 
     // The bodies are the room's child objects' variation tables, in child order, unless set already.
     void awake() override;
-    // Applies "body,hair,colour,walk," to the fighter. The text often comes from another player: it is read
-    // whole first, and a text that is not four indexes within the tables changes nothing.
+    // Applies "body,hair,colour,walk," to the fighter. The text often comes from another player: a field
+    // that is not a whole number within its table is skipped (with a warning) and that part keeps its look.
     void applyCharacterSettings(AttackComponent& fighter, std::string_view settings);
-    // The four indexes, or none (with a warning) for a text this room cannot apply.
-    std::optional<std::array<int, 4>> parseSettings(std::string_view settings) const;
+    // The four indexes; none for a field this room cannot apply. Fields after the fourth are ignored.
+    std::array<std::optional<int>, 4> parseSettings(std::string_view settings) const;
 
     static void describe(engine::Schema<CharacterRoom>& s) {
         s.field("hairs", &CharacterRoom::hairs).field("fabrics", &CharacterRoom::fabrics).field("walks", &CharacterRoom::walks);

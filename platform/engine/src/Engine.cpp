@@ -522,7 +522,7 @@ Tags::Tags() {
     for (const char* t : {"Untagged", "Respawn", "Finish", "EditorOnly", "MainCamera", "Player", "GameController",
                           "Portal", "InteractiveObj", "enemy", "exclaimationMark", "multiPurpose", "spawnSpot",
                           "randomWaypoint", "playerLimb", "enemyLimb", "weapon", "vehicle", "vehicleSeat",
-                          "spawnableSurface"})
+                          "spawnableSurface", "armor"})
         tags_.emplace_back(t);
 }
 

@@ -6,6 +6,9 @@
 #include "actors/NPCAttackComponent.h"
 #include "combat/HatHairMap.h"
 #include "player/CharacterRoom.h"
+#include "player/ChainedListUI.h"
+
+#include "ui/Toolkit.h"
 
 #include "engine/world/AnimatorController.h"
 
@@ -227,23 +230,33 @@ TEST_F(AppearanceTest, ASettingsTextSetsHairColourWalkAndBodyThroughTheRoom) {
     EXPECT_FALSE(kept);
 }
 
-// Texts come from other players: a text that is not four indexes within the room's tables changes nothing.
-TEST_F(AppearanceTest, ABadSettingsTextChangesNothing) {
+// Texts come from other players: each field that is not a whole index within its table is skipped, and
+// that part keeps its look; the trailing comma may be missing and a fifth field is ignored.
+TEST_F(AppearanceTest, ASettingsTextAppliesOnlyItsGoodFields) {
     auto& r = room();
-    for (const char* text : {"2,0,0,0,", "1,3,0,0,", "1,0,2,0,", "1,0,0,2,", "-1,0,0,0,", "1,x,0,0,", "1,0,0", " 1,0,0,0,",
-                             "1,,0,0,", "1,0,0,0"}) {
-        SCOPED_TRACE(text);
-        AttackComponent& f = dressed(text);
+    struct Case {
+        const char* text;
+        const char* hair;
+        const char* body;
+        const char* walk;
+    };
+    const Case cases[] = {{"1,2,1,1,", "HairSpiky", "B1V0", "WalkCool"}, {"1,2,1,1", "HairSpiky", "B1V0", "WalkCool"},
+                          {"1,2,1,1,7,", "HairSpiky", "B1V0", "WalkCool"}, {"2,0,0,0,", "HairShort", "OwnBody", "WalkCasual"},
+                          {"1,3,0,0,", "Own", "B1V0", "WalkCasual"},     {"-1,x,0,1,", "Own", "OwnBody", "WalkCool"},
+                          {"1,,0,2,", "Own", "B1V0", ""},                 {" 1,0,0", "HairShort", "OwnBody", ""},
+                          {"1,0", "HairShort", "B1V0", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        AttackComponent& f = dressed(c.text);
         hair->setSharedMesh(mesh("Own"));
         body->setSharedMesh(mesh("OwnBody"));
-        f.setCharacterSettings(text);
-        const bool wellFormed = std::string_view(text) == "1,0,0,0";  // the last comma may be missing
+        f.setCharacterSettings(c.text);
         f.loadCharacterSettings(r, false);
-        EXPECT_EQ(hair->sharedMesh()->name, wellFormed ? "HairShort" : "Own");
-        EXPECT_EQ(body->sharedMesh()->name, wellFormed ? "B1V0" : "OwnBody");
-        EXPECT_EQ(f.walkAnim != nullptr, wellFormed);
+        EXPECT_EQ(hair->sharedMesh()->name, c.hair);
+        EXPECT_EQ(body->sharedMesh()->name, c.body);
+        EXPECT_EQ(f.walkAnim ? f.walkAnim->name : "", c.walk);
     }
-    EXPECT_TRUE(log.contains("bad character settings: 2,0,0,0,"));
+    EXPECT_TRUE(log.contains("bad character settings (body skipped): 2,0,0,0,"));
 }
 
 TEST_F(AppearanceTest, NoSettingsTextKeepsTheLookAndTheRoomIsStillDestroyed) {
@@ -423,6 +436,49 @@ TEST_F(AppearanceTest, TheShadowSwitchesOnlyWhenThereIsOne) {
     EXPECT_FALSE(shadow.enabled());
     f.setShadowVisible(true);
     EXPECT_TRUE(shadow.enabled());
+}
+
+} // namespace
+
+namespace {
+
+// Records the messages a list sends.
+class ListListener : public engine::Component {
+public:
+    std::vector<std::pair<std::string, int>> got;
+    bool onMessage(std::string_view message, const engine::MessageArg& arg) override {
+        got.emplace_back(std::string(message), std::any_cast<int>(arg));
+        return true;
+    }
+};
+
+TEST_F(AppearanceTest, AnOptionListStepsRoundItsEntriesAndTellsItsTarget) {
+    auto& list = eng.createObject("Hairs").addComponent<game::ChainedList>();
+    list.array = {"HairShort", "HairLong", "HairSpiky"};
+    engine::GameObject& o = eng.createObject("HairPopupList");
+    auto& label = eng.createObject("Label", &o.transform()).addComponent<ui::UILabel>();
+    auto& listener = eng.createObject("Room").addComponent<ListListener>();
+    auto& options = o.addComponent<game::ChainedListUI>();
+    options.chainedList = engine::Ref<game::ChainedList>(&list);
+    options.defaultSelection = 1;
+    options.method = "OnHairPopupListSelectionChange";
+    options.eventTarget = engine::Ref<engine::GameObject>(&listener.gameObject());
+    eng.step(0.02);
+    EXPECT_EQ(label.text(), "HairLong");
+    EXPECT_EQ(options.selectRight(), 2);
+    EXPECT_EQ(options.selectRight(), 0);  // after the last: the first
+    EXPECT_EQ(options.selectLeft(), 2);   // before the first: the last
+    EXPECT_EQ(options.getSelected(), "HairSpiky");
+    EXPECT_EQ(options.indexOfName("Bald"), -1);
+    options.select(7);  // out of the list: nothing
+    EXPECT_EQ(options.getSelectedIndex(), 2);
+    const std::vector<std::pair<std::string, int>> sent{{"OnHairPopupListSelectionChange", 1},
+                                                        {"OnHairPopupListSelectionChange", 2},
+                                                        {"OnHairPopupListSelectionChange", 0},
+                                                        {"OnHairPopupListSelectionChange", 2}};
+    EXPECT_EQ(listener.got, sent);
+    label.setText("Unknown");
+    EXPECT_EQ(options.getSelectedIndex(), 0);
 }
 
 } // namespace

@@ -37,7 +37,7 @@ protected:
         game::UnAuthedNetwork::lastLoginTime = 1000;
         addTemplate("weapons/Bat", "Weapon", {{"price", 100}});
         addTemplate("weapons/Sword", "Weapon", {{"price", 300}, {"level", 10}});
-        addTemplate("armor/Vest", "Armor", {{"price", 200}});
+        addTemplate("armor/Vest", "FrontPlateArmor", {{"price", 200}});  // a back pack is armour too: not plain Armor
         addTemplate("armor/Scarf", "Armor", {{"price", 50}, {"isInMiscSection", true}});
         addTemplate("armor/Pack", "BackPack", {{"price", 80}});
         addTemplate("misc/Apple", "GroupedItem", {{"price", 10}});

@@ -45,7 +45,7 @@ TEST_F(FamilyRequestsTest, EconomyBuilders) {
     game::ComputerUI::storeId = "auction_mall";
     auto& sword = makeItem<game::Weapon>("Sword", "alice,srv7,Sword");
     auto& outfit = makeItem<game::Outfit>("Tuxedo", "alice,srv8,Tuxedo");
-    outfit.conflicts[game::Outfit::HEAD] = true;
+    outfit.conflict_HEAD = true;
     runTable({
         {"dyn store list", 124, [](NetworkCore& h) { h.getDynStoreList("mall", 3, nullptr); },
          {{"storeId", T::Text}, {"index", T::Int}}, false},

@@ -76,7 +76,7 @@ TEST_F(EquipmentTest, WornPiecesHangOnTheirOwnFightersBoneByLimbTag) {
     ASSERT_NE(bone, nullptr);
     EXPECT_EQ(hat.transform().parent(), &bone->transform());
     EXPECT_EQ(hat.transform().position(), glm::vec3(3, 1.5f, 0));
-    EXPECT_EQ(hat.gameObject().layer(), f.gameObject().layer());
+    EXPECT_EQ(eng.layers().layerToName(hat.gameObject().layer()), "armor");
     EXPECT_FALSE(hat.getComponent<engine::Collider>()->enabled());
     ASSERT_EQ(f.equippedItems.size(), 1u);
 

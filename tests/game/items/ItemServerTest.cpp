@@ -192,4 +192,29 @@ TEST_F(ItemServerTest, AServerUpgradeHoldsTheScreenUntilTheQueuedMessagesCome) {
     EXPECT_EQ(received(NetworkCore::ACTION_UP_EQUIPMENT_MAX_LIFE).size(), 2u);
 }
 
+TEST_F(ItemServerTest, AnArmourDefenceUpgradeAsksTheServerAndHoldsTheScreenTheSameWay) {
+    auto* screen = game::ZELUtil::instantiate<game::AbstractUI>("TestScreen");
+    ASSERT_NE(screen, nullptr);
+    engine.step(0.01);
+    game::ZELUtil::getInstance()->setCurrentActiveUI(screen);
+    screen->setInputable(true);
+    auto& hat = dynamic_cast<game::Armor&>(worldHat());
+    hat.sn = "paul,8,Hat";
+    server->script(NetworkCore::ACTION_UP_ARMOR_DEFENSE,
+                   {servers::game::Script::Mode::Answer, {gs::Object().putBool("status", true)}});
+    hat.doUpgrade(hat);
+    EXPECT_FALSE(screen->isInputable());
+    ASSERT_TRUE(pumpUntil([&] { return hub->pendingRequestCount() == 0; }));
+    EXPECT_EQ(*received(NetworkCore::ACTION_UP_ARMOR_DEFENSE)[0].getText("sn"), "paul,8,Hat");
+    EXPECT_FALSE(screen->isInputable());
+    player->fetchActionMessages();
+    ASSERT_TRUE(pumpUntil([&] { return screen->isInputable(); }));
+
+    server->script(NetworkCore::ACTION_UP_ARMOR_DEFENSE,
+                   {servers::game::Script::Mode::Answer, {gs::Object().putBool("status", false)}});
+    hat.doUpgrade(hat);
+    EXPECT_FALSE(screen->isInputable());
+    ASSERT_TRUE(pumpUntil([&] { return screen->isInputable(); }));
+}
+
 } // namespace

@@ -87,8 +87,8 @@ TEST_F(RemotesTest, VariablesOfTheOtherPlayerApplyToItsCharacter) {
     EXPECT_FLOAT_EQ(c.getLife(), 40);
     EXPECT_EQ(c.getCharacterSettings(), "hair=2");
     EXPECT_TRUE(c.characterSettingsReceived);
-    // A look that is no four indexes of the avatar room's tables is refused whole.
-    EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "bad character settings: hair=2"));
+    // A look that is no indexes of the avatar room's tables changes nothing.
+    EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "bad character settings (body skipped): hair=2"));
     EXPECT_EQ(c.bodyMesh, nullptr);
     EXPECT_TRUE(c.isPrizeFighter && c.isClanLeader && c.isClanAdmin && c.isCoLeader);
     EXPECT_EQ(c.clan, "Owls");
