@@ -1,6 +1,8 @@
 #include "combat/CombatTypes.h"
 
+#include "combat/Bombs.h"
 #include "combat/BreakableProp.h"
+#include "combat/CageFighter.h"
 #include "combat/ChainedWeapon.h"
 #include "combat/CounterAttackAOE.h"
 #include "combat/HatHairMap.h"
@@ -18,6 +20,9 @@ void registerCombatTypes() {
         engine::ComponentTypes::add<CharacterRoom>("CharacterRoom");
         engine::ComponentTypes::add<MeshMatrix>("MeshMatrix");
         registerItemType<ChainedWeapon>("ChainedWeapon");
+        registerItemType<CenterThrowingWeapon>("CenterThrowingWeapon");
+        registerBombTypes();
+        registerItemType<CageFighter>("CageFighter");
         return true;
     }();
     (void)once;
