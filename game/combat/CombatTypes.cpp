@@ -5,6 +5,7 @@
 #include "combat/CageFighter.h"
 #include "combat/ChainedWeapon.h"
 #include "combat/CounterAttackAOE.h"
+#include "combat/FightCage.h"
 #include "combat/HatHairMap.h"
 #include "combat/MobileBloom.h"
 #include "player/CharacterRoom.h"
@@ -23,6 +24,7 @@ void registerCombatTypes() {
         registerItemType<CenterThrowingWeapon>("CenterThrowingWeapon");
         registerBombTypes();
         registerItemType<CageFighter>("CageFighter");
+        engine::ComponentTypes::add<FightCage>("FightCage");
         return true;
     }();
     (void)once;

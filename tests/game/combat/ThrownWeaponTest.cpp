@@ -3,6 +3,7 @@
 
 #include "CombatFixture.h"
 
+#include "combat/FightCage.h"
 #include "items/ItemSerializer.h"
 
 #include "engine/world/Media.h"
@@ -302,6 +303,22 @@ TEST_F(LauncherTest, ARemoteOwnersAmmoNameBuildsOnlyThrownWeapons) {
     ASSERT_TRUE(gun.isLoaded());
     EXPECT_TRUE(carries(remote, *gun.ammo));
     EXPECT_TRUE(gun.launchAt({0, 0, 0}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ThrownWeaponTest, TheFightCageStandsFortyFiveSecondsFromItsMakingAndIsReusedMeanwhile) {
+    auto* cage = game::ZELUtil::findOrCreate<game::FightCage>(game::FightCage::OBJECT_NAME);
+    ASSERT_TRUE(cage);
+    engine::Ref<game::FightCage> first(cage);
+    eng.runFor(30, 0.1);
+    EXPECT_EQ(game::ZELUtil::findOrCreate<game::FightCage>(game::FightCage::OBJECT_NAME), first.get());
+    eng.runFor(14.8, 0.1);
+    EXPECT_TRUE(first);
+    eng.runFor(0.4, 0.1);
+    EXPECT_FALSE(first);
 }
 
 } // namespace
