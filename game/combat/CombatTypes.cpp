@@ -1,10 +1,13 @@
 #include "combat/CombatTypes.h"
 
+#include "combat/Bombs.h"
 #include "combat/BreakableProp.h"
 #include "player/CharacterSettingsModel.h"
 #include "player/ChainedListUI.h"
+#include "combat/CageFighter.h"
 #include "combat/ChainedWeapon.h"
 #include "combat/CounterAttackAOE.h"
+#include "combat/FightCage.h"
 #include "combat/HatHairMap.h"
 #include "combat/MobileBloom.h"
 #include "player/CharacterRoom.h"
@@ -23,6 +26,10 @@ void registerCombatTypes() {
         engine::ComponentTypes::add<ChainedList>("ChainedList");
         engine::ComponentTypes::add<ChainedListUI>("ChainedListUI");
         registerItemType<ChainedWeapon>("ChainedWeapon");
+        registerItemType<CenterThrowingWeapon>("CenterThrowingWeapon");
+        registerBombTypes();
+        registerItemType<CageFighter>("CageFighter");
+        engine::ComponentTypes::add<FightCage>("FightCage");
         return true;
     }();
     (void)once;

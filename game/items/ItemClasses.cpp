@@ -496,39 +496,6 @@ void Weapon::loadToItemList(int index, const ItemSerializer& record) {
     setClash(record.getFloat(key(index, "clash")));
 }
 
-void ThrowingWeapon::describe(engine::Schema<ThrowingWeapon>& s) { s.inherit<Weapon>().field("count", &ThrowingWeapon::count_); }
-
-void ThrowingWeapon::saveToItemList(int index, ItemSerializer& record) {
-    Weapon::saveToItemList(index, record);
-    record.addLong(key(index, "count"), getCount());
-}
-
-void ThrowingWeapon::loadToItemList(int index, const ItemSerializer& record) {
-    Weapon::loadToItemList(index, record);
-    setCount(record.getInt(key(index, "count")));
-}
-
-void LaunchingWeapon::describe(engine::Schema<LaunchingWeapon>& s) {
-    s.inherit<Weapon>()
-        .field("damageMultiplier", &LaunchingWeapon::damageMultiplier)
-        .field("maxDamageMultiplier", &LaunchingWeapon::maxDamageMultiplier)
-        .field("ammo", &LaunchingWeapon::ammo);
-}
-
-void LaunchingWeapon::saveToItemList(int index, ItemSerializer& record) {
-    Weapon::saveToItemList(index, record);
-    record.addFloat(key(index, "damageMultiplier"), damageMultiplier);
-    record.addFloat(key(index, "maxDamageMultiplier"), maxDamageMultiplier);
-    if (!ammo.empty()) record.addString(key(index, "ammo"), ammo);
-}
-
-void LaunchingWeapon::loadToItemList(int index, const ItemSerializer& record) {
-    Weapon::loadToItemList(index, record);
-    damageMultiplier = record.getFloat(key(index, "damageMultiplier"));
-    maxDamageMultiplier = record.getFloat(key(index, "maxDamageMultiplier"));
-    ammo = record.getString(key(index, "ammo"));
-}
-
 bool RangedWeapon::mayBeUsedHere() {
     QuestInitializer* setup = QuestInitializer::instance.get();
     return !setup || setup->isRWZone != QuestInitializer::NO_RANGED_WEAPONS;

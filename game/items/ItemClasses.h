@@ -6,6 +6,7 @@
 #include <glm/vec3.hpp>
 
 #include <array>
+#include <optional>
 #include <set>
 #include <typeindex>
 #include <string>
@@ -193,33 +194,80 @@ private:
 };
 
 // Thrown weapons: a stack of pieces; fights that stand in a hit of their own (the stat pump) leave them out.
+// A launch splits a copy off the stack (the last piece flies itself); a thrown piece is no server item, can
+// no longer be picked up and shows its impact particles once. Defined in combat/ThrowingWeapon.cpp.
 class ThrowingWeapon : public Weapon {
 public:
     MARROWBY_ITEM_KIND(ThrowingWeapon)
-    ThrowingWeapon() { isThrowable = true; }
-    // A thrown weapon is used by throwing it, not by swinging.
-    void attack() override {}
+    ThrowingWeapon();
+    bool impactPlayed = false;
+    bool launcherModifyTorque = true;
+    std::vector<std::string> particlesWhenExecuted;  // particle templates shown at the first impact
+    bool wasThrown = false;
+    float destroyAfterThrown = 1.5f;
+
+    // Aims at the owner's opponent, else 10 ahead of the owner, and starts the owner's throw.
+    void attack() override;
+    Weapon* launchAt(const glm::vec3& point) override;
+    void throwAt(const glm::vec3& point) override;
+    void onTriggerEnter(engine::Collider& other) override;
+    // The impact: particles once, never for a contact with the owner's own body.
+    void playImpact(engine::Collider& other);
+    void awake() override;
+    bool pickUp(AttackComponent& fighter) override;
     int getCount() const { return count_.get(); }
     void setCount(int value) { count_.set(value); }
     float getCarryingWeight() const override { return carryingWeight * float(getCount()); }
+    std::string getStatusText() const override { return std::to_string(getCount()); }
+    std::string getStatsText() const override;
     void saveToItemList(int index, ItemSerializer& record) override;
     void loadToItemList(int index, const ItemSerializer& record) override;
     static void describe(engine::Schema<ThrowingWeapon>& s);
 
 private:
-    Padded<int> count_{"1"};
+    Padded<int> count_{"25"};
 };
 
-// Weapons that launch their ammunition kind.
+// A thrown weapon that previews show on the general item placeholder.
+class CenterThrowingWeapon : public ThrowingWeapon {
+public:
+    MARROWBY_ITEM_KIND(CenterThrowingWeapon)
+    std::string getPlaceholderName() const override { return "ObjectPlaceHolder2"; }
+    static void describe(engine::Schema<CenterThrowingWeapon>& s) { s.inherit<ThrowingWeapon>(); }
+};
+
+// Weapons that launch their ammunition: one piece of a loaded thrown-weapon stack per launch, from the nozzle.
+// The loaded stack is known by its object name; the reference is found again before each launch. Defined in
+// combat/LaunchingWeapon.cpp.
 class LaunchingWeapon : public Weapon {
 public:
     MARROWBY_ITEM_KIND(LaunchingWeapon)
-    float damageMultiplier = 1.0f;
-    float maxDamageMultiplier = 1.0f;
-    std::string ammo;  // the object name of the loaded ammunition kind; empty: none
+    LaunchingWeapon();
+    engine::Ref<ThrowingWeapon> ammo;
+    std::optional<std::string> ammoName;  // none: nothing loaded; an empty name matches no item
+    engine::Ref<engine::GameObject> nozzle;
+    std::shared_ptr<const engine::AudioClip> launchSound;
+
+    float getDamageMultiplier() const { return damageMultiplier_.get(); }
+    // Cut to the maximum multiplier.
+    void setDamageMultiplier(float value);
+    float getMaxDamageMultiplier() const { return maxDamageMultiplier_.get(); }
+    void setMaxDamageMultiplier(float value) { maxDamageMultiplier_.set(value); }
+
+    void awake() override;
+    Weapon* launchAt(const glm::vec3& point) override;
+    bool isLoaded();
+    void refreshAmmo();
+    void loadAmmo(ThrowingWeapon& stack);
+    void modifyProjectile(ThrowingWeapon& projectile) const;
+    std::string getStatsText() const override;
     void saveToItemList(int index, ItemSerializer& record) override;
     void loadToItemList(int index, const ItemSerializer& record) override;
     static void describe(engine::Schema<LaunchingWeapon>& s);
+
+private:
+    Padded<float> damageMultiplier_{"1"};
+    Padded<float> maxDamageMultiplier_{"1"};
 };
 
 class AmmoClip;

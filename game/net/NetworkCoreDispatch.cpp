@@ -17,6 +17,7 @@
 #include "engine/Transform.h"
 #include "engine/world/Media.h"
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
@@ -255,8 +256,11 @@ void NetworkCore::installServerMessageHandlers() {
         const std::string sender = textOr(m, "playerName");
         const std::vector<float>* point = m.getFloatArray("p");
         if (!c || !point || point->size() < 3 || !cageFightChallengeTo || *cageFightChallengeTo != sender) return;
+        // The cage stands where the challenged player is: a point over 16 units from that character is refused.
+        const glm::vec3 at{(*point)[0], (*point)[1], (*point)[2]};
+        if (!(glm::distance(at, c->transform().position()) <= 16.0f)) return;
         cageFightChallengeTo.reset();
-        placeInCage(*c, {(*point)[0], (*point)[1], (*point)[2]});
+        placeInCage(*c, at);
     });
     setMessageHandler(ACTION_INVITE_TO_EXISTING_VOICE_CHAT, [](const gs::Object&) {});
     // A heal counts once per heal effect, and only from the attested sender whose avatar holds that effect.

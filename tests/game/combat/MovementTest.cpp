@@ -207,10 +207,10 @@ TEST_F(MovementTest, TurningStaysUprightAndNormalised) {
 TEST_F(MovementTest, ThrowsCrossFadeLaunchAfterAMomentAndRefuseAnotherWhilePending) {
     struct Case {
         const char* what;
-        int kind;  // 0 plain weapon, 1 throwable plain weapon, 2 launcher
+        int kind;  // 0 plain weapon, 1 throwable plain weapon (a launcher fires its ammunition: LauncherTest)
         bool throws;
     };
-    const Case cases[] = {{"plain weapon", 0, false}, {"throwable weapon", 1, true}, {"launcher", 2, true}};
+    const Case cases[] = {{"plain weapon", 0, false}, {"throwable weapon", 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto& a = shippedFighter("a");

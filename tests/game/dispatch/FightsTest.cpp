@@ -6,7 +6,9 @@
 
 #include "services/PlatformServices.h"
 
+#include "actors/NetworkAttackComponent.h"
 #include "combat/AttackComponent.h"
+#include "combat/CageFighter.h"
 #include "combat/FightCage.h"
 #include "inventory/InitStatsPumpUI.h"
 #include "items/ItemClasses.h"
@@ -440,6 +442,58 @@ TEST_F(FightsTest, CageFightPutsBothFightersInTheCageOfTheChallengedPlayer) {
     flushToServer(bob);
     drain(alice);
     EXPECT_EQ(playerOf(alice).movingTransform().position(), glm::vec3(10, 3, -4));
+}
+
+TEST_F(FightsTest, ACageFighterHitChallengesOnceAndTheReplyPutsBothInTheCage) {
+    NetworkCore& alice = connect("alice");
+    NetworkCore& bob = connect("bob");
+    playerOf(bob).movingTransform().setPosition({10, 3, -4});
+    // Bob's character at alice's as another player's avatar, standing about where bob is.
+    auto& bobAvatar = engine.createObject("bob").addComponent<game::NetworkAttackComponent>();
+    bobAvatar.transform().setPosition({11, 3, -4});
+    NetworkCore::remotePlayerLookup = [this, &bobAvatar](std::string_view name, bool) -> AttackComponent* {
+        if (name == "bob") return &bobAvatar;
+        auto it = characters.find(std::string(name));
+        return it == characters.end() ? nullptr : it->second;
+    };
+    game::ZELUtil::cachedPlayer = engine::Ref<PlayerAttackComponent>(&playerOf(alice));
+    auto& net = engine.createObject("CageBall").addComponent<game::CageFighter>();
+
+    // A hit on a fighter that is no other player's avatar, and a hit by someone else, send nothing.
+    net.onHitTarget(playerOf(alice), *characters["carol"]);
+    net.onHitTarget(bobAvatar, playerOf(alice));
+    EXPECT_FALSE(net.challengeSent);
+    net.onHitTarget(playerOf(alice), bobAvatar);
+    net.onHitTarget(playerOf(alice), bobAvatar);
+    flushToServer(alice);
+    ASSERT_TRUE(pumpUntil([&] { return playerOf(alice).movingTransform().position() == glm::vec3(10, 3, -4); }));
+    EXPECT_EQ(received(NetworkCore::ACTION_CAGE_FIGHT_INIT).size(), 1u);
+    auto* cage = engine.find("fightCage")->getComponent<game::FightCage>();
+    ASSERT_NE(cage, nullptr);
+    EXPECT_EQ(cage->targetPlayer.get(), &bobAvatar);
+    ASSERT_TRUE(pumpUntil([&] { return characters["alice"]->transform().position() == glm::vec3(10, 3, -4); }));
+    game::ZELUtil::cachedPlayer = {};
+}
+
+TEST_F(FightsTest, ACageReplyFarFromTheChallengedCharacterMovesNobody) {
+    NetworkCore& alice = connect("alice");
+    NetworkCore& bob = connect("bob");
+    characters["bob"]->transform().setPosition({0, 0, 0});
+    playerOf(alice).movingTransform().setPosition({1, 0, 1});
+    alice.cageFightChallengeTo = "bob";  // a challenge out, without bob's own answer racing the forged one
+    gs::Object forged = bob.createBroadcast(NetworkCore::ACTION_CAGE_FIGHT_REPLY, NetworkCore::TARGET_PLAYER);
+    forged.putText("playerName", "bob").putText("to", "alice").putFloatArray("p", {40, 0, 0});
+    bob.send(forged);
+    flushToServer(bob);
+    drain(alice);
+    EXPECT_EQ(playerOf(alice).movingTransform().position(), glm::vec3(1, 0, 1));
+    // The challenge is still open: a reply whose cage stands by bob is taken.
+    gs::Object near = bob.createBroadcast(NetworkCore::ACTION_CAGE_FIGHT_REPLY, NetworkCore::TARGET_PLAYER);
+    near.putText("playerName", "bob").putText("to", "alice").putFloatArray("p", {15, 0, 0});
+    bob.send(near);
+    flushToServer(bob);
+    drain(alice);
+    EXPECT_EQ(playerOf(alice).movingTransform().position(), glm::vec3(15, 0, 0));
 }
 
 TEST_F(FightsTest, PrizeFightStartsForBothOnTheServersWordOnly) {

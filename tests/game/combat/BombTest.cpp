@@ -1,0 +1,215 @@
+// Bombs and the thrown weapons that carry one: the armed copy, its passes over the fighters in range, the
+// grenade's and gas stick's release, launcher ammunition and homing steering.
+
+#include "CombatFixture.h"
+
+#include "combat/Bombs.h"
+
+#include "engine/world/Media.h"
+
+namespace {
+
+using namespace combattest;
+using game::LocalBombItem;
+
+class BombTest : public CombatTest {
+public:
+    BombTest() {
+        player = &localPlayer();
+        player->gameObject().setTag("Player");
+        engine::GameObject& hand = eng.createObject("rightHand", &player->transform());
+        hand.setTag("playerLimb");
+        engine::GameObject& ground = eng.createObject("Ground");
+        ground.transform().setPosition({0, -0.5f, 0});
+        ground.addComponent<engine::BoxCollider>().size = {100, 1, 100};
+    }
+
+    template <class T = LocalBombItem>
+    T& make(const std::string& name) {
+        auto* item = game::ZELUtil::instantiate<T>(name);
+        EXPECT_TRUE(item) << name;
+        return *item;
+    }
+
+    game::EnemyAttackComponent& enemy(glm::vec3 at, float life = 100) {
+        auto& e = fighter<game::EnemyAttackComponent>("Enemy", at, 1);
+        e.gameObject().setTag("enemy");
+        e.setMaxLife(life);
+        e.updateLife(life);
+        return e;
+    }
+
+    LocalBombItem& armedAt(glm::vec3 at, const std::string& name = "StinkBomb") {
+        LocalBombItem& b = make(name);
+        b.transform().setPosition(at);
+        b.getComponent<engine::Rigidbody>()->setKinematic(true);
+        b.isArmed = true;
+        b.owner = engine::Ref<game::AttackComponent>(player);
+        return b;
+    }
+
+    template <class T>
+    int count() const {
+        int n = 0;
+        for (T* t : eng.findObjectsOfType<T>()) n += !t->destroyed;
+        return n;
+    }
+
+    void run(double seconds) {
+        for (double t = 0; t < seconds - 1e-9; t += 0.02) eng.step(0.02);
+    }
+
+    game::PlayerAttackComponent* player = nullptr;
+};
+
+TEST_F(BombTest, PassesTakeAShareOfTheLifeLeftAndStopAtTheDrainCapWithoutEverHealing) {
+    struct Case {
+        float drainCap, life;
+        std::vector<float> afterPasses;
+    };
+    const Case cases[] = {
+        {0.0f, 100, {90, 81, 72.9f}},
+        {0.3f, 35, {31.5f, 30, 30}},
+        {0.3f, 20, {20, 20, 20}},  // already below the cap: never raised
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.life);
+        auto& victim = enemy({0, 0, 3});
+        victim.setDrainCap(c.drainCap);
+        victim.updateLife(c.life);
+        const float energy = victim.getEnergy();
+        LocalBombItem& bomb = armedAt({0, 0, 0});
+        engine::Ref<LocalBombItem> alive(&bomb);
+        bomb.explode();
+        EXPECT_TRUE(bomb.hasExploded);
+        EXPECT_FALSE(bomb.isArmed);
+        for (float want : c.afterPasses) {
+            EXPECT_NEAR(victim.getLife(), want, 1e-3f);
+            run(0.5);
+        }
+        run(0.1);
+        EXPECT_LT(victim.getEnergy(), energy);
+        EXPECT_FALSE(alive);
+        eng.destroy(&victim.gameObject());
+        eng.step(0.02);
+    }
+    EXPECT_NE(make("StinkBomb").getStatsText().find("Damage: 30%   Drain: 15%   "), std::string::npos);
+}
+
+TEST_F(BombTest, TheBlastSparesItsOwnerTheDeadTheFarAndTheUnattackable) {
+    player->setMaxLife(100);
+    player->updateLife(100);
+    auto& dead = enemy({1, 0, 0});
+    dead.isDead = true;
+    auto& far = enemy({0, 0, 10.5f});
+    auto& ally = enemy({0, 0, 2});
+    ally.isInPeaceArea = true;  // may not be attacked here
+    auto& near = enemy({2, 0, 0});
+    armedAt({0, 0, 0}).explode();
+    EXPECT_FLOAT_EQ(player->getLife(), 100);
+    EXPECT_FLOAT_EQ(dead.getLife(), 100);
+    EXPECT_FLOAT_EQ(far.getLife(), 100);
+    EXPECT_FLOAT_EQ(ally.getLife(), 100);
+    EXPECT_FLOAT_EQ(near.getLife(), 90);
+    EXPECT_TRUE(near.isStunned());
+}
+
+TEST_F(BombTest, AUsedBombDropsAnArmedCopyThatGoesOffOnTheGroundAndCannotBePickedUp) {
+    LocalBombItem& stack = make("StinkBomb");
+    stack.sn = "p,1,StinkBomb";
+    ASSERT_TRUE(stack.pickUp(*player));
+    const int before = stack.getCount();
+    player->transform().setPosition({0, 2, 0});
+    ASSERT_TRUE(stack.useItem(player));
+    EXPECT_EQ(stack.getCount(), before - 1);
+    LocalBombItem* copy = nullptr;
+    for (LocalBombItem* b : eng.findObjectsOfType<LocalBombItem>())
+        if (b != &stack) copy = b;
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->isArmed);
+    EXPECT_EQ(copy->owner.get(), player);
+    EXPECT_FALSE(copy->pickUp(*player));
+    for (int i = 0; i < 100 && !copy->hasExploded; ++i) eng.step(0.02);
+    EXPECT_TRUE(copy->hasExploded);
+    EXPECT_FALSE(copy->pickUp(*player));
+}
+
+TEST_F(BombTest, AGrenadeReleasesOneBombAfterItsColliderGapAndIsGone) {
+    auto& g = make<game::Grenade>("FragGrenade");
+    g.sn = "p,2,FragGrenade";
+    ASSERT_TRUE(g.pickUp(*player));
+    g.setCount(1);
+    auto& target = enemy({0, 0, 5});
+    engine::Ref<game::Weapon> flying(g.launchAt(target.transform().position()));
+    ASSERT_TRUE(flying);
+    EXPECT_TRUE(g.isArmed);
+    EXPECT_FALSE(g.getComponent<engine::Collider>()->enabled());
+    EXPECT_FALSE(g.pickUp(*player));
+    run(0.12);
+    EXPECT_TRUE(g.getComponent<engine::Collider>()->enabled());
+    g.onTriggerEnter(*target.getComponent<engine::Collider>());
+    eng.step(0.02);
+    EXPECT_FALSE(flying);
+    EXPECT_EQ(count<LocalBombItem>(), 1);
+    for (LocalBombItem* b : eng.findObjectsOfType<LocalBombItem>()) {
+        EXPECT_TRUE(b->isArmed);
+        EXPECT_EQ(b->owner.get(), player);
+    }
+}
+
+TEST_F(BombTest, AGasStickReleasesOneBombAndStaysUntilItsThrownLifeEnds) {
+    auto& s = make<game::FartStick>("GasStick");
+    s.sn = "p,3,GasStick";
+    ASSERT_TRUE(s.pickUp(*player));
+    s.setCount(1);
+    auto& target = enemy({0, 0, 5});
+    engine::Ref<game::Weapon> flying(s.launchAt(target.transform().position()));
+    run(0.12);
+    s.onTriggerEnter(*target.getComponent<engine::Collider>());
+    s.onTriggerEnter(*target.getComponent<engine::Collider>());
+    EXPECT_FALSE(s.getComponent<engine::Collider>()->enabled());
+    EXPECT_EQ(count<LocalBombItem>(), 1);
+    eng.step(0.02);
+    EXPECT_TRUE(flying);
+    run(1.5);
+    EXPECT_FALSE(flying);
+}
+
+TEST_F(BombTest, LauncherAmmoStaysInTheStackAndTellsThePlayerToLoadIt) {
+    auto& shell = make<game::LauncherAmmo>("PotatoShell");
+    shell.sn = "p,4,PotatoShell";
+    ASSERT_TRUE(shell.pickUp(*player));
+    const int before = shell.getCount();
+    EXPECT_FALSE(shell.useItem(player));
+    EXPECT_FALSE(shell.onInventoryUse(*player));
+    EXPECT_EQ(shell.getCount(), before);
+}
+
+TEST_F(BombTest, HomingAmmoTurnsToAPointSixAboveTheCurrentOpponentEachStep) {
+    auto& ammo = make<game::HomingLauncherAmmo>("HomingPotato");
+    ammo.sn = "p,5,HomingPotato";
+    ASSERT_TRUE(ammo.pickUp(*player));
+    ammo.setCount(1);
+    ammo.throwTorqueMultiplier = 0;  // no spin: any turn is the steering's
+    ammo.transform().setPosition({0, 1, 0});
+    // No opponent: the heading stays what the throw left.
+    ammo.launchAt({0, 0, 30});
+    const glm::quat heading = ammo.transform().rotation();
+    run(0.1);
+    EXPECT_NEAR(glm::dot(ammo.transform().rotation(), heading), 1.0f, 1e-4f);
+
+    auto& first = enemy({20, 0, 0});
+    player->setTarget(&first);
+    run(0.04);
+    auto facing = [&](const game::AttackComponent& f) {
+        const glm::vec3 want = glm::normalize(f.transform().position() + glm::vec3(0, 6, 0) - ammo.transform().position());
+        return glm::dot(ammo.transform().forward(), want);
+    };
+    EXPECT_GT(facing(first), 0.98f);
+    auto& second = enemy({-20, 0, 0});
+    player->setTarget(&second);
+    run(0.04);
+    EXPECT_GT(facing(second), 0.98f);
+}
+
+} // namespace
