@@ -1,6 +1,7 @@
 #include "player/PlayerAttackComponent.h"
 
 #include "economy/PhoneAlert.h"
+#include "player/PlayerItemMessages.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
@@ -20,6 +21,7 @@ std::map<std::int32_t, PlayerAttackComponent::ActionMessageHandler>& actionMessa
              PhoneAlert::setOn(true);
              return PlayerAttackComponent::ActionMessageOutcome::Record;
          }},
+        {ActionCodes::PICKUP_ITEM, applyItemActionMessage},
     };
     return handlers;
 }
