@@ -188,3 +188,26 @@ TEST_F(StoreLoopback, ASellOffSellsOnlyWornOutUnrepairableEquipmentOneAtATime) {
 }
 
 } // namespace
+
+namespace {
+
+// A player whose records are full: the server keeps nothing more and takes no money.
+class FullRecords : public StoreLoopback {
+protected:
+    void seed(servers::game::Store& s) override {
+        StoreLoopback::seed(s);
+        for (int i = 0; i < 2000; ++i) records::giveItem(s, "alice", "alice,srvfull" + std::to_string(i) + ",Bat", "Bat", 1);
+    }
+};
+
+TEST_F(FullRecords, APurchaseBeyondTheBoundIsRefused) {
+    VorlikItem* apple = offer("Apple");
+    ASSERT_NE(apple, nullptr);
+    store->onItemSelect(apple, true);
+    EXPECT_TRUE(pumpUntil([&] { return !shownMessages().empty(); }));
+    EXPECT_EQ(shownMessages(), std::vector<std::string>{"storeItemNotReady"});
+    EXPECT_EQ(records::money(server->store(), "alice", "$"), 100);
+    EXPECT_EQ(owned("Apple"), 0);
+}
+
+} // namespace
