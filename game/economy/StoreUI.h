@@ -4,6 +4,7 @@
 #include "economy/AbstractInventoryUI.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +61,16 @@ public:
 
     void toggleMode();
 
+    // ---- buying and selling through the server
+    static constexpr float QUICK_SELL_GAP = 0.1f;
+    int soldCount = 0;
+    // Asks first for an upgraded item in sell mode; refused while the screen is not inputable.
+    void onItemSelect(VorlikItem* item, bool closeDescriptionPanel);
+    void buyOrSell(VorlikItem* item, bool closeDescriptionPanel);
+    void onQuickSellClicked();
+    void startQuickSell();
+    bool isQuickSelling() const { return quickSelling_; }
+
     // ---- engine steps
     void awake() override;
     bool onMessage(std::string_view message, const engine::MessageArg& arg) override;
@@ -67,6 +78,12 @@ public:
     static void describe(engine::Schema<StoreUI>& s) { describeInventoryScreen(s); }
 
 private:
+    void sell(VorlikItem& item, bool closeDescriptionPanel, std::function<void(bool sold)> answered);
+    void buy(VorlikItem& item, bool closeDescriptionPanel);
+    void askThenSell(VorlikItem& item, bool closeDescriptionPanel, std::function<void(bool sold)> answered);
+    void hookCompletion(bool closeDescriptionPanel);
+    engine::Routine doQuickSell();
+    bool quickSelling_ = false;
     GroupedItem* selectedStack() const;
     int stepOf(int asked) const;
     // The retro offer made ready to list; none when it is not offered or cannot be made.

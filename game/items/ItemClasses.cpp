@@ -622,6 +622,7 @@ void registerItemTypes() {
         registerItemType<UnGroupedItem>("UnGroupedItem");
         registerItemType<MoneyItem>("MoneyItem");
         registerItemType<VipToken>("VipToken");
+        registerItemType<NameTag>("NameTag");
         registerItemType<EquipmentItem>("EquipmentItem");
         registerItemType<EquipmentMod>("EquipmentMod");
         registerItemType<Weapon>("Weapon");

@@ -68,6 +68,13 @@ public:
     static void describe(engine::Schema<VipToken>& s) { s.inherit<GroupedItem>(); }
 };
 
+// The stack of the player's name tags (currency "Tags").
+class NameTag : public GroupedItem {
+public:
+    MARROWBY_ITEM_KIND(NameTag)
+    static void describe(engine::Schema<NameTag>& s) { s.inherit<GroupedItem>(); }
+};
+
 class EquipmentMod;
 
 // Items worn or held, with a condition that wears down; a fighter wears one item of each kind.

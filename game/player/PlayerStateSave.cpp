@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "world/OwnedHomeQuestInitializer.h"
 #include "world/RealEstateItem.h"
+#include "player/PlayerItemMessages.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
@@ -25,6 +26,7 @@ std::map<std::int32_t, PlayerAttackComponent::ActionMessageHandler>& actionMessa
              PhoneAlert::setOn(true);
              return PlayerAttackComponent::ActionMessageOutcome::Record;
          }},
+        {ActionCodes::PICKUP_ITEM, applyItemActionMessage},
     };
     return handlers;
 }

@@ -6,6 +6,7 @@
 #include "economy/ComputerUI.h"
 #include "economy/StorePlaceholder.h"
 #include "economy/StoreUI.h"
+#include "economy/StoreLoader.h"
 #include "economy/StoreUIItemSet.h"
 #include "inventory/InventoryUI_New.h"
 #include "ui/GenericListUI.h"
@@ -60,6 +61,8 @@ void registerUiTypes() {
         engine::ComponentTypes::add<StoreUIItemSet>("StoreUIItemSet");
         engine::ComponentTypes::add<StoreUI>("StoreUI");
         engine::ComponentTypes::add<SpecialStoreUI>("SpecialStoreUI");
+        engine::ComponentTypes::add<StoreLoader>("StoreLoader");
+        engine::ComponentTypes::add<StoreInteraction>("StoreInteraction");
         engine::ComponentTypes::add<InventoryUI_New>("InventoryUI_New");
         engine::ComponentTypes::add<InventoryUI>("InventoryUI");
         engine::ComponentTypes::add<InventoryItem>("InventoryItem");

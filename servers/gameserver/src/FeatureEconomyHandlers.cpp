@@ -68,6 +68,11 @@ std::optional<Item> ownedForSale(Store& store, std::string_view user, std::strin
 
 bool validCount(std::int32_t count) { return count >= 1 && count <= 999; }
 
+// Each purchase is kept under its own serial: a player's records stop growing at this many entries.
+constexpr std::size_t MAX_OWNED_ENTRIES = 2000;
+// The queued action message that hands the client an item change.
+constexpr std::int32_t PICKUP_ITEM = 5;
+
 }  // namespace
 
 void registerEconomyHandlers(GameServer& server) {
@@ -89,7 +94,7 @@ void registerEconomyHandlers(GameServer& server) {
   }, false);
 
   // The price is the server's catalog price, never one the client names.
-  answer(server, 75, [&store](const Request& r) {
+  answer(server, 75, [&store, &server](const Request& r) {
     const std::string* itemId = r.params.getText("itemId");
     std::int32_t count = r.params.getInt("count").value_or(0);
     if (!itemId || !validCount(count)) return status(false, "badRequest");
@@ -98,15 +103,18 @@ void registerEconomyHandlers(GameServer& server) {
     std::int64_t cost = std::int64_t(a->price) * count;
     std::int64_t wallet = records::money(store, r.userName, a->currency);
     if (wallet < cost) return status(false, "notEnoughMoney");
+    if (store.keys(scoped("inv", r.userName)).size() >= MAX_OWNED_ENTRIES) return status(false, "inventoryFull");
     records::setMoney(store, r.userName, a->currency, wallet - cost);
     std::string sn = newSerial(r.userName, *itemId);
     records::giveItem(store, r.userName, sn, *itemId, count);
+    // The client applies the change when it fetches its queued messages; that ends its purchase.
+    server.queueActionMessage(r.userName, PICKUP_ITEM, *itemId + "|" + std::to_string(count));
     gs::Object o = status(true);
     o.putText("sn", sn).putText("currency", a->currency).putInt("paid", std::int32_t(cost));
     return o;
   }, true);
 
-  answer(server, 76, [&store](const Request& r) {
+  answer(server, 76, [&store, &server](const Request& r) {
     const std::string* sn = r.params.getText("itemId");
     const std::string* name = r.params.getText("itemName");
     std::int32_t count = r.params.getInt("count").value_or(0);
@@ -119,6 +127,7 @@ void registerEconomyHandlers(GameServer& server) {
     item->count -= count;
     putItem(store, scoped("inv", r.userName), *sn, *item);
     records::setMoney(store, r.userName, currency, records::money(store, r.userName, currency) + std::int64_t(each) * count);
+    server.queueActionMessage(r.userName, PICKUP_ITEM, "remove|" + *sn + "|" + std::to_string(count));
     gs::Object o = status(true);
     o.putInt("got", each * count);
     return o;

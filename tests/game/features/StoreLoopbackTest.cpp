@@ -1,0 +1,213 @@
+// The store screen against the stand-in game server on loopback: purchases and sales go through the server
+// and the screen is rebuilt only once the server's queued item changes have been applied.
+
+#include "FeatureFixture.h"
+
+#include "economy/StoreLoader.h"
+#include "items/ItemSerializer.h"
+#include "economy/StoreUI.h"
+#include "gameserver_server/FeatureHandlers.h"
+#include "ui/ConfirmationUI.h"
+#include "ui/EventSystem.h"
+#include "ui/MessageUI.h"
+#include "ui/Screen.h"
+
+namespace {
+
+using game::NetworkCore;
+using game::StoreUI;
+using game::VorlikItem;
+namespace records = servers::game::records;
+
+// Worn-out equipment that cannot be repaired any more.
+class WornOutBat : public game::Weapon {
+public:
+    bool isFixable() const override { return false; }
+    static void describe(engine::Schema<WornOutBat>& s) { s.inherit<game::Weapon>(); }
+};
+
+class StoreLoopback : public features_test::FeatureFixture {
+protected:
+    void SetUp() override {
+        FeatureFixture::SetUp();
+        startClientRun();
+        game::ZELUtil::inputable = true;
+        game::registerItemTypes();
+        engine::ComponentTypes::add<WornOutBat>("WornOutBat");
+        ui::setScreenSize({1280, 720});
+        ui::EventSystem::current().reset();
+        engine.scenes().registerScene("World", [](engine::Scene&) {});
+        engine.scenes().loadScene("World");
+        item("misc/Apple", "GroupedItem", {{"price", 10}});
+        item("weapons/Sword", "Weapon", {{"price", 40}});
+        item("weapons/Bat", "Weapon", {{"price", 20}});
+        item("weapons/OldBat", "WornOutBat", {{"price", 20}});
+        engine.resources().registerTemplate(
+            "stores/LoopSet",
+            {{"name", "LoopSet"},
+             {"components", {{{"type", "StoreUIItemSet"}, {"fields", {{"itemNameList", {"Apple", "Sword", "Bat"}}}}}}}});
+        hub = &addHub("Player", "alice");
+        hub->gameObject().setTag("Player");
+        logIn(*hub, true);
+        joinRoom(*hub, "BD_HomeBase", true);
+        NetworkCore::isLoggedIn = true;  // saves wait for it
+        NetworkCore::isConnecting = false;
+        player = &hub->gameObject().addComponent<game::PlayerAttackComponent>();
+        game::ZELUtil::cachedPlayer = engine::Ref<game::PlayerAttackComponent>(player);
+        player->setLunchMoney(1000);
+        player->setLevel(5);
+        auto& loader = engine.createObject("Front").addComponent<game::StoreLoader>();
+        loader.itemSetName = "LoopSet";
+        loader.type = 5;  // no category: every item listed
+        loader.openStore();
+        store = engine.find("StoreUI")->getComponent<StoreUI>();
+        store->refreshItemList(true);
+    }
+    void TearDown() override {
+        FeatureFixture::TearDown();
+        endClientRun();
+    }
+    void seed(servers::game::Store& s) override {
+        records::setStoreArticle(s, "Apple", "$", 10);
+        records::setStoreArticle(s, "Bat", "$", 20);
+        records::setStoreArticle(s, "OldBat", "$", 20);
+        records::setMoney(s, "alice", "$", 100);
+        records::giveItem(s, "alice", "alice,srv900,Sword", "Sword", 1);
+        records::giveItem(s, "alice", "alice,srv901,OldBat", "OldBat", 1);
+        records::giveItem(s, "alice", "alice,srv902,OldBat", "OldBat", 1);
+    }
+    void item(const std::string& path, const std::string& type, nlohmann::json fields) {
+        fields["manualSize"] = {1, 1, 1};
+        engine.resources().registerTemplate(path, {{"name", path.substr(path.find('/') + 1)},
+                                                   {"components", {{{"type", type}, {"fields", fields}},
+                                                                   {{"type", "MeshRenderer"}}}}});
+    }
+    VorlikItem& carry(const std::string& name, const std::string& sn) {
+        engine::GameObject* object = game::ZELUtil::instantiate(name);
+        VorlikItem* made = object ? object->getComponent<VorlikItem>() : nullptr;
+        EXPECT_NE(made, nullptr);
+        made->sn = sn;
+        made->owner = engine::Ref<game::AttackComponent>(player);
+        player->itemList.emplace_back(made);
+        return *made;
+    }
+    VorlikItem* offer(const std::string& name) {
+        for (const auto& ref : store->itemList)
+            if (ref && ref->name() == name) return ref.get();
+        return nullptr;
+    }
+    int owned(const std::string& name) {
+        VorlikItem* held = player->getItemByName(name);
+        auto* stack = dynamic_cast<game::GroupedItem*>(held);
+        return stack ? stack->getCount() : (held ? 1 : 0);
+    }
+    // The texts the message boxes have shown so far.
+    std::vector<std::string> shownMessages() {
+        static constexpr std::string_view SHOWN = "displayNGuiText: ";
+        std::vector<std::string> out;
+        for (const auto& l : log.lines())
+            if (l.text.starts_with(SHOWN)) out.push_back(l.text.substr(SHOWN.size()));
+        return out;
+    }
+
+    game::PlayerAttackComponent* player = nullptr;
+    StoreUI* store = nullptr;
+};
+
+TEST_F(StoreLoopback, ABoughtStackIsOwnedOnceTheCompletionHasRun) {
+    VorlikItem* apple = offer("Apple");
+    ASSERT_NE(apple, nullptr);
+    store->selectItem(*apple);
+    store->setQuantity(3);
+    store->onItemSelect(apple, true);
+    EXPECT_FALSE(store->isInputable());
+    ASSERT_TRUE(pumpUntil([&] { return store->isInputable(); }));
+    auto sent = received(NetworkCore::ACTION_BUY_FROM_STORE);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(*sent[0].getText("itemId"), "Apple");
+    EXPECT_EQ(sent[0].getInt("count"), 3);
+    EXPECT_EQ(owned("Apple"), 3);
+    EXPECT_FALSE(store->isDescriptionShown());
+    EXPECT_EQ(records::money(server->store(), "alice", "$"), 70);
+}
+
+TEST_F(StoreLoopback, ARefusedPurchaseSaysNotReadyAndChangesNothing) {
+    VorlikItem* sword = offer("Sword");  // not in the server's catalog
+    ASSERT_NE(sword, nullptr);
+    store->onItemSelect(sword, true);
+    EXPECT_FALSE(store->isInputable());
+    // The refusal's message holds the screen's input until it is closed.
+    EXPECT_TRUE(pumpUntil([&] { return !shownMessages().empty(); }));
+    EXPECT_EQ(shownMessages(), std::vector<std::string>{"storeItemNotReady"});
+    EXPECT_EQ(owned("Sword"), 0);
+    EXPECT_EQ(records::money(server->store(), "alice", "$"), 100);
+}
+
+TEST_F(StoreLoopback, AnUpgradedSaleAsksFirstThenGoesThroughTheServer) {
+    VorlikItem& sword = carry("Sword", "alice,srv900,Sword");
+    sword.upgradedItem = true;
+    store->sellMode = true;
+    store->onItemSelect(&sword, true);
+    ASSERT_TRUE(pumpUntil([&] { return !engine.findObjectsOfType<game::ConfirmationUI>().empty(); }));
+    EXPECT_TRUE(received(NetworkCore::ACTION_SELL_TO_STORE).empty());
+    auto boxes = engine.findObjectsOfType<game::ConfirmationUI>();
+    ASSERT_EQ(boxes.size(), 1u);
+    // Yes, once each of the two texts has been read.
+    engine::Ref<game::ConfirmationUI> question(boxes[0]);
+    ASSERT_TRUE(pumpUntil([&] {
+        if (game::ConfirmationUI* q = question.get()) q->clickedOK();
+        return !received(NetworkCore::ACTION_SELL_TO_STORE).empty();
+    }));
+    ASSERT_TRUE(pumpUntil([&] { return store->isInputable() && owned("Sword") == 0; }));
+    EXPECT_EQ(records::itemCount(server->store(), "alice", "alice,srv900,Sword"), 0);
+}
+
+TEST_F(StoreLoopback, ASellOffSellsOnlyWornOutUnrepairableEquipmentOneAtATime) {
+    carry("Apple", "alice,srv910,Apple");
+    carry("Bat", "alice,srv911,Bat");
+    auto& old1 = dynamic_cast<game::EquipmentItem&>(carry("OldBat", "alice,srv901,OldBat"));
+    auto& old2 = dynamic_cast<game::EquipmentItem&>(carry("OldBat", "alice,srv902,OldBat"));
+    old1.setLife(0);
+    old2.setLife(0);
+    store->startQuickSell();
+    EXPECT_TRUE(game::ZELUtil::soundFXOff);
+    EXPECT_TRUE(store->sellMode);
+    ASSERT_TRUE(pumpUntil([&] { return !store->isQuickSelling(); }));
+    EXPECT_EQ(store->soldCount, 2);
+    EXPECT_EQ(received(NetworkCore::ACTION_SELL_TO_STORE).size(), 2u);
+    EXPECT_FALSE(store->sellMode);
+    EXPECT_FALSE(game::ZELUtil::soundFXOff);
+    EXPECT_TRUE(pumpUntil([&] { return shownMessages().size() >= 2; }));
+    EXPECT_EQ(shownMessages(), (std::vector<std::string>{"pleaseWait", "soldCount"}));
+    ASSERT_TRUE(pumpUntil([&] { return owned("OldBat") == 0; }));
+    EXPECT_EQ(owned("Bat"), 1);
+    std::vector<std::string> steps;
+    for (const auto& l : log.lines())
+        if (l.text.starts_with("not ") || l.text.starts_with("sold: ")) steps.push_back(l.text);
+    EXPECT_EQ(steps, (std::vector<std::string>{"not equipment: Apple", "not damaged: Bat", "sold: OldBat", "sold: OldBat"}));
+}
+
+} // namespace
+
+namespace {
+
+// A player whose records are full: the server keeps nothing more and takes no money.
+class FullRecords : public StoreLoopback {
+protected:
+    void seed(servers::game::Store& s) override {
+        StoreLoopback::seed(s);
+        for (int i = 0; i < 2000; ++i) records::giveItem(s, "alice", "alice,srvfull" + std::to_string(i) + ",Bat", "Bat", 1);
+    }
+};
+
+TEST_F(FullRecords, APurchaseBeyondTheBoundIsRefused) {
+    VorlikItem* apple = offer("Apple");
+    ASSERT_NE(apple, nullptr);
+    store->onItemSelect(apple, true);
+    EXPECT_TRUE(pumpUntil([&] { return !shownMessages().empty(); }));
+    EXPECT_EQ(shownMessages(), std::vector<std::string>{"storeItemNotReady"});
+    EXPECT_EQ(records::money(server->store(), "alice", "$"), 100);
+    EXPECT_EQ(owned("Apple"), 0);
+}
+
+} // namespace
