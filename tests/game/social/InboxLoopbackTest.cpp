@@ -361,7 +361,8 @@ TEST_F(InboxTest, DuelAcceptedFromTheInboxAfterItsRowIsDeleted) {
     Inbox* inbox = open();
     row<InboxRow>(inbox, 0)->onActionClicked();
     // The server still knows the challenge after the row went: the duel starts and the inbox closes.
-    ASSERT_TRUE(pumpUntil([&] { return inbox->destroyed || inbox->closed; }));
+    engine::Ref<Inbox> screen(inbox);
+    ASSERT_TRUE(pumpUntil([&] { return !screen || screen->destroyed || screen->closed; }));
     EXPECT_EQ(received(NetworkCore::ACTION_DELETE_OFFLINE_MESSAGE).size(), 1u);
     EXPECT_THAT(shownMessage(), testing::Not(testing::HasSubstr("requestExpired")));
 }
