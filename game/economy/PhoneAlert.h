@@ -2,19 +2,29 @@
 
 #include "core/ZELObject.h"
 
+#include <engine/Ref.h>
+
+namespace engine { class GameObject; }
+
 namespace game {
 
-// The blinking inbox alert of the HUD.
+// The HUD phone icon: blinks while new mail waits. Whether it is on decides what the HUD message button opens.
 class PhoneAlert : public ZELObject {
 public:
-    // Switches the alert on or off; the HUD's alert objects follow.
+    // Switches every icon on (each starts a new blink routine) or off (hidden at once; routines end at
+    // their next step).
     static void setOn(bool on);
     static bool isOn() { return alertOn; }
 
-    void onEnable() override;
+    bool blinking = false;
+    // The icon image: the first child (none without children).
+    engine::GameObject* image = nullptr;
+
+    void awake() override;
+    void start() override;
 
 private:
-    void apply();
+    void switchTo(bool on);
     static inline bool alertOn = false;
 };
 

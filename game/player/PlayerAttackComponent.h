@@ -362,6 +362,18 @@ public:
     engine::Ref<Quest> makeover;
 
     void recordHandledActionMessage(std::int64_t id);
+    // --- Friends (PlayerFriends.cpp) ---------------------------------------------------------------------
+    // The friends list, in the order the names were added; the inbox lists this very object.
+    std::vector<std::string> friendsList;
+    std::vector<std::string>& getFriendsList() { return friendsList; }
+    // False for every name while the player is in a clan war.
+    bool isFriend(std::string_view name) const;
+    // Adds the name unless it is a friend already ("friendAdded" when notify), then saves; the callback
+    // runs once the save is answered (at once when nothing was added).
+    void addFriend(const std::string& name, bool notify, std::function<void()> callback);
+    // Removes the name, logs "deleteFriend" and saves; the callback runs once the save is answered (at
+    // once for a name that is no friend).
+    void deleteFriend(const std::string& name, std::function<void()> callback);
     // The party the queued party data put the player in; none when in no party.
     std::optional<std::string> partLeader;
     std::optional<std::vector<std::string>> partyMembers;

@@ -46,6 +46,12 @@ engine::Ref<T> hudPart(engine::Engine& e, std::string_view name) {
 } // namespace
 
 void PlayerAttackComponent::awake() {
+    // The hub asks the local player's own friends list (whatever the war state: its callers check that).
+    if (!NetworkCore::isFriendPlayer)
+        NetworkCore::isFriendPlayer = [](std::string_view name) {
+            PlayerAttackComponent* p = ZELUtil::getPlayer(true);
+            return p && std::find(p->friendsList.begin(), p->friendsList.end(), name) != p->friendsList.end();
+        };
     detectFallHeight = true;
     interactor = engine::Ref<PlayerInteractor>(getComponent<PlayerInteractor>());
     // (Muting the equipment announcements while the player is built waits for the state load, which

@@ -2,14 +2,22 @@
 
 #include "ui/AbstractUI.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace game {
 
-// The chat and message log screen (object "MessageLog" while it is open): what the message log of the
-// utility service reads and refreshes. Chat input, filters and the log's widgets come with the social
-// screens.
+// A "/send" line read into its recipient and text.
+struct ChatCommand {
+    bool isItem = false;  // "/sendItemz": an item request
+    std::string recipient;
+    std::string text;
+};
+
+// The chat and message log screen (object "MessageLog" while it is open): the history of the HUD lines,
+// "say" and "yell", the chat commands, and the way to the inbox.
 class MessageLogUI : public AbstractUI {
 public:
     static constexpr const char* OBJECT_NAME = "MessageLog";
@@ -17,10 +25,29 @@ public:
     // The log's scroll bar: 0 at the end of the log.
     float scrollValue = 0;
     std::string shownText;
+    // The input field's text.
+    std::string messageIF;
 
     bool isAtBottom() const { return scrollValue < 0.001f; }
-    // Shows the lines joined by line feeds; scrolls to the end one frame later when asked or already there.
+    // Shows the lines (each without its line breaks) joined by line feeds; scrolls to the end one frame
+    // later when asked or already there.
     void showLog(const std::vector<std::string>& lines, bool forceScroll);
+    void scrollToEnd() { scrollValue = 0; }
+    void Say();
+    void Yell();
+    void OnInboxClicked();
+    void Close() { closeAndReOpenPreviousUI(); }
+    bool getControlsEnabled() override;
+
+    void awake() override;
+    void update() override;
+
+    // Every "[" and "]" blanked, then trimmed.
+    static std::string cleanChat(std::string_view text);
+    // A line that starts with "/send"; none when it has fewer than two double quotes, ends at its closing
+    // quote, or its text is itself a command.
+    static std::optional<ChatCommand> parseChatCommand(std::string_view line);
+
     static void describe(engine::Schema<MessageLogUI>& s) { describeScreen(s); }
 };
 

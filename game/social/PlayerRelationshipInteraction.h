@@ -2,6 +2,9 @@
 
 #include "world/interaction/InteractiveObject.h"
 
+#include <string>
+#include <vector>
+
 namespace game {
 
 // The actions on another player's character; its presence lets the interaction menu offer the heal option.
@@ -13,6 +16,8 @@ public:
         (void)interactor;
     }
     static void describe(engine::Schema<PlayerRelationshipInteraction>& s) { describeInteraction(s); }
+    // Names a friend request was answered for during this run; only ever added to.
+    static inline std::vector<std::string> sentFriendRequestsTo;
 };
 
 } // namespace game

@@ -1,5 +1,6 @@
 #include "ui/PlayerNameLabel.h"
 #include "quests/Tutorial.h"
+#include "social/Inbox.h"
 #include "social/MessageLogUI.h"
 #include "ui/AbstractUI.h"
 #include "ui/ConfirmationUI.h"
@@ -38,6 +39,11 @@ void registerUiTypes() {
         engine::ComponentTypes::add<ConfirmationUI>("ConfirmationUI");
         engine::ComponentTypes::add<InteractionUI>("InteractionUI");
         engine::ComponentTypes::add<MessageLogUI>("MessageLogUI");
+        engine::ComponentTypes::add<Inbox>("Inbox");
+        engine::ComponentTypes::add<InboxRow>("InboxRow");
+        engine::ComponentTypes::add<InboxFriendRow>("InboxFriendRow");
+        engine::ComponentTypes::add<InboxMoreRow>("InboxMoreRow");
+        engine::ComponentTypes::add<InboxLessRow>("InboxLessRow");
         engine::ComponentTypes::add<ZELText>("ZELText");
         engine::ComponentTypes::add<TextStriker>("TextStriker");
         engine::ComponentTypes::add<HudFloatingText>("HudFloatingText");

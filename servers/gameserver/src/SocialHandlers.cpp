@@ -29,6 +29,9 @@ struct Message {
   bool read = false;
   std::string variable, body;
   Clock::time_point at = Clock::now();
+  // Deleted from the player's view but still answerable: the client deletes a duel, trade or party
+  // request before it accepts it.
+  bool hidden = false;
 };
 
 struct Member {
@@ -88,6 +91,10 @@ struct Trade {
   Clock::time_point ends = Clock::now() + std::chrono::minutes(5);
 };
 
+constexpr std::size_t MAX_INBOX_MESSAGES = 200;
+constexpr std::size_t MAX_SUBJECT_BYTES = 256;
+constexpr std::size_t MAX_BODY_BYTES = 4000;
+
 struct State {
   std::uint64_t next = 1;
   std::map<std::string, std::vector<Message>> inbox;
@@ -118,7 +125,13 @@ struct State {
     m.kind = kind;
     m.variable = std::move(variable);
     m.body = std::move(body);
-    inbox[to].push_back(std::move(m));
+    if (m.subject.size() > MAX_SUBJECT_BYTES) m.subject.resize(MAX_SUBJECT_BYTES);
+    if (m.body.size() > MAX_BODY_BYTES) m.body.resize(MAX_BODY_BYTES);
+    if (m.variable.size() > MAX_SUBJECT_BYTES) m.variable.resize(MAX_SUBJECT_BYTES);
+    auto& box = inbox[to];
+    // A full inbox loses its oldest message, so no sender can make the server keep without end.
+    if (box.size() >= MAX_INBOX_MESSAGES) box.erase(box.begin());
+    box.push_back(std::move(m));
     server.sendTo(to, gs::Object().putShort("a", 44));  // something is waiting
   }
 
@@ -241,10 +254,12 @@ void registerFriends(GameServer& server, std::shared_ptr<State> st) {
   server.onRequest(25, [st](const Request& r) {
     auto page = r.params.getInt("pageNumber").value_or(0);
     gs::Object a = reply(25);
-    const auto& box = st->inbox[r.userName];
+    std::vector<const Message*> box;
+    for (const Message& m : st->inbox[r.userName])
+      if (!m.hidden) box.push_back(&m);
     std::size_t from = page < 0 ? box.size() : static_cast<std::size_t>(page) * PAGE;
     for (std::size_t i = from, k = 0; i < box.size() && k < PAGE; ++i, ++k) {
-      const Message& m = box[box.size() - 1 - i];  // newest first
+      const Message& m = *box[box.size() - 1 - i];  // newest first
       a.putTextArray(std::to_string(k), {m.id, m.from, m.subject, m.date, std::to_string(m.kind), m.read ? "1" : "0", m.variable});
     }
     r.reply(std::move(a));
@@ -253,7 +268,7 @@ void registerFriends(GameServer& server, std::shared_ptr<State> st) {
     std::string id = text(r, "from");
     gs::Object a = reply(27);
     for (auto& m : st->inbox[r.userName]) {
-      if (m.id == id) {
+      if (m.id == id && !m.hidden) {
         m.read = true;
         a.putText("msgBody", m.body);
       }
@@ -263,7 +278,9 @@ void registerFriends(GameServer& server, std::shared_ptr<State> st) {
   server.onRequest(26, [st](const Request& r) {
     std::string id = text(r, "from");
     auto& box = st->inbox[r.userName];
-    box.erase(std::remove_if(box.begin(), box.end(), [&](const Message& m) { return m.id == id; }), box.end());
+    for (Message& m : box)
+      if (m.id == id && (m.kind == 7 || m.kind == 8 || m.kind == 10)) m.hidden = true;
+    box.erase(std::remove_if(box.begin(), box.end(), [&](const Message& m) { return m.id == id && !m.hidden; }), box.end());
     r.reply(reply(26));
   });
   server.onRequest(30, [&server](const Request& r) {
@@ -290,6 +307,9 @@ void registerFriends(GameServer& server, std::shared_ptr<State> st) {
   // Sending an item moves it out of the sender's own records; applied once per request id.
   feature::answer(server, 56, [&server](const Request& r) {
     std::string to = text(r, "toId"), sn = text(r, "item");
+    // Sending items is for staff: the server's own records must give the sender an admin level.
+    const auto level = feature::getText(server.store(), "adminLevel", r.userName);
+    if (!level || *level == "0" || level->empty()) return reply(56).putText("err", "notAllowed");
     const std::int32_t count = records::itemCount(server.store(), r.userName, sn);
     if (to.empty() || to == r.userName || sn.empty() || count <= 0) return reply(56).putText("err", "noSuchItem");
     auto name = feature::getText(server.store(), feature::scoped("inv", r.userName), sn);
@@ -755,7 +775,7 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     trade->a = from;
     trade->b = r.userName;
     st->trades[from] = st->trades[r.userName] = trade;
-    r.reply(reply(135).putBool("good", true));
+    r.reply(reply(135).putBool("good", true).putText("with", from));
     server.sendTo(from, reply(135).putText("with", r.userName));
     server.sendTo(r.userName, reply(135).putText("with", from));
   });

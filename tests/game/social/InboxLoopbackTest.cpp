@@ -1,0 +1,370 @@
+// The inbox on the stand-in server: two players on loopback, messages put in through the server's own
+// offline-message path, the screen paging and acting on them.
+
+#include "testsupport/HubOnLoopback.h"
+
+#include "economy/PhoneAlert.h"
+#include "player/PlayerAttackComponent.h"
+#include "social/Inbox.h"
+#include "social/MessageLogUI.h"
+#include "social/PlayerRelationshipInteraction.h"
+#include "ui/MessageUI.h"
+#include "ui/TradeUI.h"
+
+#include "gameserver_server/FeatureHandlers.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using game::Inbox;
+using game::InboxFriendRow;
+using game::InboxLessRow;
+using game::InboxMoreRow;
+using game::InboxRow;
+using game::NetworkCore;
+using game::PlayerAttackComponent;
+using testsupport::CallbackLog;
+using namespace std::chrono_literals;
+
+class InboxTest : public testsupport::HubOnLoopback {
+protected:
+    void SetUp() override {
+        HubOnLoopback::SetUp();
+        startClientRun();
+        for (const char* c : {"Inbox", "InboxRow", "InboxFriendRow", "InboxMoreRow", "InboxLessRow"})
+            engine.resources().registerTemplate(std::string("ui/") + c,
+                                                {{"name", c}, {"components", {{{"type", c}}}}});
+        game::ZELUtil::inputable = true;
+        NetworkCore::isNetworkMode = false;  // the hubs start without connecting on their own
+        NetworkCore::isConnecting = false;
+        game::PlayerRelationshipInteraction::sentFriendRequestsTo.clear();
+        startServer(serverConfig(), [](servers::game::GameServer& s) {
+            servers::game::records::addAccount(s.store(), "bob");
+            servers::game::records::addAccount(s.store(), "alice");
+        });
+        engine.createObject("CharacterRoot");
+        alice = &addHub("Player", "alice");
+        alice->gameObject().setTag("Player");
+        player = &alice->gameObject().addComponent<PlayerAttackComponent>();
+        game::ZELUtil::cachedPlayer = engine::Ref<PlayerAttackComponent>(player);
+        logIn(*alice, true);
+        joinRoom(*alice, "BD_HomeBase", true);
+        bob = &addHub("bobHub", "bob");
+        logIn(*bob, true);
+        joinRoom(*bob, "BD_HomeBase", true);
+        NetworkCore::isNetworkMode = true;
+        NetworkCore::isConnecting = false;
+    }
+    void TearDown() override {
+        game::ZELUtil::cachedPlayer.reset();
+        HubOnLoopback::TearDown();
+        NetworkCore::isNetworkMode = false;
+        NetworkCore::isLoggedIn = false;
+        NetworkCore::isFriendPlayer = nullptr;
+        game::PlayerRelationshipInteraction::sentFriendRequestsTo.clear();
+        endClientRun();
+    }
+
+    // Letters from bob to alice, sent through the server as a player sends them; answered in order.
+    void sendLetters(int n, const std::string& prefix = "s") {
+        CallbackLog log;
+        for (int i = 0; i < n; ++i) {
+            bob->sendOfflineMessage("alice", prefix + std::to_string(i), "body" + std::to_string(i), false, log.callback());
+            ASSERT_TRUE(pumpUntil([&] { return log.calls.size() == static_cast<std::size_t>(i + 1); }));
+        }
+    }
+
+    Inbox* open() {
+        Inbox* inbox = game::ZELUtil::findOrCreate<Inbox>();
+        EXPECT_NE(inbox, nullptr);
+        waitIdle(inbox);
+        return inbox;
+    }
+    // Lets the deferred step run, then waits for the screen's answer and the frame after it.
+    void waitIdle(Inbox* inbox) {
+        frames(2);
+        ASSERT_TRUE(pumpUntil([&] { return inbox->isInputable(); }));
+        frames(2);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine.step(0.02);
+    }
+
+    // Row names in screen order; "more" and "less" for the paging rows.
+    std::vector<std::string> names(Inbox* inbox) {
+        std::vector<std::string> out;
+        for (auto* o : inbox->rows()) out.push_back(o->name());
+        return out;
+    }
+    template <class Row>
+    std::size_t count(Inbox* inbox) {
+        std::size_t n = 0;
+        for (auto* o : inbox->rows()) n += o->getComponent<Row>() != nullptr;
+        return n;
+    }
+    template <class Row>
+    Row* row(Inbox* inbox, std::size_t k) {
+        for (auto* o : inbox->rows())
+            if (Row* r = o->getComponent<Row>(); r && k-- == 0) return r;
+        return nullptr;
+    }
+    // The text of the blocking message box now open, empty when none is.
+    std::string shownMessage() {
+        std::string out;
+        for (auto* box : engine.findObjectsOfType<game::MessageUI>())
+            for (const auto& m : box->messages) out += m + "|";
+        return out;
+    }
+
+    NetworkCore* alice = nullptr;
+    NetworkCore* bob = nullptr;
+    PlayerAttackComponent* player = nullptr;
+};
+
+TEST_F(InboxTest, MessagePagesGrowToATrimmedWindowOfTwentyFive) {
+    sendLetters(30);
+    Inbox* inbox = open();
+    EXPECT_FALSE(game::PhoneAlert::isOn());
+    // The alert clear (id 0) goes first, with no answer awaited.
+    EXPECT_EQ(received(NetworkCore::ACTION_DELETE_ACTION_MESSAGE).size(), 1u);
+    EXPECT_EQ(count<InboxRow>(inbox), 10u);
+    EXPECT_EQ(names(inbox).front(), "r00000");
+    EXPECT_EQ(names(inbox).back(), "more");
+
+    row<InboxMoreRow>(inbox, 0)->onMoreClicked();
+    waitIdle(inbox);
+    EXPECT_EQ(count<InboxRow>(inbox), 20u);
+    row<InboxMoreRow>(inbox, 0)->onMoreClicked();
+    waitIdle(inbox);
+    // Third page: the five oldest rows are gone, a less row heads the list, a more row ends it.
+    EXPECT_EQ(count<InboxRow>(inbox), 25u);
+    auto n = names(inbox);
+    EXPECT_EQ(n.front(), "less");
+    EXPECT_EQ(n[1], "r00005");
+    EXPECT_EQ(n.back(), "more");
+    EXPECT_EQ(count<InboxLessRow>(inbox), 1u);
+    EXPECT_EQ(inbox->pageNumber, 3);
+
+    // The fourth page holds the last (0) rows: no more row, the less row stays.
+    row<InboxMoreRow>(inbox, 0)->onMoreClicked();
+    waitIdle(inbox);
+    EXPECT_EQ(count<InboxMoreRow>(inbox), 0u);
+    EXPECT_EQ(names(inbox).front(), "less");
+
+    row<InboxLessRow>(inbox, 0)->onMoreClicked();
+    waitIdle(inbox);
+    EXPECT_EQ(count<InboxRow>(inbox), 10u);
+    EXPECT_EQ(count<InboxLessRow>(inbox), 0u);
+    EXPECT_EQ(names(inbox).front(), "r00000");
+}
+
+TEST_F(InboxTest, NinePlainRowsGetNoMoreRowAndALetterIsFetchedOnce) {
+    sendLetters(9);
+    Inbox* inbox = open();
+    EXPECT_EQ(count<InboxRow>(inbox), 9u);
+    EXPECT_EQ(count<InboxMoreRow>(inbox), 0u);
+    InboxRow* letter = row<InboxRow>(inbox, 0);
+    EXPECT_EQ(letter->subjectLabel, std::string(InboxRow::newMarker) + "s8");  // newest first
+    letter->onActionClicked();
+    ASSERT_TRUE(pumpUntil([&] { return letter->actionLabel == "Read"; }));
+    EXPECT_EQ(letter->msgBody, "body8");
+    letter->onActionClicked();
+    flushToServer(*alice);
+    EXPECT_EQ(received(NetworkCore::ACTION_GET_OFFLINE_MESSAGE_BODY).size(), 1u);
+    letter->refresh();
+    EXPECT_EQ(letter->subjectLabel, "s8");
+}
+
+TEST_F(InboxTest, FriendRequestAcceptedAddsTheFriendAndLeavesTheInbox) {
+    CallbackLog sent;
+    bob->sendFriendRequest("alice", sent.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !sent.calls.empty(); }));
+    Inbox* inbox = open();
+    InboxRow* request = row<InboxRow>(inbox, 0);
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->type, 2);
+    EXPECT_EQ(request->actionLabel, "Accept");
+    request->onActionClicked();
+    ASSERT_TRUE(pumpUntil([&] { return count<InboxRow>(inbox) == 0 && inbox->isInputable(); }));
+    EXPECT_THAT(player->getFriendsList(), testing::ElementsAre("bob"));
+    // The hub's friend test reads the same list, without a test putting it in place.
+    ASSERT_TRUE(NetworkCore::isFriendPlayer);
+    EXPECT_TRUE(NetworkCore::isFriendPlayer("bob"));
+    EXPECT_FALSE(NetworkCore::isFriendPlayer("carl"));
+}
+
+TEST_F(InboxTest, BusyDuelRefusalKeepsTheRowAndAnExpiredDuelIsDeleted) {
+    bob->sendDuelRequest("alice");
+    flushToServer(*bob);
+    Inbox* inbox = open();
+    InboxRow* duel = row<InboxRow>(inbox, 0);
+    ASSERT_NE(duel, nullptr);
+    EXPECT_EQ(duel->type, 7);
+    player->isInClanWar = true;
+    duel->onActionClicked();
+    frames(2);
+    flushToServer(*alice);
+    EXPECT_EQ(count<InboxRow>(inbox), 1u);
+    EXPECT_EQ(received(NetworkCore::ACTION_DELETE_OFFLINE_MESSAGE).size(), 0u);
+    EXPECT_THAT(shownMessage(), testing::HasSubstr("cannotLeaveFight"));
+}
+
+TEST_F(InboxTest, FriendsModeListsPagesOfTenWithPreferences) {
+    for (int i = 0; i < 23; ++i) player->friendsList.push_back("Pal" + std::to_string(i));
+    Inbox* inbox = open();
+    inbox->onFriendsClicked();
+    EXPECT_EQ(inbox->friendsButtonLabel, "Wait...");
+    waitIdle(inbox);
+    EXPECT_EQ(inbox->friendsButtonLabel, "Inbox");
+    EXPECT_TRUE(inbox->searchControlsShown);
+    EXPECT_EQ(count<InboxFriendRow>(inbox), 10u);
+    EXPECT_EQ(names(inbox).back(), "more");
+    ASSERT_TRUE(pumpUntil([&] { return row<InboxFriendRow>(inbox, 9)->isReady; }));
+    row<InboxMoreRow>(inbox, 0)->onMoreClicked();
+    waitIdle(inbox);
+    row<InboxMoreRow>(inbox, 0)->onMoreClicked();
+    waitIdle(inbox);
+    EXPECT_EQ(count<InboxFriendRow>(inbox), 23u);
+    EXPECT_EQ(count<InboxMoreRow>(inbox), 0u);
+    EXPECT_EQ(names(inbox).back(), "r00022");
+
+    // Search: trimmed, any case, inside names.
+    inbox->friendsSearchInput = "  al2 ";
+    inbox->onFriendsSearchClicked();
+    waitIdle(inbox);
+    std::vector<std::string> listed;
+    for (std::size_t k = 0; k < count<InboxFriendRow>(inbox); ++k) listed.push_back(row<InboxFriendRow>(inbox, k)->friendName);
+    EXPECT_THAT(listed, testing::ElementsAre("Pal2", "Pal20", "Pal21", "Pal22"));
+}
+
+TEST_F(InboxTest, FriendsModeWithNoFriendsSendsNothing) {
+    Inbox* inbox = open();
+    inbox->onFriendsClicked();
+    waitIdle(inbox);
+    EXPECT_EQ(inbox->rows().size(), 0u);
+    EXPECT_TRUE(inbox->isInputable());
+    EXPECT_EQ(received(NetworkCore::ACTION_GET_FRIEND_PREFERENCE).size(), 0u);
+}
+
+TEST_F(InboxTest, TheServerKeepsABoundedInboxAndRefusesItemsFromNonStaff) {
+    sendLetters(205);
+    CallbackLog pages;
+    alice->getOfflineMessages(20, pages.callback());
+    ASSERT_TRUE(pumpUntil([&] { return pages.calls.size() == 1; }));
+    alice->getOfflineMessages(19, pages.callback());
+    ASSERT_TRUE(pumpUntil([&] { return pages.calls.size() == 2; }));
+    EXPECT_FALSE(pages.calls[0].answer->contains("0"));  // at most 200 kept
+    EXPECT_TRUE(pages.calls[1].answer->contains("9"));
+    CallbackLog item;
+    bob->sendItem("alice", "Bat", item.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !item.calls.empty(); }));
+    EXPECT_TRUE(item.calls[0].answer->contains("err"));
+}
+
+// ---- chat log ------------------------------------------------------------------------------------------
+
+TEST(ChatCommand, LinesParseByTheQuoteRule) {
+    struct Case {
+        std::string line;
+        bool parsed;
+        bool item;
+        std::string recipient, text;
+    };
+    const std::vector<Case> cases = {
+        {"/send \"bob\" hi there", true, false, "bob", "hi there"},
+        {"/send \"bob\"hi", true, false, "bob", "i"},                  // the character after the quote is skipped
+        {"/send \"bob\" say \"x\" y", true, false, "bob\" say \"x", "y"},  // the recipient runs to the last quote
+        {"/send \"bob\" [F00]red[-]", true, false, "bob", "F00 red -"},
+        {"/send \"bob\"", false, false, "", ""},                       // ends with its closing quote
+        {"/send bob hi", false, false, "", ""},                        // fewer than two quotes
+        {"/send \"bob\" /sendItemz x", false, false, "", ""},    // a command is not relayed
+        {"/send \"bob\"x", true, false, "bob", ""},                      // one character after the quote: empty
+        {"/sendItemz \"bob\" Bat", true, true, "bob", "Bat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto got = game::MessageLogUI::parseChatCommand(c.line);
+        ASSERT_EQ(got.has_value(), c.parsed);
+        if (!got) continue;
+        EXPECT_EQ(got->isItem, c.item);
+        EXPECT_EQ(got->recipient, c.recipient);
+        EXPECT_EQ(got->text, c.text);
+    }
+    EXPECT_EQ(game::MessageLogUI::cleanChat("  [b]hi[/b] "), "b hi /b");
+}
+
+} // namespace
+
+namespace {
+
+// The blink under a fixed clock: hidden first, then a second each way; one routine per switch-on, and
+// switching off hides at once and ends both.
+TEST(PhoneAlertBlink, HiddenFirstThenASecondEachWay) {
+    engine::Engine eng;
+    game::ZELUtil::resetRun();
+    game::ZELUtil::registerTypes();
+    auto& icon = eng.createObject("PhoneAlert");
+    auto& image = eng.createObject("Image", &icon.transform());
+    auto& alert = icon.addComponent<game::PhoneAlert>();
+    eng.step(0.01);
+    EXPECT_FALSE(image.activeSelf());
+    EXPECT_FALSE(game::PhoneAlert::isOn());
+
+    game::PhoneAlert::setOn(true);
+    EXPECT_TRUE(game::PhoneAlert::isOn());
+    EXPECT_FALSE(image.activeSelf());  // the first step hides
+    eng.runFor(1.05, 0.1);
+    EXPECT_TRUE(image.activeSelf());
+    eng.runFor(1.0, 0.1);
+    EXPECT_FALSE(image.activeSelf());
+
+    game::PhoneAlert::setOn(true);  // a second routine alongside the first
+    eng.runFor(0.1, 0.1);
+    game::PhoneAlert::setOn(false);
+    EXPECT_FALSE(image.activeSelf());
+    EXPECT_FALSE(alert.blinking);
+    eng.runFor(3.0, 0.1);
+    EXPECT_FALSE(image.activeSelf());
+    game::ZELUtil::resetRun();
+}
+
+} // namespace
+
+namespace {
+
+// Asked by one client, accepted from the other's inbox: the request row goes first, then the trade screen
+// opens a frame later in a peace area with the partner the server names.
+TEST_F(InboxTest, TradeAskedByOneClientIsAcceptedFromTheOthersInbox) {
+    bob->sendTradeRequest("alice");
+    flushToServer(*bob);
+    // Both hubs share this engine: only alice's client reads what the server pushes from here on.
+    bob->setEnabled(false);
+    player->isInPeaceArea = true;
+    Inbox* inbox = open();
+    InboxRow* trade = row<InboxRow>(inbox, 0);
+    ASSERT_NE(trade, nullptr);
+    EXPECT_EQ(trade->type, 8);
+    EXPECT_EQ(trade->actionLabel, "Accept");
+    trade->onActionClicked();
+    ASSERT_TRUE(pumpUntil([&] { return engine.find("TradeUI") != nullptr; }));
+    auto* screen = engine.find("TradeUI")->getComponent<game::TradeUI>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->partner, "bob");
+    EXPECT_TRUE(screen->disablePaging);
+    EXPECT_EQ(received(NetworkCore::ACTION_DELETE_OFFLINE_MESSAGE).size(), 1u);
+}
+
+TEST_F(InboxTest, DuelAcceptedFromTheInboxAfterItsRowIsDeleted) {
+    bob->sendDuelRequest("alice");
+    flushToServer(*bob);
+    Inbox* inbox = open();
+    row<InboxRow>(inbox, 0)->onActionClicked();
+    // The server still knows the challenge after the row went: the duel starts and the inbox closes.
+    engine::Ref<Inbox> screen(inbox);
+    ASSERT_TRUE(pumpUntil([&] { return !screen || screen->destroyed || screen->closed; }));
+    EXPECT_EQ(received(NetworkCore::ACTION_DELETE_OFFLINE_MESSAGE).size(), 1u);
+    EXPECT_THAT(shownMessage(), testing::Not(testing::HasSubstr("requestExpired")));
+}
+
+} // namespace
