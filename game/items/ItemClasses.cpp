@@ -5,6 +5,7 @@
 #include "core/QuestInitializer.h"
 #include "core/ZELUtil.h"
 #include "items/ItemSerializer.h"
+#include "inventory/InventoryUI_New.h"
 #include "items/WeaponChild.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
@@ -428,6 +429,7 @@ void Weapon::describe(engine::Schema<Weapon>& s) {
         .field("damage", &Weapon::damage_)
         .field("maxDamage", &Weapon::maxDamage_)
         .field("clash", &Weapon::clash_)
+        .field("maxClash", &Weapon::maxClash_)
         .field("useCalculatedValues", &Weapon::useCalculatedValues)
         .field("isThrowable", &Weapon::isThrowable)
         .field("overrideThrowAnim", &Weapon::overrideThrowAnimName)
@@ -478,7 +480,85 @@ void Weapon::takeEquipSlot(bool removeOnly) {
         } else {
             holder->currentWeapon = engine::Ref<Weapon>(this);
         }
+        if (engine::Animator* a = holder->getAnimator()) a->setBool(USING_WEAPON_HASH, !removeOnly);
     }
+}
+
+const int Weapon::USING_WEAPON_HASH = engine::animatorHash("usingWeapon");
+
+EquipmentItem* Weapon::findEquippedOfKind() const {
+    const AttackComponent* holder = owner.get();
+    return holder ? holder->currentWeapon.get() : nullptr;
+}
+
+std::string Weapon::getEquippedTag() const {
+    const AttackComponent* holder = owner.get();
+    return holder ? holder->myLimbTag : EquipmentItem::getEquippedTag();
+}
+
+int Weapon::getEquippedLayer() const {
+    const AttackComponent* holder = owner.get();
+    if (!holder) return EquipmentItem::getEquippedLayer();
+    const int layer = engine().layers().nameToLayer(holder->myLimbTag);
+    return layer >= 0 ? layer : EquipmentItem::getEquippedLayer();
+}
+
+void Weapon::applyAttachOffset(engine::GameObject& bodyPart) {
+    EquipmentItem::applyAttachOffset(bodyPart);
+    engine::Transform& t = transform();
+    t.setPosition(t.position() - t.right() * 0.35f);
+}
+
+float Weapon::scaledByLevel(std::string_view numerator, std::string_view denominator) const {
+    const float factor = std::stof(std::string(numerator)) / std::stof(std::string(denominator));
+    return std::stof(numberText(float(getLevel()) * factor));
+}
+
+namespace {
+
+std::string fixed(double value, int digits) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", digits, value);
+    return buf;
+}
+
+} // namespace
+
+std::string Weapon::getStatsText() const {
+    std::string text = EquipmentItem::getStatsText();
+    if (getDamage() > 0)
+        text += MessageUI::translate("Damage") + ": " + fixed(getDamage(), 2) + "(" + fixed(getMaxDamage(), 2) + " max) ";
+    if (getMaxClash() > 0)
+        text += MessageUI::translate("Clash") + ": " + fixed(getClash(), 2) + "(" + fixed(getMaxClash(), 2) + " max)";
+    text += "\n" + MessageUI::translate("Throwable") + ": " + MessageUI::translate(isThrowable ? "Yes" : "No");
+    return text;
+}
+
+void Weapon::doUpgrade(VorlikItem& upgrader) {
+    (void)upgrader;
+    ZELUtil* util = ZELUtil::getInstance();
+    PlayerAttackComponent* player = ZELUtil::getPlayer();
+    NetworkCore* hub = player ? player->getNetworkCore() : nullptr;
+    if (!hub) return;
+    engine::Ref<AbstractUI> screen(util ? util->getCurrentActiveUI() : nullptr);
+    auto release = [screen] {
+        if (AbstractUI* s = screen.get()) s->setInputable(true);
+    };
+    player->onGotActionMessages = [release] {
+        release();
+        if (InventoryUI_New* inventory = InventoryUI_New::instance.get()) {
+            inventory->returnToList();
+            inventory->reloadMainList();
+        }
+    };
+    if (AbstractUI* s = screen.get()) s->setInputable(false);
+    auto answered = [release](bool timedOut, const gs::Object* answer) {
+        // A refusal gives the input back now; an accepted upgrade waits for the queued messages.
+        const std::optional<bool> status = answer ? answer->getBool("status") : std::nullopt;
+        if (!timedOut && (!status || !*status)) release();
+    };
+    if (getDamage() >= getMaxDamage() && getClash() < getMaxClash()) hub->upWeaponClash(sn.value_or(""), answered);
+    else hub->upWeaponDamage(sn.value_or(""), answered);
 }
 
 void Weapon::saveToItemList(int index, ItemSerializer& record) {

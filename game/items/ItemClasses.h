@@ -161,17 +161,40 @@ public:
     // Damage and maximum damage follow the item level instead of the stored values (the damage only
     // until the item is upgraded).
     bool useCalculatedValues = false;
-    float getDamage() const { return !upgradedItem && useCalculatedValues ? calculatedDamage(getLevel()) : damage_.get(); }
-    void setDamage(float value) { damage_.set(value); }
-    float getMaxDamage() const { return useCalculatedValues ? calculatedMaxDamage(getLevel()) : maxDamage_.get(); }
+    float getDamage() const { return !upgradedItem && useCalculatedValues ? getCalculatedDamage() : damage_.get(); }
+    // Stored at most at the maximum damage.
+    void setDamage(float value) { damage_.set(std::min(value, getMaxDamage())); }
+    float getMaxDamage() const { return useCalculatedValues ? getCalculatedMaxDamage() : maxDamage_.get(); }
     void setMaxDamage(float value) { maxDamage_.set(value); }
+    // The level-derived values: the item level times a factor per weapon kind.
+    virtual float getCalculatedMaxDamage() const { return scaledByLevel("124", "100"); }
+    virtual float getCalculatedDamage() const { return scaledByLevel("50", "100"); }
+    virtual float getCalculatedMaxLife() const { return scaledByLevel("3800", "100"); }
     static float calculatedDamage(int level) { return float(level) * 0.5f; }
     static float calculatedMaxDamage(int level) { return float(level) * 1.24f; }
     float getClash() const { return clash_.get(); }
-    void setClash(float value) { clash_.set(value); }
-    // The held weapon is the owner's current weapon while it is worn.
+    // Stored at most at the maximum clash.
+    void setClash(float value) { clash_.set(std::min(value, getMaxClash())); }
+    float getMaxClash() const { return maxClash_.get(); }
+    // The weapon template's bound (its "maxClash" field); the game never raises it.
+    void setMaxClash(float value) { maxClash_.set(value); }
+    bool isFullyUpgraded() const override { return getDamage() >= getMaxDamage() && getClash() >= getMaxClash(); }
+    double getMaxLife() const override {
+        return !upgradedItem && useCalculatedValues ? getCalculatedMaxLife() : EquipmentItem::getMaxLife();
+    }
+    std::string getStatsText() const override;
+    // The server upgrades clash once the damage is at its maximum, else damage; the weapon comes back
+    // through the queued action messages.
+    void doUpgrade(VorlikItem& upgrader) override;
+    // The held weapon is the owner's current weapon while it is worn, and its animator knows.
     void takeEquipSlot(bool removeOnly) override;
+    static const int USING_WEAPON_HASH;
+    EquipmentItem* findEquippedOfKind() const override;
     std::string getBoneName() const override { return "rightHand"; }
+    // A held weapon carries its owner's limb tag and layer, so contacts count as the owner's hits.
+    std::string getEquippedTag() const override;
+    int getEquippedLayer() const override;
+    void applyAttachOffset(engine::GameObject& bodyPart) override;
     // One use in a hit.
     void wearOnHit() { wear(1); }
     // Both fighters of a hit made with the weapon; weapons that react to their hits override it.
@@ -194,10 +217,15 @@ public:
     void loadToItemList(int index, const ItemSerializer& record) override;
     static void describe(engine::Schema<Weapon>& s);
 
+protected:
+    // level x (numerator / denominator), the factor parsed from its literals, passed through text.
+    float scaledByLevel(std::string_view numerator, std::string_view denominator) const;
+
 private:
-    Padded<float> damage_{"0"};
-    Padded<float> maxDamage_{"0"};
+    Padded<float> damage_{"1"};
+    Padded<float> maxDamage_{"1"};
     Padded<float> clash_{"0"};
+    Padded<float> maxClash_{"0"};
 };
 
 // Thrown weapons: a stack of pieces; fights that stand in a hit of their own (the stat pump) leave them out.

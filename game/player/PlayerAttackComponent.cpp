@@ -30,6 +30,7 @@ void PlayerAttackComponent::publishEquipment() {
 
 void PlayerAttackComponent::setAnimBoolSynced(int hash, bool value) {
     if (auto* animator = getComponent<engine::Animator>()) animator->setBool(hash, value);
+    if (hash == btnCHash) cButtonHeld = value;
     if (NetworkCore* hub = getNetworkCore()) hub->announceAnimBool(hash, value);
 }
 

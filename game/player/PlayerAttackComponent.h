@@ -10,6 +10,7 @@
 #include "items/ItemSerializer.h"
 
 #include "engine/Routine.h"
+#include "engine/world/AnimatorController.h"
 #include "gswire/Value.h"
 
 #include <cstdint>
@@ -110,13 +111,46 @@ public:
     void announceMove(bool force);
     // Where touch 0 ended this frame, (x, y, 0); zero otherwise.
     static glm::vec3 getTapPosition();
-    // The C button is held (the action buttons report it); a roll releases it.
+    // --- The four action buttons (PlayerButtons.cpp) -------------------------------------------------------
+    // Held bools of the buttons and the jump trigger.
+    const int btnAHash = engine::animatorHash("BTN_A"), btnBHash = engine::animatorHash("BTN_B"),
+              btnCHash = engine::animatorHash("BTN_C"), btnDHash = engine::animatorHash("BTN_D"),
+              jumpTriggerHash = engine::animatorHash("jumpTrigger");
+    // Mirrors the animator bool of C for the touch control, also when there is no animator.
     bool cButtonHeld = false;
-    bool isButtonCHeld() const { return cButtonHeld; }
-    void onCReleased() { cButtonHeld = false; }
-    bool hasThirdAttackLevel() const { return getHandAttackLevel() >= 3; }
-    // Energy above 7 for a move.
-    bool checkEnergyForMove() const { return getEnergy() > 7; }
+    static const int BTN_A_TAP_COUNT;
+    // The state the player falls into when a move finds it out of energy.
+    static constexpr const char* EXHAUSTED_STATE = "Hurt99";
+    float tapWindow = 0.5f, spamCheckDelay = 0.35f, jumpDelay = 0.5f;
+    float jumpSpeed = 45, tiredJumpSpeed = 35;
+    bool jumpPending = false;
+    // Swimming below the surface; at the surface B and C do not steer up and down but D jumps.
+    bool isUnderWater = false;
+    // The crosshair replaces the tap targeting while a firearm is held: A then fires it.
+    bool isCrosshairActive = false;
+    void setCrosshairMode(bool on) { isCrosshairActive = on; }
+    void onAPressed();
+    void onAReleased();
+    void onBPressed();
+    void onBReleased();
+    void onCPressed();
+    void onCReleased();
+    void onDPressed();
+    void onDReleased();
+    // The HUD's button events arrive as messages named after the handlers.
+    bool onMessage(std::string_view message, const engine::MessageArg& arg) override;
+    bool canUseButton(std::string_view name) const;
+    void pressButton(int triggerHash, int boolHash);
+    int releaseButton(int triggerHash, int boolHash);
+    bool fireButtonTrigger(int triggerHash);
+    // Energy above 7 for a move; otherwise the exhausted state plays.
+    bool checkEnergyForMove();
+    void announceAnim(int hash, float value);
+    int getTapCount(int hash) const;
+    void resetTapCount(int hash) { tapCounts[hash] = 0; }
+    bool isButtonCHeld() const;
+    bool hasThirdAttackLevel() const;
+    void performJump();
 
     // --- HUD bars, target panel and the fighter rules (PlayerHud.cpp) -----------------------------------
     engine::Ref<ui::Slider> healthBar, energyBar, rageBar, enemyHealthBar, enemyEnergyBar;

@@ -86,7 +86,7 @@ TEST_F(ContactsTest, AnArmedAttackerHitsOnlyWithItsWeaponAndAThrownWeaponNeverBy
     w.owner = engine::Ref<AttackComponent>(attacker);
     attacker->currentWeapon = engine::Ref<game::Weapon>(&w);
     EXPECT_FLOAT_EQ(touch(fist), 0);
-    EXPECT_FLOAT_EQ(touch(blade), 25);  // (10 + 0) x attack level 1 x 2.5
+    EXPECT_FLOAT_EQ(touch(blade), 27.5f);  // (10 + a new weapon's 1) x attack level 1 x 2.5
     EXPECT_EQ(w.getLife(), 99);
 
     // A chain link carries its weapon.

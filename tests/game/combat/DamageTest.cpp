@@ -47,7 +47,9 @@ TEST_F(DamageTest, DamageTableOnLifeEnergyAndWear) {
         {"clash on the victim's weapon",
          [](DamageTest& t, AttackComponent& a, AttackComponent& v) {
              a.currentAttackLevel = 2;
-             t.weapon(a, 0).setClash(4);
+             game::Weapon& w = t.weapon(a, 0);
+             w.setMaxClash(4);
+             w.setClash(4);
              t.weapon(v, 0);
          },
          true, 50, 1.5f, 1, 4},

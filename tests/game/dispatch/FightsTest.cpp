@@ -265,6 +265,7 @@ TEST_F(FightsTest, FailedOpeningSwipeHitsTheChallengedPlayerAndClosesTheChalleng
     RemoteFighter& bobAtAlice = *characters["bob"];
     bobAtAlice.setStrength(2);
     auto& weapon = engine.createObject("Bat").addComponent<game::Weapon>();
+    weapon.setMaxDamage(5);
     weapon.setDamage(5);
     weapon.setMaxDamage(8);
     bobAtAlice.currentWeapon = engine::Ref<game::Weapon>(&weapon);
@@ -397,6 +398,7 @@ TEST_F(FightsTest, EndOfPumpWithNoDamageHitsWithStrengthOneAndRestoresTheWinner)
     bobAtAlice.setStrength(7);
     bobAtAlice.currentAttackLevel = 2;
     auto& weapon = engine.createObject("Knife").addComponent<game::ThrowingWeapon>();
+    weapon.setMaxDamage(9);
     weapon.setDamage(9);
     bobAtAlice.currentWeapon = engine::Ref<game::Weapon>(&weapon);
     alice.statPumpActive = true;
