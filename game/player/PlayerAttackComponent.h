@@ -398,7 +398,6 @@ public:
     void recordHandledActionMessage(std::int64_t id);
     // --- Friends (PlayerFriends.cpp) ---------------------------------------------------------------------
     // The friends list, in the order the names were added; the inbox lists this very object.
-    std::vector<std::string> friendsList;
     std::vector<std::string>& getFriendsList() { return friendsList; }
     // False for every name while the player is in a clan war.
     bool isFriend(std::string_view name) const;

@@ -175,7 +175,12 @@ TEST_F(ThrownWeaponTest, StackTextsWeightRecordAndPlaceholders) {
 
 class LauncherTest : public ThrownWeaponTest {
 public:
-    LaunchingWeapon& launcher(game::AttackComponent& holder) { return held<LaunchingWeapon>("PotatoLauncher", holder); }
+    // Picked up while another weapon is in hand it goes to the bag, so it is taken in hand as a player would.
+    LaunchingWeapon& launcher(game::AttackComponent& holder) {
+        LaunchingWeapon& gun = held<LaunchingWeapon>("PotatoLauncher", holder);
+        if (holder.currentWeapon.get() != &gun) gun.useItem(&holder);
+        return gun;
+    }
 };
 
 TEST_F(LauncherTest, ALoadedStackFiresFromTheNozzleUntilEmptyAndTheEmptyingLaunchIsSilent) {
