@@ -24,17 +24,16 @@
 //   GameStart::openUserNameForm, openEmailForm                           EnterUserNameForm, EnterEmailForm
 // Set by their owners in the shipped client:
 //   GameStart::playerDBPopulator (GameStart::enterGame, with the user data), NewsFeed::onClosed (the start
-//   screen), onLoginSucceed of a hub (the start screen and the scene's set-up). QuestInitializer::onSceneLoad
-//   is an optional step at the end of a scene's creation that nothing needs yet.
+//   screen), onLoginSucceed of a hub (the start screen and the scene's set-up), NetworkCore::equipmentSource
+//   (the item types' registration), NetworkCore::isFriendPlayer (the local player's friends
+//   list, set when it wakes). QuestInitializer::onSceneLoad is an optional step at the end
+//   of a scene's creation that nothing needs yet.
 // Waiting for their owner: unset, the behaviour is missing (the comment beside each says what happens).
-//   NetworkCore::equipmentSource                    items/ and player/ (the equipped list and its attributes)
-//   NetworkCore::isIgnoredPlayer, isFriendPlayer    player/ (the ignore and friends lists, kept by social/)
+//   NetworkCore::isIgnoredPlayer                    player/ (the saved ignore list, kept by social/)
 //   NetworkCore::isQuestActive                      quests/ (the active server quest)
 //   NetworkCore::arrivalClan, mayRequestClanRejoin  social/ (clans; the rejoin price in economy/)
 //   NetworkFeatures::services.openStartedGoal,
 //   openAvailableGoal                               quests/ (GoalProgressUI, GoalAvailableUI)
-//   PlatformServices::Backend (rewarded advert, offer wall, surveys, full-screen advert, earned-currency log;
-//   its analytics observer duplicates the phone's analytics)  services/ with platform/phone
 
 #include "net/ActionCodes.h"
 #include "net/NetworkFeatures.h"

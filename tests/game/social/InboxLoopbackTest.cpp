@@ -358,6 +358,8 @@ TEST_F(InboxTest, TradeAskedByOneClientIsAcceptedFromTheOthersInbox) {
 TEST_F(InboxTest, DuelAcceptedFromTheInboxAfterItsRowIsDeleted) {
     bob->sendDuelRequest("alice");
     flushToServer(*bob);
+    // Both hubs share this engine: only alice's client reads what the server pushes from here on.
+    bob->setEnabled(false);
     Inbox* inbox = open();
     row<InboxRow>(inbox, 0)->onActionClicked();
     // The server still knows the challenge after the row went: the duel starts and the inbox closes.
