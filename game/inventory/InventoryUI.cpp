@@ -1,5 +1,7 @@
 #include "inventory/InventoryUI.h"
 
+#include "inventory/DropQuestion.h"
+
 #include "core/ZELDevConfig.h"
 #include "core/ZELUtil.h"
 #include "net/GameStart.h"
@@ -93,15 +95,7 @@ void InventoryUI::drop() {
     if (!isInputable()) return;
     VorlikItem* item = selectedItem.get();
     if (!item || !item->canBeDetached) return;
-    ZELUtil* util = ZELUtil::getInstance();
-    if (!util) return;
-    util->showConfirmation(std::vector<std::string>{"dropItemConfirm", "dropItemConfirm2"},
-                           [self = engine::Ref<InventoryUI>(this)] {
-                               if (self && !self->destroyed) self->dropConfirmed();
-                           },
-                           nullptr)
-        .setTitle("Warning!!")
-        .setBlocking(true);
+    askToDrop(*this);
 }
 
 void InventoryUI::dropConfirmed() {

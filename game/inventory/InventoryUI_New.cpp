@@ -1,5 +1,7 @@
 #include "inventory/InventoryUI_New.h"
 
+#include "inventory/DropQuestion.h"
+
 #include "core/ZELUtil.h"
 #include "economy/StorePlaceholder.h"
 #include "ui/GenericOptionListUI.h"
@@ -1069,15 +1071,7 @@ void InventoryUI_New::OnClickDrop() {
     if (!isInputable()) return;
     VorlikItem* item = selectedItem.get();
     if (!item || !item->canBeDetached) return;
-    ZELUtil* util = ZELUtil::getInstance();
-    if (!util) return;
-    util->showConfirmation(std::vector<std::string>{"dropItemConfirm", "dropItemConfirm2"},
-                           [self = engine::Ref<InventoryUI_New>(this)] {
-                               if (self && !self->destroyed) self->dropConfirmed();
-                           },
-                           nullptr)
-        .setTitle("Warning!!")
-        .setBlocking(true);
+    askToDrop(*this);
 }
 
 void InventoryUI_New::dropConfirmed() {

@@ -1,6 +1,8 @@
 // The networked NPC's frame on the client that controls it and on a puppet's client, with a hub that only
 // records what it would send.
 
+#include "ActorsFixture.h"
+
 #include "actors/NPCAttackComponent.h"
 #include "actors/NetworkAttackComponent.h"
 #include "items/VorlikItem.h"
@@ -35,23 +37,7 @@ using game::NetworkedNPC;
 using game::NPCAttackComponent;
 using game::NPCPool;
 
-class RecordingHub : public NetworkCore {
-public:
-    std::vector<gs::Object> sent;
-    void onEnable() override {}
-    void update() override {}
-    bool send(const gs::Object& params) override { return send(params, false); }
-    bool send(const gs::Object& params, bool) override {
-        sent.push_back(params);
-        return true;
-    }
-    std::vector<gs::Object> of(std::int16_t code) const {
-        std::vector<gs::Object> out;
-        for (const auto& o : sent)
-            if (o.getShort("a") == code) out.push_back(o);
-        return out;
-    }
-};
+using actorstest::RecordingHub;
 
 class NpcNetworkFrameTest : public ::testing::Test {
 protected:
