@@ -1,16 +1,285 @@
-// The computer screen and the pages it opens.
+// The computer screen, its market menu and the pages it opens.
 
 #include "economy/ComputerUI.h"
 
 #include "core/ZELUtil.h"
+#include "economy/AuctionBuyUI.h"
+#include "economy/AuctionSellUI.h"
+#include "economy/StoreLoader.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
+#include "inventory/InventoryUI_New.h"
+#include "items/ItemClasses.h"
+#include "items/ItemSerializer.h"
 #include "net/GameStart.h"
+#include "net/NetworkCore.h"
+#include "player/PlayerAttackComponent.h"
+#include "services/PlatformServices.h"
+
+#include <ui/Controls.h>
 
 namespace game {
+
+namespace {
+
+NetworkCore* hub() {
+    PlayerAttackComponent* player = ZELUtil::getPlayer();
+    return player ? player->getNetworkCore() : nullptr;
+}
+
+void openStoreFront(std::string_view name) {
+    StoreLoader* loader = ZELUtil::findOrCreate<StoreLoader>(name);
+    if (!loader) {
+        engine::Log::warning("no store front " + std::string(name));
+        return;
+    }
+    loader->openStore(true);
+}
+
+std::string marketTitle() {
+    return std::string("For Sale: ") + (ComputerUI::listSortMode == 1 ? "Latest Items" : "Lowest Prices");
+}
+
+std::string searchText() {
+    engine::GameObject* field = engine::Engine::current().find(ComputerUI::MARKET_SEARCH_FIELD);
+    const ui::InputField* input = field ? field->getComponent<ui::InputField>() : nullptr;
+    return input ? input->text() : std::string();
+}
+
+// Entry i of a text array of the answer; none when the array is missing or short.
+const std::string* entry(const gs::Object& answer, std::string_view key, std::size_t i) {
+    const std::vector<std::string>* values = answer.getTextArray(key);
+    return values && i < values->size() ? &(*values)[i] : nullptr;
+}
+
+// One market row from entry i of the answer; none when the entry is incomplete or names no item template.
+ButtonListItem* marketRow(const gs::Object& answer, std::size_t i, GenericListUI& list) {
+    const std::string* name = entry(answer, "names", i);
+    const std::string* data = entry(answer, "datas", i);
+    const std::string* price = entry(answer, "prices", i);
+    const std::string* currency = entry(answer, "currencies", i);
+    const std::string* date = entry(answer, "dates", i);
+    const std::string* seller = entry(answer, "sellers", i);
+    if (!name || !data || !price || !currency || !date || !seller) {
+        engine::Log::warning("market row " + std::to_string(i) + " is incomplete");
+        return nullptr;
+    }
+    VorlikItem* made = instantiateItem(*name, "market item");
+    if (!made) return nullptr;
+    auto* row = ZELUtil::instantiate<ButtonListItem>(ComputerUI::MARKET_ROW_TEMPLATE);
+    if (!row) {
+        made->engine().destroy(&made->gameObject());
+        return nullptr;
+    }
+    row->setOwnerUI(&list);
+    VorlikItem* copy = row->setIconItem(*made);
+    made->engine().destroy(&made->gameObject());
+    if (!copy) {
+        row->engine().destroy(&row->gameObject());
+        return nullptr;
+    }
+    ItemSerializer record;
+    if (record.fromJson(*data)) copy->loadToItemList(0, record);
+    std::string prefix, count;
+    if (auto* stack = dynamic_cast<GroupedItem*>(copy); stack && stack->getCount() >= 2) {
+        prefix = std::to_string(stack->getCount()) + " ";
+        count = "x" + std::to_string(stack->getCount());
+    }
+    const std::string label = "[BDD2FC]" + prefix + copy->getDisplayName() + "[-] for [EDF04E]" + *price + " " +
+                              *currency + "[-]";
+    row->setLabel(label, [item = engine::Ref<VorlikItem>(copy), price = *price, currency = *currency, date = *date,
+                          seller = *seller] {
+        VorlikItem* shown = item.get();
+        if (!shown) return;
+        if (auto* screen = ZELUtil::findOrCreate<AuctionBuyUI>()) screen->setItem(*shown, price, currency, date, seller);
+    });
+    row->setCount(count);
+    return row;
+}
+
+} // namespace
 
 bool ComputerUI::isEconomyOff() {
     return !GameStart::miscServerData.empty() && GameStart::miscServerData.front() == "0";
 }
+
+void ComputerUI::onEnable() {
+    AbstractUI::onEnable();
+    setInputable(false);
+    if (ZELUtil* util = ZELUtil::getInstance()) {
+        util->invokeLater([self = engine::Ref<ComputerUI>(this)] {
+            if (ComputerUI* c = self.get()) c->enableInput();
+        }, INPUT_DELAY);
+    }
+    PlatformServices::logEvent("ComputerUI");
+}
+
+bool ComputerUI::onMessage(std::string_view message, const engine::MessageArg& arg) {
+    using Handler = void (ComputerUI::*)();
+    static const std::pair<std::string_view, Handler> HANDLERS[] = {
+        {"onStoreClicked", &ComputerUI::onStoreClicked},
+        {"onHouseClicked", &ComputerUI::onHouseClicked},
+        {"onCraftClicked", &ComputerUI::onCraftClicked},
+        {"onHelpClicked", &ComputerUI::onHelpClicked},
+        {"onLunchMoneyClicked", &ComputerUI::onLunchMoneyClicked},
+        {"onBeatDownsClicked", &ComputerUI::onBeatDownsClicked},
+        {"onLeaderBoardsClicked", &ComputerUI::onLeaderBoardsClicked},
+        {"onCloseClicked", &ComputerUI::onCloseClicked},
+    };
+    static const std::pair<std::string_view, void (*)()> STATIC_HANDLERS[] = {
+        {"onShopClicked", &ComputerUI::onShopClicked},
+        {"onBuyClicked", &ComputerUI::onBuyClicked},
+        {"onSellClicked", &ComputerUI::onSellClicked},
+    };
+    for (const auto& [name, handler] : HANDLERS) {
+        if (message != name) continue;
+        // A button of a screen that takes no input does nothing.
+        if (isInputable()) (this->*handler)();
+        return true;
+    }
+    for (const auto& [name, handler] : STATIC_HANDLERS) {
+        if (message != name) continue;
+        if (isInputable()) handler();
+        return true;
+    }
+    return AbstractUI::onMessage(message, arg);
+}
+
+// ---- buttons
+
+void ComputerUI::onStoreClicked() { openStoreFront(SPECIAL_DEALER); }
+void ComputerUI::onHouseClicked() { openStoreFront(HOUSE_STORE); }
+
+void ComputerUI::onHelpClicked() {
+    PlatformServices::logEvent("onHelpClicked");
+    PlatformServices::openTutorialsSite();
+}
+
+void ComputerUI::onLunchMoneyClicked() { PlatformServices::reportMoneyScore(); }
+void ComputerUI::onBeatDownsClicked() { PlatformServices::reportBeatDownsScore(); }
+
+void ComputerUI::onLeaderBoardsClicked() {
+    if (!isInputable() || engine().device().isEditor) return;
+    PlatformServices::showLeaderboards();
+}
+
+void ComputerUI::onCloseClicked() {
+    if (isInputable()) closeAndReOpenPreviousUI();
+}
+
+// ---- market
+
+void ComputerUI::onShopClicked() {
+    if (isEconomyOff()) return;
+    auto* list = ZELUtil::findOrCreate<GenericListUI>("GenericListUI");
+    if (!list) return;
+    list->disablePaging = true;
+    list->getItems = &ComputerUI::getMarketMenu;
+}
+
+void ComputerUI::getMarketMenu(GenericListUI::ItemsCallback callback, int, GenericListUI* listUI) {
+    if (!listUI || !listUI->isInputable()) return;
+    std::vector<GenericListItem*> rows;
+    const std::pair<const char*, void (*)()> entries[] = {{"Buy", &ComputerUI::onBuyClicked},
+                                                         {"Sell", &ComputerUI::onSellClicked}};
+    for (const auto& [label, action] : entries) {
+        auto* row = ZELUtil::instantiate<ButtonListItem>("ButtonListItem");
+        if (!row) continue;
+        row->setOwnerUI(listUI);
+        row->setLabel(label, action);
+        rows.push_back(row);
+    }
+    listUI->setTitle(MARKET_TITLE);
+    if (callback) callback(rows);
+}
+
+void ComputerUI::onBuyClicked() {
+    if (isEconomyOff()) return;
+    listSortMode = 1;
+    auto* list = ZELUtil::instantiate<GenericListUI>(isStaticStore ? "GenericListUI" : MARKET_LIST_TEMPLATE);
+    if (!list) {
+        engine::Log::warning("market list template is missing");
+        return;
+    }
+    list->getItems = &ComputerUI::getAuctionList;
+    initAuctionSortButton(list);
+    if (isStaticStore) {
+        // A dealer's list sells back to the dealer instead of sorting.
+        list->setActionButton("Sell", [] {
+            PlatformServices::logEvent("QuickSell_Click");
+            engine::Log::warning("quick sale is not available here");
+        });
+    }
+}
+
+void ComputerUI::initAuctionSortButton(GenericListUI* listUI) {
+    if (!listUI || isStaticStore) return;
+    const engine::Ref<GenericListUI> self(listUI);
+    listUI->setActionButton(listSortMode == 1 ? "Sort Price" : "Sort Date", [self] {
+        GenericListUI* list = self.get();
+        if (!list || !list->isInputable()) return;
+        listSortMode = listSortMode == 1 ? 2 : 1;
+        initAuctionSortButton(list);
+        list->loadFirstPage();
+    });
+}
+
+void ComputerUI::getAuctionList(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI) {
+    if (!listUI || !listUI->isInputable() || isEconomyOff()) return;
+    listUI->setTitle(LOADING_TITLE);
+    listUI->setInputable(false);
+    NetworkCore* network = hub();
+    if (!network) {
+        engine::Log::warning("market list without a connection");
+        listUI->setInputable(true);
+        return;
+    }
+    network->getAuctionItems(
+        "auction", searchText(), listSortMode, page,
+        [self = engine::Ref<GenericListUI>(listUI), callback](bool timedOut, const gs::Object* answer) {
+            GenericListUI* list = self.get();
+            if (!list) return;
+            list->setInputable(true);
+            if (timedOut || !answer) return;
+            const std::vector<std::string>* types = answer->getTextArray("types");
+            std::vector<GenericListItem*> rows;
+            for (std::size_t i = 0; types && i < types->size(); ++i)
+                if (ButtonListItem* row = marketRow(*answer, i, *list)) rows.push_back(row);
+            list->setTitle(marketTitle());
+            if (callback) callback(rows);
+        });
+}
+
+// ---- the auction sale pick
+
+void ComputerUI::onSellClicked() {
+    if (isEconomyOff()) return;
+    auto* inventory = ZELUtil::findOrCreate<InventoryUI_New>();
+    if (!inventory) return;
+    const engine::Ref<InventoryUI_New> picker(inventory);
+    inventory->onOverridedSelectItem = [picker](VorlikItem& item) {
+        const auto* equipment = dynamic_cast<const EquipmentItem*>(&item);
+        const bool suitable = (!equipment || equipment->isFixable()) && item.isAuctionable && item.canBeSold;
+        if (!suitable) {
+            if (ZELUtil* util = ZELUtil::getInstance()) util->showMessage(std::string("cannotSellItem"), true);
+            return;
+        }
+        const engine::Ref<VorlikItem> picked(&item);
+        // The override is this closure: it is held here, not destroyed, while it still runs.
+        InventoryUI_New::SelectItemOverride keep;
+        if (InventoryUI_New* inv = picker.get()) {
+            keep = std::move(inv->onOverridedSelectItem);
+            inv->onOverridedSelectItem = nullptr;
+            inv->closeAndReOpenPreviousUI();
+        }
+        VorlikItem* live = picked.get();
+        if (!live) return;
+        if (auto* screen = ZELUtil::findOrCreate<AuctionSellUI>()) screen->setItem(*live);
+    };
+    if (ZELUtil* util = ZELUtil::getInstance()) util->showMessage(std::string("auctionSellTut"), true);
+}
+
+// ---- crafting
 
 void ComputerUI::onCraftClicked() {
     if (isEconomyOff()) return;

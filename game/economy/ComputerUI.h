@@ -3,6 +3,7 @@
 #include "ui/AbstractUI.h"
 #include "ui/GenericListUI.h"
 
+#include <engine/Ref.h>
 #include <engine/Schema.h>
 
 #include <functional>
@@ -17,17 +18,63 @@ namespace game {
 class ComputerUI : public AbstractUI {
 public:
     static constexpr const char* CRAFT_TITLE = "Craft Items";
+    static constexpr const char* MARKET_TITLE = "Market Place";
+    static constexpr const char* LOADING_TITLE = "Loading...";
+    static constexpr const char* MARKET_LIST_TEMPLATE = "GenericListUI_Market";
+    static constexpr const char* MARKET_SEARCH_FIELD = "MarketSearchInputField";
+    static constexpr const char* MARKET_ROW_TEMPLATE = "ButtonListItem4";
+    static constexpr const char* SPECIAL_DEALER = "specialDealer";
+    static constexpr const char* HOUSE_STORE = "houseStore";
+    // Taps right after the screen shows are ignored this long.
+    static constexpr float INPUT_DELAY = 0.75f;
 
-    static inline std::string storeId;
+    // ---- page state of this object
+    std::string selectedCraftCategory;
+    std::string killStatPrefix;
+    int killStatSortMode = 0;
+    std::string killStatKey = "killcount_";
+    engine::Ref<GenericListUI> indiKillStatListUI;
+    std::string indiKillStatPlayer;
+    std::string indiKillStatKey;
+    int indiKillStatSortMode = 0;
+    std::string forumCategory;
+    engine::Ref<GenericListItem> forumTopic;
+
+    // ---- run-wide
+    static inline bool showStartedTournaments = false;
     // The number of the last human check, as decimal text.
     static inline std::string captchaCode;
     static constexpr int CAPTCHA_MIN = 1324;
     static constexpr int CAPTCHA_MAX = 9422;
     // The crafting categories the server settings name.
     static inline std::vector<std::string> craftCategory;
+    static inline std::string storeId;
+    // The market list shows a dealer's fixed stock rather than the player market.
+    static inline bool isStaticStore = false;
+    // 1 by date (newest first), 2 by price, 3 recipe index.
+    static inline int listSortMode = 1;
+    static inline float lastWarRequestTime = -100;
 
-    std::string selectedCraftCategory;
+    // ---- buttons of the screen
+    void onStoreClicked();
+    void onHouseClicked();
+    static void onShopClicked();
+    static void onBuyClicked();
+    static void onSellClicked();
+    void onHelpClicked();
+    void onLunchMoneyClicked();
+    void onBeatDownsClicked();
+    void onLeaderBoardsClicked();
+    void onCloseClicked();
 
+    // ---- market pages
+    static void getMarketMenu(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI);
+    static void getAuctionList(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI);
+    static void initAuctionSortButton(GenericListUI* listUI);
+
+    // ---- prompts
+    // Asks the server whether a typed name exists; the found action gets the name as the server keeps it.
+    static void showFindPlayerUI(std::function<void(const std::string&)> onFound, std::function<void()> onNotFound);
     // Asks the player to type a random number; the action runs only when it is typed exactly.
     static void testCaptcha(std::function<void()> onSuccess);
 
@@ -36,10 +83,16 @@ public:
     void getCraftButtons(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI);
     void onCraftCategoryClicked() {}
 
-    // While the server settings' first entry is "0" the market and crafting stay shut.
+    // While the server settings' first entry is "0" the market, crafting and bounties stay shut.
     static bool isEconomyOff();
 
+    void onEnable() override;
+    bool onMessage(std::string_view message, const engine::MessageArg& arg) override;
+
     static void describe(engine::Schema<ComputerUI>& s) { describeScreen(s); }
+
+private:
+    void enableInput() { setInputable(true); }
 };
 
 } // namespace game

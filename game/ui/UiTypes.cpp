@@ -4,6 +4,8 @@
 #include "social/MessageLogUI.h"
 #include "ui/AbstractUI.h"
 #include "ui/ConfirmationUI.h"
+#include "economy/AuctionBuyUI.h"
+#include "economy/AuctionSellUI.h"
 #include "economy/ComputerUI.h"
 #include "economy/StorePlaceholder.h"
 #include "economy/StoreUI.h"
@@ -74,6 +76,8 @@ void registerUiTypes() {
         engine::ComponentTypes::add<InventoryItem>("InventoryItem");
         engine::ComponentTypes::add<InventoryItemSlot>("InventoryItemSlot");
         engine::ComponentTypes::add<ComputerUI>("ComputerUI");
+        engine::ComponentTypes::add<AuctionBuyUI>("AuctionBuyUI");
+        engine::ComponentTypes::add<AuctionSellUI>("AuctionSellUI");
         engine::ComponentTypes::add<GenericOptionListUI>("GenericOptionListUI");
         engine::ComponentTypes::add<GenericOptionListButton>("GenericOptionListButton");
         return true;

@@ -1,6 +1,12 @@
 // Stores, auction, storage, crafting and presents, checked against the server's own records.
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <chrono>
+#include <ctime>
+
+#include <nlohmann/json.hpp>
 
 #include "FeatureRecords.h"
 #include "gameserver_server/Store.h"
@@ -73,6 +79,118 @@ constexpr std::size_t MAX_OWNED_ENTRIES = 2000;
 // The queued action message that hands the client an item change.
 constexpr std::int32_t PICKUP_ITEM = 5;
 
+// The auction's currencies: the texts the sale screen offers, and the server's own names.
+std::optional<std::string> auctionCurrency(std::string_view text) {
+  if (text == "Lunch Money" || text == "$") return std::string("$");
+  if (text == "Name Tag" || text == "Tags") return std::string("Tags");
+  if (text == "VIP Token" || text == "VIPs") return std::string("VIPs");
+  return std::nullopt;
+}
+
+// The text the listing screen knows a currency by.
+std::string currencyText(std::string_view currency) {
+  if (currency == "Tags") return "Name Tag";
+  if (currency == "VIPs") return "VIP Token";
+  return "Lunch Money";
+}
+
+constexpr std::size_t MAX_LISTINGS_PER_STORE = 500;
+constexpr std::size_t MAX_LISTINGS_PER_SELLER = 50;
+constexpr std::size_t MAX_STORE_ID = 64;
+constexpr std::int32_t MAX_PRICE = 100000000;
+constexpr std::size_t AUCTION_PAGE_SIZE = 10;
+
+struct Listing {
+  std::string seller, name, currency;
+  std::int32_t price = 0, count = 0, net = 0;
+  std::int64_t posted = 0;  // milliseconds since the epoch
+};
+
+std::int64_t nowMillis() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::optional<Listing> listing(const Store& store, std::string_view scope, std::string_view sn) {
+  auto text = getText(store, scope, sn);
+  if (!text) return std::nullopt;
+  auto f = split(*text, '|');
+  if (f.size() != 7) return std::nullopt;
+  return Listing{f[0], f[1], f[2], std::atoi(f[3].c_str()), std::atoi(f[4].c_str()), std::atoi(f[5].c_str()),
+                 std::atoll(f[6].c_str())};
+}
+
+void putListing(Store& store, std::string_view scope, std::string_view sn, const Listing& l) {
+  putText(store, scope, sn,
+          l.seller + "|" + l.name + "|" + l.currency + "|" + std::to_string(l.price) + "|" + std::to_string(l.count) +
+              "|" + std::to_string(l.net) + "|" + std::to_string(l.posted));
+}
+
+// The part of an item's saved record the server knows: its serial and count, at position 0.
+std::string itemRecord(std::string_view sn, std::int32_t count) {
+  nlohmann::json record;
+  record["saveItemList0sn"] = std::string(sn);
+  record["saveItemList0count"] = count;
+  return record.dump();
+}
+
+std::string dateText(std::int64_t millis) {
+  std::time_t t = static_cast<std::time_t>(millis / 1000);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char out[32];
+  std::strftime(out, sizeof out, "%Y-%m-%d %H:%M", &tm);
+  return out;
+}
+
+std::string lowered(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// One page of a store's listings: newest first, or cheapest first; the search matches item names.
+gs::Object auctionPage(const Store& store, std::string_view storeId, std::string_view search, bool byPrice,
+                       std::int32_t page) {
+  std::string scope = scoped("auction", storeId);
+  std::vector<std::pair<std::string, Listing>> rows;
+  const std::string wanted = lowered(search);
+  for (const std::string& sn : store.keys(scope)) {
+    auto l = listing(store, scope, sn);
+    if (!l) continue;
+    if (!wanted.empty() && lowered(l->name).find(wanted) == std::string::npos) continue;
+    rows.emplace_back(sn, *l);
+  }
+  std::stable_sort(rows.begin(), rows.end(), [byPrice](const auto& a, const auto& b) {
+    if (byPrice && a.second.price != b.second.price) return a.second.price < b.second.price;
+    return a.second.posted > b.second.posted;
+  });
+  std::vector<std::string> types, names, datas, prices, currencies, dates, sellers, itemIds;
+  const std::size_t first = page < 0 ? rows.size() : std::size_t(page) * AUCTION_PAGE_SIZE;
+  for (std::size_t i = first; i < rows.size() && i < first + AUCTION_PAGE_SIZE; ++i) {
+    const auto& [sn, l] = rows[i];
+    types.push_back("auction");
+    names.push_back(l.name);
+    datas.push_back(itemRecord(sn, l.count));
+    prices.push_back(std::to_string(l.price));
+    currencies.push_back(currencyText(l.currency));
+    dates.push_back(dateText(l.posted));
+    sellers.push_back(l.seller);
+    itemIds.push_back(sn);
+  }
+  gs::Object o;
+  o.putTextArray("types", types)
+      .putTextArray("names", names)
+      .putTextArray("datas", datas)
+      .putTextArray("prices", prices)
+      .putTextArray("currencies", currencies)
+      .putTextArray("dates", dates)
+      .putTextArray("sellers", sellers)
+      .putTextArray("itemIds", itemIds)
+      .putInt("pageNumber", page);
+  return o;
+}
+
 }  // namespace
 
 void registerEconomyHandlers(GameServer& server) {
@@ -133,17 +251,18 @@ void registerEconomyHandlers(GameServer& server) {
     return o;
   }, true);
 
-  // Listings: an auction house by its store id, or the player's storage.
+  // Listings: an auction house by its store id (parallel arrays, one page), or the player's storage.
   answer(server, 73, [&store](const Request& r) {
     const std::string* type = r.params.getText("type");
-    std::vector<std::string> rows;
     if (type && *type == "auction") {
       const std::string* storeId = r.params.getText("storeId");
-      std::string scope = scoped("auction", storeId ? *storeId : "");
-      for (const std::string& sn : store.keys(scope)) {
-        if (auto row = getText(store, scope, sn)) rows.push_back(sn + "|" + *row);
-      }
-    } else if (type && *type == "storage") {
+      const std::string* search = r.params.getText("searchString");
+      const std::string* sortBy = r.params.getText("sortBy");
+      return auctionPage(store, storeId ? *storeId : "", search ? *search : "", sortBy && *sortBy == "price",
+                         r.params.getInt("pageNumber").value_or(0));
+    }
+    std::vector<std::string> rows;
+    if (type && *type == "storage") {
       std::string scope = scoped("storage", r.userName);
       for (const std::string& sn : store.keys(scope)) {
         if (auto row = getText(store, scope, sn)) rows.push_back(sn + "|" + *row);
@@ -154,47 +273,56 @@ void registerEconomyHandlers(GameServer& server) {
     return o;
   }, false);
 
-  // Listed at the asked price; the tax is the server's (a tenth), not the "priceAfterTax" claimed.
-  answer(server, 71, [&store](const Request& r) {
+  // Listed at the asked price; the tax is the server's (a tenth), not the "priceAfterTax" claimed. The item
+  // leaves the seller's records and, through a queued item change, the seller's client.
+  answer(server, 71, [&store, &server](const Request& r) {
     const std::string* storeId = r.params.getText("storeId");
     const std::string* sn = r.params.getText("itemId");
-    const std::string* currency = r.params.getText("currency");
+    const std::string* name = r.params.getText("itemName");
+    const std::string* currencyText = r.params.getText("currency");
     std::int32_t price = r.params.getInt("price").value_or(0);
     std::int32_t count = r.params.getInt("count").value_or(0);
-    if (!storeId || storeId->empty() || !sn || !currency || price <= 0 || !validCount(count))
+    if (!storeId || storeId->empty() || storeId->size() > MAX_STORE_ID || !sn || sn->empty() || sn->find('|') != std::string::npos ||
+        !currencyText || price <= 0 || price > MAX_PRICE || !validCount(count))
       return status(false, "badRequest");
-    if (*currency != "$" && *currency != "Tags" && *currency != "VIPs") return status(false, "badCurrency");
+    std::optional<std::string> currency = auctionCurrency(*currencyText);
+    if (!currency) return status(false, "badCurrency");
+    std::string scope = scoped("auction", *storeId);
+    std::vector<std::string> listed = store.keys(scope);
+    if (listed.size() >= MAX_LISTINGS_PER_STORE) return status(false, "auctionFull");
+    if (std::find(listed.begin(), listed.end(), *sn) != listed.end()) return status(false, "alreadyListed");
     std::string inv = scoped("inv", r.userName);
-    auto item = findItem(store, inv, *sn);
+    auto item = name ? ownedForSale(store, r.userName, *sn, *name) : findItem(store, inv, *sn);
     if (!item || item->count < count) return status(false, "notOwner");
+    std::size_t own = 0;
+    for (const std::string& key : listed)
+      if (auto l = listing(store, scope, key); l && l->seller == r.userName) ++own;
+    if (own >= MAX_LISTINGS_PER_SELLER) return status(false, "tooManyListings");
     item->count -= count;
     putItem(store, inv, *sn, *item);
-    std::int32_t net = price - price / 10;
-    putText(store, scoped("auction", *storeId), *sn,
-            r.userName + "|" + item->name + "|" + *currency + "|" + std::to_string(price) + "|" + std::to_string(count) +
-                "|" + std::to_string(net));
+    Listing l{r.userName, item->name, *currency, price, count, price - price / 10, nowMillis()};
+    putListing(store, scope, *sn, l);
+    server.queueActionMessage(r.userName, PICKUP_ITEM, "remove|" + *sn + "|" + std::to_string(count));
     return status(true);
   }, true);
 
-  answer(server, 72, [&store](const Request& r) {
+  answer(server, 72, [&store, &server](const Request& r) {
     const std::string* sn = r.params.getText("itemId");
     const std::string* storeId = r.params.getText("storeId");
     if (!sn || !storeId) return status(false, "badRequest");
     std::string scope = scoped("auction", *storeId);
-    auto row = getText(store, scope, *sn);
-    if (!row) return status(false, "sold");
-    auto f = split(*row, '|');
-    if (f.size() != 6) return status(false, "sold");
-    const std::string &seller = f[0], &name = f[1], &currency = f[2];
-    std::int64_t price = std::atoll(f[3].c_str()), net = std::atoll(f[5].c_str());
-    std::int32_t count = std::atoi(f[4].c_str());
-    if (seller == r.userName) return status(false, "ownItem");
-    std::int64_t wallet = records::money(store, r.userName, currency);
-    if (wallet < price) return status(false, "notEnoughMoney");
-    records::setMoney(store, r.userName, currency, wallet - price);
-    records::setMoney(store, seller, currency, records::money(store, seller, currency) + net);
+    auto l = listing(store, scope, *sn);
+    if (!l) return status(false, "sold");
+    if (l->seller == r.userName) return status(false, "ownItem");
+    if (store.keys(scoped("inv", r.userName)).size() >= MAX_OWNED_ENTRIES) return status(false, "inventoryFull");
+    std::int64_t wallet = records::money(store, r.userName, l->currency);
+    if (wallet < l->price) return status(false, "notEnoughMoney");
+    records::setMoney(store, r.userName, l->currency, wallet - l->price);
+    records::setMoney(store, l->seller, l->currency, records::money(store, l->seller, l->currency) + l->net);
     store.erase(scope, *sn);
-    records::giveItem(store, r.userName, *sn, name, count);
+    records::giveItem(store, r.userName, *sn, l->name, l->count);
+    server.queueActionMessage(r.userName, PICKUP_ITEM,
+                              l->name + "|" + std::to_string(l->count) + "|" + itemRecord(*sn, l->count));
     return status(true);
   }, true);
 
