@@ -181,11 +181,10 @@ void AuctionBuyUI::buy(int count) {
                 return;
             }
             PlatformServices::logEvent("BuyItem_Market");
-            // The list it was opened from goes too, and with it this screen.
-            if (auto* list = dynamic_cast<GenericListUI*>(screen->previousUI.get()); list && exists(screen->previousUI))
-                list->closeAndReOpenPreviousUI();
-            else
-                screen->closeAndReOpenPreviousUI();
+            // The list it was opened from goes too.
+            const engine::Ref<AbstractUI> from = screen->previousUI;
+            screen->closeAndReOpenPreviousUI();
+            if (auto* list = dynamic_cast<GenericListUI*>(from.get()); list && exists(from)) list->closeAndReOpenPreviousUI();
         });
         return;
     }
