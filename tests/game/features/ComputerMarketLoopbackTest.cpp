@@ -427,3 +427,74 @@ TEST_F(ComputerMarket, TheFindPlayerPromptHandsOnTheServersSpelling) {
 }
 
 } // namespace
+
+namespace {
+
+// The stand-in server's side of the market: its pages, its currencies and what it keeps.
+class AuctionServer : public ComputerMarket {
+protected:
+    void list(const std::string& sn, const std::string& seller, const std::string& name, int price, long posted) {
+        const std::string row = seller + "|" + name + "|$|" + std::to_string(price) + "|1|" + std::to_string(price) +
+                                "|" + std::to_string(posted);
+        server->store().put("auction.mall", sn, gs::Bytes(row.begin(), row.end()));
+    }
+    gs::Object page(const std::string& search, int sort, int number) {
+        CallbackLog got;
+        hub->getAuctionItems("auction", search, sort, number, got.callback());
+        EXPECT_TRUE(pumpUntil([&] { return !got.calls.empty(); }));
+        return got.calls.empty() ? gs::Object() : *got.calls[0].answer;
+    }
+    std::vector<std::string> texts(const gs::Object& o, const std::string& key) {
+        const auto* v = o.getTextArray(key);
+        return v ? *v : std::vector<std::string>{};
+    }
+    std::string post(VorlikItem& it, const std::string& currency) {
+        CallbackLog got;
+        hub->sellToAuction(nullptr, &it, currency, 10, 11, 1, got.callback());
+        EXPECT_TRUE(pumpUntil([&] { return !got.calls.empty(); }));
+        const gs::Object& answer = *got.calls[0].answer;
+        return answer.getBool("status").value_or(false) ? "ok" : *answer.getText("err");
+    }
+};
+
+TEST_F(AuctionServer, PagesSortAndSearchTheListingsInParallelArrays) {
+    for (int i = 0; i < 12; ++i)
+        list("bob,srv" + std::to_string(i) + ",Apple", "bob", i == 11 ? "Bat" : "Apple", 100 - i, 1000 + i);
+    const gs::Object newest = page("", 1, 0);
+    EXPECT_EQ(texts(newest, "types").size(), 10u);
+    for (const char* key : {"names", "datas", "prices", "currencies", "dates", "sellers", "itemIds"})
+        EXPECT_EQ(texts(newest, key).size(), 10u) << key;
+    EXPECT_EQ(texts(newest, "itemIds")[0], "bob,srv11,Apple");
+    EXPECT_EQ(texts(newest, "currencies")[0], "Lunch Money");
+    game::ItemSerializer record;
+    ASSERT_TRUE(record.fromJson(texts(newest, "datas")[0]));
+    EXPECT_EQ(record.getString("saveItemList0sn"), "bob,srv11,Apple");
+    EXPECT_EQ(texts(page("", 1, 1), "types").size(), 2u);
+    EXPECT_EQ(texts(page("", 2, 0), "prices")[0], "89");
+    EXPECT_EQ(texts(page("BA", 1, 0), "names"), std::vector<std::string>{"Bat"});
+}
+
+TEST_F(AuctionServer, ListingsTakeTheScreensCurrencyTextsAndStopAtTheSellersBound) {
+    records::giveItem(server->store(), "alice", "alice,srv2,Apple", "Apple", 1);
+    records::giveItem(server->store(), "alice", "alice,srv3,Apple", "Apple", 1);
+    VorlikItem& a = carry(*alice, "Apple", "alice,srv2,Apple");
+    VorlikItem& b = carry(*alice, "Apple", "alice,srv3,Apple");
+    EXPECT_EQ(post(a, "Dollars"), "badCurrency");
+    EXPECT_EQ(post(a, "VIP Token"), "ok");
+    EXPECT_EQ(texts(page("", 1, 0), "currencies"), std::vector<std::string>{"VIP Token"});
+    for (int i = 0; i < 49; ++i) list("alice,srvx" + std::to_string(i) + ",Apple", "alice", "Apple", 5, i);
+    EXPECT_EQ(post(b, "Name Tag"), "tooManyListings");
+    EXPECT_EQ(records::itemCount(server->store(), "alice", "alice,srv3,Apple"), 1);
+}
+
+TEST_F(AuctionServer, TheTaxIsATenthMoreInSinglePrecision) {
+    VorlikItem& apples = carry(*alice, "Apple", "alice,srv1,Apple", 5);
+    AuctionSellUI& sale = openSale(apples, "", "1", 1);
+    ASSERT_TRUE(pumpUntil([&] { return sale.isInputable(); }));
+    for (auto [typed, after] : std::vector<std::pair<std::string, int>>{{"10", 11}, {"9", 9}, {"1", 1}, {"0", 0}, {"x", 0}}) {
+        sale.priceInput->setText(typed);
+        EXPECT_EQ(sale.getPriceAfterTax(), after) << typed;
+    }
+}
+
+} // namespace
