@@ -159,10 +159,11 @@ void registerBuiltinHandlers(GameServer& server) {
   });
 
   // Settings reply: client version, policy, apk version, quest giver levels, last login time and the
-  // "|"-separated settings text of at least twenty fields.
+  // "|"-separated settings text of at least twenty fields; the third keeps the economy (market, crafting,
+  // bounties) open.
   server.onRequest(305, [](const Request& r) {
     std::string settings = "1";
-    for (int i = 1; i < 20; ++i) settings += "|0";
+    for (int i = 1; i < 20; ++i) settings += i == 2 ? "|1" : "|0";
     gs::Object a;
     a.putShort("a", 305).putTextArray("settings", {"1", "0", "1", "1,5,10", "0", settings}).putInt("cnt", 0);
     r.reply(std::move(a));

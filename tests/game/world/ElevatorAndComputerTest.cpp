@@ -178,5 +178,30 @@ TEST_F(InteractionTest, ComputerTerminalOpensTheComputerOrTheCraftingList) {
     game::ComputerUI::craftCategory.clear();
 }
 
+TEST_F(InteractionTest, TheComputerTakesItsButtonsOnceItsFirstMomentsArePast) {
+    engine::GameObject& o = eng.createObject("Computer_2");
+    o.setTag(InteractiveObject::INTERACTIVE_OBJ);
+    auto& terminal = o.addComponent<InteractiveObject>();
+    terminal.menuOptions = {"Login"};
+    terminal.menuOptionsInteractions = {"ComputerInteraction"};
+    o.addComponent<game::ComputerInteraction>();
+    EXPECT_TRUE(terminal.beInteractedByViaUI("Login", *me));
+    frames(2);
+    auto* computer = eng.findObjectOfType<game::ComputerUI>();
+    ASSERT_NE(computer, nullptr);
+    EXPECT_FALSE(computer->isInputable());
+    computer->gameObject().sendMessage("onShopClicked");
+    frames(2);
+    EXPECT_EQ(eng.find("GenericListUI"), nullptr);
+    for (int i = 0; i < 50; ++i) frames(1);
+    ASSERT_TRUE(computer->isInputable());
+    computer->gameObject().sendMessage("onShopClicked");
+    frames(3);
+    engine::GameObject* menu = eng.find("GenericListUI");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->getComponent<GenericListUI>()->titleLabel->getText(), game::MessageUI::translate("Market Place"));
+}
+
+
 } // namespace
 } // namespace worldtest
