@@ -498,3 +498,56 @@ TEST_F(AuctionServer, TheTaxIsATenthMoreInSinglePrecision) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ComputerMarket, MarketRowsComeOnlyFromItemTemplatesAndWholeEntries) {
+    gs::Object page;
+    auto record = [](int count) { return "{\"saveItemList0sn\":\"s\",\"saveItemList0count\":" + std::to_string(count) + "}"; };
+    page.putTextArray("types", {"a", "a", "a", "a"})
+        .putTextArray("names", {"ComputerUI", "Apple", "Apple", "Apple"})
+        .putTextArray("datas", {record(1), record(1), record(2), record(5)})
+        .putTextArray("prices", {"1", "7", "8"})  // the fourth entry is cut short
+        .putTextArray("currencies", {"Lunch Money", "Lunch Money", "Name Tag", "VIP Token"})
+        .putTextArray("dates", {"d", "d", "d", "d"})
+        .putTextArray("sellers", {"x", "y", "z", "w"});
+    server->script(NetworkCore::ACTION_GET_AUCTION_ITEMS, servers::game::Script{servers::game::Script::Mode::Answer, {page}, {}});
+    GenericListUI& market = openMarket();
+    ASSERT_EQ(market.rows().size(), 2u);
+    auto label = [&](std::size_t i) { return text(static_cast<ButtonListItem*>(market.rows()[i])->mainLabel); };
+    auto count = [&](std::size_t i) { return text(static_cast<ButtonListItem*>(market.rows()[i])->countLabel); };
+    EXPECT_NE(label(0).find("Apple"), std::string::npos);
+    EXPECT_EQ(label(0).find("1 Apple"), std::string::npos);
+    EXPECT_EQ(count(0), "");
+    EXPECT_NE(label(1).find("2 Apple"), std::string::npos);
+    EXPECT_NE(label(1).find("8 Name Tag"), std::string::npos);
+    EXPECT_EQ(count(1), "x2");
+    EXPECT_EQ(live<ComputerUI>(), nullptr);
+}
+
+TEST_F(ComputerMarket, AFixedStoreSellsTheTypedCountOfAStack) {
+    records::setStoreArticle(server->store(), "Apple", "$", 10);
+    ComputerUI::isStaticStore = true;
+    use(*bob);
+    bob->setLunchMoney(100);
+    VorlikItem& apple = carry(*alice, "Apple", "", 1);
+    auto* offer = game::ZELUtil::findOrCreate<AuctionBuyUI>();
+    offer->setItem(apple, "10", "Lunch Money", AuctionBuyUI::STORE_DATE, AuctionBuyUI::STORE_SELLER,
+                   AuctionBuyUI::OfferKind::StoreOffer);
+    ASSERT_TRUE(pumpUntil([&] { return offer->isInputable() && offer->itemLabel; }));
+    ASSERT_TRUE(offer->countInput->gameObject().activeSelf());
+    EXPECT_FALSE(offer->dateLabel->gameObject().activeSelf());
+    offer->countInput->setText(" 3 ");
+    engine.step(0);
+    EXPECT_EQ(offer->costLabel->text(), "30 Lunch Money");
+    EXPECT_EQ(offer->itemLabel->text().rfind("3 ", 0), 0u) << offer->itemLabel->text();
+    offer->onBuyClicked();
+    ASSERT_TRUE(confirm());
+    auto sent = waitReceived(NetworkCore::ACTION_BUY_FROM_STORE);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].getInt("count"), 3);
+    ASSERT_TRUE(pumpUntil([&] { return live<AuctionBuyUI>() == nullptr; }));
+    EXPECT_EQ(records::money(server->store(), "bob", "$"), 70);
+}
+
+} // namespace
