@@ -551,3 +551,25 @@ TEST_F(ComputerMarket, AFixedStoreSellsTheTypedCountOfAStack) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ComputerMarket, CloseAndHelpWaitForTheComputersInput) {
+    gameClockStill = true;
+    auto* computer = game::ZELUtil::findOrCreate<ComputerUI>();
+    ASSERT_NE(computer, nullptr);
+    const engine::Ref<ComputerUI> ref(computer);
+    computer->onMessage("onCloseClicked", {});
+    computer->onMessage("onHelpClicked", {});
+    engine.step(0);
+    EXPECT_TRUE(ref && !ref->destroyed);
+    EXPECT_FALSE(analytics.has("onHelpClicked"));
+    advance(0.8, 0.1);
+    computer->onMessage("onHelpClicked", {});
+    EXPECT_TRUE(pumpUntil([&] { advance(0.1, 0.1); return analytics.has("onHelpClicked"); }));
+    computer->onMessage("onCloseClicked", {});
+    engine.step(0);
+    EXPECT_TRUE(!ref || ref->destroyed || ref->gameObject().isDestroying());
+}
+
+} // namespace
