@@ -19,6 +19,8 @@ public:
     static constexpr const char* CRAFT_TITLE = "Craft Items";
 
     static inline std::string storeId;
+    // The store above is a fixed dealer's rather than the player market.
+    static inline bool isStaticStore = false;
     // The number of the last human check, as decimal text.
     static inline std::string captchaCode;
     static constexpr int CAPTCHA_MIN = 1324;

@@ -35,6 +35,8 @@ void bump(Store& store, std::string_view user, std::string_view stat) {
 // 2 picture-page follow, 3 review) once per account, and an advert reward of at most this many tokens.
 constexpr std::int32_t LINK_REWARD_TOKENS = 15;
 constexpr std::int32_t AD_REWARD_MAX_TOKENS = 15;
+// A home layout is kept per home; far above what a furnished home needs.
+constexpr std::size_t MAX_LAYOUT_BYTES = 2u * 1024u * 1024u;
 const char* const REWARD_ITEM = "VIP Token";
 
 }  // namespace
@@ -152,14 +154,21 @@ void registerProgressHandlers(GameServer& server) {
     o.putBytes("furnituresString", layout.value_or(gs::Bytes{}));
     return o;
   }, false);
+  // Relayed to the room with the sender the server vouches for. An id-less home's room is named after
+  // its owner (scene + "_" + name); its layout lives in the owner's items, so it is only relayed.
   server.onRequest(52, [&server, &store, homeOf](const Request& r) {
     const gs::Bytes* layout = r.params.getBytes("furnituresString");
-    std::string home = homeOf(r.userName);
-    auto owner = getText(store, "realEstate", home);
-    if (!layout || home.empty() || !owner || split(*owner, '|')[0] != r.userName) return;  // only the owner
-    store.put("furniture", home, *layout);
+    if (!layout || layout->size() > MAX_LAYOUT_BYTES) return;
+    const bool idlessHome = r.roomName.starts_with("Suite0") && r.roomName.ends_with("_" + r.userName);
+    if (!idlessHome) {
+      std::string home = homeOf(r.userName);
+      auto owner = getText(store, "realEstate", home);
+      if (home.empty() || !owner || split(*owner, '|')[0] != r.userName) return;  // only the owner
+      store.put("furniture", home, *layout);
+    }
     for (const std::string& user : server.usersInRoom(r.roomName)) {
-      if (user != r.userName) server.sendTo(user, gs::Object().putShort("a", 52).putBytes("furnituresString", *layout));
+      if (user != r.userName)
+        server.sendTo(user, gs::Object().putShort("a", 52).putText("playerName", r.userName).putBytes("furnituresString", *layout));
     }
   });
   server.onRequest(439, [&store](const Request& r) {
