@@ -1,0 +1,151 @@
+// A home's layout between its owner and a visitor through the stand-in server: the owner's changes reach
+// the visitor, nobody else's do, and an owner whose home item leaves is sent to the home base.
+
+#include "RemotesFixture.h"
+
+#include "actors/TemplateKinds.h"
+#include "core/InfirmaryInitializer.h"
+#include "core/ZELUtil.h"
+#include "world/housing/FurnitureItem.h"
+#include "world/housing/OwnedHomeQuestInitializer.h"
+#include "world/housing/RealEstateItem.h"
+
+namespace {
+
+using game::FurnitureItem;
+using game::NetworkCore;
+using game::OwnedHomeQuestInitializer;
+
+class HomeRoom : public remotestest::RemotesTest {
+protected:
+    void SetUp() override {
+        RemotesTest::SetUp();
+        game::ZELUtil::registerTypes();
+        game::InfirmaryInitializer::HOME_BASE_SCENE = "BD_Infirmary";
+        game::GameStart::onlineMap = "Suite01";
+        ASSERT_TRUE(engine.scenes().loadScene("Suite01"));
+        engine.step(0);
+    }
+    void TearDown() override {
+        game::InfirmaryInitializer::HOME_BASE_SCENE.clear();
+        RemotesTest::TearDown();
+    }
+
+    // Alice's hub in the room of that name, with the home's set-up; optionally owning the home.
+    void aliceIn(const std::string& room, bool owner) {
+        makeHub([room](game::PlayerAttackComponent& p) {
+            p.nickName = "alice";
+            p.expliciteRoomNameToGoTo = room;
+        });
+        if (owner) {
+            auto& o = engine.createObject("Suite");
+            auto& item = o.addComponent<game::RealEstateItem>();
+            item.scene = "Suite01";
+            item.isIdless = true;
+            homeItem = &item;
+            playerComponent->itemList.emplace_back(&item);
+        }
+        ASSERT_TRUE(wait([&] { return inRoom(); }));
+        ASSERT_EQ(hub->currentRoom->name(), room);
+        auto& setupObject = engine.createObject("QuestInitializer");
+        setupObject.setActive(false);
+        home = &setupObject.addComponent<OwnedHomeQuestInitializer>();
+        setupObject.setActive(true);
+        game::QuestInitializer::instance = home;
+        engine.step(0);
+    }
+
+    int ownedPieces() const {
+        int n = 0;
+        for (auto* f : engine.findObjectsOfType<FurnitureItem>()) n += f->owned;
+        return n;
+    }
+    void bobSendsLayoutToServer(const std::string& text) {
+        bob->sendExtensionRequest("z", gs::Object()
+                                           .putShort("a", NetworkCore::ACTION_UPDATE_FURNITURE)
+                                           .putBytes("furnituresString", NetworkCore::stringToBytes(text)));
+    }
+    const gs::Object* layoutAtBob() const {
+        for (const gs::Event& e : bobEvents)
+            if (e.kind == gs::EventKind::ExtensionResponse && e.params &&
+                e.params->getShort("a") == NetworkCore::ACTION_UPDATE_FURNITURE)
+                return &*e.params;
+        return nullptr;
+    }
+
+    OwnedHomeQuestInitializer* home = nullptr;
+    engine::Ref<game::RealEstateItem> homeItem;
+};
+
+TEST_F(HomeRoom, VisitorFollowsTheOwnersLayout) {
+    aliceIn("Suite01_bob", false);
+    bobInRoom("Suite01_bob");
+    aliceMovesTo(0, 0, 0);
+    bobMovesTo(1, 0, 1);
+    ASSERT_TRUE(wait([&] { return character("bob") != nullptr; }));
+    EXPECT_FALSE(home->canChangeHome());
+    bobSendsLayoutToServer("Chair,1.5,0,-2.25,0,0.7071068,0,0.7071068|Lamp,0,1,0,0,0,0,1");
+    ASSERT_TRUE(wait([&] { return ownedPieces() == 2; }));
+    EXPECT_EQ(home->layoutText, "Chair,1.5,0,-2.25,0,0.7071068,0,0.7071068|Lamp,0,1,0,0,0,0,1");
+    // A text the visitor cannot take whole changes nothing.
+    bobSendsLayoutToServer("Chair,1,1,1,0,0,0,1|Rocket,0,0,0,0,0,0,1");
+    ASSERT_TRUE(wait([&] { return log.contains(engine::LogLevel::Warning, std::string("home layout refused")); }));
+    engine.step(0);
+    EXPECT_EQ(ownedPieces(), 2);
+}
+
+TEST_F(HomeRoom, AnotherVisitorsLayoutIsIgnored) {
+    aliceIn("Suite01_carol", false);
+    bobInRoom("Suite01_carol");
+    aliceMovesTo(0, 0, 0);
+    bobMovesTo(1, 0, 1);
+    ASSERT_TRUE(wait([&] { return character("bob") != nullptr; }));
+    // Not bob's home: the server neither keeps nor relays it.
+    bobSendsLayoutToServer("Chair,1,0,1,0,0,0,1");
+    bob->sendExtensionRequest("z", gs::Object().putShort("a", NetworkCore::ACTION_GET_FURNITURE));
+    ASSERT_TRUE(wait([&] {
+        return std::any_of(bobEvents.begin(), bobEvents.end(), [](const gs::Event& e) {
+            return e.kind == gs::EventKind::ExtensionResponse && e.params &&
+                   e.params->getShort("a") == NetworkCore::ACTION_GET_FURNITURE;
+        });
+    }));
+    // Alice's own answer comes after anything the server sent her before it.
+    bool answered = false;
+    hub->getFurniture([&](bool, const gs::Object*) { answered = true; });
+    ASSERT_TRUE(wait([&] { return answered; }));
+    engine.step(0);
+    EXPECT_EQ(ownedPieces(), 0);
+    // Should such a message come through all the same, a sender who is no owner is not followed.
+    gs::Object forged;
+    forged.putShort("a", NetworkCore::ACTION_UPDATE_FURNITURE).putText("playerName", "bob");
+    forged.putBytes("furnituresString", NetworkCore::stringToBytes("Chair,1,0,1,0,0,0,1"));
+    home->onServerData(forged);
+    engine.step(0);
+    EXPECT_EQ(ownedPieces(), 0);
+    EXPECT_EQ(home->layoutText, "");
+    EXPECT_TRUE(log.contains(engine::LogLevel::Info, std::string("not the owner; ignored")));
+}
+
+TEST_F(HomeRoom, OwnersChangeReachesTheVisitorAndATradedHomeSendsTheOwnerAway) {
+    aliceIn("Suite01_alice", true);
+    bobInRoom("Suite01_alice");
+    ASSERT_TRUE(home->canChangeHome());
+    advanceGameTime(1.5);   // the owner's home-item watch is running
+    FurnitureItem* chair = game::instantiateOfKind<FurnitureItem>("Chair", "furniture");
+    ASSERT_NE(chair, nullptr);
+    playerComponent->movingTransform().setPosition({2, 0, 1});
+    ASSERT_TRUE(chair->pickUp(*playerComponent));
+    ASSERT_TRUE(wait([&] { return layoutAtBob() != nullptr; }));
+    const gs::Object* message = layoutAtBob();
+    EXPECT_EQ(*message->getText("playerName"), "alice");
+    EXPECT_EQ(NetworkCore::bytesToString(*message->getBytes("furnituresString")), "Chair,2,0,1,0,0,0,1");
+    EXPECT_EQ(homeItem->furnitures, "Chair,2,0,1,0,0,0,1");
+    EXPECT_TRUE(homeItem->requiresUpdate);
+    // The home item leaves alice (traded away): within about a second she is on her way to the home base.
+    std::erase_if(playerComponent->itemList, [&](const auto& r) { return r.get() == homeItem.get(); });
+    advanceGameTime(1.5);
+    EXPECT_TRUE(home->isLeaving);
+    EXPECT_EQ(game::GameStart::onlineMap, "BD_Infirmary");
+}
+
+} // namespace
