@@ -6,6 +6,7 @@
 #include "actors/TemplateKinds.h"
 #include "core/InfirmaryInitializer.h"
 #include "core/ZELUtil.h"
+#include "ui/ConfirmationUI.h"
 #include "world/housing/FurnitureItem.h"
 #include "world/housing/OwnedHomeQuestInitializer.h"
 #include "world/housing/RealEstateItem.h"
@@ -146,6 +147,50 @@ TEST_F(HomeRoom, OwnersChangeReachesTheVisitorAndATradedHomeSendsTheOwnerAway) {
     advanceGameTime(1.5);
     EXPECT_TRUE(home->isLeaving);
     EXPECT_EQ(game::GameStart::onlineMap, "BD_Infirmary");
+}
+
+// A suite the server has no record of: the set-up registers it at login and offers it for sale; the
+// purchase needs 500 VIP tokens.
+TEST_F(HomeRoom, UnknownSuiteIsRegisteredAndOffered) {
+    using P = game::PlayerAttackComponent;
+    engine.scenes().registerScene("ST_13a", [](engine::Scene&) {});
+    ASSERT_TRUE(engine.scenes().loadScene("ST_13a"));
+    engine.step(0);
+    game::GameStart::onlineMap = "ST_13a";
+    P::currentSuiteId = "s-1";
+    P::currentBuildingId = "b-7";
+    P::currentSuiteScene = "ST_13a";
+    makeHub([](P& p) { p.nickName = "alice"; });
+    auto& setupObject = engine.createObject("QuestInitializer");
+    setupObject.setActive(false);
+    auto* suite = &setupObject.addComponent<game::SuiteInitializer>();
+    setupObject.setActive(true);
+    engine.step(0);
+    ASSERT_TRUE(wait([&] { return inRoom(); }));
+    EXPECT_EQ(hub->currentRoom->name(), "ST_13a_s-1");
+    auto& store = server->store();
+    ASSERT_TRUE(wait([&] { return store.get("suite", "s-1").has_value(); }));
+    const gs::Bytes row = *store.get("suite", "s-1");
+    EXPECT_EQ(std::string(row.begin(), row.end()), "ST_13a|b-7|");
+    game::ConfirmationUI* ask = nullptr;
+    ASSERT_TRUE(wait([&] {
+        engine::GameObject* o = engine.find("ConfirmationUI");
+        ask = o ? o->getComponent<game::ConfirmationUI>() : nullptr;
+        return ask && !ask->messages.empty();
+    }));
+    EXPECT_EQ(ask->messages.front(), "buyHousePrompt");
+    // Too few tokens: the offer of more, and no purchase.
+    auto& tokens = engine.createObject("VIP Token").addComponent<game::VipToken>();
+    tokens.setCount(499);
+    playerComponent->itemList.emplace_back(&tokens);
+    suite->buyHouse();
+    flushToServer();
+    EXPECT_TRUE(received(NetworkCore::ACTION_BUY_HOUSE).empty());
+    EXPECT_FALSE(store.get("realEstate", "s-1").has_value());
+    tokens.setCount(500);
+    suite->buyHouse();
+    ASSERT_TRUE(wait([&] { return store.get("realEstate", "s-1").has_value(); }));
+    EXPECT_EQ(tokens.getCount(), 500);   // the client takes no tokens
 }
 
 } // namespace
