@@ -6,6 +6,7 @@
 #include "actors/TemplateKinds.h"
 #include "core/InfirmaryInitializer.h"
 #include "core/ZELUtil.h"
+#include "gameserver_server/FeatureHandlers.h"
 #include "ui/ConfirmationUI.h"
 #include "world/housing/FurnitureItem.h"
 #include "world/housing/OwnedHomeQuestInitializer.h"
@@ -66,12 +67,23 @@ protected:
                                            .putShort("a", NetworkCore::ACTION_UPDATE_FURNITURE)
                                            .putBytes("furnituresString", NetworkCore::stringToBytes(text)));
     }
-    const gs::Object* layoutAtBob() const {
+    // The newest layout bob was sent, and how many.
+    const gs::Object* layoutAtBob(int* count = nullptr) const {
+        const gs::Object* last = nullptr;
+        int n = 0;
         for (const gs::Event& e : bobEvents)
             if (e.kind == gs::EventKind::ExtensionResponse && e.params &&
-                e.params->getShort("a") == NetworkCore::ACTION_UPDATE_FURNITURE)
-                return &*e.params;
-        return nullptr;
+                e.params->getShort("a") == NetworkCore::ACTION_UPDATE_FURNITURE) {
+                last = &*e.params;
+                ++n;
+            }
+        if (count) *count = n;
+        return last;
+    }
+    game::ConfirmationUI* confirmation() const {
+        engine::GameObject* o = engine.find("ConfirmationUI");
+        auto* ask = o ? o->getComponent<game::ConfirmationUI>() : nullptr;
+        return ask && !ask->messages.empty() ? ask : nullptr;
     }
 
     OwnedHomeQuestInitializer* home = nullptr;
@@ -132,15 +144,23 @@ TEST_F(HomeRoom, OwnersChangeReachesTheVisitorAndATradedHomeSendsTheOwnerAway) {
     bobInRoom("Suite01_alice");
     ASSERT_TRUE(home->canChangeHome());
     advanceGameTime(1.5);   // the owner's home-item watch is running
+    // At login the owner's home is laid out from the item and shown to those already in the room.
+    homeItem->furnitures = "Lamp,0,0,-1,0,0,0,1";
+    home->onHomeLogin();
+    ASSERT_TRUE(wait([&] { return layoutAtBob() != nullptr; }));
+    EXPECT_EQ(NetworkCore::bytesToString(*layoutAtBob()->getBytes("furnituresString")), "Lamp,0,0,-1,0,0,0,1");
+    EXPECT_EQ(ownedPieces(), 1);
     FurnitureItem* chair = game::instantiateOfKind<FurnitureItem>("Chair", "furniture");
     ASSERT_NE(chair, nullptr);
     playerComponent->movingTransform().setPosition({2, 0, 1});
     ASSERT_TRUE(chair->pickUp(*playerComponent));
-    ASSERT_TRUE(wait([&] { return layoutAtBob() != nullptr; }));
+    int sent = 0;
+    ASSERT_TRUE(wait([&] { return layoutAtBob(&sent) && sent == 2; }));
     const gs::Object* message = layoutAtBob();
     EXPECT_EQ(*message->getText("playerName"), "alice");
-    EXPECT_EQ(NetworkCore::bytesToString(*message->getBytes("furnituresString")), "Chair,2,0,1,0,0,0,1");
-    EXPECT_EQ(homeItem->furnitures, "Chair,2,0,1,0,0,0,1");
+    const std::string both = "Lamp,0,0,-1,0,0,0,1|Chair,2,0,1,0,0,0,1";
+    EXPECT_EQ(NetworkCore::bytesToString(*message->getBytes("furnituresString")), both);
+    EXPECT_EQ(homeItem->furnitures, both);
     EXPECT_TRUE(homeItem->requiresUpdate);
     // The home item leaves alice (traded away): within about a second she is on her way to the home base.
     std::erase_if(playerComponent->itemList, [&](const auto& r) { return r.get() == homeItem.get(); });
@@ -191,6 +211,41 @@ TEST_F(HomeRoom, UnknownSuiteIsRegisteredAndOffered) {
     suite->buyHouse();
     ASSERT_TRUE(wait([&] { return store.get("realEstate", "s-1").has_value(); }));
     EXPECT_EQ(tokens.getCount(), 500);   // the client takes no tokens
+}
+
+// Using a home's item from the inventory asks the server whether the player owns it; only then does it
+// offer the way home.
+TEST_F(HomeRoom, HomeItemUseAsksTheServerFirst) {
+    aliceIn("Suite01_alice", false);
+    auto& store = server->store();
+    servers::game::records::setRealEstate(store, "mine", "alice", "alice,home,mine");
+    servers::game::records::giveItem(store, "alice", "alice,home,mine", "House", 1);
+    struct Case {
+        const char* id;
+        const char* sn;
+        bool offered;
+    };
+    for (const Case& c : {Case{"bobs", "alice,home,bobs", false}, Case{"mine", "alice,home,mine", true}}) {
+        SCOPED_TRACE(c.id);
+        auto& o = engine.createObject("House");
+        auto& item = o.addComponent<game::RealEstateItem>();
+        item.scene = "ST_13a";
+        item.id = c.id;
+        item.sn = c.sn;
+        const std::size_t asked = received(NetworkCore::ACTION_VALIDATE_REALESTATE_OWNER).size();
+        EXPECT_TRUE(item.onInventoryUse(*playerComponent));
+        ASSERT_TRUE(wait([&] { return received(NetworkCore::ACTION_VALIDATE_REALESTATE_OWNER).size() > asked; }));
+        if (c.offered) {
+            ASSERT_TRUE(wait([&] { return confirmation() != nullptr; }));
+            EXPECT_EQ(confirmation()->messages.front(), "Go Home");
+        } else {
+            bool answered = false;   // the hub's answers come in order: after this one, the first is in
+            hub->getFurniture([&](bool, const gs::Object*) { answered = true; });
+            ASSERT_TRUE(wait([&] { return answered; }));
+            engine.step(0);
+            EXPECT_EQ(confirmation(), nullptr);
+        }
+    }
 }
 
 } // namespace
