@@ -9,6 +9,8 @@
 #include "ui/MessageUI.h"
 #include "economy/ComputerUI.h"
 #include "ui/GenericListUI.h"
+#include "ui/ConfirmationUI.h"
+#include "gswire/Value.h"
 #include "world/housing/FurnitureItem.h"
 #include "world/housing/HomeLayout.h"
 #include "world/housing/OwnedHomeQuestInitializer.h"
@@ -354,6 +356,78 @@ TEST_F(FurnishedSuite, OfflineNobodyMayChangeTheHomeAndTheMenuRowsDoNothing) {
     eng.step();
     EXPECT_EQ(game::ComputerUI::storeId, "");   // a row checks the right to change the home first
     EXPECT_FALSE(item.furnishingMenu->closed);
+}
+
+} // namespace
+
+namespace {
+
+class BuildingSetUp : public scenetest::SceneTest {
+protected:
+    game::BuildingInitializer& building(int canBeBought) {
+        auto& o = eng.createObject("QuestInitializer");
+        o.setActive(false);
+        auto& b = o.addComponent<game::BuildingInitializer>();
+        b.canBeBought = canBeBought;
+        o.setActive(true);
+        eng.step();
+        return b;
+    }
+    template <class Box>
+    std::string shown(const char* object) {
+        engine::GameObject* o = eng.find(object);
+        auto* box = o ? o->getComponent<Box>() : nullptr;
+        return box && !box->messages.empty() ? box->messages.front() : std::string();
+    }
+    void closeBoxes() {
+        for (const char* box : {"MessageUI", "ConfirmationUI"})
+            if (engine::GameObject* o = eng.find(box)) eng.destroyImmediate(o);
+        if (game::ZELUtil* util = game::ZELUtil::instance.get()) util->setCurrentActiveUI(nullptr);
+    }
+};
+
+TEST_F(BuildingSetUp, ServerAnswersDecideTheOfferAndTheOwner) {
+    using P = game::PlayerAttackComponent;
+    eng.prefs().setInt(OwnedHomeQuestInitializer::TUTORIAL_KEY, 0);
+    auto& forSale = building(1);
+    eng.step();
+    EXPECT_EQ(shown<game::MessageUI>("MessageUI"), "furnitureTut");   // once per install
+    EXPECT_EQ(eng.prefs().getInt(OwnedHomeQuestInitializer::TUTORIAL_KEY), 1);
+    closeBoxes();
+    struct Case {
+        const char* answer;
+        int canBeBought;
+        bool offered;
+        std::optional<std::string> owner;
+    };
+    const Case cases[] = {
+        {R"({"status":0,"buildingScene":"BD_3","blockScene":"Sector_00002"})", 1, true, std::nullopt},
+        {R"({"status":0,"buildingScene":"BD_3","blockScene":"Sector_00002"})", 0, false, std::nullopt},
+        {R"({"status":1,"buildingScene":"BD_3","blockScene":"Sector_00002"})", 1, false, std::string("me")},
+        {R"({"status":2,"owner":"bob","buildingScene":"BD_3","blockScene":"Sector_00002"})", 1, false, std::string("bob")},
+        {R"({"status":-1})", 0, false, std::nullopt},
+    };
+    player->nickName = "me";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        P::currentBuildingScene.reset();
+        forSale.canBeBought = c.canBeBought;
+        const auto j = nlohmann::json::parse(c.answer);
+        gs::Object answer;
+        answer.putInt("status", j["status"].get<int>());
+        for (const char* k : {"owner", "buildingScene", "blockScene"})
+            if (j.contains(k)) answer.putText(k, j[k].get<std::string>());
+        forSale.onBuildingInfo(answer);
+        eng.step();
+        EXPECT_EQ(shown<game::ConfirmationUI>("ConfirmationUI") == "buyHousePrompt", c.offered);
+        EXPECT_EQ(forSale.homeOwner, c.owner);
+        if (j["status"].get<int>() >= 0) EXPECT_EQ(P::currentBuildingScene, "BD_3");
+        closeBoxes();
+    }
+    eng.destroyImmediate(&forSale.gameObject());
+    building(1);
+    eng.step();
+    EXPECT_EQ(shown<game::MessageUI>("MessageUI"), "");   // the tutorial does not come back
 }
 
 } // namespace
