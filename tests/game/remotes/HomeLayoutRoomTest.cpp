@@ -8,6 +8,8 @@
 #include "core/ZELUtil.h"
 #include "gameserver_server/FeatureHandlers.h"
 #include "ui/ConfirmationUI.h"
+#include "ui/GenericListUI.h"
+#include "economy/ComputerUI.h"
 #include "world/housing/FurnitureItem.h"
 #include "world/housing/OwnedHomeQuestInitializer.h"
 #include "world/housing/RealEstateItem.h"
@@ -162,6 +164,20 @@ TEST_F(HomeRoom, OwnersChangeReachesTheVisitorAndATradedHomeSendsTheOwnerAway) {
     EXPECT_EQ(NetworkCore::bytesToString(*message->getBytes("furnituresString")), both);
     EXPECT_EQ(homeItem->furnitures, both);
     EXPECT_TRUE(homeItem->requiresUpdate);
+    // The owner's furnishing menu opens the furniture store, two frames after the menu and the inventory close.
+    ASSERT_TRUE(homeItem->doOnInventoryUse(*playerComponent));
+    engine.step(0);
+    auto rows = homeItem->furnishingMenu->rows();
+    ASSERT_EQ(rows.size(), 5u);
+    game::ComputerUI::storeId.clear();
+    game::ComputerUI::isStaticStore = false;
+    dynamic_cast<game::ButtonListItem*>(rows[0])->onClick();
+    engine.step(0);
+    EXPECT_EQ(game::ComputerUI::storeId, "");
+    engine.step(0);
+    engine.step(0);
+    EXPECT_EQ(game::ComputerUI::storeId, "STC-Furn1");
+    EXPECT_TRUE(game::ComputerUI::isStaticStore);
     // The home item leaves alice (traded away): within about a second she is on her way to the home base.
     std::erase_if(playerComponent->itemList, [&](const auto& r) { return r.get() == homeItem.get(); });
     advanceGameTime(1.5);

@@ -206,6 +206,25 @@ TEST_F(HomeItem, FurnishedOrCurrentHomesAreNotSold) {
     EXPECT_EQ(elsewhere.checkCanSell(), std::nullopt);
 }
 
+TEST_F(HomeItem, GoingHomeIsRefusedInAFightAndOtherwiseTravels) {
+    enter("Suite01");
+    auto& h = house("ST_13a", "s-9", "");
+    player->isInClanWar = true;
+    h.goHome();
+    eng.runFor(0.5, 0.1);
+    engine::GameObject* box = eng.find("MessageUI");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getComponent<game::MessageUI>()->messages.front(), "cannotLeaveFight");
+    EXPECT_FALSE(game::PlayerAttackComponent::currentSuiteId);
+    player->isInClanWar = false;
+    game::PlayerAttackComponent::currentBuildingId = "b-1";
+    h.goHome();
+    EXPECT_EQ(game::PlayerAttackComponent::currentSuiteId, "s-9");
+    EXPECT_EQ(game::PlayerAttackComponent::currentSuiteScene, "ST_13a");
+    EXPECT_FALSE(game::PlayerAttackComponent::currentBuildingId);   // the old place is forgotten
+    EXPECT_EQ(game::GameStart::onlineMap, "ST_13a");
+}
+
 // ---- furniture in a suite
 
 class FurnishedSuite : public scenetest::SceneTest {
