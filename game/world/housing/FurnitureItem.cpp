@@ -51,8 +51,7 @@ void FurnitureItem::drop(bool, bool) {
 std::shared_ptr<engine::Mesh> FurnitureItem::getMesh() const {
     if (layout::isBlank(meshPath)) return UnGroupedItem::getMesh();
     engine::Transform* child = transform().find(meshPath);
-    if (!child) return nullptr;
-    if (auto* filter = child->gameObject().getComponent<engine::MeshFilter>()) return filter->sharedMesh();
+    if (auto* filter = child ? child->gameObject().getComponent<engine::MeshFilter>() : nullptr) return filter->sharedMesh();
     auto* skinned = dynamic_cast<engine::SkinnedMeshRenderer*>(getMainRenderer());
     return skinned ? skinned->sharedMesh() : nullptr;
 }

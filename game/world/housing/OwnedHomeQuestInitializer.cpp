@@ -28,11 +28,11 @@ void later(std::function<void()> fn, float delay) {
 
 bool isFurnitureTemplate(std::string_view name) { return templateOfKind<FurnitureItem>(name, "furniture") != nullptr; }
 
-bool isLayoutObject(engine::Engine& eng, engine::GameObject& o, FurnitureItem*& piece) {
+// An owned piece of the layout (scene decoration carries no owned flag).
+bool isLayoutObject(engine::GameObject& o, FurnitureItem*& piece) {
     if (o.tag() != QuestInitializer::INTERACTIVE_TAG) return false;
     piece = o.getComponent<FurnitureItem>();
     return piece && piece->owned;
-    (void)eng;
 }
 } // namespace
 
@@ -111,7 +111,7 @@ std::vector<layout::Piece> OwnedHomeQuestInitializer::currentPieces() const {
     engine::Engine& eng = engine();
     eng.forEachObject([&](engine::GameObject& o) {
         FurnitureItem* piece = nullptr;
-        if (!isLayoutObject(eng, o, piece) || eng.layers().layerToName(o.layer()) == "uiItem") return;
+        if (!isLayoutObject(o, piece) || eng.layers().layerToName(o.layer()) == "uiItem") return;
         pieces.push_back({layout::templateName(o.name()), o.transform().position(), o.transform().rotation()});
     }, false);
     return pieces;
@@ -129,7 +129,7 @@ bool OwnedHomeQuestInitializer::loadLayout(const std::string& text) {
     std::vector<engine::GameObject*> old;
     eng.forEachObject([&](engine::GameObject& o) {
         FurnitureItem* piece = nullptr;
-        if (isLayoutObject(eng, o, piece)) old.push_back(&o);
+        if (isLayoutObject(o, piece)) old.push_back(&o);
     }, false);
     for (engine::GameObject* o : old) {
         // Untagged at once, so the numbering below does not see what goes at the end of the frame.

@@ -149,18 +149,25 @@ void registerProgressHandlers(GameServer& server) {
     return loc ? split(*loc, '|').back() : std::string();
   };
   answer(server, 53, [&store, homeOf](const Request& r) {
-    auto layout = store.get("furniture", homeOf(r.userName));
+    const bool idlessHome = r.roomName.starts_with("Suite0");
+    auto layout = store.get("furniture", idlessHome ? r.roomName : homeOf(r.userName));
     gs::Object o;
     o.putBytes("furnituresString", layout.value_or(gs::Bytes{}));
     return o;
   }, false);
   // Relayed to the room with the sender the server vouches for. An id-less home's room is named after
-  // its owner (scene + "_" + name); its layout lives in the owner's items, so it is only relayed.
+  // its owner (scene + "_" + name).
   server.onRequest(52, [&server, &store, homeOf](const Request& r) {
     const gs::Bytes* layout = r.params.getBytes("furnituresString");
     if (!layout || layout->size() > MAX_LAYOUT_BYTES) return;
     const bool idlessHome = r.roomName.starts_with("Suite0") && r.roomName.ends_with("_" + r.userName);
-    if (!idlessHome) {
+    if (idlessHome) {
+      // One id-less layout per owner, kept under its room for visitors who come later.
+      auto before = getText(store, "idlessHome", r.userName);
+      if (before && *before != r.roomName) store.erase("furniture", *before);
+      putText(store, "idlessHome", r.userName, r.roomName);
+      store.put("furniture", r.roomName, *layout);
+    } else {
       std::string home = homeOf(r.userName);
       auto owner = getText(store, "realEstate", home);
       if (home.empty() || !owner || split(*owner, '|')[0] != r.userName) return;  // only the owner

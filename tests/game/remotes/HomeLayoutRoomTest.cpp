@@ -163,6 +163,16 @@ TEST_F(HomeRoom, OwnersChangeReachesTheVisitorAndATradedHomeSendsTheOwnerAway) {
     const std::string both = "Lamp,0,0,-1,0,0,0,1|Chair,2,0,1,0,0,0,1";
     EXPECT_EQ(NetworkCore::bytesToString(*message->getBytes("furnituresString")), both);
     EXPECT_EQ(homeItem->furnitures, both);
+    // A visitor who asks later gets the same layout from the server.
+    bob->sendExtensionRequest("z", gs::Object().putShort("a", NetworkCore::ACTION_GET_FURNITURE));
+    const gs::Object* asked = nullptr;
+    ASSERT_TRUE(wait([&] {
+        for (const gs::Event& e : bobEvents)
+            if (e.kind == gs::EventKind::ExtensionResponse && e.params && e.params->getShort("a") == NetworkCore::ACTION_GET_FURNITURE)
+                asked = &*e.params;
+        return asked != nullptr;
+    }));
+    EXPECT_EQ(NetworkCore::bytesToString(*asked->getBytes("furnituresString")), both);
     EXPECT_TRUE(homeItem->requiresUpdate);
     // The owner's furnishing menu opens the furniture store, two frames after the menu and the inventory close.
     ASSERT_TRUE(homeItem->doOnInventoryUse(*playerComponent));
@@ -262,6 +272,13 @@ TEST_F(HomeRoom, HomeItemUseAsksTheServerFirst) {
             EXPECT_EQ(confirmation(), nullptr);
         }
     }
+}
+
+// The room must be the own home's exactly: a room whose name only begins with it is someone else's.
+TEST_F(HomeRoom, OnlyTheOwnHomesRoomLetsTheHomeBeChanged) {
+    aliceIn("Suite01_alice_2", true);
+    EXPECT_EQ(home->getHomeItem(), homeItem.get());
+    EXPECT_FALSE(home->canChangeHome());
 }
 
 } // namespace
