@@ -109,7 +109,8 @@ void SellFurnInteraction::beInteractedBy(const std::string&, Interactor&) {
     OwnedHomeQuestInitializer* home = homeSetup();
     if (!home || !home->canChangeHome()) return;
     auto* piece = getComponent<FurnitureItem>();
-    PlayerAttackComponent* p = ZELUtil::getPlayer();
+    PlayerAttackComponent* p = home->player.get();
+    if (!p) p = ZELUtil::getPlayer();
     NetworkCore* hub = p ? p->getNetworkCore() : nullptr;
     // The hub names the piece by its template, whatever number the scene gave the object.
     if (piece && hub) hub->sellToStore(piece, 1, [](bool, const gs::Object*) {});

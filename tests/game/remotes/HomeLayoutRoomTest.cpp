@@ -13,6 +13,7 @@
 #include "world/housing/FurnitureItem.h"
 #include "world/housing/OwnedHomeQuestInitializer.h"
 #include "world/housing/RealEstateItem.h"
+#include "world/interaction/Interactor.h"
 
 namespace {
 
@@ -279,6 +280,28 @@ TEST_F(HomeRoom, OnlyTheOwnHomesRoomLetsTheHomeBeChanged) {
     aliceIn("Suite01_alice_2", true);
     EXPECT_EQ(home->getHomeItem(), homeItem.get());
     EXPECT_FALSE(home->canChangeHome());
+}
+
+// The owner sells a placed piece from its menu: the store is told the template's name, and the scene's
+// numbered object keeps its name.
+TEST_F(HomeRoom, OwnerSellsAPieceByItsTemplateName) {
+    aliceIn("Suite01_alice", true);
+    ASSERT_TRUE(home->loadLayout("Lamp,0,0,0,0,0,0,1|Chair,1,0,1,0,0,0,1"));
+    engine.step(0);
+    game::OwnedInteractiveObject* chair = nullptr;
+    for (auto* o : engine.findObjectsOfType<game::OwnedInteractiveObject>())
+        if (o->name().starts_with("Chair_")) chair = o;
+    ASSERT_NE(chair, nullptr);
+    const std::string numbered = chair->name();
+    ASSERT_TRUE(chair->canChangeHome);
+    chair->getComponent<FurnitureItem>()->sn = "alice,1,Chair";   // a piece the server knows
+    auto& someone = engine.createObject("Someone").addComponent<game::Interactor>();
+    chair->beInteractedBy("Sell", someone);
+    ASSERT_TRUE(wait([&] { return !received(NetworkCore::ACTION_SELL_TO_STORE).empty(); }));
+    const gs::Object sale = received(NetworkCore::ACTION_SELL_TO_STORE).front();
+    EXPECT_EQ(*sale.getText("itemName"), "Chair");
+    EXPECT_EQ(sale.getInt("count"), 1);
+    EXPECT_EQ(chair->name(), numbered);
 }
 
 } // namespace
