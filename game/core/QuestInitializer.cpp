@@ -295,7 +295,8 @@ void QuestInitializer::startNetwork() {
     p->enableNetworkCore();
     if (NetworkCore* hub = p->getNetworkCore()) {
         engine::Ref<QuestInitializer> self = this;
-        hub->onLoginSucceed = [self] { if (QuestInitializer* q = self.get()) q->onLoginSucceed(); };
+        if (loginListener) hub->onLoginSucceed.remove(loginListener);
+        loginListener = hub->onLoginSucceed.add([self] { if (QuestInitializer* q = self.get()) q->onLoginSucceed(); }, self);
     }
 }
 
@@ -304,7 +305,8 @@ void QuestInitializer::startNetwork() {
 void QuestInitializer::onLoginSucceed() {
     PlayerAttackComponent* p = player.get();
     NetworkCore* hub = p ? p->getNetworkCore() : nullptr;
-    if (hub) hub->onLoginSucceed = nullptr;
+    if (hub && loginListener) hub->onLoginSucceed.remove(loginListener);
+    loginListener = 0;
     if (isHandlingLogin) return;
     isHandlingLogin = true;
     startInvincibleCountDown();

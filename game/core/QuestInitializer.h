@@ -141,6 +141,7 @@ protected:
     void clearLandingStatics();
     void chooseMusic();
     engine::RoutineHandle countDownHandle;
+    int loginListener = 0;
 };
 
 } // namespace game

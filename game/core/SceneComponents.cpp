@@ -13,12 +13,13 @@
 #include "engine/world/Physics.h"
 #include "ui/Map.h"
 #include "world/AdditiveSceneTrigger.h"
-#include "world/OwnedHomeQuestInitializer.h"
+#include "world/housing/OwnedHomeQuestInitializer.h"
 #include "world/Portal.h"
 #include "quests/Quest.h"
 #include "world/DoorAutoOpenClose.h"
 #include "world/SpaceFiller.h"
-#include "world/RealEstateItem.h"
+#include "world/housing/FurnitureItem.h"
+#include "world/housing/RealEstateItem.h"
 #include "social/ClanBadge.h"
 
 #include <glm/geometric.hpp>
@@ -130,6 +131,7 @@ void registerSceneTypes() {
         engine::ComponentTypes::add<SuiteInitializer>("SuiteInitializer");
         engine::ComponentTypes::add<SceneController>("SceneController");
         registerItemType<RealEstateItem>("RealEstateItem");
+        registerFurnitureTypes();
         registerItemType<ClanBadge>("ClanBadge");
         engine::ComponentTypes::add<LOI>("LOI");
         engine::ComponentTypes::add<ExcludeFarAwayScenes>("ExcludeFarAwayScenes");

@@ -246,15 +246,15 @@ void GameStart::closeNews() {
     UnAuthedNetwork& connection = gameObject().addComponent<UnAuthedNetwork>();
     unAuthedNetwork = engine::Ref<UnAuthedNetwork>(&connection);
     engine::Ref<GameStart> self(this);
-    connection.onLoginSucceed = [self] {
+    connection.onLoginSucceed.add([self] {
         if (GameStart* g = self.get()) g->onConnectionLoggedIn();
-    };
+    });
 }
 
 void GameStart::onConnectionLoggedIn() {
     UnAuthedNetwork* c = unAuthedNetwork.get();
     if (!c) return;
-    c->onLoginSucceed = nullptr;  // a re-login after a drop does not repeat the steps
+    c->onLoginSucceed.clear();  // a re-login after a drop does not repeat the steps
     engine::Ref<GameStart> self(this);
     c->checkGuestStatus([self](bool, const gs::Object* answer) {
         GameStart* g = self.get();

@@ -4,7 +4,7 @@
 
 #include "core/InfirmaryInitializer.h"
 #include "items/ItemSerializer.h"
-#include "world/RealEstateItem.h"
+#include "world/housing/RealEstateItem.h"
 
 #include <map>
 #include <optional>

@@ -24,7 +24,7 @@
 //   GameStart::openUserNameForm, openEmailForm                           EnterUserNameForm, EnterEmailForm
 // Set by their owners in the shipped client:
 //   GameStart::playerDBPopulator (GameStart::enterGame, with the user data), NewsFeed::onClosed (the start
-//   screen), onLoginSucceed of a hub (the start screen and the scene's set-up), NetworkCore::equipmentSource
+//   screen), onLoginSucceed of the start screen's connection, NetworkCore::equipmentSource
 //   (the item types' registration), NetworkCore::isFriendPlayer (the local player's friends
 //   list, set when it wakes). QuestInitializer::onSceneLoad is an optional step at the end
 //   of a scene's creation that nothing needs yet.
@@ -40,6 +40,7 @@
 #include "net/NetworkSocial.h"
 
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/Routine.h"
 #include "gameserver/Client.h"
 #include "gswire/Value.h"
@@ -132,7 +133,7 @@ public:
         std::string name;
     };
 
-    std::function<void()> onLoginSucceed;  // the first room join of a connection
+    engine::Event<> onLoginSucceed;  // the first room join of a connection; each scene set-up listens
     bool hubDestroyed = false;
     engine::Ref<PlayerAttackComponent> player;
     engine::Transform* playerTransform = nullptr;

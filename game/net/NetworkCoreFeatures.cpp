@@ -1,3 +1,5 @@
+#include "world/housing/FurnitureItem.h"
+#include "world/housing/HomeLayout.h"
 #include "net/NetworkCore.h"
 #include "net/RequestObject.h"
 
@@ -81,7 +83,11 @@ void NetworkFeatures::simpleRequest(std::int16_t code, std::optional<std::pair<s
 
 std::optional<std::string> NetworkFeatures::serialOf(const VorlikItem& item) { return item.sn; }
 
-std::string NetworkFeatures::itemNameOf(const VorlikItem& item) { return item.gameObject().name(); }
+std::string NetworkFeatures::itemNameOf(const VorlikItem& item) {
+    // Furniture objects carry the scene's number after their template name.
+    if (dynamic_cast<const FurnitureItem*>(&item)) return layout::templateName(item.gameObject().name());
+    return item.gameObject().name();
+}
 
 std::string NetworkFeatures::classNameOf(const VorlikItem& item) { return simpleClassName(typeid(item)); }
 

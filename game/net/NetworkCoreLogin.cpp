@@ -173,7 +173,7 @@ void NetworkCore::onRoomJoined() {
     if (isConnecting) {
         showGameMessage("connected");
         isConnecting = false;
-        if (onLoginSucceed) onLoginSucceed();
+        onLoginSucceed.emit();
         ZELUtil* util = ZELUtil::getInstance();
         if (util) {
             util->invokeLater([hub = engine::Ref<NetworkCore>(this)] {

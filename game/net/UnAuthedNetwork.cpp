@@ -96,10 +96,7 @@ void UnAuthedNetwork::onLogin(const gs::Event& event) {
     engine::Log::info("logged in: " + name);
     isLoggedIn = true;
     showGameMessage("connected");
-    if (onLoginSucceed) {
-        auto step = onLoginSucceed;  // may clear itself
-        step();
-    }
+    onLoginSucceed.emit();  // a listener may clear the list
 }
 
 // ---- requests

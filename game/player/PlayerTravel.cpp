@@ -8,7 +8,7 @@
 #include "net/NetworkCore.h"
 #include "quests/Quest.h"
 #include "social/MessageLogUI.h"
-#include "world/RealEstateItem.h"
+#include "world/housing/RealEstateItem.h"
 #include "world/interaction/Interactor.h"
 
 #include "engine/Engine.h"

@@ -3,7 +3,7 @@
 
 #include "world/interaction/InteractiveObject.h"
 
-#include "world/OwnedHomeQuestInitializer.h"
+#include "world/housing/OwnedHomeQuestInitializer.h"
 #include "world/vehicles/Vehicle.h"
 #include "world/vehicles/VehicleController.h"
 #include "world/interaction/InteractionUI.h"

@@ -35,6 +35,8 @@ void bump(Store& store, std::string_view user, std::string_view stat) {
 // 2 picture-page follow, 3 review) once per account, and an advert reward of at most this many tokens.
 constexpr std::int32_t LINK_REWARD_TOKENS = 15;
 constexpr std::int32_t AD_REWARD_MAX_TOKENS = 15;
+// A home layout is kept per home; far above what a furnished home needs.
+constexpr std::size_t MAX_LAYOUT_BYTES = 2u * 1024u * 1024u;
 const char* const REWARD_ITEM = "VIP Token";
 
 }  // namespace
@@ -147,19 +149,33 @@ void registerProgressHandlers(GameServer& server) {
     return loc ? split(*loc, '|').back() : std::string();
   };
   answer(server, 53, [&store, homeOf](const Request& r) {
-    auto layout = store.get("furniture", homeOf(r.userName));
+    const bool idlessHome = r.roomName.starts_with("Suite0");
+    auto layout = store.get("furniture", idlessHome ? r.roomName : homeOf(r.userName));
     gs::Object o;
     o.putBytes("furnituresString", layout.value_or(gs::Bytes{}));
     return o;
   }, false);
+  // Relayed to the room with the sender the server vouches for. An id-less home's room is named after
+  // its owner (scene + "_" + name).
   server.onRequest(52, [&server, &store, homeOf](const Request& r) {
     const gs::Bytes* layout = r.params.getBytes("furnituresString");
-    std::string home = homeOf(r.userName);
-    auto owner = getText(store, "realEstate", home);
-    if (!layout || home.empty() || !owner || split(*owner, '|')[0] != r.userName) return;  // only the owner
-    store.put("furniture", home, *layout);
+    if (!layout || layout->size() > MAX_LAYOUT_BYTES) return;
+    const bool idlessHome = r.roomName.starts_with("Suite0") && r.roomName.ends_with("_" + r.userName);
+    if (idlessHome) {
+      // One id-less layout per owner, kept under its room for visitors who come later.
+      auto before = getText(store, "idlessHome", r.userName);
+      if (before && *before != r.roomName) store.erase("furniture", *before);
+      putText(store, "idlessHome", r.userName, r.roomName);
+      store.put("furniture", r.roomName, *layout);
+    } else {
+      std::string home = homeOf(r.userName);
+      auto owner = getText(store, "realEstate", home);
+      if (home.empty() || !owner || split(*owner, '|')[0] != r.userName) return;  // only the owner
+      store.put("furniture", home, *layout);
+    }
     for (const std::string& user : server.usersInRoom(r.roomName)) {
-      if (user != r.userName) server.sendTo(user, gs::Object().putShort("a", 52).putBytes("furnituresString", *layout));
+      if (user != r.userName)
+        server.sendTo(user, gs::Object().putShort("a", 52).putText("playerName", r.userName).putBytes("furnituresString", *layout));
     }
   });
   server.onRequest(439, [&store](const Request& r) {

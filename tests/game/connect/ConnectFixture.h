@@ -76,7 +76,7 @@ protected:
         hubObjects.emplace_back(hub);
         EXPECT_EQ(hub->tcpPort, 9933);
         hub->tcpPort = server->port();
-        hub->onLoginSucceed = [this] { ++loginSucceeded; };
+        hub->onLoginSucceed.add([this] { ++loginSucceeded; });
         if (setUp) setUp(*playerComponent);
         object.setActive(true);
         return *hub;

@@ -93,9 +93,9 @@ TEST_F(EnterFixture, LoadedStateEntersTheWorld) {
     };
     const Case cases[] = {
         // A new name on this phone gets the intro once.
-        {R"({"currentLevel":"ST_Tower","currentSuiteId":"s-9"})", false, "CutScene001"},
+        {R"({"currentLevel":"ST_13a","currentSuiteId":"s-9"})", false, "CutScene001"},
         // The same name again resumes in its suite.
-        {R"({"currentLevel":"ST_Tower","currentSuiteId":"s-9"})", false, "ST_Tower"},
+        {R"({"currentLevel":"ST_13a","currentSuiteId":"s-9"})", false, "ST_13a"},
         // A plain world scene resumes at the home base.
         {R"({"currentLevel":"Arena2","currentBuildingId":"b-1"})", true, "BD_Infirmary"},
     };

@@ -42,11 +42,13 @@ TEST_F(SceneChoice, ResumesOnlyInAHomeSceneWithItsId) {
     };
     const std::string home = InfirmaryInitializer::MALL;
     const Case cases[] = {
-        {{"ST_Tower", std::nullopt, std::string("s-9")}, "ST_Tower"},
-        {{"ST_Tower", std::nullopt, std::nullopt}, home},            // suite without its id
-        {{"BD_Block3", std::string("b-1"), std::nullopt}, "BD_Block3"},
-        {{"BD_Block3", std::nullopt, std::string("s-9")}, home},     // building without its id
+        {{"ST_13a", std::nullopt, std::string("s-9")}, "ST_13a"},
+        {{"ST_13a", std::nullopt, std::nullopt}, home},            // suite without its id
+        {{"BD_3", std::string("b-1"), std::nullopt}, "BD_3"},
+        {{"BD_3", std::nullopt, std::string("s-9")}, home},     // building without its id
         {{"Suite01", std::nullopt, std::nullopt}, "Suite01"},
+        {{"BD_14", std::string("b-1"), std::nullopt}, home},         // building numbers 13 to 17 are no homes
+        {{"BD_Gym", std::string("b-1"), std::nullopt}, home},        // nor is any other "BD_" scene
         {{"OutDoorHigh", std::string("b-1"), std::string("s-9")}, home},  // a world scene, not a home
         {{"MallEast", std::nullopt, std::nullopt}, home},             // the home base itself
         {{"", std::nullopt, std::nullopt}, home},
@@ -68,15 +70,15 @@ TEST_F(SceneChoice, HomeBaseFromTheAnswerDrivesTheCorrections) {
 }
 
 TEST_F(SceneChoice, IntroOncePerNameOnThisPhone) {
-    const SavedLocation saved{"ST_Tower", std::nullopt, std::string("s-9")};
+    const SavedLocation saved{"ST_13a", std::nullopt, std::string("s-9")};
     EXPECT_EQ(enter::chooseScene(saved, "FirstPlayer", false, prefs), enter::INTRO_SCENE);
     EXPECT_EQ(prefs.getInt(enter::introKey("FirstPlayer")), 1);
-    EXPECT_EQ(enter::chooseScene(saved, "FirstPlayer", false, prefs), "ST_Tower");
+    EXPECT_EQ(enter::chooseScene(saved, "FirstPlayer", false, prefs), "ST_13a");
     EXPECT_EQ(enter::chooseScene(saved, "SecondPlayer", false, prefs), enter::INTRO_SCENE);
 }
 
 TEST_F(SceneChoice, SkippedRegistrationWritesNoIntroKey) {
-    EXPECT_EQ(enter::chooseScene({"ST_Tower", std::nullopt, std::string("s")}, "Skipper", true, prefs), "ST_Tower");
+    EXPECT_EQ(enter::chooseScene({"ST_13a", std::nullopt, std::string("s")}, "Skipper", true, prefs), "ST_13a");
     EXPECT_FALSE(prefs.hasKey(enter::introKey("Skipper")));
 }
 

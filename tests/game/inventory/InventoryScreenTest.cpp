@@ -5,6 +5,7 @@
 #include "../items/ItemFixture.h"
 
 #include "inventory/InventoryUI_New.h"
+#include "world/housing/FurnitureItem.h"
 #include "ui/GenericOptionListUI.h"
 #include "phone/Phone.h"
 #include "services/PlatformServices.h"
@@ -72,12 +73,8 @@ protected:
     game::PlayerAttackComponent* me = nullptr;
 };
 
-// A class of exactly the furniture name, so that the screen's exact-class test sees one.
-class FurnitureItem : public game::UnGroupedItem {
-public:
-    MARROWBY_ITEM_KIND(FurnitureItem)
-    static void describe(engine::Schema<FurnitureItem>& s) { s.inherit<game::UnGroupedItem>(); }
-};
+// A subclass of the furniture piece, which the screen's exact-class test does not take for one.
+using game::FurnitureItem;
 class Armchair : public FurnitureItem {
 public:
     MARROWBY_ITEM_KIND(Armchair)
@@ -212,7 +209,7 @@ TEST_F(InventoryScreen, UseDropAndTheInputGate) {
 TEST_F(InventoryScreen, HooksSetRightAfterCreationServeTheFirstGrid) {
     eng.resources().registerTemplate("misc/Sofa", {{"name", "Sofa"}, {"components", {{{"type", "FurnitureItem"}}}}});
     eng.resources().registerTemplate("misc/Armchair", {{"name", "Armchair"}, {"components", {{{"type", "Armchair"}}}}});
-    game::registerItemType<FurnitureItem>("FurnitureItem");
+    game::registerFurnitureTypes();
     game::registerItemType<Armchair>("Armchair");
     give("Brick", "b1");
     VorlikItem* sofa = give("Sofa", "s1");

@@ -5,7 +5,7 @@
 
 #include "core/TextHash.h"
 #include "net/GameStartEnter.h"
-#include "world/RealEstateItem.h"
+#include "world/housing/RealEstateItem.h"
 
 #include <cmath>
 #include <functional>
@@ -242,7 +242,7 @@ TEST_F(ItemRecordTest, HousesSendTheirLayoutToTheServerOnlyWhenItChanged) {
     noId.addString("saveItemList0scene", "ST_Other");
     auto& other = make<game::RealEstateItem>("Suite");
     other.loadToItemList(0, noId);
-    EXPECT_TRUE(other.hasNoIdentifier);
+    EXPECT_TRUE(other.isIdless);
     EXPECT_EQ(other.scene, "");
     ItemSerializer out = fresh();
     other.saveToItemList(0, out);

@@ -8,7 +8,7 @@
 #include "items/VorlikItem.h"
 #include "quests/NewQuest.h"
 #include "ui/Map.h"
-#include "world/OwnedHomeQuestInitializer.h"
+#include "world/housing/OwnedHomeQuestInitializer.h"
 
 #include <engine/GameObject.h>
 #include <engine/Scene.h>
@@ -185,7 +185,7 @@ TEST_F(SetUp, HomesAndTheInfirmaryRunNoCountDownAndHomesKeepFurnitureNames) {
     }
 }
 
-TEST_F(SetUp, HomeVisitorTakesAnotherPlayersLayout) {
+TEST_F(SetUp, HomeVisitorFollowsOnlyTheOwnersLayout) {
     PlayerAttackComponent::currentSuiteId = "hall-7";
     enter("Suite01");
     auto* home = dynamic_cast<game::SuiteInitializer*>(QuestInitializer::instance.get());
@@ -196,7 +196,9 @@ TEST_F(SetUp, HomeVisitorTakesAnotherPlayersLayout) {
     message.putShort("a", game::NetworkCore::ACTION_UPDATE_FURNITURE).putText("playerName", "owner");
     message.putBytes("furnituresString", game::NetworkCore::stringToBytes("Chair,1.5,0,-2.25,0,0.7071068,0,0.7071068"));
     home->onServerData(message);
-    EXPECT_EQ(home->layoutText, "Chair,1.5,0,-2.25,0,0.7071068,0,0.7071068");
+    // An id-less home's owner is the one its room is named after; outside a room nobody is.
+    EXPECT_EQ(home->layoutText, "");
+    EXPECT_EQ(home->currentPieces().size(), 0u);   // the scene's own chair is no owned piece
 }
 
 TEST_F(SetUp, AvatarRoomGoesOnlineWithoutPlacingThePlayer) {

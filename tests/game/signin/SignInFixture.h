@@ -58,7 +58,7 @@ protected:
         connection = &object.addComponent<UnAuthedNetwork>();
         hubObjects.emplace_back(connection);
         connection->tcpPort = server->port();
-        connection->onLoginSucceed = [this] { ++loginSucceeded; };
+        connection->onLoginSucceed.add([this] { ++loginSucceeded; });
         object.setActive(true);
         return *connection;
     }

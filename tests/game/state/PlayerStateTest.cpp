@@ -12,7 +12,7 @@
 #include "ui/MessageUI.h"
 #include "player/PlayerAttackComponent.h"
 #include "social/ClanBadge.h"
-#include "world/OwnedHomeQuestInitializer.h"
+#include "world/housing/OwnedHomeQuestInitializer.h"
 
 #include "engine/Engine.h"
 #include "engine/Resources.h"
@@ -194,8 +194,8 @@ TEST_F(PlayerStateTest, CurrentLevelOnlyAtAHomeOrTheHomeBaseAndNeverWhileVisitin
         bool visiting;
         bool written;
     };
-    const Case cases[] = {{"BD_Infirmary", false, true}, {"Suite01", false, true}, {"BD_Gym", false, true},
-                          {"MainHall", false, false},    {"BD_Gym", true, false}};
+    const Case cases[] = {{"BD_Infirmary", false, true}, {"Suite01", false, true}, {"BD_7", false, true},
+                          {"MainHall", false, false},    {"BD_7", true, false}};
     NetworkCore& hub = connectHub("max");
     PlayerAttackComponent& p = playerOn(hub);
     for (const Case& c : cases) {
