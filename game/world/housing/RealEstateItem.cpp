@@ -207,7 +207,7 @@ void RealEstateItem::runMenuRow(const MenuRow& row) {
 void RealEstateItem::openStaticStore(const std::string& storeId) {
     ComputerUI::isStaticStore = true;
     ComputerUI::storeId = storeId;
-    // The market list that shows the store comes with the computer's market screens.
+    ComputerUI::onBuyClicked();
 }
 
 std::vector<FurnitureItem*> RealEstateItem::getHomeFurniture() {

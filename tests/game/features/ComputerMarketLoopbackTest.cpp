@@ -13,6 +13,7 @@
 #include "ui/EventSystem.h"
 #include "ui/LabelListItem.h"
 #include "ui/Screen.h"
+#include "world/housing/RealEstateItem.h"
 
 #include <ui/Controls.h>
 #include <ui/Graphics.h>
@@ -211,6 +212,21 @@ TEST_F(ComputerMarket, OnePlayerListsAnItemAndAnotherBuysIt) {
     EXPECT_EQ(records::money(server->store(), "bob", "$"), 90);
     EXPECT_EQ(records::money(server->store(), "alice", "$"), 9);
     EXPECT_EQ(records::itemCount(server->store(), "bob", "alice,srv1,Apple"), 3);
+}
+
+TEST_F(ComputerMarket, AHomesStoreRowOpensThatDealersFixedList) {
+    const std::size_t before = received(NetworkCore::ACTION_GET_AUCTION_ITEMS).size();
+    game::RealEstateItem::openStaticStore("furnitureStore");
+    EXPECT_TRUE(ComputerUI::isStaticStore);
+    GenericListUI* store = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        store = list("GenericListUI");
+        return store && store->isInputable() && text(store->titleLabel).starts_with("For Sale: ");
+    }));
+    EXPECT_EQ(list(ComputerUI::MARKET_LIST_TEMPLATE), nullptr);
+    auto sent = waitReceived(NetworkCore::ACTION_GET_AUCTION_ITEMS, before + 1);
+    ASSERT_EQ(sent.size(), before + 1);
+    EXPECT_EQ(*sent.back().getText("storeId"), "furnitureStore");
 }
 
 TEST_F(ComputerMarket, AWithdrawnListingSaysGoneAndTheScreenStays) {
