@@ -10,6 +10,7 @@
 #include "combat/NerdRageManager.h"
 #include "combat/NerdRageSwipeManager.h"
 #include "combat/RageMove.h"
+#include "inventory/InventoryUI_New.h"
 #include "items/ItemClasses.h"
 #include "player/PlayerAttackComponent.h"
 
@@ -222,11 +223,18 @@ TEST_F(RageDuelTest, TargetAnswersItsOwnHandshakeAndLosesToTheInitiator) {
     bob.setStrength(5);
     me->setTarget(&bob);
 
+    game::ZELUtil::inputable = true;
+    me->inventory();
+    engine.step(1.0 / 60);
+    engine.step(1.0 / 60);
+    ASSERT_NE(game::InventoryUI_New::instance.get(), nullptr);
+
     // Bob's rage move reached alice: her client waits for bob's handshake and answers it.
     NerdRageManager::StartNerdRage(2, &bob, me);
     ASSERT_FALSE(running());
     bobHub.sendRageHandshake("bob", "alice");
     ASSERT_TRUE(pumpUntil(running));
+    ASSERT_TRUE(pumpUntil([] { return game::InventoryUI_New::instance.get() == nullptr; }));  // the duel closed it
     flushToServer(*alice);
     const auto answers = received(NetworkCore::ACTION_NERDRAGE_ACCEPT_STATUS);
     ASSERT_EQ(answers.size(), 1u);
@@ -248,6 +256,10 @@ TEST_F(RageDuelTest, TargetAnswersItsOwnHandshakeAndLosesToTheInitiator) {
 TEST_F(RageDuelTest, UnansweredOrRejectedHandshakeEndsSilently) {
     game::NetworkAttackComponent& bob = avatar("bob");
     me->setTarget(&bob);
+
+    // A duel between two others is none of this client's business.
+    NerdRageManager::StartNerdRage(2, &bob, &avatar("erin"));
+    EXPECT_EQ(NerdRageManager::handShake, HandshakeState::None);
 
     // Nobody answers: after the rage time the wait ends and nothing was shown.
     NerdRageManager::StartNerdRage(2, me, &bob);
