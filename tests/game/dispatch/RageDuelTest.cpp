@@ -315,6 +315,17 @@ TEST_F(RageDuelTest, DuelAgainstAnNpcIsJudgedAtOnceAndFreesTheNpcLater) {
     EXPECT_EQ(agent->acceleration, 0);
     ASSERT_TRUE(swipeAtPrompt());
 
+    // Meanwhile only the opponent's hits reach the player; another NPC's do not.
+    game::NPCAttackComponent* other = pool->spawnNPC("Thug", 8, 5, false);
+    ASSERT_NE(other, nullptr);
+    NetworkCore::isConnecting = false;  // the extra hubs' own connection attempts do not count here
+    me->setTarget(nullptr);
+    me->receiveHit(*other, nullptr, false);
+    EXPECT_EQ(me->getTarget(), nullptr);  // a hit that lands makes its attacker the target
+    me->receiveHit(*npc, nullptr, false);
+    EXPECT_EQ(me->getTarget(), npc);
+    me->setLife(100);
+
     advance(2.1, 0.1);
     EXPECT_FALSE(running());
     NerdRageManager& m = manager();
@@ -329,6 +340,22 @@ TEST_F(RageDuelTest, DuelAgainstAnNpcIsJudgedAtOnceAndFreesTheNpcLater) {
     EXPECT_EQ(agent->acceleration, 0);
     advance(2.1, 0.1);
     EXPECT_EQ(agent->acceleration, 6);
+
+    // The next duel shows the same panel again.
+    engine::GameObject* first = panel();
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->activeSelf());
+    NerdRageManager::StartNerdRage(2, me, npc);
+    push(msg(NetworkCore::ACTION_NERDRAGE_ACCEPT_STATUS, "")
+             .putText("attackerName", "alice")
+             .putText("targetName", npc->gameObject().name())
+             .putBool("accepted", true));
+    ASSERT_TRUE(pumpUntil(running));
+    EXPECT_EQ(panel(), first);
+    EXPECT_TRUE(first->activeSelf());
+    EXPECT_EQ(engine.findObjectsOfType<NerdRageManager>().size(), 1u);
+    EXPECT_FALSE(m.resultShown);
+    EXPECT_EQ(m.getPoints(), 0);
 }
 
 TEST_F(RageDuelTest, SwipeAnglesFallIntoTheirSectors) {
