@@ -358,6 +358,18 @@ TEST_F(RageDuelTest, DuelAgainstAnNpcIsJudgedAtOnceAndFreesTheNpcLater) {
     EXPECT_EQ(m.getPoints(), 0);
 }
 
+TEST_F(RageDuelTest, WithoutTheDamageMultiplierTheLoserKeepsItsLifeButNotItsEnergy) {
+    game::RemoteContent::config = nlohmann::json::object();
+    engine.createObject("Panel").addComponent<NerdRageManager>();
+    EXPECT_EQ(NerdRageManager::damageMultiplier, 0);
+    game::NetworkAttackComponent& bob = avatar("bob");
+    bob.setStrength(10);
+    NerdRageManager::applyDuelDamage(bob, *me, 3);
+    EXPECT_FLOAT_EQ(me->getLife(), 100);
+    EXPECT_FLOAT_EQ(me->getEnergy(), 0);
+    EXPECT_FALSE(me->isDead);
+}
+
 TEST_F(RageDuelTest, SwipeAnglesFallIntoTheirSectors) {
     struct Case {
         float heading;
