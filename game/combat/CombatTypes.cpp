@@ -10,6 +10,7 @@
 #include "combat/FightCage.h"
 #include "combat/HatHairMap.h"
 #include "combat/MobileBloom.h"
+#include "combat/RageMove.h"
 #include "player/CharacterRoom.h"
 
 namespace game {
@@ -29,6 +30,7 @@ void registerCombatTypes() {
         registerItemType<CenterThrowingWeapon>("CenterThrowingWeapon");
         registerBombTypes();
         registerItemType<CageFighter>("CageFighter");
+        registerItemType<RageMove>("RageMove");
         engine::ComponentTypes::add<FightCage>("FightCage");
         return true;
     }();

@@ -126,7 +126,7 @@ void AttackComponent::CheckRageEffectAction(int effect, float time, AttackCompon
         destroyRageBall();
         break;
     case 15:
-        if (NerdRageManager* m = NerdRageManager::instance.get()) m->StartNerdRage(time, from, to);
+        NerdRageManager::StartNerdRage(time, from, to);
         break;
     default: break;
     }

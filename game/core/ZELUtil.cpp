@@ -2,6 +2,7 @@
 #include "core/ZELUtil.h"
 #include "combat/CombatTypes.h"
 #include "combat/HitReceivers.h"
+#include "combat/NerdRageManager.h"
 #include "combat/RageParticles.h"
 #include "combat/StateBehaviours.h"
 #include "combat/StunnedStars.h"
@@ -79,6 +80,7 @@ void ZELUtil::registerTypes() {
         engine::ComponentTypes::add<VehicleController>("VehicleController");
         registerRageTypes();
         registerCombatTypes();
+        registerNerdRageTypes();
         registerStateBehaviours();
         engine::DataAssetTypes::add<ZELDevConfig>("ZELDevConfig");
         engine::DataAssetTypes::add<BadWordLists>("BadWordLists");
@@ -97,6 +99,7 @@ void ZELUtil::registerTypes() {
 
 void ZELUtil::resetRun() {
     resetUiRun();
+    NerdRageManager::resetRun();
     GenericQuestsManager::resetRun();
     cachedLeftJoystick.reset();
     PlatformServices::resetRun();

@@ -408,8 +408,6 @@ public:
     bool canShowRageParticle();
     void showRageParticle(std::string_view playerName);
     void sendRageAcceptStatus(std::string_view attackerName, std::string_view targetName, bool accepted);
-    // The rage duel's handshake: None 0, Waiting 1, Accepted 2, Rejected 3.
-    int rageHandShake = 0;
     // The player this client challenged to a cage fight; only that player's reply moves the player.
     std::optional<std::string> cageFightChallengeTo;
 

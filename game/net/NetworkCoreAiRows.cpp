@@ -223,10 +223,12 @@ void NetworkCore::installAiMiscRows() {
         fighter->applyRageEffectLocal(*effect, m.getFloat("effectTime").value_or(0), m.getFloat("effectMultiplier").value_or(0),
                                       targetIsNPC);
     });
-    setMessageHandler(ACTION_NERDRAGE_POINTS, [](const gs::Object& m) {
+    // Points count only as the attested sender's own.
+    setMessageHandler(ACTION_NERDRAGE_POINTS, [this](const gs::Object& m) {
         const std::string* name = m.getText("myPlayerName");
         const auto points = m.getInt("myPoints");
         if (!name || !points) return dropMalformed(ACTION_NERDRAGE_POINTS);
+        if (const std::string* sender = relaySender(); !sender || *sender != *name) return;
         if (NerdRageManager* manager = NerdRageManager::instance.get()) manager->showDuelResult(*name, *points);
     });
     setMessageHandler(ACTION_TRACK, [this](const gs::Object& m) {

@@ -1,5 +1,6 @@
 #include "net/NetworkCore.h"
 
+#include "combat/NerdRageManager.h"
 #include "core/RemoteContent.h"
 #include "core/ZELUtil.h"
 #include "engine/Engine.h"
@@ -298,6 +299,7 @@ void NetworkCore::onConnection(const gs::Event& event) {
         login();
         return;
     }
+    NerdRageManager::StopNerdRage();
     engine::Log::info("Connection failed; is the server running at all?");
     dropClient();
     retryConnection();

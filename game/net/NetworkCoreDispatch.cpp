@@ -7,6 +7,7 @@
 #include "actors/NetworkAttackComponent.h"
 #include "actors/NetworkedNPC.h"
 #include "combat/AttackComponent.h"
+#include "combat/NerdRageManager.h"
 #include "combat/RageParticles.h"
 #include "core/QuestInitializer.h"
 #include "core/ZELUtil.h"
@@ -282,14 +283,20 @@ void NetworkCore::installServerMessageHandlers() {
         PlayerAttackComponent* p = playerOrNull();
         const std::string attacker = textOr(m, "attackerName"), target = textOr(m, "targetName");
         if (!p || target != p->nickName) return;
+        if (const std::string* sender = relaySender(); sender && *sender != attacker) return;
         const AttackComponent* opponent = p->getTarget();
         const bool accepted = opponent && fighterName(*opponent) == attacker;
         sendRageAcceptStatus(attacker, target, accepted);
+        // The room does not hand a sender its own broadcast: the answer counts here at once.
+        if (p == ZELUtil::getPlayer(true)) NerdRageManager::onAcceptStatus(attacker, target, accepted);
     });
+    // Only the duel's target (or the server itself) answers a handshake.
     setMessageHandler(ACTION_NERDRAGE_ACCEPT_STATUS, [this](const gs::Object& m) {
         PlayerAttackComponent* p = playerOrNull();
-        if (!p || (textOr(m, "targetName") != p->nickName && textOr(m, "attackerName") != p->nickName)) return;
-        rageHandShake = m.getBool("accepted").value_or(false) ? 2 : 3;
+        const std::string attacker = textOr(m, "attackerName"), target = textOr(m, "targetName");
+        if (!p || (target != p->nickName && attacker != p->nickName)) return;
+        if (const std::string* sender = relaySender(); sender && *sender != target) return;
+        NerdRageManager::onAcceptStatus(attacker, target, m.getBool("accepted").value_or(false));
     });
 }
 

@@ -201,6 +201,9 @@ public:
     bool isCanAttack = false;
     // Rage within 0..100; no gain while under the no-rage effect (12) with the target within 50 units.
     void addRage(float amount);
+    // The rage slots' highlight; the slot buttons are not built yet, so it only counts the refreshes.
+    void refreshRageSlots() { ++rageSlotRefreshes; }
+    int rageSlotRefreshes = 0;
     bool playerCameraOn = false;
     bool cameraFacesForward = false;
 

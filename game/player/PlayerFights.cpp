@@ -21,9 +21,13 @@ namespace game {
 
 void PlayerAttackComponent::receiveHit(AttackComponent& attacker, Weapon* weapon, bool melee) {
     isPvP = attacker.enemyType == 0;
-    if (NerdRageManager::isUsing)
-        if (AttackComponent* opponent = NerdRageManager::opponentPlayer.get(); !opponent || attacker.nickName != opponent->nickName)
-            return;
+    if (NerdRageManager::isUsing) {
+        // Non-player fighters share nick names: one of them is the opponent only as that very fighter.
+        AttackComponent* opponent = NerdRageManager::opponentPlayer.get();
+        const bool fromOpponent = opponent && (&attacker == opponent || (attacker.isNetworkFighter() && !attacker.nickName.empty() &&
+                                                                          attacker.nickName == opponent->nickName));
+        if (!fromOpponent) return;
+    }
     if (NetworkCore::isConnecting) return;
     if (melee && !attacker.isAttacking() && !attacker.isDriving) return;
     const std::string_view map = GameStart::onlineMap;

@@ -278,12 +278,20 @@ TEST_F(AiMiscRowsTest, RageActionPlaysOnTheNamedPlayerOrOnTheSenderForAnNpcTarge
 TEST_F(AiMiscRowsTest, DuelResultHurtsTheLoserAndEndsTheDuel) {
     auto& manager = engine.createObject("NerdRageManager").addComponent<game::NerdRageManager>();
     game::NerdRageManager::damageMultiplier = 2;
+    NetworkCore& bobHub = connectRoomHub("bob");
     auto points = [](const char* name, int p) {
         return msg(NetworkCore::ACTION_NERDRAGE_POINTS, "").putText("myPlayerName", name).putInt("myPoints", p);
+    };
+    // Bob's client announces its points; they have reached alice once a later marker has.
+    auto fromBob = [&](int p) {
+        bobHub.announceRagePoints("bob", p);
+        flushToServer(bobHub);
+        push(msg(MARKER_CODE, ""));
     };
     auto duel = [&](int own) {
         game::NerdRageManager::isUsing = true;
         game::NerdRageManager::opponentPlayer = engine::Ref<AttackComponent>(bob);
+        game::NerdRageManager::maxOpponentPoints = 100;
         manager.setPoints(own);
         me->setMaxLife(100);
         bob->setMaxLife(100);
@@ -293,23 +301,24 @@ TEST_F(AiMiscRowsTest, DuelResultHurtsTheLoserAndEndsTheDuel) {
 
     duel(3);
     push(points("alice", 0));  // the own broadcast coming back
+    push(points("bob", 0));    // no attested sender: nobody's points
     EXPECT_TRUE(game::NerdRageManager::isUsing);
-    push(points("bob", 1));
-    EXPECT_EQ(manager.statusText, "NerdRageWon");
+    fromBob(1);
+    EXPECT_EQ(manager.resultStatus, "NerdRageWon");
     EXPECT_FLOAT_EQ(bob->getLife(), 94);  // 3 points x 2 x strength 1
     EXPECT_FLOAT_EQ(bob->getEnergy(), 0);
     EXPECT_FALSE(game::NerdRageManager::isUsing);
-    push(points("bob", 9));  // no duel running any more
-    EXPECT_EQ(manager.statusText, "NerdRageWon");
+    fromBob(9);  // no duel running any more
+    EXPECT_EQ(manager.resultStatus, "NerdRageWon");
 
     duel(2);
-    push(points("bob", 2));
-    EXPECT_EQ(manager.statusText, "NerdRageTie");
+    fromBob(2);
+    EXPECT_EQ(manager.resultStatus, "NerdRageTie");
     EXPECT_FLOAT_EQ(me->getLife(), 100);
 
     duel(0);
-    push(points("bob", 60));
-    EXPECT_EQ(manager.statusText, "NerdRageLost");
+    fromBob(60);
+    EXPECT_EQ(manager.resultStatus, "NerdRageLost");
     EXPECT_FLOAT_EQ(me->getLife(), 0);
     EXPECT_TRUE(me->isDead);
 }

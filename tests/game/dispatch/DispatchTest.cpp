@@ -6,6 +6,7 @@
 #include "actors/NACManager.h"
 #include "actors/NetworkAttackComponent.h"
 #include "combat/AttackComponent.h"
+#include "combat/NerdRageManager.h"
 #include "core/RemoteContent.h"
 #include "core/QuestInitializer.h"
 #include "engine/Prefs.h"
@@ -209,11 +210,15 @@ TEST_F(DispatchTest, LocalPlayerRows) {
     push("alice", msg(NetworkCore::ACTION_END_STAT_PUMP, "").putText("winner", "bob").putText("loser", "alice").putFloat("damage", 0));
     EXPECT_FALSE(hub.statPumpActive);
 
-    // The handshake status changes only for a duel the local player is part of.
+    // The handshake status changes only for the duel the local player waits for.
+    game::NerdRageManager::handShake = game::HandshakeState::Waiting;
+    game::NerdRageManager::pendingAttacker = "bob";
+    game::NerdRageManager::pendingTarget = "alice";
     push("alice", msg(NetworkCore::ACTION_NERDRAGE_ACCEPT_STATUS, "").putText("targetName", "x").putText("attackerName", "y").putBool("accepted", true));
-    EXPECT_EQ(hub.rageHandShake, 0);
+    EXPECT_EQ(game::NerdRageManager::handShake, game::HandshakeState::Waiting);
     push("alice", msg(NetworkCore::ACTION_NERDRAGE_ACCEPT_STATUS, "").putText("targetName", "alice").putText("attackerName", "bob").putBool("accepted", false));
-    EXPECT_EQ(hub.rageHandShake, 3);
+    EXPECT_EQ(game::NerdRageManager::handShake, game::HandshakeState::Rejected);
+    game::NerdRageManager::resetRun();
 
     // Two particles within two seconds show one, at that player, for two seconds.
     me.nerdRageParticlePrefab = "NerdRageParticle";

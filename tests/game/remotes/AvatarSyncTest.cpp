@@ -179,7 +179,7 @@ TEST_F(AvatarTest, ASeatedCharacterIsKeptWhileReportsComeAndAnIdleOneLeaves) {
     EXPECT_EQ(character("bob"), nullptr);
     EXPECT_TRUE(log.contains("delete idle player: bob"));
     EXPECT_TRUE(duel.resultShown);
-    EXPECT_EQ(duel.statusText, "NerdRageWon");
+    EXPECT_EQ(duel.resultStatus, "NerdRageWon");
     game::NerdRageManager::isUsing = false;
     game::NerdRageManager::opponentPlayer.reset();
 }
