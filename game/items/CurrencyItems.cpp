@@ -17,6 +17,7 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 
 #include <random>
 
@@ -136,8 +137,8 @@ bool NameTag::onInventoryUse(AttackComponent& user) {
         const std::string* text = answer ? answer->getText(ok ? "msg" : "err") : nullptr;
         ZELUtil* u = ZELUtil::getInstance();
         if (!text || text->empty() || !u) return onOk();
-        u->showMessage(*text, true);
-        MessageUI::setOnOkCallback(onOk);
+        // The box's own OK action: a box opened meanwhile by something else cannot take it.
+        u->showMessage(std::vector<std::string>{*text}, onOk, true, false, std::nullopt);
     });
     return false;
 }
