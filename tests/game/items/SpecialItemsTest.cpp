@@ -33,6 +33,11 @@ protected:
         item("misc/Tokens", "VipToken", {{"carryingWeight", 0}});
         item("misc/Cash", "MoneyItem", {{"carryingWeight", 0}});
         item("misc/Clan Scroll", "ClanMaster", {{"carryingWeight", 0}});
+        item("misc/Loot Bag", "LootItem", {{"carryingWeight", 0}, {"count", 40}});
+        item("misc/Looter", "Looter", {{"carryingWeight", 0}, {"count", 15}});
+        item("misc/Scrap", "ScrapItem", {{"carryingWeight", 0}, {"count", 4}});
+        item("misc/No Jerk", "NoJerk", {{"carryingWeight", 0}});
+        item("misc/Kit", "TrainingKit", {{"carryingWeight", 0}, {"count", 2}});
         me = &player();
         game::ZELUtil::cachedPlayer = engine::Ref<game::PlayerAttackComponent>(me);
         game::UnAuthedNetwork::lastLoginTime = 0;
@@ -304,6 +309,34 @@ TEST_F(SpecialItems, NameTagPurchaseLimitsAndTheLootNameOfThree) {
     EXPECT_FALSE(tokens.checkPurchaseLimit(*me));
     tokens.setCount(50);
     EXPECT_TRUE(tokens.checkPurchaseLimit(*me));
+}
+
+TEST_F(SpecialItems, ItemsWhoseUseOnlyExplains) {
+    struct Case {
+        const char* item;
+        const char* status;  // none: not checked
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Loot Bag", "$40", "lootTut"},   {"Looter", "15%", "Looter_desc"},
+        {"Scrap", "4", "craftingInstructions"}, {"No Jerk", ":)", "youHaveNoJerks"},
+        {"Tokens", nullptr, "youAreAVIP"},  {"Kit", "2", "howToUpgradePet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        closeBoxes();
+        log.clear();
+        VorlikItem& it = give(c.item);
+        if (c.status) EXPECT_EQ(it.getStatusText(), c.status);
+        const std::string before = it.getStatusText();
+        it.onInventoryUse(*me);
+        eng.step(1.0 / 60);
+        EXPECT_TRUE(shown(c.message));
+        EXPECT_EQ(it.getStatusText(), before);  // nothing used up
+    }
+    auto& bag = make<game::LootItem>("Loot Bag");
+    EXPECT_FALSE(bag.allowsStoreQuantity());
+    EXPECT_EQ(bag.getStoreQuantityText(), std::optional<std::string>(""));
 }
 
 } // namespace

@@ -200,4 +200,14 @@ TEST_F(Slots, ARageMoveIsHighlightedWhileAffordableAndCooledDown) {
     EXPECT_TRUE(border->isPaused());
 }
 
+TEST_F(Slots, AButtonWithoutANumberMeansNoSlot) {
+    auto& odd = eng.createObject("SlotXButton").addComponent<game::ItemSlotButton>();
+    EXPECT_EQ(odd.getSlotNumber(), 0);
+    EXPECT_TRUE(log.contains("no slot number in the button name: SlotXButton"));
+    give("Slot Upgrade 1");
+    odd.refresh();  // no slot: hidden, nothing touched
+    EXPECT_FALSE(odd.gameObject().activeSelf());
+    EXPECT_EQ(button(3)->getComponent<game::ItemSlotButton>()->getSlotNumber(), 3);
+}
+
 } // namespace
