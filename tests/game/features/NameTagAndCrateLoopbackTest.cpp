@@ -167,6 +167,27 @@ TEST_F(NameTagAndCrate, ANameTagPurchaseIsTimedOnlyWhenTheServerTookIt) {
     EXPECT_EQ(player->lastNameTagPurchaseTime, game::UnAuthedNetwork::lastLoginTime);
 }
 
+TEST_F(NameTagAndCrate, TheServerHoldsNameTagPurchasesToItsLimits) {
+    struct Case {
+        int count;
+        bool ok;
+        const char* err;
+    };
+    const Case cases[] = {{49, false, "nameTagPurchaseCountLimit"}, {151, false, "nameTagPurchaseCountLimit"},
+                          {150, true, nullptr}, {50, false, "nameTagPurchaseTimeLimit"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        std::optional<gs::Object> answer;
+        hub->buyFromStore("Name Tag", c.count, [&](bool, const gs::Object* a) {
+            if (a) answer = *a;
+        });
+        ASSERT_TRUE(pumpUntil([&] { return answer.has_value(); }));
+        EXPECT_EQ(answer->getBool("status"), c.ok);
+        if (c.err) EXPECT_EQ(*answer->getText("err"), c.err);
+    }
+    EXPECT_EQ(records::money(server->store(), "alice", "$"), 1000 - 150);
+}
+
 TEST_F(NameTagAndCrate, ACrateTouchedOnceAsksOnceAndOthersTouchesLeaveIt) {
     const std::int32_t id = servers::game::placeCrate(*server, "BD_HomeBase", 0, 0, 0);
     ASSERT_GE(id, 0);
