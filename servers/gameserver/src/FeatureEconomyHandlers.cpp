@@ -1,10 +1,11 @@
 // Stores, auction, storage, crafting and presents, checked against the server's own records.
 
 #include <atomic>
-#include <chrono>
 
 #include "FeatureRecords.h"
 #include "gameserver_server/Store.h"
+
+#include <chrono>  // the day between name-tag purchases
 
 namespace servers::game::feature {
 
