@@ -4,6 +4,7 @@
 #include "core/RemoteContent.h"
 #include "core/ZELUtil.h"
 #include "player/MyCameraRelativeControl.h"
+#include "player/ItemSlotButton.h"
 #include "ui/GenericListUI.h"
 
 #include <engine/Engine.h>
@@ -28,6 +29,7 @@ void registerStartupTypes() {
         engine::ComponentTypes::add<OutdoorLoader>("OutdoorLoader");
         engine::ComponentTypes::add<TestSceneLoader>("TestSceneLoader");
         engine::ComponentTypes::add<MyCameraRelativeControl>("MyCameraRelativeControl");
+        engine::ComponentTypes::add<ItemSlotButton>("ItemSlotButton");
         engine::ComponentTypes::add<MyJoystick>("MyJoystick");
         return true;
     }();

@@ -143,7 +143,8 @@ void StoreUI::buy(VorlikItem& item, bool closeDescriptionPanel) {
     setInputable(false);
     const std::string itemName = item.name();
     hub->buyFromStore(itemName, quantity,
-                      [self = engine::Ref<StoreUI>(this), itemName](bool timedOut, const gs::Object* answer) {
+                      [self = engine::Ref<StoreUI>(this), itemName, article = engine::Ref<VorlikItem>(&item),
+                       buyer = engine::Ref<PlayerAttackComponent>(p)](bool timedOut, const gs::Object* answer) {
                           const std::optional<bool> status = statusOf(timedOut, answer);
                           StoreUI* store = self.get();
                           if (!status) {
@@ -155,6 +156,7 @@ void StoreUI::buy(VorlikItem& item, bool closeDescriptionPanel) {
                               tell("storeItemNotReady");
                               return;
                           }
+                          if (VorlikItem* bought = article.get(); bought && buyer) bought->onPurchaseSucceeded(*buyer.get());
                           if (GenericQuestsManager::retro && *GenericQuestsManager::retro == itemName)
                               GenericQuestsManager::retro.reset();
                       });

@@ -5,6 +5,7 @@
 #include "core/QuestInitializer.h"
 #include "core/ZELUtil.h"
 #include "items/ItemSerializer.h"
+#include "items/SpecialItems.h"
 #include "inventory/InventoryUI_New.h"
 #include "items/WeaponChild.h"
 #include "net/NetworkCore.h"
@@ -723,6 +724,7 @@ void registerItemTypes() {
         registerItemType<PetItem>("PetItem");
         registerItemType<PetFood>("PetFood");
         registerItemType<VehicleKey>("VehicleKey");
+        registerSpecialItemTypes();
         engine::ComponentTypes::add<WeaponChild>("WeaponChild");
         // What the local player publishes as worn: the equipment record of its worn items.
         NetworkCore::equipmentSource = [](const PlayerAttackComponent& player) {

@@ -54,24 +54,41 @@ public:
     static void describe(engine::Schema<UnGroupedItem>& s) { s.inherit<VorlikItem>(); }
 };
 
-// Money lying in the world: the count is the amount.
+// Money lying in the world: the count is the amount, drawn at creation (callers may set it after).
+// Picked up, it becomes the fighter's money (CurrencyItems.cpp).
 class MoneyItem : public GroupedItem {
 public:
     MARROWBY_ITEM_KIND(MoneyItem)
-    static void describe(engine::Schema<MoneyItem>& s) { s.inherit<GroupedItem>(); }
+    int maxAmount = 36;  // the drawn count stays below it
+    void awake() override;
+    bool pickUp(AttackComponent& fighter) override;
+    static void describe(engine::Schema<MoneyItem>& s) { s.inherit<GroupedItem>().field("maxAmount", &MoneyItem::maxAmount); }
 };
 
 // The stack of the player's VIP tokens (currency "VIPs").
 class VipToken : public GroupedItem {
 public:
     MARROWBY_ITEM_KIND(VipToken)
+    static constexpr int MIN_PURCHASE = 50;
+    bool checkPurchaseLimit(AttackComponent& buyer) override;
+    bool onInventoryUse(AttackComponent& user) override;
     static void describe(engine::Schema<VipToken>& s) { s.inherit<GroupedItem>(); }
 };
 
-// The stack of the player's name tags (currency "Tags").
+// The stack of the player's name tags (currency "Tags"); using one levels the player up on the server.
 class NameTag : public GroupedItem {
 public:
     MARROWBY_ITEM_KIND(NameTag)
+    static constexpr int MIN_PURCHASE = 50, MAX_PURCHASE = 150;
+    static constexpr std::int64_t PURCHASE_GAP_MS = 86'400'000;
+    bool pickUp(AttackComponent& fighter) override;
+    std::string getLootName() const override;
+    // The store's count is the quantity asked for; the day since the last purchase counts from the login
+    // time. Only a hint: the server enforces the same limits.
+    bool checkPurchaseLimit(AttackComponent& buyer) override;
+    // The purchase time is the login time of the purchase the server accepted.
+    void onPurchaseSucceeded(AttackComponent& buyer) override;
+    bool onInventoryUse(AttackComponent& user) override;
     static void describe(engine::Schema<NameTag>& s) { s.inherit<GroupedItem>(); }
 };
 

@@ -133,6 +133,8 @@ public:
     virtual bool canRepair() const { return false; }
     virtual void drop(bool atOwner, bool force);
     virtual bool checkPurchaseLimit(AttackComponent& buyer) { (void)buyer; return true; }
+    // The store calls it when the server accepted the purchase of this article.
+    virtual void onPurchaseSucceeded(AttackComponent& buyer) { (void)buyer; }
     virtual std::string getDisplayName() const;
     virtual bool upgrade() { upgradedItem = true; return false; }
     virtual void saveToItemList(int index, ItemSerializer& record);

@@ -1,5 +1,7 @@
 #include "player/MyCameraRelativeControl.h"
 
+#include "player/ItemSlotButton.h"
+
 #include "core/ZELUtil.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
@@ -43,6 +45,7 @@ void MyCameraRelativeControl::start() {
     mapButton = found("MapButton");
     phoneButton = found("PhoneButton");
     photoButton = found("PhotoButton");
+    for (int n = 0; n < 6; ++n) slotButtons[n] = found(("Slot" + std::to_string(n + 1) + "Button").c_str());
     refreshItemSlots();
 }
 
@@ -216,6 +219,12 @@ void MyCameraRelativeControl::setWalkControlEnabled(bool on) {
     walkControlEnabled = on;
 }
 
-void MyCameraRelativeControl::refreshItemSlots() { ++itemSlotRefreshes; }
+void MyCameraRelativeControl::refreshItemSlots() {
+    ++itemSlotRefreshes;
+    if (!slotButtons[0]) return;
+    for (auto& slot : slotButtons)
+        if (engine::GameObject* o = slot.get())
+            if (auto* button = o->getComponent<ItemSlotButton>()) button->refresh();
+}
 
 } // namespace game

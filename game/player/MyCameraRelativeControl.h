@@ -53,6 +53,8 @@ public:
     void showAttackButtons(bool on);
     void setWalkControlEnabled(bool on);
     void refreshItemSlots();
+    // The HUD's slot button n (1 to 6), found at start; none when the HUD has none.
+    engine::GameObject* getSlotButton(int n) const { return n >= 1 && n <= 6 ? slotButtons[n - 1].get() : nullptr; }
 
     void start() override;
     void update() override;

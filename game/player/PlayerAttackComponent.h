@@ -201,9 +201,6 @@ public:
     bool isCanAttack = false;
     // Rage within 0..100; no gain while under the no-rage effect (12) with the target within 50 units.
     void addRage(float amount);
-    // The rage slots' highlight; the slot buttons are not built yet, so it only counts the refreshes.
-    void refreshRageSlots() { ++rageSlotRefreshes; }
-    int rageSlotRefreshes = 0;
     bool playerCameraOn = false;
     bool cameraFacesForward = false;
 
@@ -386,6 +383,26 @@ public:
     // The six quick slots and the saved unlock flags.
     std::vector<engine::Ref<VorlikItem>> slots = std::vector<engine::Ref<VorlikItem>>(6);
     bool slot1 = false, slot2 = false, slot3 = false, slot4 = false, slot5 = false, slot6 = false;
+    // --- Quick use of the slots (PlayerSlots.cpp) ----------------------------------------------------------
+    // False while a slot's use cools down.
+    bool slotReady[6] = {true, true, true, true, true, true};
+    void onSlot1Clicked() { onSlotClicked(0); }
+    void onSlot2Clicked() { onSlotClicked(1); }
+    void onSlot3Clicked() { onSlotClicked(2); }
+    void onSlot4Clicked() { onSlotClicked(3); }
+    void onSlot5Clicked() { onSlotClicked(4); }
+    void onSlot6Clicked() { onSlotClicked(5); }
+    void onSlotClicked(int index);
+    void useSlotItem(VorlikItem& item, int index);
+    // An empty slot: the slot upgrades for it let the player choose its item.
+    void useSlotUpgrade(int index);
+    // Highlights the shown rage moves the player can afford now.
+    void refreshRageSlots();
+    // Seconds a slot waits after a use.
+    static float slotCooldown(int index) { return index < 3 ? 4.75f - float(index) : 4.75f; }
+    bool isBagFull() { return isOverCapacity(-50); }
+    // The HUD's slot button messages; false for any other message.
+    bool onSlotMessage(std::string_view message);
 
     // --- Resuming the saved state (PlayerStateLoad.cpp) -------------------------------------------------
     // Applies GameStart::itemSerializer; the start step calls it once when the start screen flags a resumed

@@ -74,6 +74,7 @@ bool PlayerAttackComponent::onMessage(std::string_view message, const engine::Me
             (this->*handler)();
             return true;
         }
+    if (onSlotMessage(message)) return true;
     return AttackComponent::onMessage(message, arg);
 }
 

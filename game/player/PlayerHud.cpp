@@ -128,6 +128,7 @@ void PlayerAttackComponent::addRage(float amount) {
             return;
     setRage(std::min(getRage() + amount, 100.0f));
     refreshRageBar();
+    refreshRageSlots();
 }
 
 float PlayerAttackComponent::getConfiguredStunTime() {

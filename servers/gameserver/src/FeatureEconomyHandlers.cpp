@@ -11,6 +11,8 @@
 #include "FeatureRecords.h"
 #include "gameserver_server/Store.h"
 
+#include <chrono>  // the day between name-tag purchases
+
 namespace servers::game::feature {
 
 namespace {
@@ -76,6 +78,10 @@ bool validCount(std::int32_t count) { return count >= 1 && count <= 999; }
 
 // Each purchase is kept under its own serial: a player's records stop growing at this many entries.
 constexpr std::size_t MAX_OWNED_ENTRIES = 2000;
+// Name tags sell 50 to 150 at a time, once a day per player.
+const char* const NAME_TAG = "Name Tag";
+constexpr std::int32_t NAME_TAG_MIN = 50, NAME_TAG_MAX = 150;
+constexpr std::int64_t NAME_TAG_GAP_MS = 86'400'000;
 // The queued action message that hands the client an item change.
 constexpr std::int32_t PICKUP_ITEM = 5;
 
@@ -218,11 +224,19 @@ void registerEconomyHandlers(GameServer& server) {
     if (!itemId || !validCount(count)) return status(false, "badRequest");
     auto a = article(store, *itemId);
     if (!a) return status(false, "unknownItem");
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const bool nameTags = *itemId == NAME_TAG;
+    if (nameTags) {
+      if (count < NAME_TAG_MIN || count > NAME_TAG_MAX) return status(false, "nameTagPurchaseCountLimit");
+      auto last = getText(store, "nameTagBought", r.userName);
+      if (last && now - std::atoll(last->c_str()) < NAME_TAG_GAP_MS) return status(false, "nameTagPurchaseTimeLimit");
+    }
     std::int64_t cost = std::int64_t(a->price) * count;
     std::int64_t wallet = records::money(store, r.userName, a->currency);
     if (wallet < cost) return status(false, "notEnoughMoney");
     if (store.keys(scoped("inv", r.userName)).size() >= MAX_OWNED_ENTRIES) return status(false, "inventoryFull");
     records::setMoney(store, r.userName, a->currency, wallet - cost);
+    if (nameTags) putText(store, "nameTagBought", r.userName, std::to_string(now));
     std::string sn = newSerial(r.userName, *itemId);
     records::giveItem(store, r.userName, sn, *itemId, count);
     // The client applies the change when it fetches its queued messages; that ends its purchase.

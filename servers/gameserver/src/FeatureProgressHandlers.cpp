@@ -31,6 +31,24 @@ void bump(Store& store, std::string_view user, std::string_view stat) {
   putText(store, scope, stat, std::to_string((now ? std::atoi(now->c_str()) : 0) + 1));
 }
 
+const char* const NAME_TAG = "Name Tag";
+
+// Takes one of the named items the player holds (any serial); false when none is held.
+bool spendOne(Store& store, std::string_view user, std::string_view name) {
+  const std::string scope = scoped("inv", user);
+  for (const std::string& sn : store.keys(scope)) {
+    auto text = getText(store, scope, sn);
+    if (!text) continue;
+    auto parts = split(*text, '|');
+    if (parts.size() != 2 || parts[0] != name) continue;
+    const std::int32_t count = std::atoi(parts[1].c_str());
+    if (count < 1) continue;
+    records::giveItem(store, user, sn.front() == '?' ? std::string_view() : std::string_view(sn), name, count - 1);
+    return true;
+  }
+  return false;
+}
+
 // Rewards the server grants, whatever name or count the claim carries: the link rewards (1 like,
 // 2 picture-page follow, 3 review) once per account, and an advert reward of at most this many tokens.
 constexpr std::int32_t LINK_REWARD_TOKENS = 15;
@@ -49,7 +67,16 @@ void registerProgressHandlers(GameServer& server) {
 
   // Character upgrades apply to the connection's own player.
   const std::pair<std::int16_t, const char*> characterUps[] = {
-      {77, "level"}, {455, "tier"}, {78, "maxLife"}, {79, "maxEnergy"}, {80, "strength"}};
+      {455, "tier"}, {78, "maxLife"}, {79, "maxEnergy"}, {80, "strength"}};
+  // A level costs one of the player's name tags; the answer names the new level.
+  answer(server, 77, [&store](const Request& r) {
+    if (!spendOne(store, r.userName, NAME_TAG)) return status(false, "noNameTag");
+    bump(store, r.userName, "level");
+    const std::string level = getText(store, scoped("stats", r.userName), "level").value_or("1");
+    gs::Object o = status(true);
+    o.putInt("level", std::atoi(level.c_str())).putText("msg", "You are now level " + level);
+    return o;
+  }, true);
   for (auto [code, stat] : characterUps) {
     answer(server, code, [&store, stat = std::string(stat)](const Request& r) {
       bump(store, r.userName, stat);

@@ -907,6 +907,36 @@ bool GameServer::takeNpcDeathCredit(std::int32_t userId) {
   return true;
 }
 
+std::int32_t GameServer::placeRoomItem(std::string roomName, std::string prefabName, float x, float y, float z) {
+  return impl_->onServerThread([&]() -> std::int32_t {
+    auto room = impl_->rooms.find(roomName);
+    if (room == impl_->rooms.end()) return -1;
+    Item it{impl_->nextItem++, 0, {}, Point{x, y, z}};
+    it.vars.putText("prefabName", prefabName);
+    Object pr;
+    pr.putFloatArray("pos", {x, y, z});
+    it.vars.putObject("pr", pr);
+    const std::int32_t id = it.id;
+    room->second->items.emplace(id, std::move(it));
+    impl_->updateProximity(*room->second);
+    return id;
+  });
+}
+
+bool GameServer::takeRoomItem(std::string roomName, std::int32_t id, std::string prefabName) {
+  return impl_->onServerThread([&] {
+    auto room = impl_->rooms.find(roomName);
+    if (room == impl_->rooms.end()) return false;
+    auto it = room->second->items.find(id);
+    if (it == room->second->items.end() || it->second.owner != 0) return false;
+    const std::string* prefab = it->second.vars.getText("prefabName");
+    if (!prefab || *prefab != prefabName) return false;
+    room->second->items.erase(it);
+    impl_->updateProximity(*room->second);
+    return true;
+  });
+}
+
 void Request::reply(gs::Object answer) const {
   auto& impl = *server.impl_;
   auto it = impl.sessions.find(userId);

@@ -22,6 +22,8 @@ constexpr std::int16_t ACTION_SET_NPC_LOOT = 415;
 // What a beaten NPC may leave: the server draws one, whatever the report asks for.
 const char* const NPC_DROPS[] = {"Apple", "Chocolate Bar", "Energy Drink"};
 constexpr std::int32_t PICKUP_ITEM = 5;
+// What a crate holds: the server draws one grant ("name|count") per crate.
+const char* const CRATE_DROPS[] = {"Scrap Item|3", "Energy Drink|1", "Name Tag|3"};
 constexpr std::size_t MAX_LOOT_NAME = 64;
 constexpr std::size_t MAX_UNCLAIMED = 32;  // per player; the oldest unclaimed drop goes first
 
@@ -64,6 +66,17 @@ class Ledger final : public LootLedger {
     server_.log("loot " + drop + " placed for " + *killer + " where " + *npc + " fell");
   }
 
+  void onCrate(const Request& r) {
+    const auto id = r.params.getInt("id");
+    if (!id || r.roomName.empty() || !server_.takeRoomItem(r.roomName, *id, PVP_CRATE_TEMPLATE))
+      return server_.log("pvp loot claim of " + r.userName + " refused: no crate " + std::to_string(id.value_or(0)) +
+                         " in the room");
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(CRATE_DROPS) - 1);
+    const std::string grant = CRATE_DROPS[pick(random_)];
+    server_.queueActionMessage(r.userName, PICKUP_ITEM, grant);
+    server_.log("crate " + std::to_string(*id) + " gave " + grant + " to " + r.userName);
+  }
+
   void onClaim(const Request& r) {
     const std::string* name = r.params.getText("l");
     if (!name || name->empty() || name->size() > MAX_LOOT_NAME) return refuse(r.userName, "malformed claim");
@@ -98,15 +111,17 @@ class Ledger final : public LootLedger {
 
 }  // namespace
 
+std::int32_t placeCrate(GameServer& server, const std::string& roomName, float x, float y, float z) {
+  return server.placeRoomItem(roomName, PVP_CRATE_TEMPLATE, x, y, z);
+}
+
 std::shared_ptr<LootLedger> registerLootHandlers(GameServer& server) {
   auto ledger = std::make_shared<Ledger>(server);
   server.onRequest(ACTION_PICKUP_LOOT, [ledger](const Request& r) { ledger->onClaim(r); });
   server.onRequest(ACTION_SET_NPC_LOOT, [ledger](const Request& r) { ledger->onNpcLoot(r); });
-  // The server places no crates of its own yet, so no crate claim can be vouched for.
-  server.onRequest(ACTION_GET_PVP_LOOT, [&server](const Request& r) {
-    server.log("pvp loot claim of " + r.userName + " refused: no crate " + std::to_string(r.params.getInt("id").value_or(0)) +
-               " was placed");
-  });
+  // A crate is the server's own room item: the first touch takes it out of the room and pays what the server
+  // draws; any later or unknown claim finds no crate.
+  server.onRequest(ACTION_GET_PVP_LOOT, [ledger](const Request& r) { ledger->onCrate(r); });
   return ledger;
 }
 

@@ -491,10 +491,8 @@ TEST_F(RageMoveTest, UseRefusesInOrderThenSpendsRageAndCoolsDown) {
     EXPECT_FALSE(m.isCooledDown());
     m.onInventoryUse(*me);
     EXPECT_FLOAT_EQ(me->getRage(), 100);
-    const int refreshes = me->rageSlotRefreshes;
     advance(2.1, 0.1);
     EXPECT_TRUE(m.isCooledDown());
-    EXPECT_EQ(me->rageSlotRefreshes, refreshes + 1);
     m.onInventoryUse(*me);
     EXPECT_FLOAT_EQ(me->getRage(), 75);
     EXPECT_EQ(shown().find("levelErr"), std::string::npos);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 namespace {
 
@@ -60,12 +61,17 @@ TEST_F(LootDropTest, MoneyOddsOfThreeGiveMoneyTwiceInThreeAndTheCapDrawsFromAQua
     }
     EXPECT_NEAR(kinds["MoneyItem"], n * 2 / 3, n / 20);
     for (const char* food : {"Apple", "Chocolate Bar", "Energy Drink"}) EXPECT_NEAR(kinds[food], n / 9, n / 25) << food;
-    // Without a cap the money keeps the template's count.
-    for (int i = 0; i < 20; ++i) {
+    // Without a cap the money keeps the count it drew at creation: 2 to 35 by default.
+    std::set<int> counts;
+    for (int i = 0; i < 400; ++i) {
         if (auto* money = dynamic_cast<game::MoneyItem*>(util->dropLoot(fighter, 100, 3, 0))) {
-            EXPECT_EQ(money->getCount(), 50);
+            EXPECT_GE(money->getCount(), 2);
+            EXPECT_LE(money->getCount(), 35);
+            counts.insert(money->getCount());
+            eng.destroyImmediate(&money->gameObject());
         }
     }
+    EXPECT_TRUE(counts.count(2) && counts.count(35));
 }
 
 TEST_F(LootDropTest, ExclamationMarkSitsThirtyFiveAboveAsAChild) {

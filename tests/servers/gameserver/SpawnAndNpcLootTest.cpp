@@ -135,7 +135,36 @@ TEST_F(SpawnAndNpcLoot, NpcLootFollowsARelayedDeathOfTheReportersOwnNpcOnce) {
 
   // Crates: the server placed none, so none can be claimed.
   dora->toRoom(Object().putShort("a", 406).putInt("id", 3));
-  ASSERT_TRUE(logged("pvp loot claim of dora refused: no crate 3 was placed"));
+  ASSERT_TRUE(logged("pvp loot claim of dora refused: no crate 3 in the room"));
+}
+
+TEST_F(SpawnAndNpcLoot, ACratePaysItsFirstClaimerOnceAndLeavesTheRoom) {
+  EXPECT_EQ(servers::game::placeCrate(*server, "Nowhere", 0, 0, 0), -1);
+  const std::int32_t crate = servers::game::placeCrate(*server, "Town", 1, 0, 1);
+  ASSERT_GE(crate, 0);
+  // Somebody's own item of another template is no crate, whatever the claim says.
+  carl->toRoom(Object().putShort("a", 433).putText("prefabName", "Car").putFloatArray("pos", {0, 0, 0}));
+  ASSERT_TRUE(carl->pumpUntil([&] { return !carl->answers(433).empty(); }));
+  const std::int32_t car = carl->answers(433)[0].params->getInt("id").value_or(-1);
+  dora->toRoom(Object().putShort("a", 406).putInt("id", car));
+  ASSERT_TRUE(logged("no crate " + std::to_string(car) + " in the room"));
+
+  dora->toRoom(Object().putShort("a", 406).putInt("id", crate));
+  ASSERT_TRUE(logged("crate " + std::to_string(crate) + " gave "));
+  carl->toRoom(Object().putShort("a", 406).putInt("id", crate));
+  dora->toRoom(Object().putShort("a", 406).putInt("id", crate));
+  ASSERT_TRUE(logged("pvp loot claim of carl refused: no crate " + std::to_string(crate))) << [&] {
+    std::string all;
+    for (const auto& l : lines) all += l + "\n";
+    return all;
+  }();
+  std::lock_guard lock(mutex);
+  const auto paid = std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+    return l.starts_with("crate " + std::to_string(crate) + " gave ");
+  });
+  EXPECT_EQ(paid, 1);
+  const bool toDora = std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.ends_with(" to dora"); });
+  EXPECT_TRUE(toDora);
 }
 
 }  // namespace

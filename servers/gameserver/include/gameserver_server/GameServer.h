@@ -166,6 +166,12 @@ class GameServer {
   // Spends one relayed death of an NPC the session controlled; false when it has none left. Handlers only
   // (server thread).
   bool takeNpcDeathCredit(std::int32_t userId);
+  // An item the server itself puts into a room (no session owns it, so no client moves or deletes it); its
+  // id, or -1 when no such room is open. Safe from any thread.
+  std::int32_t placeRoomItem(std::string roomName, std::string prefabName, float x, float y, float z);
+  // Takes out of the room the server's own item of that id and template; false when there is none (taken
+  // before, never placed, or someone else's). Safe from any thread.
+  bool takeRoomItem(std::string roomName, std::int32_t id, std::string prefabName);
   Store& store();
 
   // Inspection for tests and tools; safe from any thread. The recent requests of a code, oldest first.
