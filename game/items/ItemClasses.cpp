@@ -1,5 +1,6 @@
 #include "inventory/UpgradeMovesItem.h"
 #include "items/ItemClasses.h"
+#include "items/JetPack.h"
 
 #include "combat/AttackComponent.h"
 #include "core/QuestInitializer.h"
@@ -714,6 +715,7 @@ void registerItemTypes() {
         registerItemType<Helmet>("Helmet");
         registerItemType<Outfit>("Outfit");
         registerItemType<BackPack>("BackPack");
+        registerItemType<JetPack>("JetPack");
         registerArmourTypes();
         registerItemType<ItemFixer>("ItemFixer");
         registerItemType<ItemUpgrader>("ItemUpgrader");

@@ -11,6 +11,7 @@
 #include "core/RemoteContent.h"
 #include "core/ZELUtil.h"
 #include "items/ItemClasses.h"
+#include "items/JetPack.h"
 #include "player/PlayerAttackComponent.h"
 
 #include "engine/world/Animator.h"
@@ -32,7 +33,7 @@ using namespace std::chrono_literals;
 
 const char* CONTROLLER = R"({
   "name": "RowsFighter",
-  "parameters": [],
+  "parameters": [{"name": "jetpack", "type": "bool"}],
   "clips": [{"name": "Idle", "length": 2.0, "loop": true}, {"name": "Short", "length": 1.0}],
   "layers": [{
     "name": "Base Layer", "defaultState": "Idle",
@@ -88,6 +89,21 @@ protected:
 
     engine::Animator& animatorOf(AttackComponent& c) { return *c.getComponent<engine::Animator>(); }
 
+    // A jet pack that bob wears.
+    game::JetPack& bobsPack() {
+        if (game::JetPack* worn = bob->jetPack.get()) return *worn;
+        auto& pack = engine.createObject("Jet Pack").addComponent<game::JetPack>();
+        pack.owner = engine::Ref<AttackComponent>(bob.get());
+        bob->jetPack = engine::Ref<game::JetPack>(&pack);
+        return pack;
+    }
+    bool bobFlies() {
+        const bool flying = bobsPack().isFlying;
+        EXPECT_EQ(bob->isJetPropelMode, flying);
+        EXPECT_EQ(animatorOf(*bob).getBool(AttackComponent::JETPACK_HASH), flying);
+        return flying;
+    }
+
     std::shared_ptr<engine::AnimatorController> controller;
     engine::Ref<NetworkAttackComponent> bob;
 };
@@ -103,18 +119,18 @@ TEST_F(RemoteRowsTest, RowsActOnTheSendersCharacter) {
     };
     const Case cases[] = {
         {"first move teleports and switches the worn jet pack on",
-         [&] { bob->jetPackWorn = true; },
+         [&] { bobsPack(); },
          msg(NetworkCore::ACTION_MOVE).putFloatArray("pos", {3, 0, 4}).putBool("isRun", true).putBool("jet", true),
          [&] {
              EXPECT_EQ(bob->transform().position(), glm::vec3(3, 0, 4));
-             EXPECT_TRUE(bob->jetPackFlying);
+             EXPECT_TRUE(bobFlies());
          }},
-        {"a move without jet switches the thrust off", [&] { bob->jetPackFlying = true; },
-         msg(NetworkCore::ACTION_MOVE).putFloatArray("pos", {3, 0, 4}), [&] { EXPECT_FALSE(bob->jetPackFlying); }},
-        {"stop jet", [&] { bob->jetPackFlying = true; }, msg(NetworkCore::ACTION_STOP_JET),
-         [&] { EXPECT_FALSE(bob->jetPackFlying); }},
-        {"a move without position changes nothing", [&] { bob->jetPackFlying = true; },
-         msg(NetworkCore::ACTION_MOVE).putBool("isRun", true), [&] { EXPECT_TRUE(bob->jetPackFlying); }},
+        {"a move without jet switches the thrust off", [&] { bobsPack().startFlying(); },
+         msg(NetworkCore::ACTION_MOVE).putFloatArray("pos", {3, 0, 4}), [&] { EXPECT_FALSE(bobFlies()); }},
+        {"stop jet", [&] { bobsPack().startFlying(); }, msg(NetworkCore::ACTION_STOP_JET),
+         [&] { EXPECT_FALSE(bobFlies()); }},
+        {"a move without position changes nothing", [&] { bobsPack().startFlying(); },
+         msg(NetworkCore::ACTION_MOVE).putBool("isRun", true), [&] { EXPECT_TRUE(bobFlies()); }},
         {"anim bool", {}, msg(NetworkCore::ACTION_ANIM_BOOL).putInt("h", 77).putBool("r", true),
          [&] { EXPECT_TRUE(bob->getAnimBool(77)); }},
         {"attack state spends the swing and plays the state", [&] { bob->setEnergy(50); },
@@ -213,11 +229,11 @@ TEST_F(RemoteRowsTest, AnAttackStateTurnsToTheNearestOpponentWithinReach) {
 
 TEST_F(RemoteRowsTest, RowsFromAPlayerWithoutCharacterOrForAnotherNameDoNothing) {
     connectAlice();
-    bob->jetPackWorn = bob->jetPackFlying = true;
+    bobsPack().startFlying();
     push(msg(NetworkCore::ACTION_STOP_JET, "carol"));
     push(msg(NetworkCore::ACTION_PLAYER_DIED, "carol"));
     push(msg(NetworkCore::ACTION_REMOVE_PLAYER, "carol"));
-    EXPECT_TRUE(bob->jetPackFlying);
+    EXPECT_TRUE(bobFlies());
     EXPECT_FALSE(bob->isDead);
     ASSERT_TRUE(bob);
     push(msg(NetworkCore::ACTION_REMOVE_PLAYER));
