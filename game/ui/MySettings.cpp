@@ -42,7 +42,7 @@ bool MySettings::pickUp(AttackComponent& fighter) {
     const std::string kind = name();
     const bool taken = GroupedItem::pickUp(fighter);
     // A merged pick-up leaves this object to go; the player keeps the stack it joined.
-    if (taken && !player->mySettings)
+    if (taken && !player->holdsItem(*this))
         if (auto* held = dynamic_cast<MySettings*>(player->getItemByName(kind))) player->mySettings = engine::Ref<VorlikItem>(held);
     return taken;
 }

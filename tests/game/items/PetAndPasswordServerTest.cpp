@@ -4,6 +4,7 @@
 
 #include "testsupport/HubOnLoopback.h"
 
+#include "actors/PetAttackComponent.h"
 #include "core/ZELUtil.h"
 #include "gameserver_server/FeatureHandlers.h"
 #include "gameserver_server/Store.h"
@@ -12,6 +13,7 @@
 #include "items/Pets.h"
 #include "player/PlayerAttackComponent.h"
 #include "ui/AbstractUI.h"
+#include "ui/ConfirmationUI.h"
 #include "ui/GenericListUI.h"
 #include "ui/LabelListItem.h"
 #include "ui/MessageUI.h"
@@ -171,6 +173,46 @@ TEST_F(PetAndPasswordServerTest, ThePasswordFormSendsTheTrimmedAllowedPasswordOn
         EXPECT_FALSE(log.contains(secret)) << secret;
         EXPECT_EQ(ui::dumpUi(engine).find(secret), std::string::npos) << secret;
     }
+}
+
+TEST_F(PetAndPasswordServerTest, APetsDeathIsAnnouncedUnderItsNetworkName) {
+    auto& rex = engine.createObject("Rex").addComponent<game::PetAttackComponent>();
+    EXPECT_EQ(rex.networkCore.get(), hub);
+    rex.setTraining(0.25f);
+    rex.dieDetachItems();
+    ASSERT_TRUE(pumpUntil([&] { return !received(NetworkCore::ACTION_PLAYER_DIED).empty(); }));
+    const gs::Object died = received(NetworkCore::ACTION_PLAYER_DIED)[0];
+    EXPECT_EQ(*died.getText("playerName"), "pet|paul|Rex|0.25");
+    EXPECT_FALSE(died.contains("by"));  // a pet's death names no killer
+}
+
+TEST_F(PetAndPasswordServerTest, TheLeaderRemovesAMemberFromThePartyListAndAMemberLeavesByItsOwnName) {
+    auto& settings = engine.createObject("Settings").addComponent<game::MySettings>();
+    player->partLeader = "paul";
+    player->partyMembers = std::vector<std::string>{"bob"};
+    settings.manageParty();
+    for (int i = 0; i < 3; ++i) engine.step(0.02);
+    game::GenericListUI* party = settings.settingsListUI.get();
+    ASSERT_NE(party, nullptr);
+    ASSERT_EQ(party->rows().size(), 1u);
+    dynamic_cast<game::ButtonListItem*>(party->rows()[0])->onClick();
+    engine.step(0.02);
+    auto questions = engine.findObjectsOfType<game::ConfirmationUI>();
+    ASSERT_EQ(questions.size(), 1u);
+    engine.runFor(1.1, 0.05);
+    questions[0]->clickedOK();
+    ASSERT_TRUE(pumpUntil([&] { return !received(NetworkCore::ACTION_REMOVE_PARTY_MEMBER).empty(); }));
+    EXPECT_EQ(*received(NetworkCore::ACTION_REMOVE_PARTY_MEMBER)[0].getText("toRemove"), "bob");
+
+    player->partLeader = "rita";
+    settings.leaveParty();
+    engine.step(0.02);
+    questions = engine.findObjectsOfType<game::ConfirmationUI>();
+    ASSERT_EQ(questions.size(), 1u);
+    engine.runFor(1.1, 0.05);
+    questions[0]->clickedOK();
+    ASSERT_TRUE(pumpUntil([&] { return received(NetworkCore::ACTION_REMOVE_PARTY_MEMBER).size() == 2; }));
+    EXPECT_EQ(*received(NetworkCore::ACTION_REMOVE_PARTY_MEMBER)[1].getText("toRemove"), "paul");
 }
 
 } // namespace

@@ -63,6 +63,20 @@ protected:
     game::MySettings* settings = nullptr;
 };
 
+TEST_F(SettingsScreenTest, OnlyTheLocalPlayerTakesTheSettingsItem) {
+    auto& other = eng.createObject("Thug").addComponent<game::AttackComponent>();
+    EXPECT_FALSE(settings->pickUp(other));
+    EXPECT_TRUE(other.itemList.empty());
+    EXPECT_TRUE(settings->pickUp(*me));
+    EXPECT_EQ(me->mySettings.get(), settings);
+    // A second one joins the held stack, which stays the player's settings item.
+    auto& second = eng.createObject("Settings").addComponent<game::MySettings>();
+    EXPECT_TRUE(second.pickUp(*me));
+    frames();
+    ASSERT_NE(me->mySettings.get(), nullptr);
+    EXPECT_EQ(me->getItemsOfType<game::MySettings>().size(), 1u);
+}
+
 TEST_F(SettingsScreenTest, TheRowsFollowThePlayersPlaceInAParty) {
     struct Case {
         std::optional<std::string> leader;
