@@ -12,6 +12,7 @@
 #include "core/ZELUtil.h"
 #include "items/ItemClasses.h"
 #include "items/JetPack.h"
+#include "items/ItemSerializer.h"
 #include "player/PlayerAttackComponent.h"
 
 #include "engine/world/Animator.h"
@@ -92,7 +93,12 @@ protected:
     // A jet pack that bob wears.
     game::JetPack& bobsPack() {
         if (game::JetPack* worn = bob->jetPack.get()) return *worn;
-        auto& pack = engine.createObject("Jet Pack").addComponent<game::JetPack>();
+        game::registerItemTypes();
+        engine.resources().registerTemplate(
+            "misc/Jet Pack", {{"name", "Jet Pack"},
+                              {"components", {{{"type", "JetPack"}, {"fields", {{"isParticles", true}}}}}},
+                              {"children", {{{"name", "flyingFire"}}, {{"name", "idleFire"}}}}});
+        auto& pack = *dynamic_cast<game::JetPack*>(game::instantiateItem("Jet Pack"));
         pack.owner = engine::Ref<AttackComponent>(bob.get());
         bob->jetPack = engine::Ref<game::JetPack>(&pack);
         return pack;
@@ -100,6 +106,7 @@ protected:
     bool bobFlies() {
         const bool flying = bobsPack().isFlying;
         EXPECT_EQ(bob->isJetPropelMode, flying);
+        EXPECT_EQ(bobsPack().transform().find("flyingFire")->gameObject().activeSelf(), flying);
         EXPECT_EQ(animatorOf(*bob).getBool(AttackComponent::JETPACK_HASH), flying);
         return flying;
     }
