@@ -171,5 +171,43 @@ TEST_F(PetTest, ARemotePetAsksItsOwnersAvatarAndGoesWithoutOne) {
     EXPECT_FALSE(orphan.alive());
 }
 
+TEST_F(PetTest, TheKitRemovesAndAppliesTheTrainingFactor) {
+    CountingPet& fighter = pet("Rex", 100, 4);
+    fighter.setTraining(0.5f);
+    game::TrainingKit::removeTrainingBonus(&fighter);
+    EXPECT_NEAR(fighter.getMaxLife(), 66.67f, 0.005f);
+    EXPECT_NEAR(fighter.getStrength(), 2.67f, 0.005f);
+    fighter.setTraining(0.52f);
+    game::TrainingKit::applyTrainingBonus(&fighter);
+    EXPECT_NEAR(fighter.getMaxLife(), 101.33f, 0.005f);
+    EXPECT_NEAR(fighter.getStrength(), 4.05f, 0.005f);
+    game::TrainingKit::applyTrainingBonus(nullptr);  // no pet: nothing
+}
+
+TEST_F(PetTest, TheTrainingGrantTrainsOnlyThePetOfItsSerialAndGoes) {
+    item("misc/UpPetTraining", "UpPetTraining", {});
+    auto& puppy = make<PetItem>("Puppy");
+    puppy.sn = "alice,4,Puppy";
+    ASSERT_TRUE(puppy.pickUp(*me));
+    for (const char* target : {"alice,5,Puppy", "alice,4,Puppy"}) {
+        auto& grant = make<game::UpPetTraining>("UpPetTraining");
+        grant.targetSn = target;
+        engine::Ref<game::UpPetTraining> ref(&grant);
+        EXPECT_TRUE(grant.pickUp(*me));
+        eng.step(0.01);
+        EXPECT_FALSE(ref.alive()) << target;
+    }
+    EXPECT_FLOAT_EQ(puppy.getTraining(), 0.02f);  // once, by the grant that named it
+    EXPECT_EQ(me->getItemOfType<game::UpPetTraining>(), nullptr);
+}
+
+TEST_F(PetTest, LootThePetRunsIntoGoesToItsOwner) {
+    CountingPet& fighter = pet("Rex");
+    auto& brick = make("Brick");
+    fighter.touchItem(brick.gameObject());
+    EXPECT_TRUE(me->holdsItem(brick));
+    EXPECT_FALSE(fighter.holdsItem(brick));
+}
+
 } // namespace
 } // namespace itemtest
