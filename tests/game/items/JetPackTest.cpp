@@ -144,6 +144,18 @@ TEST_F(JetPackTest, FlightCostsFivePerTenthOfASecondAndEndsByItselfAtSevenOrLess
     EXPECT_GE(me->getEnergy(), after);  // no payment once stopped
 }
 
+TEST_F(JetPackTest, APackOfRandomSoundsPlaysOneOfThem) {
+    pack->isPlayAllSounds = false;
+    pack->isPlayRandomSounds = true;
+    for (int i = 0; i < 5; ++i) {
+        pack->startFlying();
+        int playing = 0;
+        for (engine::AudioSource* s : sounds()) playing += s->isPlaying() ? 1 : 0;
+        EXPECT_EQ(playing, 1);
+        pack->stopFlying();
+    }
+}
+
 TEST_F(JetPackTest, ThrustWithSevenEnergyOrLessStopsInTheSameFrame) {
     me->setEnergy(7);
     me->onDPressed();
