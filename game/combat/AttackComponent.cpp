@@ -8,6 +8,7 @@
 #include "core/RemoteContent.h"
 #include "core/ZELUtil.h"
 #include "items/ItemClasses.h"
+#include "items/JetPack.h"
 #include "player/PlayerAttackComponent.h"
 #include "world/vehicles/Vehicle.h"
 
@@ -25,6 +26,7 @@ namespace game {
 
 const int AttackComponent::SwimHash = engine::animatorHash("isSwimming");
 const int AttackComponent::SCOOTER_HASH = engine::animatorHash("isScooter");
+const int AttackComponent::JETPACK_HASH = engine::animatorHash("jetpack");
 const int AttackComponent::UnderwaterHash = engine::animatorHash("isUnderwater");
 const int AttackComponent::COMBO_OVER = engine::animatorHash("COMBO_OVER");
 const int AttackComponent::ANIM_ATTACK1_HASH = engine::animatorHash("Attack1");
@@ -401,12 +403,19 @@ engine::Routine AttackComponent::throwRoutine() {
     if ((c = self.get())) c->throwTarget = glm::vec3(0.0f);
 }
 
+void AttackComponent::setJetPackThrust(bool on) {
+    JetPack* pack = jetPack.get();
+    if (!pack) return;
+    if (on) pack->startFlying();
+    else pack->stopFlying();
+}
+
 // ---- walking, running, rolling
 
 void AttackComponent::walk(const glm::vec3& /*direction*/) {
     if (isDead) return;
     setKnockedDown(false);
-    if (vehicle || (jetPackWorn && jetPackFlying)) {
+    if (vehicle || (jetPack && jetPack->isFlying)) {
         isRun = false;
         touchedCountroller = true;
         isWalking = true;

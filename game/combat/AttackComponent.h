@@ -40,6 +40,7 @@ struct AnimationClip;
 namespace game {
 
 class CharacterRoom;
+class JetPack;
 class RageEffectParticles;
 class StunnedStars;
 class Vehicle;
@@ -502,9 +503,9 @@ public:
 
     // --- Attack states, turning, moving, throwing, jet pack, tackles ---------------------------------
     bool isTackleMode = false;
-    // Whether the fighter wears a jet pack, and whether its thrust is on.
-    bool jetPackWorn = false;
-    bool jetPackFlying = false;
+    // The worn jet pack, none without one; its thrust is on while it is flying.
+    engine::Ref<JetPack> jetPack;
+    static const int JETPACK_HASH;
     // An attack state was entered (reported by the local animator or by another client): the attack step.
     virtual void attackStateEntered(int stateHash, float time) { performAttack(stateHash, time); }
     void performAttack(int stateHash, float time);
@@ -530,7 +531,8 @@ public:
     // Throws the thrown weapon in hand at the point; one throw at a time.
     void throwAt(const glm::vec3& point);
     bool isThrowPending() const { return throwTarget != glm::vec3(0.0f); }
-    virtual void setJetPackThrust(bool on) { if (jetPackWorn) jetPackFlying = on; }
+    // Starts or stops the worn pack's flight; nothing without a pack.
+    virtual void setJetPackThrust(bool on);
     // Two fighters' bodies touched: true when one tackled the other.
     virtual bool resolveTackle(AttackComponent& other);
     float stoppingDistance = 5, stoppingDistanceWithWeapon = 7;

@@ -1,5 +1,9 @@
 #include "inventory/UpgradeMovesItem.h"
 #include "items/ItemClasses.h"
+#include "items/JetPack.h"
+#include "items/Pets.h"
+#include "items/Chips.h"
+#include "ui/MySettings.h"
 
 #include "combat/AttackComponent.h"
 #include "core/QuestInitializer.h"
@@ -644,7 +648,6 @@ void AmmoClip::loadToItemList(int index, const ItemSerializer& record) {
 MARROWBY_ONE_FLOAT(ItemFixer, GroupedItem, fixValue)
 MARROWBY_ONE_FLOAT(MaxEnergyItem, GroupedItem, maxEnergyValue)
 MARROWBY_ONE_FLOAT(MaxHealthItem, GroupedItem, maxHealthValue)
-MARROWBY_ONE_FLOAT(PetFood, GroupedItem, healthValue)
 #undef MARROWBY_ONE_FLOAT
 
 void ItemUpgrader::describe(engine::Schema<ItemUpgrader>& s) {
@@ -661,22 +664,6 @@ void ItemUpgrader::loadToItemList(int index, const ItemSerializer& record) {
     GroupedItem::loadToItemList(index, record);
     upgradeValue = record.getFloat(key(index, "upgradeValue"));
     targetSn = record.getString(key(index, "targetSn"));
-}
-
-void PetItem::describe(engine::Schema<PetItem>& s) {
-    s.inherit<UnGroupedItem>().field("life", &PetItem::life).field("training", &PetItem::training);
-}
-
-void PetItem::saveToItemList(int index, ItemSerializer& record) {
-    UnGroupedItem::saveToItemList(index, record);
-    record.addFloat(key(index, "life"), life);
-    record.addFloat(key(index, "training"), training);
-}
-
-void PetItem::loadToItemList(int index, const ItemSerializer& record) {
-    UnGroupedItem::loadToItemList(index, record);
-    life = record.getFloat(key(index, "life"));
-    training = record.getFloat(key(index, "training"));
 }
 
 void VehicleKey::describe(engine::Schema<VehicleKey>& s) { s.inherit<UnGroupedItem>().field("vehicleSN", &VehicleKey::vehicleSN); }
@@ -715,6 +702,7 @@ void registerItemTypes() {
         registerItemType<Helmet>("Helmet");
         registerItemType<Outfit>("Outfit");
         registerItemType<BackPack>("BackPack");
+        registerItemType<JetPack>("JetPack");
         registerArmourTypes();
         registerItemType<ItemFixer>("ItemFixer");
         registerItemType<ItemUpgrader>("ItemUpgrader");
@@ -723,6 +711,9 @@ void registerItemTypes() {
         registerItemType<HealthItem>("HealthItem");
         registerItemType<PetItem>("PetItem");
         registerItemType<PetFood>("PetFood");
+        registerPetTypes();
+        registerChipTypes();
+        registerItemType<MySettings>("MySettings");
         registerItemType<VehicleKey>("VehicleKey");
         registerSpecialItemTypes();
         engine::ComponentTypes::add<WeaponChild>("WeaponChild");

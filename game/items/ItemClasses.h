@@ -544,23 +544,53 @@ public:
     static void describe(engine::Schema<HealthItem>& s) { s.inherit<GroupedItem>(); }
 };
 
+class PetAttackComponent;
+
+// The pet a player owns: a single item that remembers the pet's life and training and is trained through
+// the server. No pet is summoned from it: its use only says so. Defined in items/Pets.cpp.
 class PetItem : public UnGroupedItem {
 public:
     MARROWBY_ITEM_KIND(PetItem)
-    float life = 0;
-    float training = 0;
+    static constexpr float TRAINING_STEP = 0.02f;
+    std::string petPrefab;                  // the template of the pet fighter; its maximum life starts the item's
+    engine::Ref<PetAttackComponent> pet;    // the pet fighter while it is in the world; none while it sleeps
+
+    float getLife() const { return petLife_.get(); }
+    void setLife(float value) { petLife_.set(value); }
+    float getTraining() const { return training_.get(); }
+    void setTraining(float value) { training_.set(value); }
+    // One training step of 0.02 up to 1, the pet's statistics scaled with it.
+    void train();
+
+    void awake() override;
+    std::string getStatusText() const override;
+    bool upgrade() override;
+    bool canUpgrade() const override;
+    bool onInventoryUse(AttackComponent& user) override;
+    std::string getStatsText() const override;
     void saveToItemList(int index, ItemSerializer& record) override;
     void loadToItemList(int index, const ItemSerializer& record) override;
     static void describe(engine::Schema<PetItem>& s);
+
+private:
+    Padded<float> petLife_{"0"};
+    Padded<float> training_{"0"};
 };
 
+// Food for pets; the pets eat it themselves when hungry.
 class PetFood : public GroupedItem {
 public:
     MARROWBY_ITEM_KIND(PetFood)
-    float healthValue = 0;
+    float getHealthValue() const { return healthValue_.get(); }
+    void setHealthValue(float value) { healthValue_.set(value); }
+    bool onInventoryUse(AttackComponent& user) override;
+    std::string getStatsText() const override;
     void saveToItemList(int index, ItemSerializer& record) override;
     void loadToItemList(int index, const ItemSerializer& record) override;
     static void describe(engine::Schema<PetFood>& s);
+
+private:
+    Padded<float> healthValue_;
 };
 
 // The key of an owned vehicle: the vehicle's serial.

@@ -2,6 +2,7 @@
 // and down, the hand brake, running, the jet pack and the jump.
 
 #include "player/PlayerAttackComponent.h"
+#include "items/JetPack.h"
 
 #include "core/QuestInitializer.h"
 #include "core/ZELUtil.h"
@@ -199,14 +200,14 @@ void PlayerAttackComponent::onCReleased() {
 void PlayerAttackComponent::onDPressed() {
     if (!canUseButton("D")) return;
     pressButton(BTN_D_TAP, btnDHash);
-    if (jetPackWorn) setJetPackThrust(true);
+    if (jetPack) setJetPackThrust(true);
     else isRun = true;
 }
 
 void PlayerAttackComponent::onDReleased() {
     const int n = releaseButton(BTN_D_TAP, btnDHash);
     isRun = false;
-    if (jetPackWorn) setJetPackThrust(false);
+    if (jetPack) setJetPackThrust(false);
     if (n < 1) return;
     fireButtonTrigger(BTN_D_TAP);
     const bool atSurface = isSwimming && !isUnderWater;

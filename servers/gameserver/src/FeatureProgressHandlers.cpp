@@ -4,6 +4,8 @@
 #include <cctype>
 #include <random>
 
+#include <nlohmann/json.hpp>
+
 #include "FeatureRecords.h"
 #include "gameserver_server/Store.h"
 
@@ -57,6 +59,10 @@ constexpr std::int32_t AD_REWARD_MAX_TOKENS = 15;
 constexpr std::size_t MAX_LAYOUT_BYTES = 2u * 1024u * 1024u;
 const char* const REWARD_ITEM = "VIP Token";
 
+constexpr std::int16_t PET_TRAINING = 85;
+constexpr std::int32_t PICKUP_ITEM = 5;
+const char* const PET_TRAINING_GRANT = "UpPetTraining";
+
 }  // namespace
 
 // The server's own names: the spin draws only these, the claim grants the one drawn.
@@ -85,10 +91,15 @@ void registerProgressHandlers(GameServer& server) {
   }
   // Item upgrades only for an item the player owns.
   for (std::int16_t code : {82, 83, 84, 85, 86, 92, 139, 407}) {
-    answer(server, code, [&store, code](const Request& r) {
+    answer(server, code, [&store, &server, code](const Request& r) {
       const std::string* sn = r.params.getText("sn");
       if (!sn || !owns(store, r.userName, *sn)) return status(false, "notOwner");
       bump(store, r.userName, *sn + ":" + std::to_string(code));
+      // A pet's training comes to the client as a grant item that names the pet by its serial.
+      if (code == PET_TRAINING) {
+        const std::string record = nlohmann::json{{"saveItemList0targetSn", *sn}}.dump();
+        server.queueActionMessage(r.userName, PICKUP_ITEM, std::string(PET_TRAINING_GRANT) + "|1|" + record);
+      }
       return status(true);
     }, true);
   }

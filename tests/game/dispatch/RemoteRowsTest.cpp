@@ -11,6 +11,8 @@
 #include "core/RemoteContent.h"
 #include "core/ZELUtil.h"
 #include "items/ItemClasses.h"
+#include "items/JetPack.h"
+#include "items/ItemSerializer.h"
 #include "player/PlayerAttackComponent.h"
 
 #include "engine/world/Animator.h"
@@ -32,7 +34,7 @@ using namespace std::chrono_literals;
 
 const char* CONTROLLER = R"({
   "name": "RowsFighter",
-  "parameters": [],
+  "parameters": [{"name": "jetpack", "type": "bool"}],
   "clips": [{"name": "Idle", "length": 2.0, "loop": true}, {"name": "Short", "length": 1.0}],
   "layers": [{
     "name": "Base Layer", "defaultState": "Idle",
@@ -88,6 +90,27 @@ protected:
 
     engine::Animator& animatorOf(AttackComponent& c) { return *c.getComponent<engine::Animator>(); }
 
+    // A jet pack that bob wears.
+    game::JetPack& bobsPack() {
+        if (game::JetPack* worn = bob->jetPack.get()) return *worn;
+        game::registerItemTypes();
+        engine.resources().registerTemplate(
+            "misc/Jet Pack", {{"name", "Jet Pack"},
+                              {"components", {{{"type", "JetPack"}, {"fields", {{"isParticles", true}}}}}},
+                              {"children", {{{"name", "flyingFire"}}, {{"name", "idleFire"}}}}});
+        auto& pack = *dynamic_cast<game::JetPack*>(game::instantiateItem("Jet Pack"));
+        pack.owner = engine::Ref<AttackComponent>(bob.get());
+        bob->jetPack = engine::Ref<game::JetPack>(&pack);
+        return pack;
+    }
+    bool bobFlies() {
+        const bool flying = bobsPack().isFlying;
+        EXPECT_EQ(bob->isJetPropelMode, flying);
+        EXPECT_EQ(bobsPack().transform().find("flyingFire")->gameObject().activeSelf(), flying);
+        EXPECT_EQ(animatorOf(*bob).getBool(AttackComponent::JETPACK_HASH), flying);
+        return flying;
+    }
+
     std::shared_ptr<engine::AnimatorController> controller;
     engine::Ref<NetworkAttackComponent> bob;
 };
@@ -103,18 +126,18 @@ TEST_F(RemoteRowsTest, RowsActOnTheSendersCharacter) {
     };
     const Case cases[] = {
         {"first move teleports and switches the worn jet pack on",
-         [&] { bob->jetPackWorn = true; },
+         [&] { bobsPack(); },
          msg(NetworkCore::ACTION_MOVE).putFloatArray("pos", {3, 0, 4}).putBool("isRun", true).putBool("jet", true),
          [&] {
              EXPECT_EQ(bob->transform().position(), glm::vec3(3, 0, 4));
-             EXPECT_TRUE(bob->jetPackFlying);
+             EXPECT_TRUE(bobFlies());
          }},
-        {"a move without jet switches the thrust off", [&] { bob->jetPackFlying = true; },
-         msg(NetworkCore::ACTION_MOVE).putFloatArray("pos", {3, 0, 4}), [&] { EXPECT_FALSE(bob->jetPackFlying); }},
-        {"stop jet", [&] { bob->jetPackFlying = true; }, msg(NetworkCore::ACTION_STOP_JET),
-         [&] { EXPECT_FALSE(bob->jetPackFlying); }},
-        {"a move without position changes nothing", [&] { bob->jetPackFlying = true; },
-         msg(NetworkCore::ACTION_MOVE).putBool("isRun", true), [&] { EXPECT_TRUE(bob->jetPackFlying); }},
+        {"a move without jet switches the thrust off", [&] { bobsPack().startFlying(); },
+         msg(NetworkCore::ACTION_MOVE).putFloatArray("pos", {3, 0, 4}), [&] { EXPECT_FALSE(bobFlies()); }},
+        {"stop jet", [&] { bobsPack().startFlying(); }, msg(NetworkCore::ACTION_STOP_JET),
+         [&] { EXPECT_FALSE(bobFlies()); }},
+        {"a move without position changes nothing", [&] { bobsPack().startFlying(); },
+         msg(NetworkCore::ACTION_MOVE).putBool("isRun", true), [&] { EXPECT_TRUE(bobFlies()); }},
         {"anim bool", {}, msg(NetworkCore::ACTION_ANIM_BOOL).putInt("h", 77).putBool("r", true),
          [&] { EXPECT_TRUE(bob->getAnimBool(77)); }},
         {"attack state spends the swing and plays the state", [&] { bob->setEnergy(50); },
@@ -213,11 +236,11 @@ TEST_F(RemoteRowsTest, AnAttackStateTurnsToTheNearestOpponentWithinReach) {
 
 TEST_F(RemoteRowsTest, RowsFromAPlayerWithoutCharacterOrForAnotherNameDoNothing) {
     connectAlice();
-    bob->jetPackWorn = bob->jetPackFlying = true;
+    bobsPack().startFlying();
     push(msg(NetworkCore::ACTION_STOP_JET, "carol"));
     push(msg(NetworkCore::ACTION_PLAYER_DIED, "carol"));
     push(msg(NetworkCore::ACTION_REMOVE_PLAYER, "carol"));
-    EXPECT_TRUE(bob->jetPackFlying);
+    EXPECT_TRUE(bobFlies());
     EXPECT_FALSE(bob->isDead);
     ASSERT_TRUE(bob);
     push(msg(NetworkCore::ACTION_REMOVE_PLAYER));
