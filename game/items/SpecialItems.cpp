@@ -178,27 +178,6 @@ void QuestMakerUI::onQuestSaved() {
     if (QuestMaker* item = makerItem.get(); item && player) item->spendForQuest(*player);
 }
 
-// ---- pet training
-
-bool TrainingKit::onInventoryUse(AttackComponent&) {
-    tell("howToUpgradePet");
-    return false;
-}
-
-void TrainingKit::removeTrainingBonus(IPetStats* stats) {
-    if (!stats) return;
-    const float t = stats->getTraining() + 1.0f;
-    stats->setMaxLife(stats->getMaxLife() / t);
-    stats->setStrength(stats->getStrength() / t);
-}
-
-void TrainingKit::applyTrainingBonus(IPetStats* stats) {
-    if (!stats) return;
-    const float t = stats->getTraining() + 1.0f;
-    stats->setMaxLife(t * stats->getMaxLife());
-    stats->setStrength(t * stats->getStrength());
-}
-
 // ---- zombie drool
 
 bool ZombieDrool::pickUp(AttackComponent& fighter) {
@@ -234,7 +213,6 @@ void registerSpecialItemTypes() {
     registerItemType<NoJerk>("NoJerk");
     registerItemType<PrizeFighter>("PrizeFighter");
     registerItemType<QuestMaker>("QuestMaker");
-    registerItemType<TrainingKit>("TrainingKit");
     registerItemType<ZombieDrool>("ZombieDrool");
     registerItemType<ResetLevel>("ResetLevel");
     registerItemType<ScrapItem>("ScrapItem");

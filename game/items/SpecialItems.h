@@ -3,6 +3,7 @@
 // fighting, player-made quests, pet training, the zombie drool, the level reset and the no-jerk joke.
 
 #include "items/ItemClasses.h"
+#include "items/Pets.h"
 
 #include <string>
 
@@ -10,17 +11,6 @@ namespace game {
 
 class InventoryUI_New;
 class PlayerAttackComponent;
-
-// The statistics a pet's training scales.
-class IPetStats {
-public:
-    virtual ~IPetStats() = default;
-    virtual float getTraining() const = 0;
-    virtual float getMaxLife() const = 0;
-    virtual void setMaxLife(float value) = 0;
-    virtual float getStrength() const = 0;
-    virtual void setStrength(float value) = 0;
-};
 
 // Unlocks quick slot N (its object name is "Slot Upgrade " followed by N) and lets the player fill it.
 class SlotUpgradeItem : public UnGroupedItem {
@@ -80,16 +70,6 @@ public:
     bool useItem(AttackComponent* user) override;
     void spendForQuest(PlayerAttackComponent& player);
     static void describe(engine::Schema<QuestMaker>& s) { s.inherit<GroupedItem>(); }
-};
-
-// Carried to train pets; its class operations keep a pet's statistics at (training + 1) times their base.
-class TrainingKit : public GroupedItem {
-public:
-    MARROWBY_ITEM_KIND(TrainingKit)
-    bool onInventoryUse(AttackComponent& user) override;
-    static void removeTrainingBonus(IPetStats* stats);
-    static void applyTrainingBonus(IPetStats* stats);
-    static void describe(engine::Schema<TrainingKit>& s) { s.inherit<GroupedItem>(); }
 };
 
 // Full energy and a zombie's powers for a while.

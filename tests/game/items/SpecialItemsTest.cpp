@@ -183,25 +183,6 @@ TEST_F(SpecialItems, ZombieDroolFillsEnergyAndASecondUseExtendsTheZombieTime) {
     EXPECT_TRUE(log.contains("already zombie, extend: 20"));
 }
 
-TEST_F(SpecialItems, TrainingFactorsDivideThenMultiply) {
-    struct Stats : game::IPetStats {
-        float training = 0.5f, maxLife = 100, strength = 4;
-        float getTraining() const override { return training; }
-        float getMaxLife() const override { return maxLife; }
-        void setMaxLife(float v) override { maxLife = v; }
-        float getStrength() const override { return strength; }
-        void setStrength(float v) override { strength = v; }
-    } pet;
-    game::TrainingKit::removeTrainingBonus(&pet);
-    EXPECT_NEAR(pet.maxLife, 66.67f, 0.005f);
-    EXPECT_NEAR(pet.strength, 2.67f, 0.005f);
-    pet.training = 0.52f;
-    game::TrainingKit::applyTrainingBonus(&pet);
-    EXPECT_NEAR(pet.maxLife, 101.33f, 0.005f);
-    EXPECT_NEAR(pet.strength, 4.05f, 0.005f);
-    game::TrainingKit::applyTrainingBonus(nullptr);  // nothing to scale
-}
-
 TEST_F(SpecialItems, QuestMakersAndClanMastersOpenTheirScreens) {
     auto& pen = give<game::QuestMaker>("Quest Pen");
     EXPECT_FALSE(pen.onInventoryUse(*me));
