@@ -720,6 +720,8 @@ void registerItemTypes() {
         registerItemType<MaxEnergyItem>("MaxEnergyItem");
         registerItemType<MaxHealthItem>("MaxHealthItem");
         registerItemType<HealthItem>("HealthItem");
+        registerItemType<EnergyItem>("EnergyItem");
+        registerItemType<QuickFixItem>("QuickFixItem");
         registerItemType<PetItem>("PetItem");
         registerItemType<PetFood>("PetFood");
         registerItemType<VehicleKey>("VehicleKey");
