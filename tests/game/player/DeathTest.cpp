@@ -138,6 +138,13 @@ TEST_F(DeathTest, TheAdvertChanceComesFromTheConfiguration) {
         eng.runFor(1.1);
         EXPECT_EQ(adverts() - before, chance == 0 ? 0u : 20u);
     }
+    // In between, the engine's seeded draw decides each time.
+    game::RemoteContent::config = nlohmann::json{{"showDeathAdChance", 35}};
+    const std::size_t before = adverts();
+    for (int i = 0; i < 200; ++i) player->dieDetachItems();
+    eng.runFor(1.1);
+    EXPECT_GT(adverts() - before, 40u);
+    EXPECT_LT(adverts() - before, 100u);
 }
 
 TEST_F(DeathTest, BusyRefusalsSaveAgainAndABoundedNumberLetTheSequenceGoOn) {
