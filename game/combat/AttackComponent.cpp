@@ -24,10 +24,10 @@
 
 namespace game {
 
-const int AttackComponent::SwimHash = engine::animatorHash("isSwimming");
+const int AttackComponent::SwimHash = engine::animatorHash("Swim");
 const int AttackComponent::SCOOTER_HASH = engine::animatorHash("isScooter");
 const int AttackComponent::JETPACK_HASH = engine::animatorHash("jetpack");
-const int AttackComponent::UnderwaterHash = engine::animatorHash("isUnderwater");
+const int AttackComponent::UnderwaterHash = engine::animatorHash("Underwater");
 const int AttackComponent::COMBO_OVER = engine::animatorHash("COMBO_OVER");
 const int AttackComponent::ANIM_ATTACK1_HASH = engine::animatorHash("Attack1");
 const int AttackComponent::ANIM_ATTACK2_HASH = engine::animatorHash("Attack2");

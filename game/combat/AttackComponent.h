@@ -465,6 +465,8 @@ public:
     // --- Death, beat-downs, drops and zombies (AttackDeath.cpp) ------------------------------------------
     // Credits the target, stops the rage duel and dies; nothing when already dead.
     virtual void kill();
+    // No room for what a repair or re-equip needs; never for the fighter base.
+    virtual bool isBagFull() { return false; }
     // One beat-down, counted only while fewer than ten came since the local player's last successful save.
     virtual void addBeatDown();
     // Once only: drops the items, switches the body off, maybe leaves loot, then sinks and goes.

@@ -1,6 +1,10 @@
 #include "core/InfirmaryInitializer.h"
 
+#include "core/ZELUtil.h"
+#include "player/PlayerAttackComponent.h"
+
 #include "engine/Engine.h"
+#include "engine/world/Physics.h"
 
 namespace game {
 
@@ -18,6 +22,16 @@ bool InfirmaryInitializer::isInHomeBase() {
 void InfirmaryInitializer::start() {
     QuestInitializer::start();
     cameFromCharacterRoom = false;
+    if (PlayerAttackComponent* player = ZELUtil::getPlayer()) revive(*player);
+}
+
+void InfirmaryInitializer::revive(PlayerAttackComponent& player) {
+    if (!player.isDead && player.getLife() > 0) return;
+    player.isDead = false;
+    player.resetDeathAnim();
+    if (engine::Collider* body = player.getBodyCollider()) body->setEnabled(true);
+    if (auto* rb = player.getComponent<engine::Rigidbody>()) rb->setUseGravity(true);
+    player.updateLife(player.getMaxLife());
 }
 
 } // namespace game

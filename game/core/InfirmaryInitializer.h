@@ -7,6 +7,8 @@
 
 namespace game {
 
+class PlayerAttackComponent;
+
 // The set-up of an infirmary, the player's home base: no invincibility count-down on arrival.
 class InfirmaryInitializer : public QuestInitializer {
 public:
@@ -23,6 +25,8 @@ public:
     static bool isInHomeBase();
 
     void start() override;
+    // A player beaten or dead on arrival is up again with full life.
+    static void revive(PlayerAttackComponent& player);
     void startInvincibleCountDown() override {}
 };
 

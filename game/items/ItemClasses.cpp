@@ -709,6 +709,8 @@ void registerItemTypes() {
         registerItemType<MaxEnergyItem>("MaxEnergyItem");
         registerItemType<MaxHealthItem>("MaxHealthItem");
         registerItemType<HealthItem>("HealthItem");
+        registerItemType<EnergyItem>("EnergyItem");
+        registerItemType<QuickFixItem>("QuickFixItem");
         registerItemType<PetItem>("PetItem");
         registerItemType<PetFood>("PetFood");
         registerPetTypes();

@@ -537,11 +537,39 @@ public:
     static void describe(engine::Schema<MaxHealthItem>& s);
 };
 
-// Food and drinks that restore health: only the stack count is saved.
+// Food and drinks that restore health: only the stack count is saved; the value comes from the template
+// (ConsumableItems.cpp).
 class HealthItem : public GroupedItem {
 public:
     MARROWBY_ITEM_KIND(HealthItem)
-    static void describe(engine::Schema<HealthItem>& s) { s.inherit<GroupedItem>(); }
+    float getHealthValue() const { return _healthValue.get(); }
+    void setHealthValue(float value) { _healthValue.set(value); }
+    bool useItem(AttackComponent* user) override;
+    bool pickUp(AttackComponent& fighter) override;
+    std::string getStatsText() const override;
+    static void describe(engine::Schema<HealthItem>& s);
+
+private:
+    PaddedFloat _healthValue{"0"};
+};
+
+// Fills the user's energy.
+class EnergyItem : public GroupedItem {
+public:
+    MARROWBY_ITEM_KIND(EnergyItem)
+    bool useItem(AttackComponent* user) override;
+    bool pickUp(AttackComponent& fighter) override;
+    static void describe(engine::Schema<EnergyItem>& s) { s.inherit<GroupedItem>(); }
+};
+
+// A reusable tool: repairs every damaged piece the user may wear, spending the bag's item fixers.
+class QuickFixItem : public UnGroupedItem {
+public:
+    MARROWBY_ITEM_KIND(QuickFixItem)
+    std::string getStatusText() const override { return {}; }
+    bool useItem(AttackComponent* user) override;
+    void quickFix(AttackComponent& user);
+    static void describe(engine::Schema<QuickFixItem>& s) { s.inherit<UnGroupedItem>(); }
 };
 
 class PetAttackComponent;

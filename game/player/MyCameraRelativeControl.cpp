@@ -134,17 +134,21 @@ void MyCameraRelativeControl::onFootStep() {
     if (movement == glm::vec3(0.0f)) p->stopWalking();
     else p->walk(movement);
 
-    if (grounded && isJumpMode) {
+    if ((grounded || p->isSwimmingAtSurface()) && isJumpMode) {
         isJumpMode = false;
         movement.y = targetJumpSpeed;
     } else if (p->isJetPropelMode) {
         movement.y = previousVertical;
         if (movement.y < jetMaxRiseSpeed) {
-            const float k = grounded ? jetGroundFactor : movement.y < 0.0f ? jetFallingFactor : 1.0f;
+            const float k = grounded || p->isSwimmingAtSurface() ? jetGroundFactor : movement.y < 0.0f ? jetFallingFactor : 1.0f;
             movement.y += k * jetAcceleration * dt;
         }
     } else if (p->isSwimming && NetworkCore::isLoggedIn) {
-        if (p->underwaterYDirection < 0.0f) movement.y = p->underwaterYDirection;
+        const float surface = p->getWaterSurfaceY();
+        if (p->getSwimDetectorY() < surface || p->underwaterYDirection < 0.0f) movement.y = p->underwaterYDirection;
+        const bool probeUnder = p->getUnderwaterDetectorY() < surface;
+        if (probeUnder && !p->isUnderwater()) p->setUnderwater(true);
+        else if (!probeUnder && p->isUnderwater()) p->setUnderwater(false);
     } else {
         movement.y = previousVertical;
     }

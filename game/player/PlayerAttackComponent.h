@@ -46,11 +46,6 @@ public:
     std::vector<std::string> levelsCompletedOfficial;
     // The player has passed the quest: its chain's root is in the completed list of its kind.
     bool isQuestLocked(Quest& quest) const;
-    // With false the player leaves water.
-    void setSwimming(bool swimming, float x = 0.0f) {
-        (void)x;
-        isSwimming = swimming;
-    }
     // Handed to the inventory screen the player opens; it runs a frame after that screen closes.
     std::function<void()> tutorialInventoryTrigger;
     // The inventory command: opens the inventory screen unless one is open (PlayerInventory.cpp).
@@ -125,7 +120,7 @@ public:
     float jumpSpeed = 45, tiredJumpSpeed = 35;
     bool jumpPending = false;
     // Swimming below the surface; at the surface B and C do not steer up and down but D jumps.
-    bool isUnderWater = false;
+    bool underwater = false;
     // The crosshair replaces the tap targeting while a firearm is held: A then fires it.
     bool isCrosshairActive = false;
     void setCrosshairMode(bool on) { isCrosshairActive = on; }
@@ -299,6 +294,48 @@ public:
     // Enters the clan war at that map and room.
     void joinWarRoom(const std::string& map, const std::string& room);
 
+
+    // --- Death and the way back to the home base (PlayerDeath.cpp) ----------------------------------------
+    // Reports the death and saves; the death sequence runs only once that save is answered.
+    void die() override;
+    // The death save's reply: a busy refusal saves again after 3 s (a bounded number of times).
+    void onDeathSaved(bool timedOut, const gs::Object* reply);
+    // The local player keeps its items; the death advert may follow.
+    void dieDetachItems() override;
+    // The player object stays: the player goes offline to the home base, whose set-up revives it.
+    void destroySelf() override;
+    void reportPartyQuestDeath();
+    // The configured percent chance of the death advert: 0 when unset, 100 when the value is unreadable.
+    static int deathAdChance();
+    static constexpr float DEATH_AD_DELAY = 1.0f;
+    static constexpr int DEATH_SAVE_BUSY_LIMIT = 5;
+    int deathSaveBusyCount = 0;
+    // The prize-fight timer (PlayerFights.cpp).
+    static constexpr float PRIZE_FIGHT_TICK_SECONDS = 30.0f;
+    engine::RoutineHandle prizeFightTimer{};
+    engine::Routine prizeFightTimerRoutine();
+    // --- Swimming and diving (PlayerSwim.cpp) -------------------------------------------------------------
+    float waterSurfaceY = 0;
+    float underwaterEnergyLoseAmount = 1;
+    std::uint8_t underwaterLifeLosePercentage = 10;
+    engine::RoutineHandle underwaterCoroutine{};
+    // Probe points on the character; none reads the player's own height.
+    engine::Ref<engine::GameObject> swimDetector, underwaterDetector;
+    void enterWater(const glm::vec3& point);
+    // With false the player leaves water.
+    void setSwimming(bool swimming, bool withSound = false);
+    void setUnderwater(bool on);
+    bool isSwimmingAtSurface() const { return isSwimming && !underwater; }
+    bool isUnderwater() const { return underwater; }
+    float getSwimDetectorY() const;
+    float getUnderwaterDetectorY() const;
+    float getWaterSurfaceY() const { return waterSurfaceY; }
+    engine::Routine drainUnderwater();
+    void onCollisionEnter(const engine::Collision& collision) override;
+    void onCollisionExit(const engine::Collision& collision) override;
+    void onTriggerEnter(engine::Collider& other) override;
+    void onTriggerExit(engine::Collider& other) override;
+    bool isBagFull() override { return isOverCapacity(-50); }
 
     // --- Queued action messages and state saves (PlayerStateSave.cpp) -------------------------------
     static constexpr double SAVE_RETRY_SECONDS = 1;

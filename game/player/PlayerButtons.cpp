@@ -168,7 +168,7 @@ void PlayerAttackComponent::onBPressed() {
         pressButton(BTN_B_TAP, btnBHash);
         if (engine::Transform* target = autoFaceTarget())
             if (NetworkCore* hub = getNetworkCore()) hub->announceLookAt(target->position());
-    } else if (isUnderWater) {
+    } else if (underwater) {
         underwaterYDirection = 2;
     }
 }
@@ -210,7 +210,7 @@ void PlayerAttackComponent::onDReleased() {
     if (jetPack) setJetPackThrust(false);
     if (n < 1) return;
     fireButtonTrigger(BTN_D_TAP);
-    const bool atSurface = isSwimming && !isUnderWater;
+    const bool atSurface = isSwimming && !underwater;
     if ((!grounded(*this) && !atSurface) || jumpPending || isJumping() || !checkEnergyForMove() || isDeadOrHurt())
         return;
     jumpPending = true;
@@ -225,7 +225,7 @@ void PlayerAttackComponent::onDReleased() {
 
 void PlayerAttackComponent::performJump() {
     MyCameraRelativeControl* control = myController.get();
-    if (control && (grounded(*this) || (isSwimming && !isUnderWater))) {
+    if (control && (grounded(*this) || (isSwimming && !underwater))) {
         control->targetJumpSpeed = getEnergy() / getMaxEnergy() < 0.65f ? tiredJumpSpeed : jumpSpeed;
         control->isJumpMode = true;
         updateEnergy(getEnergy() - getEnergy() * 0.05f);

@@ -13,6 +13,9 @@
 #include "world/interaction/Interactor.h"
 #include "world/vehicles/Vehicle.h"
 
+#include "engine/Engine.h"
+#include "engine/Scene.h"
+
 #include <glm/geometric.hpp>
 
 #include <algorithm>
@@ -58,6 +61,30 @@ void PlayerAttackComponent::startPrizeFight(AttackComponent& opponent) {
     isPrizeFighter = false;
     isInPrizeFightMode = true;
     if (NetworkCore* hub = getNetworkCore()) hub->publishPlayerState();
+    engine::Ref<AttackComponent> other(&opponent);
+    const engine::Scene* scene = engine().scenes().activeScene();
+    save(scene ? std::optional<std::string>(scene->name()) : std::nullopt, nullptr, false);
+    if (prizeFightTimer) stopRoutine(prizeFightTimer);
+    prizeFightTimer = startRoutine(prizeFightTimerRoutine());
+    if (auto* enemy = dynamic_cast<EnemyAttackComponent*>(other.get())) enemy->showNameTag();
+}
+
+// Five reports of the seconds left, one every 30 s; silent at the end, as soon as the fight is over.
+engine::Routine PlayerAttackComponent::prizeFightTimerRoutine() {
+    engine::Ref<PlayerAttackComponent> self(this);
+    if (ZELUtil* util = ZELUtil::getInstance()) util->logGameMessage("prizeFightStart");
+    int counter = 5;
+    while (true) {
+        co_await engine::seconds(PRIZE_FIGHT_TICK_SECONDS);
+        PlayerAttackComponent* p = self.get();
+        if (!p || !p->isInPrizeFightMode) co_return;
+        if (counter > 0) {
+            if (ZELUtil* util = ZELUtil::getInstance())
+                util->logGameMessage("prizeFightTimer", std::to_string(counter * 30));
+        }
+        if (counter == 0) co_return;
+        --counter;
+    }
 }
 
 void PlayerAttackComponent::joinWarRoom(const std::string& map, const std::string& room) {

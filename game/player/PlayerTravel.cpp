@@ -23,7 +23,7 @@
 namespace game {
 
 bool PlayerAttackComponent::gotoLevel(bool goOnline, const std::string& level) {
-    if (isSwimming) setSwimming(false);
+    if (isSwimming) setSwimming(false, false);
     if (ZELUtil* util = ZELUtil::instance.get()) util->InitializeStunnStarPool();
     // A held seat is left here: a character under a seat of this scene would go with the scene.
     if (PlayerInteractor* who = interactor.get(); who && who->isInteracting()) who->exitInteractionMode();

@@ -120,7 +120,7 @@ TEST_F(ButtonsTest, ConnectingOrInputOffBlocksPressesAndTriggers) {
 
 TEST_F(ButtonsTest, SwimmingCDivesAndBRisesUnderWater) {
     player->isSwimming = true;
-    player->isUnderWater = true;
+    player->underwater = true;
     player->onCPressed();
     EXPECT_EQ(player->underwaterYDirection, -2);
     EXPECT_FALSE(anim().getBool(player->btnCHash));
@@ -130,7 +130,7 @@ TEST_F(ButtonsTest, SwimmingCDivesAndBRisesUnderWater) {
     EXPECT_EQ(player->underwaterYDirection, 2);
     player->onBReleased();
     EXPECT_EQ(player->underwaterYDirection, 0);
-    player->isUnderWater = false;  // at the surface B does nothing
+    player->underwater = false;  // at the surface B does nothing
     player->onBPressed();
     EXPECT_EQ(player->underwaterYDirection, 0);
 }
@@ -140,7 +140,7 @@ TEST_F(ButtonsTest, TheJumpWaitsHalfASecondAndIsRefusedWhenTiredOrPending) {
     ASSERT_NE(control, nullptr);
     // Swimming at the surface counts as ground for the jump.
     player->isSwimming = true;
-    player->isUnderWater = false;
+    player->underwater = false;
     struct Case { float energy; float speed; float after; };
     for (Case c : {Case{100, 45, 95}, Case{60, 35, 57}}) {
         player->updateEnergy(c.energy);
