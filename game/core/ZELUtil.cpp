@@ -9,6 +9,7 @@
 #include "core/SceneController.h"
 #include "items/ItemClasses.h"
 #include "world/interaction/InteractiveObject.h"
+#include "player/CameraRig.h"
 
 #include "core/ResourceNamed.h"
 #include "core/StartupScenes.h"
@@ -89,6 +90,7 @@ void ZELUtil::registerTypes() {
         registerCutsceneTypes();
         registerServicesTypes();
         registerInteractionTypes();
+        registerCameraTypes();
         registerServerQuestTypes();
         return true;
     }();
