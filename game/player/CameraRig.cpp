@@ -64,6 +64,7 @@ void ZoomCamera::start() {
     engine::Transform& own = transform();
     if (engine::Transform* parent = own.parent()) anchor = &parent->gameObject();
     restLocalPosition = own.localPosition();
+    zoom = std::clamp(zoom, zoomMin, zoomMax);
     appliedZoom = zoom;
     started = true;
     if (PlayerAttackComponent* p = ZELUtil::getPlayer(true); p && anchor && p->cameraPivot == anchor) p->zoomCamera = &gameObject();
