@@ -142,8 +142,11 @@ void MapCam::start() {
         engine::Ref<MapCam> self(this);
         std::function<void()> previous = p->onGoToScene;
         p->onGoToScene = [self, previous] {
-            if (MapCam* screen = self.get()) screen->closeMap();
-            if (previous) previous();
+            // Closing puts the previous hook back, which ends this closure: work on copies.
+            const engine::Ref<MapCam> screenRef = self;
+            const std::function<void()> then = previous;
+            if (MapCam* screen = screenRef.get()) screen->closeMap();
+            if (then) then();
         };
         previousOnGoToScene = std::move(previous);
     }
