@@ -159,3 +159,4 @@ TEST_F(HudMenu, EquipmentNamesEndEachWithACommaAndTheRecordIsEmptyWithNothingWor
 
 } // namespace
 } // namespace playertest
+
