@@ -35,11 +35,15 @@ void MyFollowTransform::start() {
     PlayerAttackComponent* p = ZELUtil::getPlayer(true);
     if (!p) return;
     // The player's own pivot: the player keeps it to hand it to vehicles.
-    if (p->cameraPivot.get() == &gameObject()) p->followCamera = this;
+    if (p->cameraPivot.get() == &gameObject()) {
+        p->followCamera = this;
+        owner = p;
+    }
     if (!targetTransform) targetTransform = &p->gameObject();
 }
 
 void MyFollowTransform::update() {
+    if (const PlayerAttackComponent* p = owner.get()) faceForward = p->cameraFacesForward;
     engine::GameObject* target = targetTransform.get();
     if (!target) return;
     engine::Transform& own = transform();

@@ -24,6 +24,7 @@ namespace game {
 
 class AttackComponent;
 class MyJoystick;
+class PlayerAttackComponent;
 
 // On "CameraPivot": sits on its target every frame and, unless the player is looking around, turns slowly
 // (about the vertical only) to look the way the target faces.
@@ -40,6 +41,10 @@ public:
             .field("faceForward", &MyFollowTransform::faceForward)
             .field("rotateTime", &MyFollowTransform::rotateTime);
     }
+
+private:
+    // The player whose pivot this is; its setCameraFaceForward decides faceForward.
+    engine::Ref<PlayerAttackComponent> owner;
 };
 
 // On the camera under the pivot: holds it `zoom` units along its own view axis from its rest place, pulled in

@@ -83,6 +83,25 @@ TEST_F(CameraRig, FollowSitsOnTheTargetAndClosesAThirtiethOfTheTurnAFrameUnlessH
     }
 }
 
+TEST_F(CameraRig, ThePlayersPivotFollowsThePlayerAndTurnsWhenThePlayerAsks) {
+    auto& pivotObject = eng.createObject("CameraPivot");
+    player->cameraPivot = &pivotObject;
+    auto& follow = pivotObject.addComponent<MyFollowTransform>();
+    player->movingTransform().setRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+    PlayerAttackComponent::disableAutoZoom = false;
+    eng.step(1.0 / 30);
+    EXPECT_EQ(player->followCamera.get(), &follow);
+    EXPECT_EQ(follow.targetTransform.get(), &player->gameObject());
+    EXPECT_NEAR(yawDegrees(follow.transform().rotation()), 0.0f, 1e-3f);   // face-forward off
+    player->setCameraFaceForward(true);
+    eng.step(1.0 / 30);
+    EXPECT_GT(yawDegrees(follow.transform().rotation()), 1.0f);
+    // A driven car takes the pivot.
+    auto& car = eng.createObject("Car");
+    player->setFollowCameraTarget(&car);
+    EXPECT_EQ(follow.targetTransform.get(), &car);
+}
+
 TEST_F(CameraRig, FollowTakesOnlyTheTurnAboutTheVertical) {
     auto& t = target(0);
     t.transform().setRotation(glm::angleAxis(glm::radians(60.0f), glm::vec3(0, 1, 0)) *
