@@ -9,6 +9,7 @@
 #include "actors/NPCPool.h"
 #include "actors/NetworkedNPC.h"
 #include "core/ZELUtil.h"
+#include "inventory/InventoryUI_New.h"
 #include "net/GameStart.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
@@ -131,6 +132,9 @@ std::map<std::string, std::function<bool()>, std::less<>> demoConditions(engine:
         game::PlayerInteractor* who = p ? p->interactor.get() : nullptr;
         return who && !who->isInteracting() && !p->isMovingTo();
     };
+    // The inventory screen over the world, and gone again.
+    c["bagOpen"] = [] { return game::ZELUtil::isScreenOpen<game::InventoryUI_New>(); };
+    c["bagClosed"] = [] { return !game::ZELUtil::isScreenOpen<game::InventoryUI_New>(); };
     c["saved"] = [] {
         game::PlayerAttackComponent* p = localPlayer();
         return p && p->saveCount > 0;

@@ -141,7 +141,7 @@ void registerSceneTypes() {
         engine::ComponentTypes::add<DoorAutoOpenClose>("DoorAutoOpenClose");
         engine::ComponentTypes::add<SpaceFiller>("SpaceFiller");
         engine::ComponentTypes::add<DetectEmptySpace>("DetectEmptySpace");
-        engine::ComponentTypes::add<Map>("Map");
+        registerMapTypes();
         engine::ComponentTypes::add<Rotate>("Rotate");
         engine::ComponentTypes::add<RotatorZ>("RotatorZ");
         engine::ComponentTypes::add<SkinnedMeshRandomAssign>("SkinnedMeshRandomAssign");

@@ -10,6 +10,7 @@
 #include "core/SceneController.h"
 #include "items/ItemClasses.h"
 #include "world/interaction/InteractiveObject.h"
+#include "player/CameraRig.h"
 
 #include "core/ResourceNamed.h"
 #include "core/StartupScenes.h"
@@ -91,6 +92,7 @@ void ZELUtil::registerTypes() {
         registerCutsceneTypes();
         registerServicesTypes();
         registerInteractionTypes();
+        registerCameraTypes();
         registerServerQuestTypes();
         return true;
     }();

@@ -719,17 +719,6 @@ void registerItemTypes() {
         registerItemType<VehicleKey>("VehicleKey");
         registerSpecialItemTypes();
         engine::ComponentTypes::add<WeaponChild>("WeaponChild");
-        // What the local player publishes as worn: the equipment record of its worn items.
-        NetworkCore::equipmentSource = [](const PlayerAttackComponent& player) {
-            NetworkCore::EquipmentAnnouncement announcement;
-            ItemSerializer record;
-            record.reset();
-            record.writeEquipment(player);
-            announcement.itemNames = ItemSerializer::equipmentNames(player);
-            announcement.attributesJson = record.toJson();
-            if (const Vehicle* vehicle = player.vehicle.get()) announcement.vehicle = vehicle->name();
-            return announcement;
-        };
         registerMoveUpgradeTypes();
         return true;
     }();

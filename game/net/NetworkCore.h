@@ -24,8 +24,8 @@
 //   GameStart::openUserNameForm, openEmailForm                           EnterUserNameForm, EnterEmailForm
 // Set by their owners in the shipped client:
 //   GameStart::playerDBPopulator (GameStart::enterGame, with the user data), NewsFeed::onClosed (the start
-//   screen), onLoginSucceed of the start screen's connection, NetworkCore::equipmentSource
-//   (the item types' registration), NetworkCore::isFriendPlayer (the local player's friends
+//   screen), onLoginSucceed of a hub (the start screen and the scene's set-up),
+//   NetworkCore::isFriendPlayer (the local player's friends
 //   list, set when it wakes). QuestInitializer::onSceneLoad is an optional step at the end
 //   of a scene's creation that nothing needs yet.
 // Waiting for their owner: unset, the behaviour is missing (the comment beside each says what happens).
@@ -283,14 +283,6 @@ public:
     bool track(std::string_view text);
 
     // --- User variables (NetworkCoreUserVars.cpp) -----------------------------------------------------------
-    // What "eq" carries: the equipped item names each followed by ",", their attribute record as JSON text
-    // and the vehicle the player has. The equipment owner fills it; unset, nothing is worn.
-    struct EquipmentAnnouncement {
-        std::string itemNames;
-        std::string attributesJson = "{}";
-        std::optional<std::string> vehicle;
-    };
-    static inline std::function<EquipmentAnnouncement(const PlayerAttackComponent&)> equipmentSource;
 
     void publishPlayerState(const PlayerAttackComponent& p);
     void publishHealth(const AttackComponent& p);

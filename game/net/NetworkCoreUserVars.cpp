@@ -97,8 +97,10 @@ void NetworkCore::publishHealth(const AttackComponent& p) {
 
 void NetworkCore::publishEquipment() {
     PlayerAttackComponent* p = playerOrNull();
-    EquipmentAnnouncement a = (p && equipmentSource) ? equipmentSource(*p) : EquipmentAnnouncement{};
-    publishEquipment(a.itemNames, a.attributesJson, a.vehicle);
+    if (!p) return publishEquipment("", "{}", std::nullopt);
+    std::optional<std::string> vehicle;
+    if (const Vehicle* v = p->vehicle.get()) vehicle = v->name();
+    publishEquipment(p->getEquippedItemNames(), p->getEquipmentAttributes(), vehicle);
 }
 
 void NetworkCore::publishEquipment(const std::string& itemNames, const std::string& attributesJson,

@@ -31,6 +31,9 @@ class Slider;
 namespace game {
 
 class PlayerInteractor;
+class MyFollowTransform;
+class MySpinWithMouse;
+class NewQuest;
 class NACManager;
 class Quest;
 class MyCameraRelativeControl;
@@ -123,7 +126,8 @@ public:
     bool underwater = false;
     // The crosshair replaces the tap targeting while a firearm is held: A then fires it.
     bool isCrosshairActive = false;
-    void setCrosshairMode(bool on) { isCrosshairActive = on; }
+    // Also halves the camera spin and shows the HUD crosshair (PlayerHudMenu.cpp).
+    void setCrosshairMode(bool on);
     void onAPressed();
     void onAReleased();
     void onBPressed();
@@ -206,10 +210,7 @@ public:
     void setPosition(const glm::vec3& position);
     // While a cut-scene holds the camera (SKIP_CAM_ON), switching on is ignored; switching off still works.
     static inline bool SKIP_CAM_ON = false;
-    void setPlayerCameraOn(bool on) {
-        if (on && SKIP_CAM_ON) return;
-        playerCameraOn = on;
-    }
+    void setPlayerCameraOn(bool on);
     void setCameraFaceForward(bool on) { cameraFacesForward = on; }
     static void clearLocation();
     // Scene set-up (PlayerSceneSetup.cpp): every carried item is put on the player again; the camera
@@ -264,6 +265,40 @@ public:
     static constexpr float TRAVEL_LOAD_DELAY = 1.0f;
     // The scene of the travel waiting to leave; none when no travel is pending.
     const std::optional<std::string>& pendingTravel() const { return travelLevel; }
+
+    // --- HUD menu buttons, cameras, the referrer question and services (PlayerHudMenu.cpp, PlayerReferrer.cpp)
+    // Refused while falling or with input off outside an interaction; loads the map scene when needed.
+    void showMap();
+    // The inbox while the phone alert is on, else the message log with the HUD text history.
+    void showMessageLog();
+    // The HUD camera and its event camera, the HUD's canvas camera and its raycaster.
+    static void setHudCamerasOn(bool on);
+    void showMapArrow(bool on);
+    void scaleMapArrow(float factor);
+    engine::Ref<engine::GameObject> mapArrow;
+    glm::vec3 mapArrowBaseScale{0.0f};
+    engine::Ref<MySpinWithMouse> spinWithMouse;
+    engine::Ref<engine::GameObject> crosshair;
+    bool spinResetDone = false;
+    // The follow component on the camera pivot; vehicles retarget it through setFollowCameraTarget.
+    engine::Ref<MyFollowTransform> followCamera;
+    void setFollowCameraTarget(engine::GameObject* target);
+    void askForReferrerThenMakeover();
+    // Asks once who referred the player; onDone runs when answered with a known name or skipped.
+    void askForReferrer(std::function<void()> onDone);
+    void applyMakeover();
+    int getNextQuestNumber(std::string_view group, bool official) const;
+    int getNextQuestNumber(std::string_view group) const { return getNextQuestNumber(group, false); }
+    int getNextOfficialQuestNumber(std::string_view group) const { return getNextQuestNumber(group, true); }
+    void markQuestCompleted(Quest& quest);
+    int getCompletedQuestCount() const { return int(levelsCompleted.size()); }
+    NewQuest* getActiveQuest() const;
+    std::optional<std::string> getActiveQuestLocation() const;
+    bool isQuestHidden(Quest&) const { return false; }
+    void sendChatToNearby(std::string_view text);
+    void yell(std::string_view text);
+    std::string getEquippedItemNames() const;
+    std::string getEquipmentAttributes() const;
 
     // --- Attack states and the heal option (PlayerAttackStates.cpp) ---------------------------------------
     // Animator trigger ids the attack buttons set.

@@ -69,6 +69,8 @@ bool PlayerAttackComponent::onMessage(std::string_view message, const engine::Me
         {"onBPressed", &PlayerAttackComponent::onBPressed}, {"onBReleased", &PlayerAttackComponent::onBReleased},
         {"onCPressed", &PlayerAttackComponent::onCPressed}, {"onCReleased", &PlayerAttackComponent::onCReleased},
         {"onDPressed", &PlayerAttackComponent::onDPressed}, {"onDReleased", &PlayerAttackComponent::onDReleased},
+        {"showMap", &PlayerAttackComponent::showMap}, {"showMessageLog", &PlayerAttackComponent::showMessageLog},
+        {"inventory", &PlayerAttackComponent::inventory},
     };
     for (const auto& [name, handler] : handlers)
         if (name == message) {

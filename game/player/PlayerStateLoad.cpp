@@ -195,8 +195,7 @@ void PlayerAttackComponent::askToConfigureCharacter() {
     if (!util) return;
     engine::Ref<PlayerAttackComponent> self(this);
     util->showMessage(CONFIGURE_NOTICE, [self] {
-        PlayerAttackComponent* player = self.get();
-        if (Quest* quest = player ? player->makeover.get() : nullptr) player->onQuestAccepted(*quest);
+        if (PlayerAttackComponent* player = self.get()) player->askForReferrerThenMakeover();
     }, true, true);
 }
 

@@ -1,5 +1,7 @@
 #include "world/vehicles/VehicleController.h"
 
+#include "player/CameraRig.h"
+
 #include "world/interaction/Interactor.h"
 #include "world/vehicles/Vehicle.h"
 
@@ -215,9 +217,11 @@ void VehicleController::takeSeat(bool driver, PlayerAttackComponent& fighter) {
         if (control) control->vehicleMovementEnabled = true;
     }
     if (auto* cc = fighter.getComponent<engine::CharacterController>()) cc->setEnabled(false);
-    fighter.followCameraTarget = engine::Ref<engine::GameObject>(&gameObject());
+    if (auto* player = dynamic_cast<PlayerAttackComponent*>(&fighter)) player->setFollowCameraTarget(&gameObject());
+    else fighter.followCameraTarget = engine::Ref<engine::GameObject>(&gameObject());
     if (engine::GameObject* zoom = fighter.zoomCamera.get()) {
-        zoom->setActive(false);
+        // The zoom holds off while driven; the camera itself stays on.
+        if (auto* zoomer = zoom->getComponent<ZoomCamera>()) zoomer->setEnabled(false);
         zoom->transform().setLocalPosition(vehicleCamera);
         if (engine::Transform* pivot = zoom->transform().parent()) {
             savedCameraPivot = pivot->localPosition();
@@ -258,9 +262,9 @@ void VehicleController::ExitVehicle(Interactor& interactor) {
     if (auto* o = dynamic_cast<PlayerAttackComponent*>(occupant.get())) {
         if (auto* control = o->getComponent<MyCameraRelativeControl>()) control->vehicleMovementEnabled = false;
         if (auto* cc = o->getComponent<engine::CharacterController>()) cc->setEnabled(true);
-        o->followCameraTarget = engine::Ref<engine::GameObject>(&o->gameObject());
+        o->setFollowCameraTarget(&o->gameObject());
         if (engine::GameObject* zoom = o->zoomCamera.get()) {
-            zoom->setActive(true);
+            if (auto* zoomer = zoom->getComponent<ZoomCamera>()) zoomer->setEnabled(true);
             if (engine::Transform* pivot = zoom->transform().parent()) pivot->setLocalPosition(savedCameraPivot);
         }
     }
