@@ -472,7 +472,6 @@ public:
     void refreshRageSlots();
     // Seconds a slot waits after a use.
     static float slotCooldown(int index) { return index < 3 ? 4.75f - float(index) : 4.75f; }
-    bool isBagFull() { return isOverCapacity(-50); }
     // The HUD's slot button messages; false for any other message.
     bool onSlotMessage(std::string_view message);
 

@@ -224,7 +224,7 @@ TEST_F(RageDuelTest, TargetAnswersItsOwnHandshakeAndLosesToTheInitiator) {
     me->setTarget(&bob);
 
     game::ZELUtil::inputable = true;
-    me->inventory();
+    ASSERT_NE(game::ZELUtil::instantiate<game::InventoryUI_New>("InventoryUI_New"), nullptr);
     engine.step(1.0 / 60);
     engine.step(1.0 / 60);
     ASSERT_NE(game::InventoryUI_New::instance.get(), nullptr);
