@@ -396,17 +396,28 @@ public:
     engine::Ref<Quest> makeover;
 
     void recordHandledActionMessage(std::int64_t id);
-    // --- Friends (PlayerFriends.cpp) ---------------------------------------------------------------------
-    // The friends list, in the order the names were added; the inbox lists this very object.
+    // --- Friends, ignore list and clan (PlayerFriends.cpp) ---------------------------------------------
+    // The friends list, kept sorted; the inbox lists this very object.
     std::vector<std::string>& getFriendsList() { return friendsList; }
     // False for every name while the player is in a clan war.
     bool isFriend(std::string_view name) const;
-    // Adds the name unless it is a friend already ("friendAdded" when notify), then saves; the callback
-    // runs once the save is answered (at once when nothing was added).
-    void addFriend(const std::string& name, bool notify, std::function<void()> callback);
-    // Removes the name, logs "deleteFriend" and saves; the callback runs once the save is answered (at
-    // once for a name that is no friend).
-    void deleteFriend(const std::string& name, std::function<void()> callback);
+    // Adds the name and saves at the loaded scene ("friendAdded" shown when notify); false, with the callback
+    // called at once without an answer, when the list holds the name already (even during a clan war).
+    bool addFriend(const std::string& name, bool notify, ResponseCallback callback);
+    // Removes the name and saves; false, with the callback called at once, when the list lacks it.
+    bool deleteFriend(const std::string& name, ResponseCallback callback);
+    // A friend by name, or a member or the leader of the player's party.
+    bool isFriendOf(const AttackComponent& other) const override;
+    bool isIgnored(std::string_view name) const;
+    void addIgnored(const std::string& name);
+    // Ask first; the list reaches the server with the next save.
+    void setIgnore(const std::string& name);
+    void stopIgnore(const std::string& name);
+    void setClan(const std::string& clanName);
+    // Leaves the clan locally: roles off, the badge dropped, then a save and the new state published.
+    void clearClan();
+    // Leaves the clan on the server, then locally whatever the answer (a time-out included).
+    void quitClan(std::function<void()> callback);
     // The party the queued party data put the player in; none when in no party.
     std::optional<std::string> partLeader;
     std::optional<std::vector<std::string>> partyMembers;

@@ -46,9 +46,9 @@ TEST_F(RemotesTest, RefusedForOwnNameIgnoredStrangersAndWhileHidden) {
     EXPECT_EQ(hub->getOrCreateRemotePlayer("alice", true), nullptr);
     EXPECT_EQ(hub->getOrCreateRemotePlayer("nobody", true), nullptr);  // not in the room
 
-    NetworkCore::isIgnoredPlayer = [](std::string_view name) { return name == "bob"; };
+    playerComponent->ignoredPlayers = {"bob"};
     EXPECT_EQ(hub->getOrCreateRemotePlayer("bob", true), nullptr);
-    NetworkCore::isIgnoredPlayer = nullptr;
+    playerComponent->ignoredPlayers.clear();
 
     game::NetworkAttackComponent* c = hub->getOrCreateRemotePlayer("bob", true);
     ASSERT_NE(c, nullptr);
