@@ -6,7 +6,6 @@
 #include "engine/Engine.h"
 #include "world/OwnedHomeQuestInitializer.h"
 #include "world/RealEstateItem.h"
-#include "player/PlayerItemMessages.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
@@ -16,131 +15,6 @@
 #include <map>
 
 namespace game {
-
-namespace {
-
-std::map<std::int32_t, PlayerAttackComponent::ActionMessageHandler>& actionMessageHandlers() {
-    static std::map<std::int32_t, PlayerAttackComponent::ActionMessageHandler> handlers = {
-        {ActionCodes::INBOX_ALERT,
-         [](PlayerAttackComponent&, const QueuedActionMessage&) {
-             PhoneAlert::setOn(true);
-             return PlayerAttackComponent::ActionMessageOutcome::Record;
-         }},
-        {ActionCodes::PICKUP_ITEM, applyItemActionMessage},
-    };
-    return handlers;
-}
-
-} // namespace
-
-void PlayerAttackComponent::setActionMessageHandler(std::int32_t type, ActionMessageHandler handler) {
-    if (handler) {
-        actionMessageHandlers()[type] = std::move(handler);
-    } else {
-        actionMessageHandlers().erase(type);
-    }
-}
-
-void PlayerAttackComponent::recordHandledActionMessage(std::int64_t id) {
-    if (std::find(pendingActionMessageIds.begin(), pendingActionMessageIds.end(), id) == pendingActionMessageIds.end())
-        pendingActionMessageIds.push_back(id);
-}
-
-void PlayerAttackComponent::fetchActionMessages() {
-    if (actionMessagesFetching) return;
-    NetworkCore* hub = getComponent<NetworkCore>();
-    if (!hub) return;
-    actionMessagesFetching = true;
-    hub->getActionMessages([self = engine::Ref<PlayerAttackComponent>(this)](bool, const gs::Object* answer) {
-        if (self && answer) self->onActionMessages(*answer);
-    });
-}
-
-void PlayerAttackComponent::onActionMessages(const gs::Object& answer) {
-    bool empty = !answer.contains("0");
-    if (!empty && !answer.contains("1")) {
-        // A lone inbox alert lights the alert and counts as nothing queued.
-        const std::optional<QueuedActionMessage> only = readActionMessage(answer, 0);
-        if (only && only->type == ActionCodes::INBOX_ALERT) {
-            PhoneAlert::setOn(true);
-            empty = true;
-        }
-    }
-    if (!empty) return processActionMessage(answer, 0);
-
-    actionMessagesFetching = false;
-    if (!actionMessagesDoneSent) {
-        actionMessagesDoneSent = true;
-        if (NetworkCore* hub = getComponent<NetworkCore>()) hub->sendActionMessagesDone();
-    }
-    if (onGotActionMessages) {
-        std::function<void()> done = std::move(onGotActionMessages);
-        onGotActionMessages = nullptr;
-        done();
-    }
-}
-
-void PlayerAttackComponent::processActionMessage(const gs::Object& answer, int index) {
-    bool progressed = false;  // something changed on the server's side of the queue
-    for (int i = index;; ++i) {
-        const std::optional<QueuedActionMessage> message = readActionMessage(answer, i);
-        if (!message) break;
-        if (message->extra) {
-            if (const std::optional<std::int64_t> amount = earnedVirtualCurrency(*message->extra)) {
-                engine::Log::infof("earned virtual currency {}", *amount);
-                PlatformServices::logEarnVirtualCurrency(*amount);
-            }
-        }
-        // Applied already and waiting for a save to confirm it: the server sends it until then.
-        if (std::find(pendingActionMessageIds.begin(), pendingActionMessageIds.end(), message->id) !=
-            pendingActionMessageIds.end())
-            continue;
-        auto it = actionMessageHandlers().find(message->type);
-        if (it == actionMessageHandlers().end()) {
-            engine::Log::warningf("queued action message {} of unknown type {} skipped", message->id, message->type);
-            continue;
-        }
-        ActionMessageHandler handler = it->second;
-        switch (handler(*this, *message)) {
-        case ActionMessageOutcome::Record:
-            recordHandledActionMessage(message->id);
-            progressed = true;
-            break;
-        case ActionMessageOutcome::Deleted:
-            progressed = true;
-            break;
-        case ActionMessageOutcome::Skip:
-            break;
-        }
-    }
-
-    if (!pendingActionMessageIds.empty()) {
-        saveHandledMessages();
-        return;
-    }
-    actionMessagesFetching = false;
-    // Fetching again when nothing was confirmed or deleted would bring the same messages back for ever.
-    if (!progressed) {
-        gs::Object empty;
-        return onActionMessages(empty);
-    }
-    fetchActionMessages();
-}
-
-void PlayerAttackComponent::saveHandledMessages() {
-    save(std::nullopt, [self = engine::Ref<PlayerAttackComponent>(this)](bool, const gs::Object* answer) {
-        PlayerAttackComponent* p = self.get();
-        if (!p) return;
-        if (answer && isBusyAnswer(*answer)) {
-            // Another save holds the hub; the applied ids must still reach the server.
-            p->later([self] { if (PlayerAttackComponent* again = self.get()) again->saveHandledMessages(); },
-                     BUSY_RETRY_SECONDS);
-            return;
-        }
-        p->actionMessagesFetching = false;
-        p->fetchActionMessages();
-    });
-}
 
 // ---- the save
 
