@@ -1,0 +1,67 @@
+// One fetch answer of 100 queued grants applied on the local player: each item made from its template (half
+// of them read from a saved record) and picked up, the ids kept for the closing save. No hub: the save
+// waits, as it does while the connection settles, so only the client's own work is timed.
+#include "core/ZELUtil.h"
+#include "items/ItemClasses.h"
+#include "items/ItemSerializer.h"
+#include "player/PlayerAttackComponent.h"
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+using namespace game;
+
+namespace {
+
+constexpr int GRANTS = 100;
+
+gs::Object grantsAnswer() {
+    ItemSerializer record;
+    record.addString("saveItemList0sn", "p,1|2,Vest");
+    std::string recordText = record.toJson();
+    for (std::size_t at; (at = recordText.find('|')) != std::string::npos;) recordText.replace(at, 1, "zelpipedelimzel");
+    gs::Object answer;
+    for (int i = 0; i < GRANTS; ++i) {
+        const std::string key = std::to_string(i);
+        const std::string body = i % 2 ? "Vest|1|" + recordText : "Pebble|3";
+        answer.putTextArray(key, {"5", std::to_string(1000 + i)});
+        answer.putBytes(key + "b", gs::Bytes(body.begin(), body.end()));
+    }
+    return answer;
+}
+
+void BM_Apply100QueuedGrants(benchmark::State& state) {
+    engine::Engine engine;
+    engine::LogCapture quiet;
+    ZELUtil::resetRun();
+    ZELUtil::registerTypes();
+    registerItemTypes();
+    engine.scenes().registerScene("World", [](engine::Scene&) {});
+    engine.scenes().loadScene("World");
+    engine.resources().registerTemplate("misc/Pebble", {{"name", "Pebble"}, {"components", {{{"type", "GroupedItem"}}}}});
+    engine.resources().registerTemplate("armor/Vest", {{"name", "Vest"}, {"components", {{{"type", "Armor"}}}}});
+    const gs::Object answer = grantsAnswer();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto& object = engine.createObject("Player");
+        auto& player = object.addComponent<PlayerAttackComponent>();
+        state.ResumeTiming();
+        player.onActionMessages(answer);
+        benchmark::DoNotOptimize(player.itemList.size());
+        state.PauseTiming();
+        if (player.pendingActionMessageIds.size() != GRANTS) state.SkipWithError("grants not all applied");
+        engine.destroyImmediate(&object);
+        engine.step(0);
+        state.ResumeTiming();
+    }
+    ZELUtil::resetRun();
+}
+BENCHMARK(BM_Apply100QueuedGrants)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
