@@ -1,3 +1,4 @@
+// Queued grants and floating display texts, timed.
 // One fetch answer of 100 queued grants applied on the local player: each item made from its template (half
 // of them read from a saved record) and picked up, the ids kept for the closing save. No hub: the save
 // waits, as it does while the connection settles, so only the client's own work is timed.
@@ -5,6 +6,7 @@
 #include "items/ItemClasses.h"
 #include "items/ItemSerializer.h"
 #include "player/PlayerAttackComponent.h"
+#include "ui/HudFloatingText.h"
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -61,6 +63,28 @@ void BM_Apply100QueuedGrants(benchmark::State& state) {
     ZELUtil::resetRun();
 }
 BENCHMARK(BM_Apply100QueuedGrants)->Unit(benchmark::kMillisecond);
+
+// The display's floating texts with 50 entries on screen: one frame step (rise, fade, growth, stacking).
+void BM_FloatingTextFrameWith50Entries(benchmark::State& state) {
+    engine::Engine engine;
+    engine::LogCapture quiet;
+    ZELUtil::resetRun();
+    ZELUtil::registerTypes();
+    engine.scenes().registerScene("World", [](engine::Scene&) {});
+    engine.scenes().loadScene("World");
+    auto& object = engine.createObject("HudFloatingText");
+    object.addComponent<ui::RectTransform>().setSizeDelta({400, 300});
+    auto& hud = object.addComponent<HudFloatingText>();
+    engine.step(0.01);
+    for (int i = 0; i < 50; ++i) hud.add("line " + std::to_string(i), ui::Color::white(), 1000.0f + float(i));
+    for (auto _ : state) {
+        hud.update();
+        benchmark::DoNotOptimize(hud.activeEntries.data());
+    }
+    if (hud.activeEntries.size() != 50) state.SkipWithError("entries lost");
+    ZELUtil::resetRun();
+}
+BENCHMARK(BM_FloatingTextFrameWith50Entries)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
