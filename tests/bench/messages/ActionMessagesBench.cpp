@@ -1,4 +1,4 @@
-// Queued grants and floating display texts, timed.
+// Queued grants, floating display texts and name tags, timed.
 // One fetch answer of 100 queued grants applied on the local player: each item made from its template (half
 // of them read from a saved record) and picked up, the ids kept for the closing save. No hub: the save
 // waits, as it does while the connection settles, so only the client's own work is timed.
@@ -7,6 +7,11 @@
 #include "items/ItemSerializer.h"
 #include "player/PlayerAttackComponent.h"
 #include "ui/HudFloatingText.h"
+#include "ui/PlayerNameLabel.h"
+#include "actors/NetworkAttackComponent.h"
+
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -85,6 +90,33 @@ void BM_FloatingTextFrameWith50Entries(benchmark::State& state) {
     ZELUtil::resetRun();
 }
 BENCHMARK(BM_FloatingTextFrameWith50Entries)->Unit(benchmark::kMicrosecond);
+
+// 200 name tags over other players' characters: one frame (each turns to the camera).
+void BM_NameTagFrameWith200Tags(benchmark::State& state) {
+    engine::Engine engine;
+    engine::LogCapture quiet;
+    ZELUtil::resetRun();
+    ZELUtil::registerTypes();
+    engine.scenes().registerScene("World", [](engine::Scene&) {});
+    engine.scenes().loadScene("World");
+    engine.createObject("PlayerCamera").transform().setPosition({0, 10, -20});
+    std::vector<PlayerNameLabel*> tags;
+    for (int i = 0; i < 200; ++i) {
+        auto& avatar = engine.createObject("p" + std::to_string(i));
+        avatar.transform().setPosition({float(i % 20), 0, float(i / 20)});
+        auto& tagObject = engine.createObject("NameTag", &avatar.transform());
+        tags.push_back(&tagObject.addComponent<PlayerNameLabel>());
+        engine.createObject("PlayerNameLabel", &tagObject.transform()).addComponent<ui::UILabel>();
+        avatar.addComponent<NetworkAttackComponent>();
+    }
+    engine.step(0.01);
+    for (auto _ : state) {
+        for (PlayerNameLabel* tag : tags) tag->update();
+        benchmark::DoNotOptimize(tags.front()->transform().rotation());
+    }
+    ZELUtil::resetRun();
+}
+BENCHMARK(BM_NameTagFrameWith200Tags)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
