@@ -9,6 +9,8 @@
 #include "core/ZELUtil.h"
 #include "items/ItemClasses.h"
 #include "world/RealEstateItem.h"
+
+#include <phone/Phone.h>
 #include "services/PlatformServices.h"
 
 #include <gmock/gmock.h>
@@ -62,6 +64,7 @@ protected:
         engine.resources().registerTemplate("misc/Brick", {{"name", "Brick"}, {"components", {{{"type", "UnGroupedItem"}}}}});
         engine.resources().registerTemplate("misc/Gem", {{"name", "Gem"}, {"components", {{{"type", "GroupedItem"}}}}});
         engine.resources().registerTemplate("misc/Cart", {{"name", "Cart"}, {"components", {{{"type", "RealEstateItem"}}}}});
+        engine.resources().registerTemplate("misc/VIPs", {{"name", "VIPs"}, {"components", {{{"type", "VipToken"}}}}});
     }
     void TearDown() override {
         PlayerAttackComponent::actionMessagesDoneSent = false;
@@ -206,6 +209,20 @@ TEST_F(ActionMessagesTest, EachKindOfMessageAppliesAndGoesOnFromItsOwnCompletion
              EXPECT_EQ(carried(p, "Brick"), 1);
              ASSERT_EQ(carried(p, "Gem"), 1);
              EXPECT_EQ(p.template getItemOfType<game::GroupedItem>()->getCount(), 2);
+         }, 1, 0, 0},
+        {"spender", {{NetworkCore::PICKUP_ITEM, "remove|s,1,VIPs|2"}},
+         [this](auto& p) {
+             give(p, "VIPs", "s,1,VIPs");
+             static_cast<game::GroupedItem*>(p.itemList.back().get())->setCount(5);
+             game::PlatformServices::analyticsReady = true;
+             game::PlatformServices::phone().analytics().setCollectionEnabled(true);
+             game::PlatformServices::phone().analytics().clearEvents();
+         },
+         [](auto& p) {
+             EXPECT_EQ(p.template getItemOfType<game::VipToken>()->getCount(), 3);
+             const phone::AnalyticsEvent spent{"spend_virtual_currency", {{"VipToken", 2}}};
+             EXPECT_THAT(game::PlatformServices::phone().analytics().events(), ::testing::Contains(spent));
+             game::PlatformServices::analyticsReady = false;
          }, 1, 0, 0},
         {"layout", {{NetworkCore::PICKUP_ITEM, "remove|h,2,Sofa|1"}},
          [this](auto& p) {
