@@ -74,7 +74,6 @@ void registerChipTypes() {
     static const bool once = [] {
         registerItemType<MyUSBChip>("MyUSBChip");
         registerItemType<KillMyUSBChip>("KillMyUSBChip");
-        engine::ComponentTypes::add<PlayerInfoUI>("PlayerInfoUI");
         return true;
     }();
     (void)once;

@@ -29,9 +29,8 @@
 //   list, set when it wakes). QuestInitializer::onSceneLoad is an optional step at the end
 //   of a scene's creation that nothing needs yet.
 // Waiting for their owner: unset, the behaviour is missing (the comment beside each says what happens).
-//   NetworkCore::isIgnoredPlayer                    player/ (the saved ignore list, kept by social/)
 //   NetworkCore::isQuestActive                      quests/ (the active server quest)
-//   NetworkCore::arrivalClan, mayRequestClanRejoin  social/ (clans; the rejoin price in economy/)
+//   PlayerAttackComponent::stopPrizeFightTimer      the prize fight's count-down (won and lost fights stop it)
 //   NetworkFeatures::services.openStartedGoal,
 //   openAvailableGoal                               quests/ (GoalProgressUI, GoalAvailableUI)
 
@@ -304,9 +303,10 @@ public:
     void applyUserVariables(const gs::User& user);
 
     // --- Other players' characters (NetworkCoreProximity.cpp) ---------------------------------------------
-    // Services of the local player's lists; unset, nobody is ignored and no friends list is known.
-    static inline std::function<bool(std::string_view name)> isIgnoredPlayer;
+    // The local player's friends list; unset, no friends list is known.
     static inline std::function<bool(std::string_view name)> isFriendPlayer;
+    // Whether the local player ignores that name (nobody without a player).
+    bool ignores(std::string_view name) const;
     static constexpr const char* NETWORK_PLAYER_TEMPLATE = "networkPlayer";
     static constexpr float REMOTE_PING_DELAY_SECONDS = 3.0f;
 
@@ -375,10 +375,8 @@ public:
     void announceNetworkedNpc(const std::string& objectName, std::int32_t id, std::int32_t level,
                               const glm::vec3& position, const glm::quat& rotation, bool fighting, bool questDrop);
     void announceArrival(float x, float y, float z);
-    // The arrival's clan fields: the player's clan when it may ask to rejoin (name tags and money), and
-    // whether it may ask now (no clan war, no active quest). Unset: no clan fields.
-    static inline std::function<std::optional<std::string>()> arrivalClan;
-    static inline std::function<bool()> mayRequestClanRejoin;
+    // The player's clan for the arrival, when it carries the name tags and money a rejoin costs (none else).
+    std::optional<std::string> arrivalClan() const;
     bool clanRejoinRequested = false;
     // --- Unsolicited server messages (NetworkCoreDispatch.cpp) ------------------------------------------
     // Installs the handler of every unsolicited code; the real connection does this when it registers.

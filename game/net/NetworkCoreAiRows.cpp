@@ -133,9 +133,9 @@ void NetworkCore::installAiMiscRows() {
                           m.getInt("atk3lvl").value_or(0), *strength);
     });
 
-    setMessageHandler(ACTION_REQ_VOICE_CHAT, [](const gs::Object& m) {
+    setMessageHandler(ACTION_REQ_VOICE_CHAT, [this](const gs::Object& m) {
         const std::string sender = textOr(m, "playerName");
-        if (isIgnoredPlayer && isIgnoredPlayer(sender)) return;
+        if (ignores(sender)) return;
         if (!isFriendPlayer || !isFriendPlayer(sender)) return;
         std::vector<std::string> texts{"Voice Chat Request From " + sender};
         auto onYes = [] { PlatformServices::requestPermission("android.permission.RECORD_AUDIO"); };

@@ -24,13 +24,14 @@ namespace game {
 
 namespace {
 
-bool ignores(std::string_view name) {
-    return NetworkCore::isIgnoredPlayer && NetworkCore::isIgnoredPlayer(name);
-}
-
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 } // namespace
+
+bool NetworkCore::ignores(std::string_view name) const {
+    const PlayerAttackComponent* p = playerOrNull();
+    return p && p->isIgnored(name);
+}
 
 std::string NetworkCore::cutToUnits(std::string_view text, std::size_t units) {
     std::size_t used = 0, i = 0;

@@ -27,7 +27,7 @@ void later(NetworkCore& hub, std::function<void()> step, float delay) {
 
 NetworkAttackComponent* NetworkCore::getOrCreateRemotePlayer(const std::string& name, bool applyVariables) {
     if (otherPlayersHidden || name.empty() || name == playerName) return nullptr;
-    if (isIgnoredPlayer && isIgnoredPlayer(name)) return nullptr;
+    if (ignores(name)) return nullptr;
     if (NACManager* manager = NACManager::get()) {
         if (NetworkAttackComponent* known = manager->findPlayer(name)) return known;
     }

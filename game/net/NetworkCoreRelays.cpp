@@ -1,5 +1,10 @@
 #include "net/NetworkCore.h"
 
+#include "core/ZELUtil.h"
+#include "items/ItemClasses.h"
+#include "player/PlayerAttackComponent.h"
+#include "quests/NewQuest.h"
+
 #include "engine/Engine.h"
 #include "engine/Transform.h"
 
@@ -206,13 +211,23 @@ void NetworkCore::announceArrival() {
     announceArrival(p.x, p.y, p.z);
 }
 
+std::optional<std::string> NetworkCore::arrivalClan() const {
+    const PlayerAttackComponent* p = playerOrNull();
+    if (!p || p->clan.empty()) return std::nullopt;
+    const NameTag* tags = p->getItemOfType<NameTag>();
+    if (!tags || tags->getCount() < ZELUtil::minTags) return std::nullopt;
+    if (std::int64_t(p->getLunchMoney()) < 10 * std::int64_t(ZELUtil::minTags)) return std::nullopt;
+    return p->clan;
+}
+
 void NetworkCore::announceArrival(float x, float y, float z) {
     if (!isLoggedIn) return;
     gs::Object m;
     m.putShort("a", ACTION_ANNOUNCE_ARRIVAL).putText("playerName", playerName);
-    if (std::optional<std::string> clan = arrivalClan ? arrivalClan() : std::nullopt; clan && !clan->empty()) {
+    if (std::optional<std::string> clan = arrivalClan()) {
         m.putText("clan2", *clan);
-        if (!clanRejoinRequested && mayRequestClanRejoin && mayRequestClanRejoin()) {
+        const PlayerAttackComponent* p = playerOrNull();
+        if (!clanRejoinRequested && p && !p->isInClanWar && !NewQuest::hasActiveQuest()) {
             m.putBool("reqRejoin", true);
             clanRejoinRequested = true;
         }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -376,27 +377,35 @@ public:
     static constexpr double SAVE_RETRY_SECONDS = 1;
     // Set once the done notice (code 74) went; once per run.
     static inline bool actionMessagesDoneSent = false;
-    // A handler of one queued message type: whether its id goes with the next save, it was deleted on the
-    // server already, or it was left alone. Types without a handler are skipped.
-    enum class ActionMessageOutcome { Record, Deleted, Skip };
-    using ActionMessageHandler = std::function<ActionMessageOutcome(PlayerAttackComponent&, const QueuedActionMessage&)>;
-    static void setActionMessageHandler(std::int32_t type, ActionMessageHandler handler);
-
     // The account's user data as the server answered it: staff level, approved quests and clan membership.
     static void applyDbData(PlayerAttackComponent& player, const gs::Object& userData);
+    // Fetches the user data again (repeated on a time-out), applies and publishes it, then the callback.
+    void loadPlayerDataFromDB(std::function<void()> callback);
 
+    // --- Queued action messages (PlayerActionMessages.cpp) -------------------------------------------
     // Called once when a fetch finds the queue empty, then cleared.
     std::function<void()> onGotActionMessages;
-    bool actionMessagesFetching = false;
+    // A fetch or its processing is under way.
+    bool actionMessagesRequested = false;
     // Ids of applied messages, no repeats, kept until a save that carried them is accepted.
     std::vector<std::int64_t> pendingActionMessageIds;
+    // Stops the prize fight's count-down; the fight screen that owns it sets this.
+    std::function<void()> stopPrizeFightTimer;
 
     // Fetches the queued action messages unless a fetch is outstanding.
     void fetchActionMessages();
     // The answer of a fetch.
     void onActionMessages(const gs::Object& answer);
-    // Applies message index of the answer, then the next one; after the last saves or fetches again.
-    void processActionMessage(const gs::Object& answer, int index);
+    // Applies message index of the answer; each message goes on to the next from its own completion, and
+    // after the last the applied ids are saved and the server asked again.
+    void processActionMessage(std::shared_ptr<const gs::Object> answer, int index);
+    void markActionMessageApplied(std::int64_t id);
+    void sendActionMessagesDoneOnce();
+    // 1: one more of everything (money, stacks, stats); anything else: one less.
+    void applyTestClientMessage(int mode);
+    void winPrizeFight(AttackComponent* opponent);
+    void losePrizeFight(ResponseCallback callback);
+
     // Saves the state at that scene (none: no place) in pieces once the hub is logged in and idle (retried
     // every second). The callback gets (false, answer) once per accepted save, or once an answer holding
     // "busy" = true when another state save had started meanwhile; a timed-out upload is made again with a
@@ -417,8 +426,18 @@ public:
     ItemSerializer buildStateRecord(const std::optional<std::string>& levelToSaveAt, ListTexts* lists = nullptr) const;
     static bool isBusyAnswer(const gs::Object& answer);
     static constexpr float BUSY_RETRY_SECONDS = 3.0f;
-    // Saves the applied queued messages' ids, again after 3 s while another save holds the hub.
-    void saveHandledMessages();
+    // Ids a pass met but could not apply, warned about once each.
+    std::vector<std::int64_t> skippedActionMessageIds;
+    // Whether the running pass applied or deleted anything (else it ends without asking again).
+    bool actionMessagesProgressed = false;
+    // The closing save of a pass, again after 3 s while another save holds the hub.
+    void saveAppliedActionMessages(std::shared_ptr<const gs::Object> answer, int index);
+    // Deletes the message on the server, then goes on with the next.
+    void deleteActionMessageThenNext(std::shared_ptr<const gs::Object> answer, int index, std::int64_t id);
+    // The callback of a message that waits for a save: busy repeats that message after 3 s.
+    ResponseCallback savedThenDelete(std::shared_ptr<const gs::Object> answer, int index, std::int64_t id,
+                                     const char* busyWarning);
+    void applyItemMessage(std::shared_ptr<const gs::Object> answer, int index, const QueuedActionMessage& message);
     static std::string ignoredPlayersText(const std::vector<std::string>& names);
     static std::string completedQuestsText(const std::vector<std::string>& entries);
     static std::string friendsText(const std::vector<std::string>& names);
@@ -486,18 +505,28 @@ public:
     // The avatar-room quest a configuration notice leads to; none until the room exists.
     engine::Ref<Quest> makeover;
 
-    void recordHandledActionMessage(std::int64_t id);
-    // --- Friends (PlayerFriends.cpp) ---------------------------------------------------------------------
-    // The friends list, in the order the names were added; the inbox lists this very object.
+    // --- Friends, ignore list and clan (PlayerFriends.cpp) ---------------------------------------------
+    // The friends list, kept sorted; the inbox lists this very object.
     std::vector<std::string>& getFriendsList() { return friendsList; }
     // False for every name while the player is in a clan war.
     bool isFriend(std::string_view name) const;
-    // Adds the name unless it is a friend already ("friendAdded" when notify), then saves; the callback
-    // runs once the save is answered (at once when nothing was added).
-    void addFriend(const std::string& name, bool notify, std::function<void()> callback);
-    // Removes the name, logs "deleteFriend" and saves; the callback runs once the save is answered (at
-    // once for a name that is no friend).
-    void deleteFriend(const std::string& name, std::function<void()> callback);
+    // Adds the name and saves at the loaded scene ("friendAdded" shown when notify); false, with the callback
+    // called at once without an answer, when the list holds the name already (even during a clan war).
+    bool addFriend(const std::string& name, bool notify, ResponseCallback callback);
+    // Removes the name and saves; false, with the callback called at once, when the list lacks it.
+    bool deleteFriend(const std::string& name, ResponseCallback callback);
+    // A friend by name, or a member or the leader of the player's party.
+    bool isFriendOf(const AttackComponent& other) const override;
+    bool isIgnored(std::string_view name) const;
+    void addIgnored(const std::string& name);
+    // Ask first; the list reaches the server with the next save.
+    void setIgnore(const std::string& name);
+    void stopIgnore(const std::string& name);
+    void setClan(const std::string& clanName);
+    // Leaves the clan locally: roles off, the badge dropped, then a save and the new state published.
+    void clearClan();
+    // Leaves the clan on the server, then locally whatever the answer (a time-out included).
+    void quitClan(std::function<void()> callback);
     // The party the queued party data put the player in; none when in no party.
     std::optional<std::string> partLeader;
     std::optional<std::vector<std::string>> partyMembers;

@@ -1,5 +1,7 @@
 #include "player/PlayerAttackComponent.h"
 
+#include "engine/Log.h"
+
 namespace game {
 
 namespace {
@@ -11,13 +13,15 @@ std::int32_t intOf(const gs::Object& o, std::string_view key) {
 } // namespace
 
 void PlayerAttackComponent::applyDbData(PlayerAttackComponent& player, const gs::Object& userData) {
+    engine::Log::info("populated player with db data");
     player.adminLevel = intOf(userData, "adminLevel");
     player.questsPassedApproval = intOf(userData, "questsPassedApproval");
     const std::string* clan = userData.getText("clan");
-    player.clan = clan ? *clan : std::string();
-    player.isClanAdmin = clan && userData.getBool("isClanAdmin").value_or(false);
-    player.isClanLeader = clan && userData.getBool("isClanLeader").value_or(false);
-    player.isCoLeader = clan && userData.getBool("isCoLeader").value_or(false);
+    if (!clan) return player.clearClan();
+    player.clan = *clan;
+    player.isClanAdmin = userData.getBool("isClanAdmin").value_or(false);
+    player.isClanLeader = userData.getBool("isClanLeader").value_or(false);
+    player.isCoLeader = userData.getBool("isCoLeader").value_or(false);
 }
 
 } // namespace game

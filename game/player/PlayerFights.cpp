@@ -2,6 +2,10 @@
 // animation the room sees, the start of a prize fight and entering a clan war.
 
 #include "player/PlayerAttackComponent.h"
+#include "quests/NewQuest.h"
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
 
 #include "actors/NetworkAttackComponent.h"
 #include "combat/NerdRageManager.h"
@@ -88,6 +92,7 @@ engine::Routine PlayerAttackComponent::prizeFightTimerRoutine() {
 }
 
 void PlayerAttackComponent::joinWarRoom(const std::string& map, const std::string& room) {
+    if (NewQuest* quest = NewQuest::findActiveQuest()) engine().destroy(&quest->gameObject());
     if (NetworkCore* hub = getNetworkCore()) hub->requestWarRoom(room);
     engine::Ref<PlayerAttackComponent> self(this);
     auto enter = [self, map, room] {

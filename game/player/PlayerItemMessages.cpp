@@ -8,13 +8,60 @@
 #include <engine/GameObject.h>
 #include <engine/Log.h>
 
+#include "services/PlatformServices.h"
+#include "world/RealEstateItem.h"
+
+#include <algorithm>
 #include <cstdlib>
+#include <typeinfo>
 
 namespace game {
 
 namespace {
 
-void removeItems(PlayerAttackComponent& player, const std::string& key, int count) {
+std::vector<std::string> splitOn(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t at = text.find(separator, from);
+        parts.emplace_back(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+        if (at == std::string_view::npos) return parts;
+        from = at + 1;
+    }
+}
+
+// Spending a currency item is reported under its exact class, never a subclass's.
+void reportSpend(const VorlikItem& item, int count) {
+    const std::type_info& kind = typeid(item);
+    const char* currency = kind == typeid(VipToken) ? "VipToken"
+                         : kind == typeid(NameTag)  ? "NameTag"
+                         : kind == typeid(MoneyItem) ? "MoneyItem"
+                                                     : nullptr;
+    if (currency) PlatformServices::logSpendVirtualCurrency(currency, count);
+}
+
+// The first record of the first house whose layout names the item goes; the house then saves in full.
+void removeFromHomeLayout(PlayerAttackComponent& player, const std::string& itemName) {
+    for (RealEstateItem* house : player.getItemsOfType<RealEstateItem>()) {
+        std::vector<std::string> records = splitOn(house->furnitures, '|');
+        auto it = std::find_if(records.begin(), records.end(),
+                               [&](const std::string& r) { return splitOn(r, ',')[0] == itemName; });
+        if (it == records.end()) continue;
+        records.erase(it);
+        std::erase_if(records, [](const std::string& r) { return r.empty(); });
+        std::string joined;
+        for (const std::string& r : records) joined += (joined.empty() ? "" : "|") + r;
+        house->furnitures = joined;
+        house->requiresUpdate = true;
+        return;
+    }
+}
+
+} // namespace
+
+void removeItemsByMessage(PlayerAttackComponent& player, const std::string& key, int count) {
+    const std::vector<std::string> keyParts = splitOn(key, ',');
+    const std::string itemName = keyParts.size() > 2 ? keyParts[2] : key;
     VorlikItem* target = nullptr;
     for (const auto& ref : player.itemList)
         if (VorlikItem* item = ref.get(); item && item->sn && *item->sn == key) {
@@ -31,7 +78,11 @@ void removeItems(PlayerAttackComponent& player, const std::string& key, int coun
         item->drop(false, true);
         engine::Engine::current().destroy(&item->gameObject());
     }
-    if (!target) return;
+    if (!target) {
+        if (named.empty()) removeFromHomeLayout(player, itemName);
+        return;
+    }
+    reportSpend(*target, count);
     auto* stack = dynamic_cast<GroupedItem*>(target);
     if (stack && count < stack->getCount()) {
         stack->setCount(stack->getCount() - count);
@@ -41,7 +92,7 @@ void removeItems(PlayerAttackComponent& player, const std::string& key, int coun
     engine::Engine::current().destroy(&target->gameObject());
 }
 
-void grantItem(PlayerAttackComponent& player, const std::vector<std::string>& fields) {
+void grantItemByMessage(PlayerAttackComponent& player, const std::vector<std::string>& fields) {
     VorlikItem* item = instantiateItem(fields[0]);
     if (!item) {
         engine::Log::error("no such: " + fields[0]);
@@ -50,31 +101,14 @@ void grantItem(PlayerAttackComponent& player, const std::vector<std::string>& fi
     if (fields.size() >= 3) {
         ItemSerializer record;
         if (record.fromJson(fields[2])) item->loadToItemList(0, record);
+        else engine::Log::warning("unreadable record of a granted " + fields[0]);
     } else if (auto* stack = dynamic_cast<GroupedItem*>(item); stack && fields.size() == 2) {
-        // Without a saved record the message's count is the stack's only size.
+        // Without a record the message's count is the stack's only size; taking 1 would lose the rest.
         const int count = std::atoi(fields[1].c_str());
         if (count >= 1) stack->setCount(count);
     }
     if (auto* equipment = dynamic_cast<EquipmentItem*>(item)) equipment->setFixable(true);
     item->pickUp(player);
-}
-
-} // namespace
-
-PlayerAttackComponent::ActionMessageOutcome applyItemActionMessage(PlayerAttackComponent& player,
-                                                                   const QueuedActionMessage& message) {
-    const std::vector<std::string> fields = splitItemMessageBody(message.body);
-    const bool ignored = VorlikItem::ignoreCapacity;
-    VorlikItem::ignoreCapacity = true;
-    if (!fields.empty() && fields[0] == "remove" && fields.size() >= 3) {
-        removeItems(player, fields[1], std::atoi(fields[2].c_str()));
-    } else if (!fields.empty() && !fields[0].empty() && !fields[0].starts_with("cloneForLevel")) {
-        grantItem(player, fields);
-    } else {
-        engine::Log::warning("item message not applied: " + message.body);
-    }
-    VorlikItem::ignoreCapacity = ignored;
-    return PlayerAttackComponent::ActionMessageOutcome::Record;
 }
 
 } // namespace game

@@ -110,6 +110,8 @@ public:
     static void trackOnServer(std::string_view text);
     // An "earnVC" instruction of a queued action message.
     static void logEarnVirtualCurrency(std::int64_t amount);
+    // The analytics service's spend event while it is ready; failures dropped.
+    static void logSpendVirtualCurrency(std::string_view currency, std::int64_t value);
 
     // ---- the phone (PlatformServicesPhone.cpp) ----------------------------------------------------------
     // The phone the services run on. Unset, a stand-in phone made on first use whose answers arrive through

@@ -24,6 +24,14 @@ void PlatformServices::logEarnVirtualCurrency(std::int64_t amount) {
     }
 }
 
+void PlatformServices::logSpendVirtualCurrency(std::string_view currency, std::int64_t value) {
+    if (!analyticsReady) return;
+    try {
+        phone().analytics().logSpendVirtualCurrency(currency, value);
+    } catch (const std::exception&) {
+    }
+}
+
 void PlatformServices::trackOnServer(std::string_view text) {
     NetworkCore* hub = getTrackingHub();
     if (!hub) return;

@@ -100,7 +100,7 @@ void InboxFriendRow::deleteFriend() {
     inbox->setInputable(false);
     deleteLabel = "Wait...";
     const std::string name = friendName;
-    p->deleteFriend(name, [self = engine::Ref<InboxFriendRow>(this), inbox = engine::Ref<Inbox>(inbox), name] {
+    p->deleteFriend(name, [self = engine::Ref<InboxFriendRow>(this), inbox = engine::Ref<Inbox>(inbox), name](bool, const gs::Object*) {
         NetworkCore* h = playerHub();
         if (!h) return;
         h->unFriend(name, [self, inbox](bool, const gs::Object*) {

@@ -1,4 +1,5 @@
 #include "ui/PlayerNameLabel.h"
+#include "social/PlayerInfoUI.h"
 #include "quests/Tutorial.h"
 #include "social/Inbox.h"
 #include "social/MessageLogUI.h"
@@ -42,6 +43,7 @@ void registerUiTypes() {
         engine::ComponentTypes::add<InteractionUI>("InteractionUI");
         engine::ComponentTypes::add<MessageLogUI>("MessageLogUI");
         engine::ComponentTypes::add<Inbox>("Inbox");
+        engine::ComponentTypes::add<PlayerInfoUI>("PlayerInfoUI");
         engine::ComponentTypes::add<InboxRow>("InboxRow");
         engine::ComponentTypes::add<InboxFriendRow>("InboxFriendRow");
         engine::ComponentTypes::add<InboxMoreRow>("InboxMoreRow");

@@ -8,6 +8,7 @@
 #include "items/VorlikItem.h"
 #include "quests/NewQuest.h"
 #include "ui/PlayerNameLabel.h"
+#include "ui/Toolkit.h"
 #include "combat/AiWeapon.h"
 
 #include "engine/world/Physics.h"
@@ -424,16 +425,17 @@ TEST_F(NpcNetworkFrameTest, TheNameTagShowsAHostileSpellAndFollowsItsSwitches) {
     engine::GameObject& tag = engine.createObject("nameTag");
     tag.transform().setParent(&avatar.transform(), false);
     auto& label = tag.addComponent<game::PlayerNameLabel>();
+    engine.createObject("PlayerNameLabel", &tag.transform()).addComponent<ui::UILabel>();  // the tag's text
     auto& dave = avatar.addComponent<game::NetworkAttackComponent>();
     dave.nickName = "dave";
     dave.isEnemyWithPlayer = false;
     ASSERT_EQ(dave.nameTagObject.get(), &tag);
 
     dave.temporarilyBecomeHostile(5);
-    EXPECT_EQ(label.text, "1 [FF0000]dave[-]");
+    EXPECT_EQ(label.text, "[08A0FF][1][-][FF0000]dave[-]");
     EXPECT_FLOAT_EQ(dave.seekDistance, 1000);
     engine.runFor(5.5, 0.1);
-    EXPECT_EQ(label.text, "1 [FFFFFF]dave[-]");
+    EXPECT_EQ(label.text, "[08A0FF][1][-][FFFFFF]dave[-]");
     EXPECT_FLOAT_EQ(dave.seekDistance, 35);
 
     dave.setNameTagVisible(false);

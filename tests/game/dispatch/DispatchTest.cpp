@@ -38,7 +38,6 @@ protected:
         NetworkCore::isLoggedIn = false;
         NetworkCore::disableUDP = true;
         NetworkCore::messageLogSink = [this](const NetworkCore::LogLine& l) { lines.push_back(l); };
-        NetworkCore::isIgnoredPlayer = [this](std::string_view name) { return ignored.contains(std::string(name)); };
         // Everyone but "carol" has a character; "bob"'s is the one the rows act on.
         NetworkCore::remotePlayerLookup = [this](std::string_view name, bool) -> AttackComponent* {
             if (name == "carol") return nullptr;
@@ -53,7 +52,6 @@ protected:
     void TearDown() override {
         HubOnLoopback::TearDown();
         NetworkCore::messageLogSink = nullptr;
-        NetworkCore::isIgnoredPlayer = nullptr;
         NetworkCore::remotePlayerLookup = nullptr;
         NetworkCore::isLoggedIn = false;
         NetworkCore::disableUDP = false;
@@ -65,6 +63,7 @@ protected:
         auto& player = engine.createObject(name + "Player").addComponent<PlayerAttackComponent>();
         player.nickName = name;
         hub.player = engine::Ref<PlayerAttackComponent>(&player);
+        players.push_back(&player);
         logIn(hub);
         gs::Client& client = *hub.client;
         client.removeAllEventListeners();
@@ -104,7 +103,11 @@ protected:
     AttackComponent* bobCharacter = nullptr;
     AttackComponent* otherCharacter = nullptr;
     std::vector<NetworkCore::LogLine> lines;
-    std::set<std::string> ignored;
+    std::vector<PlayerAttackComponent*> players;
+    // Every connected player's ignore list.
+    void ignore(const std::vector<std::string>& names) {
+        for (PlayerAttackComponent* p : players) p->ignoredPlayers = names;
+    }
 };
 
 // Each row, with the conditions of its effect unmet, is handled and leaves the connection as it was; the
@@ -316,7 +319,7 @@ TEST_F(ChatTest, SayAndYellReachTheNearbyAndHonourTheIgnoreList) {
     alicesCharacter.transform().setPosition({10, 0, 0});
     fromBob([&] { bob->sendChatToNearby("hi there", true); });
     fromBob([&] { bob->sendChatToNearby("HELLO", false); });
-    ignored = {"bob"};
+    ignore({"bob"});
     fromBob([&] { bob->sendChatToNearby("dropped", true); });
     fromBob([&] { bob->sendChatToNearby("still shown", false); });
     ASSERT_EQ(lines.size(), 3u);
@@ -331,7 +334,7 @@ TEST_F(ChatTest, SayAndYellReachTheNearbyAndHonourTheIgnoreList) {
     alicesCharacter.transform().setPosition({100, 0, 0});
     bob->sendChatToNearby("anyone?", true);
     EXPECT_THAT(gameMessages, ::testing::ElementsAre("noNearbyPeople"));
-    ignored.clear();
+    ignore({});
     fromBob([&] { bob->sendChatToNearby("far and loud", false); });
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[3].text, "far and loud");
@@ -360,7 +363,7 @@ TEST_F(ChatTest, OwnEchoAndSlashTextsAreNotShownAndPublicLinesAreSpeech) {
 
     server->sendPublicMessage("hall", "bob", "hello hall");
     server->sendPublicMessage("hall", "alice", "own line");
-    ignored = {"eve"};
+    ignore({"eve"});
     server->sendPublicMessage("hall", "eve", "ignored line");
     server->sendPublicMessage("hall", "bob", "last");
     ASSERT_TRUE(pumpUntil([&] { return lines.size() >= 3; }));

@@ -55,9 +55,12 @@ protected:
         player = &hub->gameObject().addComponent<PlayerAttackComponent>();
         hub->gameObject().setTag("Player");
         game::ZELUtil::cachedPlayer = engine::Ref<PlayerAttackComponent>(player);
+        // The hub starts networking once it runs beside a player; the test's connection is the settled one,
+        // which the grants' closing save waits for.
+        engine.step(0);
+        NetworkCore::isConnecting = false;
     }
     void TearDown() override {
-        PlayerAttackComponent::setActionMessageHandler(NetworkCore::PICKUP_ITEM, nullptr);
         HubOnLoopback::TearDown();
         NetworkCore::isLoggedIn = false;
         endClientRun();
@@ -70,14 +73,10 @@ protected:
             if (l.find(text) != std::string::npos) return true;
         return false;
     }
-    // Grants reach the player as queued pick-up messages, fetched on the server's notice; these tests only
-    // look at them.
-    void watchGrants() {
-        PlayerAttackComponent::setActionMessageHandler(
-            NetworkCore::PICKUP_ITEM, [this](PlayerAttackComponent&, const game::QueuedActionMessage& m) {
-                grants.push_back(m.body);
-                return PlayerAttackComponent::ActionMessageOutcome::Skip;
-            });
+    // Grants reach the player as queued pick-up messages, fetched on the server's notice and applied.
+    int carried(const std::string& name) const {
+        return int(std::count_if(player->itemList.begin(), player->itemList.end(),
+                                 [&](const auto& r) { return r && r->name() == name; }));
     }
     // World equipment that the server has not assigned: no serial.
     game::EquipmentItem& worldHat() {
@@ -91,11 +90,10 @@ protected:
     PlayerAttackComponent* player = nullptr;
     std::mutex serverLogMutex;
     std::vector<std::string> serverLog;
-    std::vector<std::string> grants;
 
     // The queued action messages the server holds for the player now (asked once no fetch of the player runs).
     std::vector<game::QueuedActionMessage> queued() {
-        EXPECT_TRUE(pumpUntil([&] { return !player->actionMessagesFetching; }));
+        EXPECT_TRUE(pumpUntil([&] { return !player->actionMessagesRequested; }));
         std::optional<gs::Object> answer;
         hub->getActionMessages([&](bool, const gs::Object* a) { if (a) answer = *a; });
         EXPECT_TRUE(pumpUntil([&] { return answer.has_value(); }));
@@ -104,7 +102,6 @@ protected:
 };
 
 TEST_F(ItemServerTest, AClaimSendsThePickUpDestroysTheObjectAndIsGrantedOnceForLootTheServerDropped) {
-    watchGrants();
     ledger->vouch("paul", "Loot Items", "Hat|1");
     game::EquipmentItem& hat = worldHat();
     engine::Ref<game::EquipmentItem> ref(&hat);
@@ -115,9 +112,8 @@ TEST_F(ItemServerTest, AClaimSendsThePickUpDestroysTheObjectAndIsGrantedOnceForL
     EXPECT_EQ(ref.get(), nullptr);
     ASSERT_TRUE(pumpUntil([&] { return !received(NetworkCore::ACTION_PICKUP_LOOT).empty(); }));
     EXPECT_EQ(*received(NetworkCore::ACTION_PICKUP_LOOT)[0].getText("l"), "Loot Items");
-    ASSERT_TRUE(pumpUntil([&] { return !grants.empty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return carried("Hat") == 1; }));
     EXPECT_EQ(ledger->unclaimed("paul"), 0u);
-    EXPECT_EQ(grants, std::vector<std::string>{"Hat|1"});
 
     // The same claim again, and a claim of loot nobody dropped: refused and logged, nothing granted.
     EXPECT_TRUE(worldHat().pickUp(*player));
@@ -126,9 +122,9 @@ TEST_F(ItemServerTest, AClaimSendsThePickUpDestroysTheObjectAndIsGrantedOnceForL
     flushToServer(*hub);
     EXPECT_TRUE(serverLogged("loot claim of paul refused: no such drop: Loot Items"));
     EXPECT_TRUE(serverLogged("loot claim of paul refused: no such drop: Golden Bat"));
-    // Only the first grant is queued (the watcher left it there).
-    EXPECT_EQ(queued().size(), 1u);
-    EXPECT_EQ(grants.size(), 1u);
+    // Only the first grant came, and its id went with the save that followed it.
+    EXPECT_TRUE(queued().empty());
+    EXPECT_EQ(carried("Hat"), 1);
 
     // Another player's drop is not this player's to claim.
     ledger->vouch("rita", "Loot Items", "Hat|1");

@@ -36,7 +36,6 @@ protected:
         bob_->setNetworkPosition({3, 0, 4}, false);
     }
     void TearDown() override {
-        game::PlayerAttackComponent::setActionMessageHandler(NetworkCore::PICKUP_ITEM, nullptr);
         game::QuestInitializer::invincibleCountDownOver = false;
         game::GameStart::miscServerData.clear();
         game::GameStart::tjAction.clear();
@@ -158,19 +157,21 @@ TEST_F(AvatarCombatTest, KillingBlowsOnlyHurtUntilItsClientAnnouncesTheDeath) {
 }
 
 TEST_F(AvatarCombatTest, TheServerVouchesTheBeatersLootOncePerDeath) {
-    std::vector<std::string> grants;
-    game::PlayerAttackComponent::setActionMessageHandler(
-        NetworkCore::PICKUP_ITEM, [&](game::PlayerAttackComponent&, const game::QueuedActionMessage& m) {
-            grants.push_back(m.body);
-            return game::PlayerAttackComponent::ActionMessageOutcome::Skip;
-        });
+    // The grants come as queued messages the player applies: what the player carries of each.
+    auto carried = [&](const std::string& name) {
+        int n = 0;
+        for (const auto& r : playerComponent->itemList)
+            if (r && r->name() == name) n += dynamic_cast<game::GroupedItem*>(r.get()) ? static_cast<game::GroupedItem*>(r.get())->getCount() : 1;
+        return n;
+    };
+    auto grants = [&] { return carried("Name Tag") + carried("Scrap Item"); };
     bobSetsVariable("st", playerState(9));
     ASSERT_TRUE(wait([&] { return bob_->getLevel() == 9; }));
     // Before any fight there is nothing to claim.
     hub->pickupLoot("Name Tag");
     flushToServer();
     wait([&] { return false; }, 150ms);
-    EXPECT_TRUE(grants.empty());
+    EXPECT_EQ(grants(), 0);
 
     advance(0.5);
     me().currentSubState = game::AttackComponent::ATTACK_SUBSTATE;
@@ -179,13 +180,14 @@ TEST_F(AvatarCombatTest, TheServerVouchesTheBeatersLootOncePerDeath) {
     bobDies();
     hub->pickupLoot("Name Tag");
     hub->pickupLoot("Scrap Item");
-    ASSERT_TRUE(wait([&] { return grants.size() == 2; }));
-    EXPECT_THAT(grants, ::testing::UnorderedElementsAre("Name Tag|1", "Scrap Item|1"));
+    ASSERT_TRUE(wait([&] { return grants() == 2; }));
+    EXPECT_EQ(carried("Name Tag"), 1);
+    EXPECT_EQ(carried("Scrap Item"), 1);
     // One claim each for that death.
     hub->pickupLoot("Name Tag");
     flushToServer();
     wait([&] { return false; }, 300ms);
-    EXPECT_EQ(grants.size(), 2u);
+    EXPECT_EQ(grants(), 2);
 }
 
 TEST_F(AvatarCombatTest, ItsOpponentIsTheNearestLivingFighterAndPlayersOnlyWhenNoAlly) {

@@ -3,6 +3,9 @@
 
 #include "RemotesFixture.h"
 
+#include "ui/PlayerNameLabel.h"
+#include "ui/Toolkit.h"
+
 #include <gmock/gmock.h>
 
 namespace remotestest {
@@ -46,9 +49,9 @@ TEST_F(RemotesTest, RefusedForOwnNameIgnoredStrangersAndWhileHidden) {
     EXPECT_EQ(hub->getOrCreateRemotePlayer("alice", true), nullptr);
     EXPECT_EQ(hub->getOrCreateRemotePlayer("nobody", true), nullptr);  // not in the room
 
-    NetworkCore::isIgnoredPlayer = [](std::string_view name) { return name == "bob"; };
+    playerComponent->ignoredPlayers = {"bob"};
     EXPECT_EQ(hub->getOrCreateRemotePlayer("bob", true), nullptr);
-    NetworkCore::isIgnoredPlayer = nullptr;
+    playerComponent->ignoredPlayers.clear();
 
     game::NetworkAttackComponent* c = hub->getOrCreateRemotePlayer("bob", true);
     ASSERT_NE(c, nullptr);
@@ -83,6 +86,29 @@ TEST_F(RemotesTest, PingsAfterThreeSecondsAndAFriendHearsOfIt) {
     ASSERT_TRUE(wait([&] { return privateTexts(bobEvents).size() == 2; }));
     EXPECT_THAT(privateTexts(bobEvents), ::testing::ElementsAre("/zelPing", "/frndPing"));
     EXPECT_GT(c->startPingTime, 0.0f);
+}
+
+// A tap on a faint name tag only highlights it; the second tap measures the lag to that player.
+TEST_F(RemotesTest, ANameTagsSecondTapPingsThatPlayer) {
+    aliceInRoom();
+    game::ZELUtil::cachedPlayer = engine::Ref<game::PlayerAttackComponent>(playerComponent);  // the tag asks it
+    bobInRoom();
+    game::NetworkAttackComponent* c = hub->getOrCreateRemotePlayer("bob", true);
+    ASSERT_NE(c, nullptr);
+    auto& tagObject = engine.createObject("NameTag", &c->transform());
+    engine.createObject("PlayerNameLabel", &tagObject.transform()).addComponent<ui::UILabel>();
+    auto& tag = tagObject.addComponent<game::PlayerNameLabel>();
+    engine.step(0.01);
+    tag.setHighlighted(false);
+    tag.onInfoClicked();
+    EXPECT_TRUE(tag.highlighted);
+    flushToServer();
+    wait([&] { return false; }, 100ms);
+    EXPECT_TRUE(privateTexts(bobEvents).empty());
+    tag.onInfoClicked();
+    flushToServer();
+    ASSERT_TRUE(wait([&] { return !privateTexts(bobEvents).empty(); }));
+    EXPECT_THAT(privateTexts(bobEvents), ::testing::ElementsAre("/zelPing"));
 }
 
 TEST_F(RemotesTest, ARemovedCharacterIsNotPingedAndInAClanWarNoFriendPing) {

@@ -3,6 +3,10 @@
 
 #include "RemotesFixture.h"
 
+#include "core/ZELUtil.h"
+#include "items/ItemClasses.h"
+#include "player/PlayerAttackComponent.h"
+
 #include <gmock/gmock.h>
 
 namespace remotestest {
@@ -55,23 +59,42 @@ TEST_F(RelaysTest, BroadcastsReachTheOtherPlayerWithTheirFields) {
     EXPECT_EQ(*bobGot(NetworkCore::ACTION_ANNOUNCE_NPC_REINFORCEMENT)[0].params->getText("targetName"), "");
 }
 
+// The clan goes with the arrival only for a member carrying the name tags and money a rejoin costs; the
+// rejoin request outside a clan war, once per hub.
 TEST_F(RelaysTest, ArrivalCarriesClanFieldsOnlyWhenItMayAndRejoinOnce) {
-    hub->announceArrival(1, 2, 3);
-    NetworkCore::arrivalClan = [] { return std::optional<std::string>("Owls"); };
-    NetworkCore::mayRequestClanRejoin = [] { return true; };
-    hub->announceArrival(1, 2, 3);
-    hub->announceArrival(1, 2, 3);
-    NetworkCore::arrivalClan = nullptr;
-    NetworkCore::mayRequestClanRejoin = nullptr;
-    flushToServer();
-    const auto arrivals = server->received(NetworkCore::ACTION_ANNOUNCE_ARRIVAL);
-    ASSERT_GE(arrivals.size(), 3u);
-    const auto& plain = arrivals[arrivals.size() - 3];
-    EXPECT_THAT(plain.keys(), ::testing::ElementsAre("a", "playerName", "p", "isRun", "alice", "playerNames"));
-    EXPECT_EQ(*arrivals[arrivals.size() - 2].getText("clan2"), "Owls");
-    EXPECT_EQ(arrivals[arrivals.size() - 2].getBool("reqRejoin"), true);
-    EXPECT_FALSE(arrivals.back().contains("reqRejoin"));
-    EXPECT_THAT(*arrivals.back().getTextArray("playerNames"), ::testing::ElementsAre("alice"));
+    game::PlayerAttackComponent& p = *playerComponent;
+    auto& tags = engine.createObject("Name Tag").addComponent<game::NameTag>();
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        bool clan, rejoin;
+    };
+    const std::vector<Case> cases = {
+        {"no clan", [&] { p.clan.clear(); }, false, false},
+        {"a clan without tags", [&] { p.clan = "Owls"; }, false, false},
+        {"too few tags", [&] { tags.setCount(game::ZELUtil::minTags - 1), p.itemList.emplace_back(&tags); }, false, false},
+        {"too little money", [&] { tags.setCount(game::ZELUtil::minTags), p.setLunchMoney(10 * game::ZELUtil::minTags - 1); }, false, false},
+        {"in a clan war", [&] { p.setLunchMoney(10 * game::ZELUtil::minTags), p.isInClanWar = true; }, true, false},
+        {"free to rejoin", [&] { p.isInClanWar = false; }, true, true},
+        {"asked already", [] {}, true, false},
+    };
+    std::size_t before = server->received(NetworkCore::ACTION_ANNOUNCE_ARRIVAL).size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        hub->announceArrival(1, 2, 3);
+        flushToServer();
+        ASSERT_TRUE(wait([&] { return server->received(NetworkCore::ACTION_ANNOUNCE_ARRIVAL).size() > before; }));
+        const auto arrivals = server->received(NetworkCore::ACTION_ANNOUNCE_ARRIVAL);
+        before = arrivals.size();
+        const gs::Object& m = arrivals.back();
+        if (!c.clan)
+            EXPECT_THAT(m.keys(), ::testing::ElementsAre("a", "playerName", "p", "isRun", "alice", "playerNames"));
+        EXPECT_EQ(m.contains("clan2"), c.clan);
+        if (c.clan) EXPECT_EQ(*m.getText("clan2"), "Owls");
+        EXPECT_EQ(m.getBool("reqRejoin"), c.rejoin ? std::optional<bool>(true) : std::nullopt);
+        EXPECT_THAT(*m.getTextArray("playerNames"), ::testing::ElementsAre("alice"));
+    }
 }
 
 TEST_F(RelaysTest, ARelayActsOnTheAttestedSenderAndAForgedOneIsDropped) {

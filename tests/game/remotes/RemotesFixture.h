@@ -21,7 +21,6 @@ protected:
     void SetUp() override {
         connecttest::ConnectTest::SetUp();
         NetworkCore::disableUDP = true;
-        NetworkCore::isIgnoredPlayer = nullptr;
         NetworkCore::isFriendPlayer = nullptr;
         game::MMOItemVehicle::vehicleRequest().clear();
         game::ZELMMOItem::mmoItemMap().clear();
@@ -30,7 +29,6 @@ protected:
     void TearDown() override {
         if (bob) bob->killConnection();
         bob.reset();
-        NetworkCore::isIgnoredPlayer = nullptr;
         NetworkCore::isFriendPlayer = nullptr;
         game::MMOItemVehicle::vehicleRequest().clear();
         game::ZELMMOItem::mmoItemMap().clear();

@@ -186,7 +186,11 @@ TEST_F(InboxTest, FriendRequestAcceptedAddsTheFriendAndLeavesTheInbox) {
     EXPECT_EQ(request->type, 2);
     EXPECT_EQ(request->actionLabel, "Accept");
     request->onActionClicked();
-    ASSERT_TRUE(pumpUntil([&] { return count<InboxRow>(inbox) == 0 && inbox->isInputable(); }));
+    // The new friend is announced in a blocking box; the inbox takes input again once it is closed.
+    ASSERT_TRUE(pumpUntil([&] { return count<InboxRow>(inbox) == 0 && !shownMessage().empty(); }));
+    EXPECT_EQ(shownMessage(), "friendAdded|");
+    for (auto* box : engine.findObjectsOfType<game::MessageUI>()) box->close();
+    ASSERT_TRUE(pumpUntil([&] { return inbox->isInputable(); }));
     EXPECT_THAT(player->getFriendsList(), testing::ElementsAre("bob"));
     // The hub's friend test reads the same list, without a test putting it in place.
     ASSERT_TRUE(NetworkCore::isFriendPlayer);

@@ -288,7 +288,7 @@ TEST_F(PlayerStateTest, ATimedOutUploadIsMadeAgainWithAFreshRecordAndTheCountRul
 TEST_F(PlayerStateTest, ABusyHubAnswersBusyAndNothingChanges) {
     NetworkCore& hub = connectHub("quin");
     PlayerAttackComponent& p = playerOn(hub);
-    p.recordHandledActionMessage(7);
+    p.markActionMessageApplied(7);
     game::AttackComponent::lootItemPriceBuffer = 4;
     CallbackLog saved;
     p.save(std::nullopt, saved.callback(), true);
@@ -312,10 +312,10 @@ TEST_F(PlayerStateTest, IdsAppliedDuringTheUploadStayAndTheNextSaveSendsFullList
     NetworkCore& hub = connectHub("rex");
     PlayerAttackComponent& p = playerOn(hub);
     p.friendsList = {"ann"};
-    p.recordHandledActionMessage(1);
+    p.markActionMessageApplied(1);
     CallbackLog saved;
     p.save(std::nullopt, saved.callback());
-    p.recordHandledActionMessage(2);  // applied after the upload started
+    p.markActionMessageApplied(2);  // applied after the upload started
     ASSERT_TRUE(pumpUntil([&] { return !saved.calls.empty(); }));
     EXPECT_THAT(*received(NetworkCore::ACTION_SAVE_STATE)[0].getLongArray("amd"), ElementsAre(1));
     EXPECT_THAT(p.pendingActionMessageIds, ElementsAre(2));

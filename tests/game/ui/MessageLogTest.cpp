@@ -48,10 +48,11 @@ TEST_F(MessageLog, EachKindHasItsSenderColourAndStay) {
         ASSERT_FALSE(history().empty());
         EXPECT_EQ(history().back(), c.line);
         const auto entries = floating();
-        ASSERT_FALSE(entries.empty());
-        EXPECT_EQ(entries.back().text, c.line);
-        EXPECT_EQ(entries.back().stay, c.seconds);
-        EXPECT_EQ(entries.back().color, ui::Color::white());
+        // Entries are kept in the order they start to move; the new line is the one with its text.
+        auto shown = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.text() == c.line; });
+        ASSERT_NE(shown, entries.end());
+        EXPECT_EQ(shown->stay, c.seconds);
+        EXPECT_EQ(shown->color, ui::Color::white());
     }
 }
 
@@ -100,7 +101,10 @@ TEST_F(MessageLog, LogScreenAtItsEndShowsNewLinesOnlyThere) {
 TEST_F(MessageLog, FloatingLinesGoWhenTheirTimeIsUp) {
     util->logChat("ME", "short");
     EXPECT_EQ(floating().size(), 1u);
-    eng.runFor(3.1);
+    // A chat line stays 3 s, then rises and fades for 3 s more before its label goes back to the pool.
+    eng.runFor(5.9);
+    EXPECT_EQ(floating().size(), 1u);
+    eng.runFor(0.2);
     EXPECT_TRUE(floating().empty());
     EXPECT_EQ(history().size(), 1u);
 }

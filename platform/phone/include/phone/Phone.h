@@ -202,6 +202,7 @@ public:
     static constexpr std::string_view LOGIN_EVENT = "login";
     static constexpr std::string_view EARN_VIRTUAL_CURRENCY_EVENT = "earn_virtual_currency";
     static constexpr std::string_view LEVEL_UP_EVENT = "level_up";
+    static constexpr std::string_view SPEND_VIRTUAL_CURRENCY_EVENT = "spend_virtual_currency";
 
     // Each call throws ServiceError while the service is scripted to fail; nothing is recorded then.
     void setCollectionEnabled(bool enabled);
@@ -209,6 +210,10 @@ public:
     void logEvent(std::string_view name, std::string_view parameter, std::int64_t value);
     void logLogin() { logEvent(LOGIN_EVENT); }
     void logEarnVirtualCurrency(std::int64_t amount) { logEvent(EARN_VIRTUAL_CURRENCY_EVENT, "amount", amount); }
+    // Recorded with the currency's name as the parameter and the amount as its value.
+    void logSpendVirtualCurrency(std::string_view currency, std::int64_t value) {
+        logEvent(SPEND_VIRTUAL_CURRENCY_EVENT, currency, value);
+    }
     // The service's predefined level-up event, without parameters.
     void logLevelUp() { logEvent(LEVEL_UP_EVENT); }
     void setUserId(std::string_view id);
