@@ -9,7 +9,7 @@
 #include <engine/Log.h>
 
 #include "services/PlatformServices.h"
-#include "world/RealEstateItem.h"
+#include "world/housing/RealEstateItem.h"
 
 #include <algorithm>
 #include <cstdlib>

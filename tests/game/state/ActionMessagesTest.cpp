@@ -8,7 +8,7 @@
 #include "player/PlayerAttackComponent.h"
 #include "core/ZELUtil.h"
 #include "items/ItemClasses.h"
-#include "world/RealEstateItem.h"
+#include "world/housing/RealEstateItem.h"
 
 #include <phone/Phone.h>
 #include "services/PlatformServices.h"
@@ -269,7 +269,7 @@ TEST_F(ActionMessagesTest, EachKindOfMessageAppliesAndGoesOnFromItsOwnCompletion
              EXPECT_FALSE(p.actionMessagesRequested);
              EXPECT_EQ(carried(p, "Brick"), 0);
              EXPECT_THAT(gameMessages, ::testing::Contains("prizeFightFailed"));
-         }, 0, 0, 2},
+         }, 1, 0, 2},  // the one save is the death's, which also takes the player offline
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.account);
@@ -286,7 +286,9 @@ TEST_F(ActionMessagesTest, EachKindOfMessageAppliesAndGoesOnFromItsOwnCompletion
         c.check(player);
         EXPECT_EQ(sentFrom(NetworkCore::ACTION_SAVE_STATE, c.account), c.saves);
         EXPECT_EQ(sentFrom(NetworkCore::ACTION_DELETE_ACTION_MESSAGE, c.account), c.deletes);
-        EXPECT_EQ(queuedFor(hub), c.leftQueued);
+        // A dead player's hub is off; then the server's store is read instead.
+        if (player.isDead) EXPECT_EQ(server->store().keys("actionMessage." + std::string(c.account)).size(), c.leftQueued);
+        else EXPECT_EQ(queuedFor(hub), c.leftQueued);
     }
 }
 
