@@ -30,7 +30,6 @@
 //   of a scene's creation that nothing needs yet.
 // Waiting for their owner: unset, the behaviour is missing (the comment beside each says what happens).
 //   NetworkCore::isQuestActive                      quests/ (the active server quest)
-//   PlayerAttackComponent::stopPrizeFightTimer      the prize fight's count-down (won and lost fights stop it)
 //   NetworkFeatures::services.openStartedGoal,
 //   openAvailableGoal                               quests/ (GoalProgressUI, GoalAvailableUI)
 

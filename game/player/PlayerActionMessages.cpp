@@ -322,7 +322,7 @@ void PlayerAttackComponent::applyTestClientMessage(int mode) {
 // ---- prize fights
 
 void PlayerAttackComponent::winPrizeFight(AttackComponent* opponent) {
-    if (stopPrizeFightTimer) stopPrizeFightTimer();
+    stopPrizeFightTimer();
     if (opponent) opponent->isPrizeFighter = opponent->isInPrizeFightMode = false;
     isPrizeFighter = true;
     isInPrizeFightMode = false;
@@ -339,7 +339,7 @@ void PlayerAttackComponent::losePrizeFight(ResponseCallback callback) {
         return;
     }
     isInPrizeFightMode = false;
-    if (stopPrizeFightTimer) stopPrizeFightTimer();
+    stopPrizeFightTimer();
     gameMessage("prizeFightFailed");
     if (isPrizeFighter) {
         isPrizeFighter = false;

@@ -389,8 +389,8 @@ public:
     bool actionMessagesRequested = false;
     // Ids of applied messages, no repeats, kept until a save that carried them is accepted.
     std::vector<std::int64_t> pendingActionMessageIds;
-    // Stops the prize fight's count-down; the fight screen that owns it sets this.
-    std::function<void()> stopPrizeFightTimer;
+    // Ends the prize fight's count-down (a won or lost fight).
+    void stopPrizeFightTimer();
 
     // Fetches the queued action messages unless a fetch is outstanding.
     void fetchActionMessages();

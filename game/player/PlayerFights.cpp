@@ -73,6 +73,12 @@ void PlayerAttackComponent::startPrizeFight(AttackComponent& opponent) {
     if (auto* enemy = dynamic_cast<EnemyAttackComponent*>(other.get())) enemy->showNameTag();
 }
 
+void PlayerAttackComponent::stopPrizeFightTimer() {
+    if (!prizeFightTimer) return;
+    stopRoutine(prizeFightTimer);
+    prizeFightTimer = {};
+}
+
 // Five reports of the seconds left, one every 30 s; silent at the end, as soon as the fight is over.
 engine::Routine PlayerAttackComponent::prizeFightTimerRoutine() {
     engine::Ref<PlayerAttackComponent> self(this);
