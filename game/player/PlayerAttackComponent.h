@@ -128,6 +128,8 @@ public:
     bool isUnderWater = false;
     // The crosshair replaces the tap targeting while a firearm is held: A then fires it.
     bool isCrosshairActive = false;
+    // The crosshair object in the world that a firearm aims at; none: the middle of the view.
+    engine::Ref<engine::GameObject> crosshair;
     void setCrosshairMode(bool on) { isCrosshairActive = on; }
     void onAPressed();
     void onAReleased();
@@ -138,6 +140,7 @@ public:
     void onDPressed();
     void onDReleased();
     // The HUD's button events arrive as messages named after the handlers.
+    void bindActionButtons();
     bool onMessage(std::string_view message, const engine::MessageArg& arg) override;
     bool canUseButton(std::string_view name) const;
     void pressButton(int triggerHash, int boolHash);

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <random>
 
+#include <nlohmann/json.hpp>
+
 #include "FeatureRecords.h"
 #include "gameserver_server/Store.h"
 
@@ -31,6 +33,8 @@ void bump(Store& store, std::string_view user, std::string_view stat) {
   putText(store, scope, stat, std::to_string((now ? std::atoi(now->c_str()) : 0) + 1));
 }
 
+constexpr std::int32_t PICKUP_ITEM = 5;
+
 // Rewards the server grants, whatever name or count the claim carries: the link rewards (1 like,
 // 2 picture-page follow, 3 review) once per account, and an advert reward of at most this many tokens.
 constexpr std::int32_t LINK_REWARD_TOKENS = 15;
@@ -56,10 +60,16 @@ void registerProgressHandlers(GameServer& server) {
   }
   // Item upgrades only for an item the player owns.
   for (std::int16_t code : {82, 83, 84, 85, 86, 92, 139, 407}) {
-    answer(server, code, [&store, code](const Request& r) {
+    answer(server, code, [&server, &store, code](const Request& r) {
       const std::string* sn = r.params.getText("sn");
       if (!sn || !owns(store, r.userName, *sn)) return status(false, "notOwner");
       bump(store, r.userName, *sn + ":" + std::to_string(code));
+      // A weapon upgrade arrives as a grant naming the weapon: the weapon itself keeps its serial.
+      if (const char* grant = code == 82 ? "UpWeaponDamage" : code == 92 ? "UpWeaponClash" : nullptr) {
+        nlohmann::json record;
+        record["saveItemList0targetSn"] = *sn;
+        server.queueActionMessage(r.userName, PICKUP_ITEM, std::string(grant) + "|1|" + record.dump());
+      }
       return status(true);
     }, true);
   }
