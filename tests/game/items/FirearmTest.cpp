@@ -19,7 +19,8 @@ namespace {
 class ShotCatcher : public game::AttackComponent {
 public:
     std::vector<glm::vec3> directions;
-    void receiveRayHit(game::AttackComponent* attacker, const glm::vec3&, const glm::vec3&, const glm::vec3& direction) override {
+    // The shot hands over the shooter's position, the shot's direction and the struck fighter's position.
+    void receiveRayHit(game::AttackComponent* attacker, const glm::vec3&, const glm::vec3& direction, const glm::vec3&) override {
         (void)attacker;
         directions.push_back(direction);
     }
@@ -79,6 +80,7 @@ TEST_F(FirearmTest, AOneRoundClipFiresOnceThenTheWeaponIsUnloaded) {
     ShotCatcher& body = target(10);
     game::RangedWeapon& gun = hold(1);
     engine::Ref<game::AmmoClip> loaded = gun.loadedAmmo;
+    frames(1.1);  // a shot a second at most, counted from the clock's start
     gun.attack();
     EXPECT_EQ(body.directions.size(), 1u);
     EXPECT_EQ(gun.loadedAmmo.get(), nullptr);
@@ -114,6 +116,7 @@ TEST_F(FirearmTest, TheSpreadIsUniformWithinOneMinusAccuracyTimesTwoPointTwoPerA
     ShotCatcher& body = target(10);
     game::RangedWeapon& gun = hold(50);
     const glm::vec3 aim = crosshair->transform().position();
+    frames(1.1);
     gun.attack();
     ASSERT_EQ(body.directions.size(), 1u);
     EXPECT_NEAR(glm::distance(body.directions[0], glm::vec3(0, 0, 1)), 0, 1e-5f);  // accuracy 1: no spread

@@ -234,6 +234,8 @@ TEST_F(ItemServerTest, AnAcceptedWeaponUpgradeArrivesAsAGrantOnTheSameWornWeapon
     bat->owner = engine::Ref<game::AttackComponent>(player);
     player->itemList.emplace_back(bat);
     bat->takeEquipSlot(false);
+    // The applied grant's id goes with a state save, which waits for the login.
+    NetworkCore::isLoggedIn = true;
     auto upgrade = [&](std::int16_t code, std::size_t asked) {
         bat->doUpgrade(*bat);
         EXPECT_FALSE(screen->isInputable());

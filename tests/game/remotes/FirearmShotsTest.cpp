@@ -124,8 +124,12 @@ TEST_F(FirearmShotsTest, AnAvatarsReplayedShotOnlyShowsItselfAndSpendsNothing) {
                  .putText("playerName", "bob")
                  .putInt("h", 0)
                  .putFloat("r", 0));
-    ASSERT_TRUE(wait([&] { return bobsGun.lastShotTime > 0; }));
-    EXPECT_FLOAT_EQ(bobsGun.lastShotTime, engine.fixedTime());
+    // The relay waits in the queue of the other fighters' actions, which game time works off.
+    ASSERT_TRUE(wait([&] {
+        advance(0.05, 0.05);
+        return bobsGun.lastShotTime > 0.5f;
+    }));
+    EXPECT_LE(bobsGun.lastShotTime, engine.fixedTime());
     EXPECT_FLOAT_EQ(me().getLife(), life);
     EXPECT_EQ(gun_->loadedAmmo->getCount(), 10);
 }
