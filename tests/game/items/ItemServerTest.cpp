@@ -234,15 +234,20 @@ TEST_F(ItemServerTest, AnAcceptedWeaponUpgradeArrivesAsAGrantOnTheSameWornWeapon
     bat->owner = engine::Ref<game::AttackComponent>(player);
     player->itemList.emplace_back(bat);
     bat->takeEquipSlot(false);
-    // The applied grant's id goes with a state save, which waits for the login.
+    // The applied grant's id goes with a state save, which waits for a logged-in, settled connection.
     NetworkCore::isLoggedIn = true;
+    NetworkCore::isConnecting = false;
     auto upgrade = [&](std::int16_t code, std::size_t asked) {
         bat->doUpgrade(*bat);
         EXPECT_FALSE(screen->isInputable());
         EXPECT_TRUE(pumpUntil([&] { return received(code).size() == asked && hub->pendingRequestCount() == 0; }));
         EXPECT_FALSE(screen->isInputable());  // accepted: held until the grant is through
         player->fetchActionMessages();
-        EXPECT_TRUE(pumpUntil([&] { return screen->isInputable(); }));
+        // The applied grant is confirmed with a state save, retried on game time until the hub is free.
+        EXPECT_TRUE(pumpUntil([&] {
+            advance(0.25);
+            return screen->isInputable();
+        }));
         engine.step(0.01);
     };
     // Below the maximum damage: a damage grant of 2, cut to the maximum 5.

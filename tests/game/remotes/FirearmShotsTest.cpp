@@ -120,6 +120,7 @@ TEST_F(FirearmShotsTest, AnAvatarsReplayedShotOnlyShowsItselfAndSpendsNothing) {
     advance(0.5);
     bobSends(gs::Object()
                  .putShort("a", NetworkCore::ACTION_ANIM_STATE)
+                 .putBool("g", true)
                  .putShort("t", NetworkCore::TARGET_ROOM)
                  .putText("playerName", "bob")
                  .putInt("h", 0)
