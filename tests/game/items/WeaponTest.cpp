@@ -2,6 +2,9 @@
 
 #include "ItemFixture.h"
 
+#include "items/WeaponChild.h"
+#include "world/interaction/Interactor.h"
+
 namespace itemtest {
 namespace {
 
@@ -59,6 +62,56 @@ TEST_F(WeaponTest, StatsTextShowsDamageAndClashOnlyWhenTheyCount) {
     EXPECT_EQ(text.find("max) "), std::string::npos) << text;  // no damage line
     EXPECT_NE(text.find(": 1.00(2.00 max)"), std::string::npos) << text;
     EXPECT_NE(text.find("\n"), std::string::npos);
+}
+
+TEST_F(WeaponTest, HandsAndBagSwitchTheCollidersOfTheWeaponAndItsParts) {
+    auto& holder = fighter("Holder");
+    eng.createObject("rightHand", &holder.transform()).setTag("playerLimb");
+    auto& interactor = holder.gameObject().addComponent<game::Interactor>();
+    auto& w = make<game::Weapon>("Bat");
+    engine::GameObject& tip = eng.createObject("Tip", &w.transform());
+    auto& tipCollider = tip.addComponent<engine::BoxCollider>();
+    auto* own = w.getComponent<engine::Collider>();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(w.weaponCollider.get(), own);
+    EXPECT_TRUE(own->isTrigger);  // from creation on its contacts are hits
+    w.owner = engine::Ref<game::AttackComponent>(&holder);
+    holder.itemList.emplace_back(&w);
+    own->setEnabled(false);
+    tipCollider.setEnabled(false);
+
+    holder.touchedCountroller = false;
+    ASSERT_TRUE(w.useItem(&holder));
+    EXPECT_TRUE(own->enabled());
+    EXPECT_TRUE(tipCollider.enabled());
+    EXPECT_TRUE(holder.touchedCountroller);  // the holder took a standing step
+    EXPECT_EQ(holder.currentWeapon.get(), &w);
+
+    // While the holder is in an interaction it takes no step.
+    interactor.currentAction = "sit";
+    holder.touchedCountroller = false;
+    ASSERT_TRUE(w.placeInBag(false));
+    EXPECT_FALSE(own->enabled());
+    EXPECT_FALSE(tipCollider.enabled());
+    EXPECT_FALSE(holder.touchedCountroller);
+    EXPECT_EQ(holder.currentWeapon.get(), nullptr);
+}
+
+TEST_F(WeaponTest, AChainLinkRemembersItsJointsBodyAndBecomesATrigger) {
+    engine::GameObject& anchor = eng.createObject("Anchor");
+    auto& body = anchor.addComponent<engine::Rigidbody>();
+    engine::GameObject& link = eng.createObject("Link");
+    link.addComponent<engine::ConfigurableJoint>().connectedBody = engine::Ref<engine::Rigidbody>(&body);
+    auto& collider = link.addComponent<engine::SphereCollider>();
+    auto& child = link.addComponent<game::WeaponChild>();
+    auto& w = make<game::Weapon>("Bat");
+    auto& holder = fighter("Holder");
+    w.owner = engine::Ref<game::AttackComponent>(&holder);
+    child.setWeapon(&w);
+    eng.step(1.0 / 60);
+    EXPECT_EQ(child.connection.get(), &body);
+    EXPECT_TRUE(collider.isTrigger);
+    EXPECT_EQ(child.getOwner(), &holder);
 }
 
 } // namespace
