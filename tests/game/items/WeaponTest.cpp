@@ -3,6 +3,7 @@
 #include "ItemFixture.h"
 
 #include "items/WeaponChild.h"
+#include "items/WeaponGrants.h"
 #include "world/interaction/Interactor.h"
 
 namespace itemtest {
@@ -112,6 +113,63 @@ TEST_F(WeaponTest, AChainLinkRemembersItsJointsBodyAndBecomesATrigger) {
     EXPECT_EQ(child.connection.get(), &body);
     EXPECT_TRUE(collider.isTrigger);
     EXPECT_EQ(child.getOwner(), &holder);
+}
+
+TEST_F(WeaponTest, AThrowSpinsAboutTheForwardAxisOrTheOverrideAndPushesTowardsThePoint) {
+    struct Case { glm::vec3 overrideAxis, spinAxis; };
+    for (Case c : {Case{{0, 0, 0}, {0, 0, 1}}, Case{{1, 0, 0}, {1, 0, 0}}}) {
+        auto& w = make<game::Weapon>("Bat");
+        w.overrideThrowTorqueRotation = c.overrideAxis;
+        auto* body = w.getComponent<engine::Rigidbody>();
+        ASSERT_NE(body, nullptr);
+        body->setKinematic(true);
+        const glm::vec3 before = body->velocity(), spinBefore = body->angularVelocity();
+        const glm::vec3 point = w.transform().position() + glm::vec3(0, 0, 10);
+        w.throwAt(point);
+        EXPECT_FALSE(body->isKinematic());
+        const glm::vec3 spin = body->angularVelocity() - spinBefore;
+        ASSERT_GT(glm::length(spin), 0.0f);
+        EXPECT_NEAR(glm::distance(glm::normalize(spin), c.spinAxis), 0, 1e-4f);
+        // The drop's own pop plus the push from where the drop left the weapon towards the point.
+        const glm::vec3 pop = glm::vec3(0.7f, 1.2f, 0.0f) * 4.0f;
+        const glm::vec3 push = (body->velocity() - before) * body->mass() - pop;
+        EXPECT_NEAR(glm::distance(push, glm::normalize(point - w.transform().position()) * w.throwForceMultiplier), 0, 1e-3f);
+    }
+}
+
+TEST_F(WeaponTest, UpgradeGrantsChangeTheFirstWeaponWithTheirSerialAndVanish) {
+    auto& owner = player();
+    game::ZELUtil::cachedPlayer = engine::Ref<game::PlayerAttackComponent>(&owner);
+    auto& first = make<game::Weapon>("Bat");
+    auto& second = make<game::Weapon>("Bat");
+    auto& hat = make<game::Armor>("Hat");
+    for (VorlikItem* i : std::initializer_list<VorlikItem*>{&hat, &first, &second}) {
+        i->sn = i == &hat ? "p,2,Hat" : "p,1,Bat";
+        owner.itemList.emplace_back(i);
+    }
+    first.setMaxDamage(20);
+    first.setDamage(19);
+    first.setClash(0);
+    second.setMaxDamage(20);
+    second.setDamage(1);
+    auto grant = [&](const char* kind, const char* target) {
+        auto* g = dynamic_cast<game::UpEquipment*>(game::instantiateItem(kind));
+        EXPECT_NE(g, nullptr) << kind;
+        if (!g) return;
+        g->targetSn = target;
+        engine::Ref<game::UpEquipment> ref(g);
+        EXPECT_TRUE(g->pickUp(owner));
+        eng.step(1.0 / 60);
+        EXPECT_EQ(ref.get(), nullptr);  // a grant never stays
+    };
+    grant("UpWeaponDamage", "p,1,Bat");
+    EXPECT_FLOAT_EQ(first.getDamage(), 20);  // 19 + 2, cut to the maximum
+    EXPECT_FLOAT_EQ(second.getDamage(), 1);
+    grant("UpWeaponClash", "p,1,Bat");
+    EXPECT_FLOAT_EQ(first.getClash(), 2);
+    grant("UpWeaponDamage", "p,2,Hat");  // not a weapon: nothing changes
+    grant("UpWeaponDamage", "p,9,None");
+    EXPECT_EQ(owner.itemList.size(), 3u);
 }
 
 } // namespace
