@@ -252,6 +252,13 @@ TEST_F(FirearmTest, TheOptionsAndAmmoMenus) {
     ASSERT_EQ(loadedRows.size(), 2u);
     EXPECT_EQ(loadedRows[0]->mainLabel->getText(), "Equip");
     EXPECT_EQ(loadedRows[1]->mainLabel->getText(), "Ammo: Big Clip");
+    loadedRows[0]->onClickEvent();  // the equipment use: into the hand
+    EXPECT_TRUE(gun.isEquipped());
+    frames(0.1);
+    gun.onInventoryUse(*me);
+    auto [equipped, unequipRows] = openRows();
+    ASSERT_EQ(unequipRows.size(), 2u);
+    EXPECT_EQ(unequipRows[0]->mainLabel->getText(), "Unequip");
 }
 
 TEST_F(FirearmTest, StatsTextAndClipsAsItems) {
