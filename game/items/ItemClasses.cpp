@@ -491,12 +491,14 @@ void Weapon::throwAt(const glm::vec3& point) {
     ZELUtil::doNotAnnounceEquipment = true;
     drop(false, true);
     ZELUtil::doNotAnnounceEquipment = quiet;
-    if (!body) return;
-    const glm::vec3 torque = overrideThrowTorqueRotation != glm::vec3(0.0f) ? overrideThrowTorqueRotation : glm::vec3(0, 0, 1);
-    body->addRelativeTorque(torque * throwTorqueMultiplier, engine::ForceMode::Impulse);
-    glm::vec3 dir = point - transform().position();
-    if (glm::length(dir) > 1e-6f) dir = glm::normalize(dir);
-    body->addForce(dir * throwForceMultiplier, engine::ForceMode::Impulse);
+    if (body) {
+        const glm::vec3 torque = overrideThrowTorqueRotation != glm::vec3(0.0f) ? overrideThrowTorqueRotation : glm::vec3(0, 0, 1);
+        body->addRelativeTorque(torque * throwTorqueMultiplier, engine::ForceMode::Impulse);
+        glm::vec3 dir = point - transform().position();
+        if (glm::length(dir) > 1e-6f) dir = glm::normalize(dir);
+        body->addForce(dir * throwForceMultiplier, engine::ForceMode::Impulse);
+    }
+    playDetachSound();
 }
 
 void Weapon::attack() {
