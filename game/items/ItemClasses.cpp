@@ -12,10 +12,12 @@
 #include "items/SpecialItems.h"
 #include "inventory/InventoryUI_New.h"
 #include "items/WeaponChild.h"
+#include "items/WeaponGrants.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
 #include "ui/AbstractUI.h"
 #include "ui/MessageUI.h"
+#include "world/interaction/Interactor.h"
 #include "world/vehicles/Vehicle.h"
 
 #include "engine/Engine.h"
@@ -442,12 +444,46 @@ void Weapon::describe(engine::Schema<Weapon>& s) {
         .field("throwTorqueMultiplier", &Weapon::throwTorqueMultiplier);
 }
 
+void Weapon::awake() {
+    EquipmentItem::awake();
+    weaponCollider = engine::Ref<engine::Collider>(getComponent<engine::Collider>());
+    if (engine::Collider* own = weaponCollider.get()) own->isTrigger = true;
+}
+
+bool Weapon::isOwnerInteracting() const {
+    const AttackComponent* holder = owner.get();
+    const Interactor* interactor = holder ? holder->getComponent<Interactor>() : nullptr;
+    return interactor && interactor->isInteracting();
+}
+
+void Weapon::standingStep() const {
+    if (AttackComponent* holder = owner.get(); holder && !isOwnerInteracting()) holder->walk(glm::vec3(0.0f));
+}
+
+void Weapon::setCollidersEnabled(bool on) {
+    for (engine::Collider* collider : gameObject().getComponentsInChildren<engine::Collider>(true)) collider->setEnabled(on);
+}
+
+bool Weapon::useItem(AttackComponent* user) {
+    const bool equipped = EquipmentItem::useItem(user);
+    standingStep();
+    if (equipped) setCollidersEnabled(true);
+    return equipped;
+}
+
+void Weapon::drop(bool atOwner, bool force) {
+    standingStep();
+    EquipmentItem::drop(atOwner, force);
+}
+
 bool Weapon::placeInBag(bool force) {
     // The hand that holds the weapon: its owner's, or the fighter it hangs under.
     AttackComponent* holder = owner.get();
     if (!holder) holder = getComponentInParent<AttackComponent>(true);
     if (!EquipmentItem::placeInBag(force)) return false;
     if (holder && holder->currentWeapon.get() == this) holder->currentWeapon.reset();
+    standingStep();
+    setCollidersEnabled(false);
     return true;
 }
 
@@ -460,12 +496,14 @@ void Weapon::throwAt(const glm::vec3& point) {
     ZELUtil::doNotAnnounceEquipment = true;
     drop(false, true);
     ZELUtil::doNotAnnounceEquipment = quiet;
-    if (!body) return;
-    const glm::vec3 torque = overrideThrowTorqueRotation != glm::vec3(0.0f) ? overrideThrowTorqueRotation : glm::vec3(0, 0, 1);
-    body->addRelativeTorque(torque * throwTorqueMultiplier, engine::ForceMode::Impulse);
-    glm::vec3 dir = point - transform().position();
-    if (glm::length(dir) > 1e-6f) dir = glm::normalize(dir);
-    body->addForce(dir * throwForceMultiplier, engine::ForceMode::Impulse);
+    if (body) {
+        const glm::vec3 torque = overrideThrowTorqueRotation != glm::vec3(0.0f) ? overrideThrowTorqueRotation : glm::vec3(0, 0, 1);
+        body->addRelativeTorque(torque * throwTorqueMultiplier, engine::ForceMode::Impulse);
+        glm::vec3 dir = point - transform().position();
+        if (glm::length(dir) > 1e-6f) dir = glm::normalize(dir);
+        body->addForce(dir * throwForceMultiplier, engine::ForceMode::Impulse);
+    }
+    playDetachSound();
 }
 
 void Weapon::attack() {
@@ -581,57 +619,6 @@ void Weapon::loadToItemList(int index, const ItemSerializer& record) {
     setClash(record.getFloat(key(index, "clash")));
 }
 
-bool RangedWeapon::mayBeUsedHere() {
-    QuestInitializer* setup = QuestInitializer::instance.get();
-    return !setup || setup->isRWZone != QuestInitializer::NO_RANGED_WEAPONS;
-}
-
-void RangedWeapon::describe(engine::Schema<RangedWeapon>& s) {
-    s.inherit<Weapon>()
-        .field("range", &RangedWeapon::range)
-        .field("fireRate", &RangedWeapon::fireRate)
-        .field("accuracy", &RangedWeapon::accuracy);
-}
-
-void RangedWeapon::saveToItemList(int index, ItemSerializer& record) {
-    Weapon::saveToItemList(index, record);
-    record.addFloat(key(index, "range"), range);
-    record.addFloat(key(index, "fireRate"), fireRate);
-    record.addFloat(key(index, "accuracy"), accuracy);
-    if (AmmoClip* clip = loadedClip.get()) record.addString(key(index, "ammo"), clip->sn.value_or(""));
-}
-
-void RangedWeapon::loadToItemList(int index, const ItemSerializer& record) {
-    Weapon::loadToItemList(index, record);
-    range = record.getFloat(key(index, "range"));
-    fireRate = record.getFloat(key(index, "fireRate"));
-    accuracy = record.getFloat(key(index, "accuracy"));
-    const std::string clipSerial = record.getString(key(index, "ammo"));
-    if (clipSerial.empty()) return;
-    // The clips are picked up with the rest of the list; take ours once they all are.
-    if (ZELUtil* util = ZELUtil::getInstance()) {
-        util->invokeLater([self = engine::Ref<RangedWeapon>(this), clipSerial] {
-            RangedWeapon* weapon = self.get();
-            AttackComponent* holder = weapon ? weapon->owner.get() : nullptr;
-            if (!holder) return;
-            for (AmmoClip* clip : holder->getItemsOfType<AmmoClip>())
-                if (clip->sn && *clip->sn == clipSerial) weapon->loadedClip = engine::Ref<AmmoClip>(clip);
-        });
-    }
-}
-
-void AmmoClip::describe(engine::Schema<AmmoClip>& s) { s.inherit<UnGroupedItem>().field("count", &AmmoClip::count_); }
-
-void AmmoClip::saveToItemList(int index, ItemSerializer& record) {
-    UnGroupedItem::saveToItemList(index, record);
-    record.addLong(key(index, "count"), getCount());
-}
-
-void AmmoClip::loadToItemList(int index, const ItemSerializer& record) {
-    UnGroupedItem::loadToItemList(index, record);
-    setCount(record.getInt(key(index, "count")));
-}
-
 // ---- items with one saved amount
 
 #define MARROWBY_ONE_FLOAT(Class, Base, Field)                                              \
@@ -704,6 +691,7 @@ void registerItemTypes() {
         registerItemType<BackPack>("BackPack");
         registerItemType<JetPack>("JetPack");
         registerArmourTypes();
+        registerWeaponGrantTypes();
         registerItemType<ItemFixer>("ItemFixer");
         registerItemType<ItemUpgrader>("ItemUpgrader");
         registerItemType<MaxEnergyItem>("MaxEnergyItem");

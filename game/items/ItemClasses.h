@@ -6,6 +6,7 @@
 #include <glm/vec3.hpp>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <set>
 #include <typeindex>
@@ -14,6 +15,7 @@
 
 namespace engine {
 class SkinnedMeshRenderer;
+class Collider;
 } // namespace engine
 
 namespace game {
@@ -171,10 +173,17 @@ class Weapon : public EquipmentItem {
 public:
     MARROWBY_ITEM_KIND(Weapon)
     std::string getPlaceholderName() const override { return "ObjectPlaceHolder"; }
-    // Ranged weapons tell the room what the player aims at when a tap picks a target.
-    virtual bool announcesTarget() const { return false; }
-    // The bag rule; a weapon in its owner's hand leaves it.
+    // Whether a tap that picks a target while holding the weapon also tells the room.
+    virtual bool announcesTarget() { return true; }
+    // The weapon's own collider, a trigger from creation on: its contacts are hits, not collisions.
+    engine::Ref<engine::Collider> weaponCollider;
+    void awake() override;
+    // Equipped: the colliders of the weapon and its parts come on; the holder takes a standing step.
+    bool useItem(AttackComponent* user) override;
+    void drop(bool atOwner, bool force) override;
+    // The bag rule; a weapon in its owner's hand leaves it, its colliders off.
     bool placeInBag(bool force) override;
+    bool isOwnerInteracting() const;
     // Damage and maximum damage follow the item level instead of the stored values (the damage only
     // until the item is upgraded).
     bool useCalculatedValues = false;
@@ -235,6 +244,9 @@ public:
     static void describe(engine::Schema<Weapon>& s);
 
 protected:
+    // A step without direction, so the holder's stance follows the change of hands (not while interacting).
+    void standingStep() const;
+    void setCollidersEnabled(bool on);
     // level x (numerator / denominator), the factor parsed from its literals, passed through text.
     float scaledByLevel(std::string_view numerator, std::string_view denominator) const;
 
@@ -308,6 +320,7 @@ public:
 
     void awake() override;
     Weapon* launchAt(const glm::vec3& point) override;
+    bool announcesTarget() override { return isLoaded(); }
     bool isLoaded();
     void refreshAmmo();
     void loadAmmo(ThrowingWeapon& stack);
@@ -323,44 +336,84 @@ private:
 };
 
 class AmmoClip;
+class GenericListItem;
+class GenericListUI;
 
-// Weapons that shoot.
+// Firearms: a ray from the player's camera towards the crosshair, one round of the loaded clip per shot.
+// Defined in items/RangedWeapon.cpp.
 class RangedWeapon : public Weapon {
 public:
     MARROWBY_ITEM_KIND(RangedWeapon)
-    // A ranged weapon is used by shooting, not by swinging.
-    void attack() override {}
+    RangedWeapon();
+    // The ground (0, 25) and the other fighters' limbs (11). The shooter's own limbs (9) stay out: the ray
+    // starts at the camera behind the shooter and would stop on its own body first.
+    static constexpr int SHOT_MASK = (1 << 0) | (1 << 11) | (1 << 25);
+    static constexpr float SPREAD = 2.2f;
+    static constexpr float AIM_DISTANCE = 100.0f;
+    // Set while a saved state's items are re-created: equipping then leaves the crosshair alone.
+    static inline bool ignoreCrosshair = false;
+    std::shared_ptr<const engine::AudioClip> fireSound;
+    engine::Ref<AmmoClip> loadedAmmo;
+    engine::Ref<engine::ParticleSystem> muzzleParticles;
+    float lastShotTime = 0;  // physics clock
+
     // Refused in scenes that forbid ranged weapons.
     static bool mayBeUsedHere();
-    // Set while a saved state's bag items are picked up: no crosshair for firearms that are not worn.
-    static inline bool ignoreCrosshair = false;
-    float getRange() const { return range; }
-    void setRange(float value) { range = value; }
-    float fireRate = 1.0f;
-    float accuracy = 1.0f;
-    engine::Ref<AmmoClip> loadedClip;
-    float getAccuracy() const { return accuracy; }
-    void setAccuracy(float value) { accuracy = value; }
+    float getRange() const { return range_.get(); }
+    void setRange(float value) { range_.set(value); }
+    float getFireRate() const { return fireRate_.get(); }
+    void setFireRate(float value) { fireRate_.set(value); }
+    float getAccuracy() const { return accuracy_.get(); }
+    void setAccuracy(float value) { accuracy_.set(value); }
+    void setLoadedAmmo(AmmoClip* clip);
+
+    // One shot: the local player's spends a round and goes out as a ray; another client's avatar only shows it.
+    void attack() override;
+    // The ray of half the range from origin towards target, and what the room is told about it.
+    void fire(const glm::vec3& origin, const glm::vec3& target);
+    // The rows of the ammunition list: one per carried clip.
+    void showAmmoMenu(const std::function<void(const std::vector<GenericListItem*>&)>& onGotItems, GenericListUI* list);
+    void openAmmoMenu();
+
+    bool useItem(AttackComponent* user) override;
+    void awake() override;
+    // The options menu (equip, ammunition); the inventory does not count it as a use.
+    bool onInventoryUse(AttackComponent& user) override;
+    bool placeInBag(bool force) override;
+    std::string getUseLabel() const override { return "Options"; }
+    std::string getStatsText() const override;
+    float getCalculatedMaxDamage() const override { return scaledByLevel("15000", "100"); }
+    float getCalculatedDamage() const override { return scaledByLevel("1500", "100"); }
+    float getCalculatedMaxLife() const override { return scaledByLevel("300", "100"); }
     void saveToItemList(int index, ItemSerializer& record) override;
     void loadToItemList(int index, const ItemSerializer& record) override;
     static void describe(engine::Schema<RangedWeapon>& s);
 
 private:
-    float range = 50.0f;
+    void playShotEffects();
+    Padded<float> range_{"50"};
+    Padded<float> fireRate_{"1"};
+    Padded<float> accuracy_{"1"};
 };
 
-// A firearm's clip: a single item with the rounds left.
+// A firearm's clip: a single item (clips never merge) with the rounds left; gone with the last round.
 class AmmoClip : public UnGroupedItem {
 public:
     MARROWBY_ITEM_KIND(AmmoClip)
     int getCount() const { return count_.get(); }
     void setCount(int value) { count_.set(value); }
+    // One round spent; false once none is left, and then the clip has left its owner and is destroyed.
+    bool useRound();
+    std::string getStatusText() const override { return std::to_string(getCount()); }
+    float getCarryingWeight() const override { return carryingWeight * float(getCount()); }
+    bool onInventoryUse(AttackComponent& user) override { (void)user; return false; }
+    std::string getStatsText() const override;
     void saveToItemList(int index, ItemSerializer& record) override;
     void loadToItemList(int index, const ItemSerializer& record) override;
     static void describe(engine::Schema<AmmoClip>& s);
 
 private:
-    Padded<int> count_{"0"};
+    Padded<int> count_{"8"};
 };
 
 // Protective equipment worn on one bone of the body: absorbs a share of the damage its wearer takes.

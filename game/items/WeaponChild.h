@@ -4,6 +4,10 @@
 #include "engine/Ref.h"
 #include "items/ItemClasses.h"
 
+namespace engine {
+class Rigidbody;
+}
+
 namespace game {
 
 class AttackComponent;
@@ -12,12 +16,16 @@ class AttackComponent;
 // hits with the weapon.
 class WeaponChild : public ZELObject {
 public:
+    // The body the link's joint hangs on, remembered at start.
+    engine::Ref<engine::Rigidbody> connection;
     void setWeapon(Weapon* value) { weapon = engine::Ref<Weapon>(value); }
     Weapon* getWeapon() const { return weapon.get(); }
     AttackComponent* getOwner() const {
         Weapon* w = weapon.get();
         return w ? w->owner.get() : nullptr;
     }
+    // The joint's connected body; the link's collider becomes a trigger.
+    void start() override;
 
 private:
     engine::Ref<Weapon> weapon;

@@ -138,6 +138,7 @@ public:
     void onDPressed();
     void onDReleased();
     // The HUD's button events arrive as messages named after the handlers.
+    void bindActionButtons();
     bool onMessage(std::string_view message, const engine::MessageArg& arg) override;
     bool canUseButton(std::string_view name) const;
     void pressButton(int triggerHash, int boolHash);

@@ -15,6 +15,7 @@
 #include "engine/Log.h"
 #include "engine/world/Animator.h"
 #include "engine/world/Physics.h"
+#include "ui/ToolkitControls.h"
 
 namespace game {
 
@@ -61,6 +62,15 @@ void spamTimeout(engine::Ref<PlayerAttackComponent> self, int hash, int seen) {
 }
 
 } // namespace
+
+void PlayerAttackComponent::bindActionButtons() {
+    for (const char* name : {"ButtonA", "ButtonB", "ButtonC", "ButtonD"}) {
+        engine::GameObject* button = engine().find(name);
+        if (!button) continue;
+        for (ui::UIButtonMessage* message : button->getComponents<ui::UIButtonMessage>())
+            message->target = engine::Ref<engine::GameObject>(&gameObject());
+    }
+}
 
 bool PlayerAttackComponent::onMessage(std::string_view message, const engine::MessageArg& arg) {
     using Handler = void (PlayerAttackComponent::*)();

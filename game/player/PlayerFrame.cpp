@@ -86,6 +86,7 @@ void PlayerAttackComponent::awake() {
     lowEnergyImage = hudPart<ui::Image>(e, "lowEnergy");
     if (ui::Image* low = lowEnergyImage.get()) low->setEnabled(false);
     lunchMoneyLabel = hudPart<ZELText>(e, "LunchMoneyLabel");
+    bindActionButtons();
     if (engine::GameObject* sensor = e.find("RotateSensor")) rotateSensor = engine::Ref<engine::GameObject>(sensor);
     if (GameStart::resumeGame) {
         NetworkCore::keepAliveOn = false;

@@ -95,10 +95,15 @@ void registerProgressHandlers(GameServer& server) {
       const std::string* sn = r.params.getText("sn");
       if (!sn || !owns(store, r.userName, *sn)) return status(false, "notOwner");
       bump(store, r.userName, *sn + ":" + std::to_string(code));
-      // A pet's training comes to the client as a grant item that names the pet by its serial.
-      if (code == PET_TRAINING) {
+      // An upgrade of a pet or a weapon comes to the client as a grant item naming it by its serial, so
+      // the upgraded item keeps its serial.
+      const char* grant = code == PET_TRAINING ? PET_TRAINING_GRANT
+                          : code == 82         ? "UpWeaponDamage"
+                          : code == 92         ? "UpWeaponClash"
+                                               : nullptr;
+      if (grant) {
         const std::string record = nlohmann::json{{"saveItemList0targetSn", *sn}}.dump();
-        server.queueActionMessage(r.userName, PICKUP_ITEM, std::string(PET_TRAINING_GRANT) + "|1|" + record);
+        server.queueActionMessage(r.userName, PICKUP_ITEM, std::string(grant) + "|1|" + record);
       }
       return status(true);
     }, true);

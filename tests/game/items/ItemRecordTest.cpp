@@ -169,7 +169,7 @@ TEST_F(ItemRecordTest, EveryClassRoundTripsInMemoryAndThroughJson) {
         {"Arrow", [](VorlikItem& i) { dynamic_cast<GroupedItem&>(i).setCount(17); }, "count"},
         {"Hat", [](VorlikItem& i) { auto& e = dynamic_cast<EquipmentItem&>(i); e.setMaxLife(140); e.setLife(33.25); }, "maxLife"},
         {"Bat", [](VorlikItem& i) { auto& w = dynamic_cast<Weapon&>(i); w.setMaxDamage(9); w.setDamage(7.5f); }, "clash"},
-        {"Bow", [](VorlikItem& i) { auto& w = dynamic_cast<RangedWeapon&>(i); w.setRange(80); w.setMaxDamage(5); w.fireRate = 2; w.accuracy = 0.25f; }, "accuracy"},
+        {"Bow", [](VorlikItem& i) { auto& w = dynamic_cast<RangedWeapon&>(i); w.setRange(80); w.setMaxDamage(5); w.setFireRate(2); w.setAccuracy(0.25f); }, "accuracy"},
         {"Sling", [](VorlikItem& i) { auto& w = dynamic_cast<LaunchingWeapon&>(i); w.setMaxDamageMultiplier(2); w.setDamageMultiplier(1.5f); w.setMaxDamage(5); w.ammoName = "Pebble"; }, "ammo"},
         {"Shuriken", [](VorlikItem& i) { auto& w = dynamic_cast<ThrowingWeapon&>(i); w.setCount(6); w.setMaxDamage(5); }, "count"},
         {"Clip", [](VorlikItem& i) { dynamic_cast<AmmoClip&>(i).setCount(30); }, "count"},

@@ -213,4 +213,62 @@ TEST_F(ItemServerTest, AnArmourDefenceUpgradeAsksTheServerAndHoldsTheScreenTheSa
     ASSERT_TRUE(pumpUntil([&] { return screen->isInputable(); }));
 }
 
+TEST_F(ItemServerTest, AnAcceptedWeaponUpgradeArrivesAsAGrantOnTheSameWornWeapon) {
+    auto* screen = game::ZELUtil::instantiate<game::AbstractUI>("TestScreen");
+    ASSERT_NE(screen, nullptr);
+    engine.step(0.01);
+    game::ZELUtil::getInstance()->setCurrentActiveUI(screen);
+    screen->setInputable(true);
+    eng().resources().registerTemplate(
+        "weapons/Bat", {{"name", "Bat"},
+                        {"components", {{{"type", "Weapon"}, {"fields", {{"damage", 4}, {"maxDamage", 5}, {"maxClash", 3}, {"maxLife", 50}}}}}}});
+    const std::string owned = "Bat|1";
+    server->store().put("inv.paul", "paul,5,Bat", gs::Bytes(owned.begin(), owned.end()));
+    auto* bat = dynamic_cast<game::Weapon*>(game::instantiateItem("Bat"));
+    ASSERT_NE(bat, nullptr);
+    bat->sn = "paul,5,Bat";
+    bat->owner = engine::Ref<game::AttackComponent>(player);
+    player->itemList.emplace_back(bat);
+    bat->takeEquipSlot(false);
+    // The applied grant's id goes with a state save, which waits for a logged-in, settled connection.
+    NetworkCore::isLoggedIn = true;
+    NetworkCore::isConnecting = false;
+    auto upgrade = [&](std::int16_t code, std::size_t asked) {
+        bat->doUpgrade(*bat);
+        EXPECT_FALSE(screen->isInputable());
+        EXPECT_TRUE(pumpUntil([&] { return received(code).size() == asked && hub->pendingRequestCount() == 0; }));
+        EXPECT_FALSE(screen->isInputable());  // accepted: held until the grant is through
+        player->fetchActionMessages();
+        // The applied grant is confirmed with a state save, retried on game time until the hub is free.
+        EXPECT_TRUE(pumpUntil([&] {
+            advance(0.25);
+            return screen->isInputable();
+        }));
+        engine.step(0.01);
+    };
+    // Below the maximum damage: a damage grant of 2, cut to the maximum 5.
+    upgrade(NetworkCore::ACTION_UP_WEAPON_DAMAGE, 1);
+    EXPECT_FLOAT_EQ(bat->getDamage(), 5);
+    // At the maximum damage with clash below its maximum: a clash grant.
+    upgrade(NetworkCore::ACTION_UP_WEAPON_CLASH, 1);
+    EXPECT_FLOAT_EQ(bat->getClash(), 2);
+    upgrade(NetworkCore::ACTION_UP_WEAPON_CLASH, 2);
+    EXPECT_FLOAT_EQ(bat->getClash(), 3);
+    EXPECT_TRUE(bat->isFullyUpgraded());
+    // The same weapon all along: its serial, worn and held, and no grant left in the list.
+    EXPECT_EQ(bat->sn.value_or(""), "paul,5,Bat");
+    EXPECT_TRUE(bat->isEquipped());
+    EXPECT_EQ(player->currentWeapon.get(), bat);
+    ASSERT_EQ(player->itemList.size(), 1u);
+    EXPECT_TRUE(queued().empty());
+
+    // Someone else's weapon: refused, the screen back at once, nothing queued.
+    bat->sn = "rita,1,Bat";
+    bat->setDamage(1);
+    bat->doUpgrade(*bat);
+    EXPECT_TRUE(pumpUntil([&] { return screen->isInputable(); }));
+    EXPECT_TRUE(queued().empty());
+    EXPECT_FLOAT_EQ(bat->getDamage(), 1);
+}
+
 } // namespace

@@ -2,6 +2,10 @@
 
 #include "ItemFixture.h"
 
+#include "items/WeaponChild.h"
+#include "items/WeaponGrants.h"
+#include "world/interaction/Interactor.h"
+
 namespace itemtest {
 namespace {
 
@@ -59,6 +63,113 @@ TEST_F(WeaponTest, StatsTextShowsDamageAndClashOnlyWhenTheyCount) {
     EXPECT_EQ(text.find("max) "), std::string::npos) << text;  // no damage line
     EXPECT_NE(text.find(": 1.00(2.00 max)"), std::string::npos) << text;
     EXPECT_NE(text.find("\n"), std::string::npos);
+}
+
+TEST_F(WeaponTest, HandsAndBagSwitchTheCollidersOfTheWeaponAndItsParts) {
+    auto& holder = fighter("Holder");
+    eng.createObject("rightHand", &holder.transform()).setTag("playerLimb");
+    auto& interactor = holder.gameObject().addComponent<game::Interactor>();
+    auto& w = make<game::Weapon>("Bat");
+    engine::GameObject& tip = eng.createObject("Tip", &w.transform());
+    auto& tipCollider = tip.addComponent<engine::BoxCollider>();
+    auto* own = w.getComponent<engine::Collider>();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(w.weaponCollider.get(), own);
+    EXPECT_TRUE(own->isTrigger);  // from creation on its contacts are hits
+    w.owner = engine::Ref<game::AttackComponent>(&holder);
+    holder.itemList.emplace_back(&w);
+    own->setEnabled(false);
+    tipCollider.setEnabled(false);
+
+    holder.touchedCountroller = false;
+    ASSERT_TRUE(w.useItem(&holder));
+    EXPECT_TRUE(own->enabled());
+    EXPECT_TRUE(tipCollider.enabled());
+    EXPECT_TRUE(holder.touchedCountroller);  // the holder took a standing step
+    EXPECT_EQ(holder.currentWeapon.get(), &w);
+
+    // While the holder is in an interaction it takes no step.
+    interactor.currentAction = "sit";
+    holder.touchedCountroller = false;
+    ASSERT_TRUE(w.placeInBag(false));
+    EXPECT_FALSE(own->enabled());
+    EXPECT_FALSE(tipCollider.enabled());
+    EXPECT_FALSE(holder.touchedCountroller);
+    EXPECT_EQ(holder.currentWeapon.get(), nullptr);
+}
+
+TEST_F(WeaponTest, AChainLinkRemembersItsJointsBodyAndBecomesATrigger) {
+    engine::GameObject& anchor = eng.createObject("Anchor");
+    auto& body = anchor.addComponent<engine::Rigidbody>();
+    engine::GameObject& link = eng.createObject("Link");
+    link.addComponent<engine::ConfigurableJoint>().connectedBody = engine::Ref<engine::Rigidbody>(&body);
+    auto& collider = link.addComponent<engine::SphereCollider>();
+    auto& child = link.addComponent<game::WeaponChild>();
+    auto& w = make<game::Weapon>("Bat");
+    auto& holder = fighter("Holder");
+    w.owner = engine::Ref<game::AttackComponent>(&holder);
+    child.setWeapon(&w);
+    eng.step(1.0 / 60);
+    EXPECT_EQ(child.connection.get(), &body);
+    EXPECT_TRUE(collider.isTrigger);
+    EXPECT_EQ(child.getOwner(), &holder);
+}
+
+TEST_F(WeaponTest, AThrowSpinsAboutTheForwardAxisOrTheOverrideAndPushesTowardsThePoint) {
+    struct Case { glm::vec3 overrideAxis, spinAxis; };
+    for (Case c : {Case{{0, 0, 0}, {0, 0, 1}}, Case{{1, 0, 0}, {1, 0, 0}}}) {
+        auto& w = make<game::Weapon>("Bat");
+        w.overrideThrowTorqueRotation = c.overrideAxis;
+        auto* body = w.getComponent<engine::Rigidbody>();
+        ASSERT_NE(body, nullptr);
+        body->setKinematic(true);
+        const glm::vec3 before = body->velocity(), spinBefore = body->angularVelocity();
+        const glm::vec3 point = w.transform().position() + glm::vec3(0, 0, 10);
+        w.throwAt(point);
+        EXPECT_FALSE(body->isKinematic());
+        const glm::vec3 spin = body->angularVelocity() - spinBefore;
+        ASSERT_GT(glm::length(spin), 0.0f);
+        EXPECT_NEAR(glm::distance(glm::normalize(spin), c.spinAxis), 0, 1e-4f);
+        // The drop's own pop plus the push from where the drop left the weapon towards the point.
+        const glm::vec3 pop = glm::vec3(0.7f, 1.2f, 0.0f) * 4.0f;
+        const glm::vec3 push = (body->velocity() - before) * body->mass() - pop;
+        EXPECT_NEAR(glm::distance(push, glm::normalize(point - w.transform().position()) * w.throwForceMultiplier), 0, 1e-3f);
+    }
+}
+
+TEST_F(WeaponTest, UpgradeGrantsChangeTheFirstWeaponWithTheirSerialAndVanish) {
+    auto& owner = player();
+    game::ZELUtil::cachedPlayer = engine::Ref<game::PlayerAttackComponent>(&owner);
+    auto& first = make<game::Weapon>("Bat");
+    auto& second = make<game::Weapon>("Bat");
+    auto& hat = make<game::Armor>("Hat");
+    for (VorlikItem* i : std::initializer_list<VorlikItem*>{&hat, &first, &second}) {
+        i->sn = i == &hat ? "p,2,Hat" : "p,1,Bat";
+        owner.itemList.emplace_back(i);
+    }
+    first.setMaxDamage(20);
+    first.setDamage(19);
+    first.setClash(0);
+    second.setMaxDamage(20);
+    second.setDamage(1);
+    auto grant = [&](const char* kind, const char* target) {
+        auto* g = dynamic_cast<game::UpEquipment*>(game::instantiateItem(kind));
+        EXPECT_NE(g, nullptr) << kind;
+        if (!g) return;
+        g->targetSn = target;
+        engine::Ref<game::UpEquipment> ref(g);
+        EXPECT_TRUE(g->pickUp(owner));
+        eng.step(1.0 / 60);
+        EXPECT_EQ(ref.get(), nullptr);  // a grant never stays
+    };
+    grant("UpWeaponDamage", "p,1,Bat");
+    EXPECT_FLOAT_EQ(first.getDamage(), 20);  // 19 + 2, cut to the maximum
+    EXPECT_FLOAT_EQ(second.getDamage(), 1);
+    grant("UpWeaponClash", "p,1,Bat");
+    EXPECT_FLOAT_EQ(first.getClash(), 2);
+    grant("UpWeaponDamage", "p,2,Hat");  // not a weapon: nothing changes
+    grant("UpWeaponDamage", "p,9,None");
+    EXPECT_EQ(owner.itemList.size(), 3u);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "ui/MessageUI.h"
 
 #include <engine/world/Animator.h>
+#include <ui/SimInput.h>
 
 namespace playertest {
 namespace {
@@ -168,6 +169,24 @@ TEST_F(ButtonsTest, TheJumpWaitsHalfASecondAndIsRefusedWhenTiredOrPending) {
     EXPECT_FALSE(player->jumpPending);
     eng.step(0.2);
     EXPECT_TRUE(anim().getCurrentAnimatorStateInfo(0).isName(P::EXHAUSTED_STATE));
+}
+
+// The player as the game makes it: the HUD's four buttons reach its handlers by press and release.
+using HudButtonsTest = PlayerTest;
+
+TEST_F(HudButtonsTest, TheHudsFourButtonsReachThePlayersHandlers) {
+    ASSERT_NE(player, nullptr);
+    game::ZELUtil::inputable = true;
+    player->isCanAttack = true;
+    ui::SimInput input(eng);
+    const std::pair<const char*, int> buttons[] = {
+        {"ButtonA", P::BTN_A_TAP}, {"ButtonB", P::BTN_B_TAP}, {"ButtonC", P::BTN_C_TAP}, {"ButtonD", P::BTN_D_TAP}};
+    for (const auto& [name, trigger] : buttons) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(input.click(name));
+        EXPECT_EQ(player->getTapCount(trigger), 1);  // pressed: the tap counted; released: the button let go
+        EXPECT_FALSE(player->isRun);
+    }
 }
 
 } // namespace

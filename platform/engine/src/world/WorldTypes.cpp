@@ -28,6 +28,7 @@ void registerWorldTypes() {
     ComponentTypes::add<HingeJoint>("HingeJoint");
     ComponentTypes::add<CharacterJoint>("CharacterJoint");
     ComponentTypes::add<SpringJoint>("SpringJoint");
+    ComponentTypes::add<ConfigurableJoint>("ConfigurableJoint");
     ComponentTypes::add<Animator>("Animator");
     ComponentTypes::add<PlayableDirector>("PlayableDirector");
     ComponentTypes::add<Camera>("Camera");

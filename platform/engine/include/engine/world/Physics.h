@@ -267,6 +267,7 @@ class FixedJoint : public Joint {};
 class HingeJoint : public Joint {};
 class CharacterJoint : public Joint {};
 class SpringJoint : public Joint {};
+class ConfigurableJoint : public Joint {};
 
 struct ContactPoint {
     glm::vec3 point{0.0f};

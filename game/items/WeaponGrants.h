@@ -1,0 +1,50 @@
+#pragma once
+// Server grants that change one item of the local player, named by serial: the queued action messages
+// deliver them after an accepted upgrade request. A grant never stays in an item list.
+
+#include "items/VorlikItem.h"
+
+#include <string>
+
+namespace game {
+
+class Weapon;
+
+class UpEquipment : public VorlikItem {
+public:
+    MARROWBY_ITEM_KIND(UpEquipment)
+    std::string targetSn;
+    // Applies to the local player's first item with that serial, then the grant's object goes.
+    bool pickUp(AttackComponent& fighter) override;
+    void saveToItemList(int index, ItemSerializer& record) override;
+    void loadToItemList(int index, const ItemSerializer& record) override;
+    static void describe(engine::Schema<UpEquipment>& s) { s.inherit<VorlikItem>().field("targetSn", &UpEquipment::targetSn); }
+
+protected:
+    // The change on the matching item; an item of another class is left as it is.
+    virtual void apply(VorlikItem& target) { (void)target; }
+};
+
+// Damage + 2, at most the maximum damage.
+class UpWeaponDamage : public UpEquipment {
+public:
+    MARROWBY_ITEM_KIND(UpWeaponDamage)
+    static void describe(engine::Schema<UpWeaponDamage>& s) { s.inherit<UpEquipment>(); }
+
+protected:
+    void apply(VorlikItem& target) override;
+};
+
+// Clash + 2, at most the maximum clash.
+class UpWeaponClash : public UpEquipment {
+public:
+    MARROWBY_ITEM_KIND(UpWeaponClash)
+    static void describe(engine::Schema<UpWeaponClash>& s) { s.inherit<UpEquipment>(); }
+
+protected:
+    void apply(VorlikItem& target) override;
+};
+
+void registerWeaponGrantTypes();
+
+} // namespace game
