@@ -4,6 +4,7 @@
 
 #include "combat/AttackComponent.h"
 
+#include "engine/Event.h"
 #include "engine/Ref.h"
 #include "net/NetworkCore.h"
 #include "net/QueuedActionMessages.h"
@@ -33,6 +34,7 @@ namespace game {
 class PlayerInteractor;
 class NACManager;
 class Quest;
+class NewQuest;
 class MyCameraRelativeControl;
 class VorlikItem;
 class ZELText;
@@ -46,6 +48,12 @@ public:
     std::vector<std::string> levelsCompletedOfficial;
     // The player has passed the quest: its chain's root is in the completed list of its kind.
     bool isQuestLocked(Quest& quest) const;
+    // Files the chain's first quest in the official or the player-made completed list.
+    void markQuestCompleted(Quest& quest);
+    // Player-made quests completed.
+    int getCompletedQuestCount() const { return static_cast<int>(levelsCompleted.size()); }
+    // The running server quest, none without one.
+    NewQuest* getActiveQuest() const;
     // With false the player leaves water.
     void setSwimming(bool swimming, float x = 0.0f) {
         (void)x;
@@ -263,7 +271,8 @@ public:
     void detachItems();
     // The scene left by the last travel.
     std::optional<std::string> previousScene;
-    std::function<void()> onGoToScene;
+    // Raised when the player leaves for another scene; quest objects listen while they count.
+    engine::Event<> onGoToScene;
     std::function<void()> onQuestStatusChange;
     static constexpr float TRAVEL_RETRY_SECONDS = 0.3f;
     static constexpr float TRAVEL_LOAD_DELAY = 1.0f;

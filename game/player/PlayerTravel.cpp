@@ -80,7 +80,7 @@ void PlayerAttackComponent::travelLoadStep(int ticket) {
     attachItems();
     moving.setPosition(glm::vec3(p.x, 100.0f, p.z));
     setTarget(nullptr);
-    if (onGoToScene) onGoToScene();
+    onGoToScene.emit();
     if (engine::Scene* active = engine().scenes().activeScene(); active && active->name() != level)
         previousScene = active->name();
     if (NetworkCore::loadLevel) {
