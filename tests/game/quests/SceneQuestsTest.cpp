@@ -579,6 +579,52 @@ TEST_F(SceneQuests, TheMenuActionTalksToTheGiverOnTheSameObject) {
     EXPECT_EQ(logCount("quest accepted: Errand"), 1);
 }
 
+TEST_F(SceneQuests, AGiverFromItsTemplateGivesAChainThePlayerFinishesByTouch) {
+    game::NetworkCore::isLoggedIn = true;
+    engine::GameObject* made = game::ZELUtil::instantiate("ErrandGiver");
+    ASSERT_NE(made, nullptr);
+    made->transform().setPosition(player->transform().position() + glm::vec3(2, 0, 0));
+    frames(2);
+    auto* object = made->getComponent<game::InteractiveObject>();
+    auto* giver = made->getComponent<QuestGiver>();
+    ASSERT_TRUE(object && giver);
+    ASSERT_EQ(giver->quests.size(), 1u);
+    Quest* errand = giver->quests[0].get();
+    ASSERT_NE(errand, nullptr);
+    EXPECT_EQ(errand->chainedQuest.get(), made->transform().find("Errand Return")->gameObject().getComponent<Quest>());
+
+    object->beInteractedBy("Talk", *me);
+    auto story = readBox();
+    ASSERT_TRUE(story);
+    EXPECT_EQ(story->title, "ErrandGiver");
+    EXPECT_EQ(story->texts, std::vector<std::string>{"errandStory"});
+    ASSERT_NE(confirmation(), nullptr);
+    EXPECT_EQ(titleOf(*confirmation(), game::ConfirmationUI::TITLE_PATH), "Errand");
+    answer(true);
+    EXPECT_EQ(logCount("quest accepted: Errand"), 1);
+    QuestObject* parcel = copyOf("Parcel");
+    ASSERT_NE(parcel, nullptr);
+    EXPECT_EQ(errand->objectCount, 1);
+    eng.runFor(1.6);
+    auto begin = readBox();
+    ASSERT_TRUE(begin);
+    EXPECT_EQ(begin->title, "Errand");
+    EXPECT_EQ(begin->texts, std::vector<std::string>{"errandBegin"});
+
+    parcel->onTriggerEnter(*player->getComponent<engine::Collider>());
+    auto done = readBox();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->texts, std::vector<std::string>{"errandDone"});
+    frames(2);
+    QuestObject* postbox = copyOf("Postbox");
+    ASSERT_NE(postbox, nullptr) << "the chained quest started when the success message closed";
+    eng.destroy(&postbox->gameObject());
+    auto returned = readBox();
+    ASSERT_TRUE(returned);
+    EXPECT_EQ(returned->title, "Errand") << "titled with the chain's first quest";
+    EXPECT_EQ(returned->texts, std::vector<std::string>{"errandReturned"});
+}
+
 // ---- requirements
 
 TEST_F(SceneQuests, RequirementsOfTheExactRequirementQuestDecideTheAcceptance) {
