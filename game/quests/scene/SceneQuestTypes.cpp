@@ -1,4 +1,5 @@
 #include "items/ItemClasses.h"
+#include "quests/scene/GenericQuest.h"
 #include "quests/scene/QuestForInventoryTutorial.h"
 #include "quests/scene/QuestGiver.h"
 #include "quests/scene/QuestObject.h"
@@ -16,6 +17,8 @@ void registerSceneQuestTypes() {
         engine::ComponentTypes::add<QuestGiverWithAcceptanceRequirements>("QuestGiverWithAcceptanceRequirements");
         engine::ComponentTypes::add<QuestGiverInteraction>("QuestGiverInteraction");
         engine::ComponentTypes::add<StoryTeller>("StoryTeller");
+        engine::ComponentTypes::add<GenericQuest>("GenericQuest");
+        engine::ComponentTypes::add<UserCreatedQuest>("UserCreatedQuest");
         registerItemType<QuestGiverFurnitureItem>("QuestGiverFurnitureItem");
         return true;
     }();

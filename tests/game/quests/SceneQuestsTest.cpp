@@ -10,6 +10,7 @@
 #include "core/LevelLoader.h"
 #include "inventory/InventoryUI_New.h"
 #include "quests/NewQuest.h"
+#include "quests/scene/GenericQuest.h"
 #include "quests/scene/QuestForInventoryTutorial.h"
 #include "quests/scene/QuestGiver.h"
 #include "quests/scene/QuestObject.h"
@@ -376,6 +377,61 @@ TEST_F(SceneQuests, ADeathSilencesTheTalkerAndSaysItsLastLineInAboutOneDeathOfTh
     EXPECT_EQ(numbered, deaths / 2);
     EXPECT_GT(said, deaths / 6);
     EXPECT_LT(said, deaths / 2);
+}
+
+// ---- quests built from the server's lists
+
+TEST_F(SceneQuests, BuiltQuestsAreNamedByKindLevelAndIdWithTheStrengthBandOfThePlayersLevel) {
+    struct Band {
+        int level, min, max;
+    };
+    for (const Band& b : {Band{1, 1, 2}, Band{3, 1, 4}, Band{6, 2, 7}, Band{7, 3, 9}, Band{12, 8, 14}}) {
+        SCOPED_TRACE(b.level);
+        player->setLevel(b.level);
+        auto built = game::QuestFactory::buildQuests(true, nullptr, false, {2}, {5}, {"Rats"}, {1}, {2}, {3}, {4}, {5},
+                                                     {"Sewer"}, {"Go"}, {"look"});
+        ASSERT_EQ(built.size(), 1u);
+        EXPECT_EQ(built[0]->enemyMinStrength, b.min);
+        EXPECT_EQ(built[0]->enemyMaxStrength, b.max);
+        eng.destroyImmediate(&built[0]->gameObject());
+    }
+    player->setLevel(3);
+    auto& holder = eng.createObject("Quests");
+    auto user = game::QuestFactory::buildQuests(false, &holder.transform(), false, {2, 4}, {5, 9}, {"Rats", "Bats"},
+                                                {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 7}, {"Sewer", "Cave"},
+                                                {"Go", "Fly"}, {"look", "other"});
+    auto official = game::QuestFactory::buildQuests(true, &holder.transform(), true, {2}, {5}, {"Rats"}, {1}, {2},
+                                                    {3}, {4}, {5}, {"Sewer"}, {"Go"}, {"look"});
+    ASSERT_EQ(user.size(), 2u);
+    ASSERT_EQ(official.size(), 1u);
+    EXPECT_EQ(user[0]->gameObject().name(), "u_2_5");
+    EXPECT_EQ(user[1]->gameObject().name(), "u_4_9");
+    EXPECT_EQ(official[0]->gameObject().name(), "o_2_5");
+    EXPECT_NE(user[0], user[1]) << "each entry gets its own quest";
+    const game::UserCreatedQuest& bats = *user[1];
+    EXPECT_EQ(bats.questName, std::optional<std::string>("Bats"));
+    EXPECT_EQ(bats.zombieCount, 7);
+    EXPECT_EQ(bats.levelToGoTo, "Cave");
+    EXPECT_EQ(bats.storyTexts, std::vector<std::string>{"Fly"});
+    EXPECT_EQ(bats.characterSettings, "other");
+    EXPECT_FALSE(bats.isApproved);
+    EXPECT_FALSE(bats.isOfficial);
+    EXPECT_TRUE(official[0]->isOfficial && official[0]->isApproved);
+    EXPECT_EQ(bats.transform().parent(), &holder.transform());
+    EXPECT_EQ(bats.getQuestLevel(), 4);
+    EXPECT_EQ(bats.getQuestId(), 9);
+
+    // A list shorter than the ids: only the complete entries, with a warning.
+    auto partial = game::QuestFactory::buildQuests(true, nullptr, false, {1, 2, 3}, {1, 2, 3}, {"a", "b", "c"}, {0, 0, 0},
+                                                   {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {"x", "y"},
+                                                   {"s", "t", "u"}, {"", "", ""});
+    EXPECT_EQ(partial.size(), 2u);
+    EXPECT_EQ(logCount("quest lists shorter than the ids: 1 quests left out"), 1);
+
+    for (const char* bad : {"Rats", "u_x_5", "u_2", "u_2_5x", "u__5"})
+        EXPECT_TRUE(!Quest::parseQuestLevel(bad) || !Quest::parseQuestId(bad)) << bad;
+    EXPECT_EQ(Quest::parseQuestLevel("o_12_-3"), 12);
+    EXPECT_EQ(Quest::parseQuestId("o_12_-3"), -3);
 }
 
 // ---- givers
