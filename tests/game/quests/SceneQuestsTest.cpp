@@ -780,9 +780,17 @@ TEST_F(SceneQuests, AFurnitureGiverFacesThePlayerOnlyWhileOwned) {
     EXPECT_LT(forward.x, -0.5f) << "turned towards the player on its -x side";
     EXPECT_EQ(placed.transform().rotation(), glm::quat(1, 0, 0, 0));
     // Dropped: it keeps facing the player until its next pick-up.
-    owned.getComponent<game::QuestGiverFurnitureItem>()->owned = false;
+    owned.getComponent<game::QuestGiverFurnitureItem>()->drop(false, false);
     frames(2);
     EXPECT_TRUE(owned.getComponent<QuestGiver>()->lookAtPlayer);
+    // A pick-up makes the piece owned: it turns from the next frame on; a refused pick-up changes nothing.
+    eng.createObject(game::FurnitureItem::SPAWN_SPOT).transform().setPosition(player->transform().position() + glm::vec3(0, 0, 6));
+    EXPECT_TRUE(placed.getComponent<game::QuestGiverFurnitureItem>()->pickUp(*player));
+    EXPECT_FALSE(placed.getComponent<QuestGiver>()->lookAtPlayer);
+    frames(2);
+    EXPECT_TRUE(placed.getComponent<QuestGiver>()->lookAtPlayer);
+    EXPECT_NE(placed.transform().rotation(), glm::quat(1, 0, 0, 0));
+    EXPECT_FALSE(placed.getComponent<game::QuestGiverFurnitureItem>()->pickUp(*player));
 }
 
 // ---- story teller
