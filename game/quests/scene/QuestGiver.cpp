@@ -208,8 +208,11 @@ bool QuestWithPostAcceptReq::checkRequirements() {
 void QuestGiverWithAcceptanceRequirements::acceptQuest() {
     Quest* quest = currentQuest.get();
     auto* req = dynamic_cast<QuestWithPostAcceptReq*>(quest);
-    // The requirement belongs to that exact class; quests derived from it are given as they are.
-    if (!req || typeid(*quest) != typeid(QuestWithPostAcceptReq) || req->checkRequirements()) {
+    // The requirement belongs to that exact class; quests derived from it are given as they are. An
+    // acceptance the base refuses anyway (a server quest runs) must not take the money first.
+    PlayerAttackComponent* p = player.get();
+    const bool refusedAnyway = !p || p->getActiveQuest();
+    if (!req || typeid(*quest) != typeid(QuestWithPostAcceptReq) || refusedAnyway || req->checkRequirements()) {
         QuestGiver::acceptQuest();
         return;
     }

@@ -702,6 +702,7 @@ TEST_F(SceneQuests, RequirementsOfTheExactRequirementQuestDecideTheAcceptance) {
         {"stack enough", false, false, 3, 3, true, 100},
         {"no such item", false, false, 0, 1, false, 100},
     };
+    int doubleClicks = 0;
     auto& kindObject = eng.createObject("Kind");
     auto& kind = kindObject.addComponent<game::GroupedItem>();
     for (const Case& c : cases) {
@@ -749,6 +750,16 @@ TEST_F(SceneQuests, RequirementsOfTheExactRequirementQuestDecideTheAcceptance) {
             ASSERT_TRUE(refusal);
             EXPECT_EQ(refusal->title, qo.name());
             EXPECT_EQ(refusal->texts, std::vector<std::string>{"you lack it"});
+        }
+        if (c.money && c.accepted && !c.derived) {
+            // A second acceptance while the quest's server side runs is refused before any money goes.
+            auto& running = eng.createObject("NewQuest").addComponent<game::NewQuest>();
+            running.state = game::NewQuest::State::DURING;
+            player->setLunchMoney(c.have);
+            g.acceptQuest();
+            EXPECT_EQ(player->getLunchMoney(), c.have);
+            EXPECT_EQ(logCount("double click on accept quest, ignoring"), ++doubleClicks);
+            eng.destroyImmediate(&running.gameObject());
         }
         for (auto* c2 : eng.findObjectsOfType<game::ConfirmationUI>()) eng.destroy(&c2->gameObject());
         eng.destroy(&go);
