@@ -297,7 +297,7 @@ TEST_F(SceneQuests, AChainIsTitledByItsFirstQuestAndEachQuestCompletesOncePerRun
     EXPECT_EQ(readBox()->title, "Message");
 }
 
-TEST_F(SceneQuests, DoNotSpawnCrowdClearsTheScenesCrowdSpawner) {
+TEST_F(SceneQuests, DoNotSpawnCrowdAndClearTheRoomClearTheScenesCrowdSpawner) {
     auto& holder = eng.createObject("WorldSpawnManager");
     auto& crowd = holder.addComponent<game::SpawnManager>();
     auto& member = eng.createObject("Member").addComponent<game::EnemyAttackComponent>();
@@ -309,6 +309,21 @@ TEST_F(SceneQuests, DoNotSpawnCrowdClearsTheScenesCrowdSpawner) {
     frames(1);
     EXPECT_EQ(eng.find("Member"), nullptr);
     EXPECT_TRUE(crowd.spawned && crowd.spawned->empty());
+
+    // A giver that clears the room does so only while it has quests left.
+    for (bool left : {false, true}) {
+        SCOPED_TRACE(left);
+        auto& again = eng.createObject("Again").addComponent<game::EnemyAttackComponent>();
+        crowd.spawned->emplace_back(&again);
+        player->levelsCompleted = left ? std::vector<std::string>{} : std::vector<std::string>{"Calm"};
+        QuestGiver& g = makeGiver("Bouncer", {&q});
+        g.clearTheRoom = true;
+        frames(3);
+        EXPECT_EQ(eng.find("Again") == nullptr, left);
+        eng.destroy(&g.gameObject());
+        if (engine::GameObject* o = eng.find("Again")) eng.destroy(o);
+        frames(1);
+    }
 }
 
 // ---- talkers
@@ -649,7 +664,7 @@ TEST_F(SceneQuests, AGiverFromItsTemplateGivesAChainThePlayerFinishesByTouch) {
     ASSERT_NE(errand, nullptr);
     EXPECT_EQ(errand->chainedQuest.get(), made->transform().find("Errand Return")->gameObject().getComponent<Quest>());
 
-    object->beInteractedBy("Talk", *me);
+    ASSERT_TRUE(object->beInteractedByViaUI("Talk", *me));
     auto story = readBox();
     ASSERT_TRUE(story);
     EXPECT_EQ(story->title, "ErrandGiver");
