@@ -9,7 +9,9 @@
 #include "actors/ZombieAttackComponent.h"
 #include "core/LevelLoader.h"
 #include "inventory/InventoryUI_New.h"
+#include "phone/Phone.h"
 #include "quests/NewQuest.h"
+#include "services/PlatformServices.h"
 #include "quests/scene/GenericQuest.h"
 #include "quests/scene/QuestForInventoryTutorial.h"
 #include "quests/scene/QuestGiver.h"
@@ -718,6 +720,15 @@ TEST_F(SceneQuests, RequirementsOfTheExactRequirementQuestDecideTheAcceptance) {
         {"no such item", false, false, 0, 1, false, 100},
     };
     int doubleClicks = 0;
+    long makeoverCount = 0;
+    auto phone = std::make_shared<phone::Phone>();
+    game::PlatformServices::resetRun();
+    game::PlatformServices::setPhone(phone);
+    game::PlatformServices::initAnalytics();
+    auto makeovers = [&] {
+        auto names = phone->analytics().eventNames();
+        return std::count(names.begin(), names.end(), "Makeover");
+    };
     auto& kindObject = eng.createObject("Kind");
     auto& kind = kindObject.addComponent<game::GroupedItem>();
     for (const Case& c : cases) {
@@ -750,6 +761,7 @@ TEST_F(SceneQuests, RequirementsOfTheExactRequirementQuestDecideTheAcceptance) {
         frames(1);
         EXPECT_EQ(logCount("quest accepted: ") - before, c.accepted ? 1 : 0);
         EXPECT_EQ(player->getLunchMoney(), c.moneyAfter);
+        EXPECT_EQ(makeovers(), makeoverCount += (c.money && c.accepted && !c.derived));
         if (!c.accepted) {
             if (c.money) {
                 ASSERT_NE(confirmation(), nullptr) << "the get-more-money prompt";
@@ -782,6 +794,7 @@ TEST_F(SceneQuests, RequirementsOfTheExactRequirementQuestDecideTheAcceptance) {
         if (stackObject) eng.destroy(stackObject);
         frames(2);
     }
+    game::PlatformServices::resetRun();
 }
 
 // ---- furniture giver
