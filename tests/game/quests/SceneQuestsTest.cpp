@@ -9,6 +9,7 @@
 #include "actors/ZombieAttackComponent.h"
 #include "core/LevelLoader.h"
 #include "inventory/InventoryUI_New.h"
+#include "l10n/Localization.h"
 #include "phone/Phone.h"
 #include "quests/NewQuest.h"
 #include "services/PlatformServices.h"
@@ -342,7 +343,9 @@ TEST_F(SceneQuests, TalkersSayAFixedLineOnceOrRandomLinesWithPausesAsCharacterSp
         return t;
     };
     const glm::vec3 me = player->transform().position();
-    game::Talker& fixed = talker("Fixed", me + glm::vec3(16, 0, 0), "hello there");
+    // A game character's line is a localisation key, never a player's raw text.
+    l10n::Localization::shared().addEntries("EN", {{"fixedLine", "hello there"}});
+    game::Talker& fixed = talker("Fixed", me + glm::vec3(16, 0, 0), "fixedLine");
     talker("Far", me + glm::vec3(18, 0, 0), "too far");
     talker("Random", me + glm::vec3(0, 0, 5), "");
     game::ZELUtil* util = game::ZELUtil::getInstance();
@@ -356,6 +359,7 @@ TEST_F(SceneQuests, TalkersSayAFixedLineOnceOrRandomLinesWithPausesAsCharacterSp
     std::vector<double> randomAt;
     for (const auto& [at, line] : said) {
         fixedLines += line.find("hello there") != std::string::npos;
+        EXPECT_EQ(line.find("fixedLine"), std::string::npos);
         farLines += line.find("too far") != std::string::npos;
         if (line.find("Random") != std::string::npos) {
             EXPECT_THAT(line, ::testing::ContainsRegex("talkTextInsult_[0-9]+")) << "hostile by default";
