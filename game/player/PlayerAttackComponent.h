@@ -34,7 +34,6 @@ namespace game {
 class PlayerInteractor;
 class NACManager;
 class Quest;
-class NewQuest;
 class MyCameraRelativeControl;
 class VorlikItem;
 class ZELText;
@@ -48,12 +47,6 @@ public:
     std::vector<std::string> levelsCompletedOfficial;
     // The player has passed the quest: its chain's root is in the completed list of its kind.
     bool isQuestLocked(Quest& quest) const;
-    // Files the chain's first quest in the official or the player-made completed list.
-    void markQuestCompleted(Quest& quest);
-    // Player-made quests completed.
-    int getCompletedQuestCount() const { return static_cast<int>(levelsCompleted.size()); }
-    // The running server quest, none without one.
-    NewQuest* getActiveQuest() const;
     // With false the player leaves water.
     void setSwimming(bool swimming, float x = 0.0f) {
         (void)x;
@@ -267,12 +260,19 @@ public:
     static bool isKnownTravelScene(std::string_view scene);
     // A quest's accept options: disconnect, jump to its scene, or start it in place.
     void onQuestAccepted(Quest& quest);
+    // Scene-placed quests (PlayerCompletedQuests.cpp): files the chain's first quest in the official or the
+    // player-made completed list; the count of player-made ones; the running server quest, none without one.
+    void markQuestCompleted(Quest& quest);
+    int getCompletedQuestCount() const { return static_cast<int>(levelsCompleted.size()); }
+    class NewQuest* getActiveQuest() const;
+    // Every listener of a travel to another scene (quest objects add and remove themselves); raised with
+    // the single onGoToScene hook.
+    engine::Event<> goingToScene;
     void disconnectIfNetworked();
     void detachItems();
     // The scene left by the last travel.
     std::optional<std::string> previousScene;
-    // Raised when the player leaves for another scene; quest objects listen while they count.
-    engine::Event<> onGoToScene;
+    std::function<void()> onGoToScene;
     std::function<void()> onQuestStatusChange;
     static constexpr float TRAVEL_RETRY_SECONDS = 0.3f;
     static constexpr float TRAVEL_LOAD_DELAY = 1.0f;

@@ -77,10 +77,11 @@ void PlayerAttackComponent::travelLoadStep(int ticket) {
     setPlayerCameraOn(false);
     engine::Transform& moving = movingTransform();
     const glm::vec3 p = moving.position();
+    goingToScene.emit();
     attachItems();
     moving.setPosition(glm::vec3(p.x, 100.0f, p.z));
     setTarget(nullptr);
-    onGoToScene.emit();
+    if (onGoToScene) onGoToScene();
     if (engine::Scene* active = engine().scenes().activeScene(); active && active->name() != level)
         previousScene = active->name();
     if (NetworkCore::loadLevel) {

@@ -55,14 +55,14 @@ void QuestObject::init() {
     if (PlayerAttackComponent* p = player.get()) {
         unhookLeaveScene();
         engine::Ref<QuestObject> self(this);
-        leaveSceneHook = p->onGoToScene.add([self] { if (QuestObject* o = self.get()) o->onLeaveScene(); },
+        leaveSceneHook = p->goingToScene.add([self] { if (QuestObject* o = self.get()) o->onLeaveScene(); },
                                             engine::Ref<engine::Object>(this));
     }
 }
 
 void QuestObject::unhookLeaveScene() {
     if (leaveSceneHook == 0) return;
-    if (PlayerAttackComponent* p = player.get()) p->onGoToScene.remove(leaveSceneHook);
+    if (PlayerAttackComponent* p = player.get()) p->goingToScene.remove(leaveSceneHook);
     leaveSceneHook = 0;
 }
 

@@ -171,7 +171,7 @@ TEST_F(SceneQuests, EachWayOfBeingDoneCountsOnceAndLeavingTheSceneSwitchesOffDes
         {"destroyed after the player left",
          {.name = "A", .destroy = true},
          [this](QuestObject& o) {
-             player->onGoToScene.emit();
+             player->goingToScene.emit();
              eng.destroy(&o.gameObject());
          },
          1},
