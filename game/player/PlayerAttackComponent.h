@@ -260,11 +260,6 @@ public:
     static bool isKnownTravelScene(std::string_view scene);
     // A quest's accept options: disconnect, jump to its scene, or start it in place.
     void onQuestAccepted(Quest& quest);
-    // Scene-placed quests (PlayerCompletedQuests.cpp): files the chain's first quest in the official or the
-    // player-made completed list; the count of player-made ones; the running server quest, none without one.
-    void markQuestCompleted(Quest& quest);
-    int getCompletedQuestCount() const { return static_cast<int>(levelsCompleted.size()); }
-    class NewQuest* getActiveQuest() const;
     // Every listener of a travel to another scene (quest objects add and remove themselves); raised with
     // the single onGoToScene hook.
     engine::Event<> goingToScene;

@@ -1,6 +1,5 @@
 #include "player/PlayerAttackComponent.h"
 
-#include "quests/NewQuest.h"
 #include "quests/Quest.h"
 
 #include <algorithm>
@@ -19,14 +18,5 @@ bool PlayerAttackComponent::isQuestLocked(std::string_view rootName) const {
     }
     return false;
 }
-
-void PlayerAttackComponent::markQuestCompleted(Quest& quest) {
-    Quest& root = quest.getRootQuest();
-    std::vector<std::string>& done = root.isOfficial ? levelsCompletedOfficial : levelsCompleted;
-    const std::string& name = root.gameObject().name();
-    if (std::find(done.begin(), done.end(), name) == done.end()) done.push_back(name);
-}
-
-NewQuest* PlayerAttackComponent::getActiveQuest() const { return NewQuest::findActiveQuest(); }
 
 } // namespace game

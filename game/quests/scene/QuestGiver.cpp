@@ -49,7 +49,7 @@ bool QuestGiver::prerequisitesMet() const {
     const bool holds = !pre || countsAsDone(*pre);
     if (requireCompletedNumOfQuests == 0) return holds;
     const PlayerAttackComponent* p = player.get();
-    return holds && p && p->getCompletedQuestCount() >= requireCompletedNumOfQuests;
+    return holds && p && static_cast<int>(p->levelsCompleted.size()) >= requireCompletedNumOfQuests;
 }
 
 void QuestGiver::setUp() {
@@ -94,7 +94,7 @@ void QuestGiver::talk() {
             }
         }
         Quest* quest = currentQuest.get();
-        if (quest && !(p && p->getActiveQuest())) {
+        if (quest && !NewQuest::findActiveQuest()) {
             if (quest->storyTexts.empty()) offerQuest();
             else showStory(quest->storyTexts);
             return;
@@ -146,7 +146,7 @@ void QuestGiver::acceptQuest() {
     PlayerAttackComponent* p = player.get();
     Quest* quest = currentQuest.get();
     if (!p || !quest) return;
-    if (p->getActiveQuest()) {
+    if (NewQuest::findActiveQuest()) {
         engine::Log::warning("double click on accept quest, ignoring");
         return;
     }
@@ -211,7 +211,7 @@ void QuestGiverWithAcceptanceRequirements::acceptQuest() {
     // The requirement belongs to that exact class; quests derived from it are given as they are. An
     // acceptance the base refuses anyway (a server quest runs) must not take the money first.
     PlayerAttackComponent* p = player.get();
-    const bool refusedAnyway = !p || p->getActiveQuest();
+    const bool refusedAnyway = !p || NewQuest::findActiveQuest();
     if (!req || typeid(*quest) != typeid(QuestWithPostAcceptReq) || refusedAnyway || req->checkRequirements()) {
         QuestGiver::acceptQuest();
         return;
