@@ -149,7 +149,7 @@ void SpawnManager::store(EnemyAttackComponent& member) {
             if (auto records = list.lock()) std::erase(*records, record);
         }
     };
-    member.gameObject().addComponent<Talker>().init(member);
+    member.gameObject().addComponent<Talker>().init();
     if (!spawned) spawned.emplace();
     spawned->push_back(engine::Ref<AttackComponent>(&member));
     member.setLevel(playerLevel());

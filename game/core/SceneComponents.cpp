@@ -15,7 +15,7 @@
 #include "world/AdditiveSceneTrigger.h"
 #include "world/housing/OwnedHomeQuestInitializer.h"
 #include "world/Portal.h"
-#include "quests/Quest.h"
+#include "quests/scene/QuestGiver.h"
 #include "world/DoorAutoOpenClose.h"
 #include "world/SpaceFiller.h"
 #include "world/housing/FurnitureItem.h"
@@ -137,7 +137,7 @@ void registerSceneTypes() {
         engine::ComponentTypes::add<ExcludeFarAwayScenes>("ExcludeFarAwayScenes");
         engine::ComponentTypes::add<AdditiveSceneTrigger>("AdditiveSceneTrigger");
         engine::ComponentTypes::add<Portal>("Portal");
-        engine::ComponentTypes::add<Quest>("Quest");
+        registerSceneQuestTypes();
         engine::ComponentTypes::add<DoorAutoOpenClose>("DoorAutoOpenClose");
         engine::ComponentTypes::add<SpaceFiller>("SpaceFiller");
         engine::ComponentTypes::add<DetectEmptySpace>("DetectEmptySpace");

@@ -4,6 +4,7 @@
 
 #include "combat/AttackComponent.h"
 
+#include "engine/Event.h"
 #include "engine/Ref.h"
 #include "net/NetworkCore.h"
 #include "net/QueuedActionMessages.h"
@@ -257,6 +258,9 @@ public:
     static bool isKnownTravelScene(std::string_view scene);
     // A quest's accept options: disconnect, jump to its scene, or start it in place.
     void onQuestAccepted(Quest& quest);
+    // Every listener of a travel to another scene (quest objects add and remove themselves); raised with
+    // the single onGoToScene hook.
+    engine::Event<> goingToScene;
     void disconnectIfNetworked();
     void detachItems();
     // The scene left by the last travel.

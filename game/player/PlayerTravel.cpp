@@ -77,6 +77,7 @@ void PlayerAttackComponent::travelLoadStep(int ticket) {
     setPlayerCameraOn(false);
     engine::Transform& moving = movingTransform();
     const glm::vec3 p = moving.position();
+    goingToScene.emit();
     attachItems();
     moving.setPosition(glm::vec3(p.x, 100.0f, p.z));
     setTarget(nullptr);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -31,6 +32,23 @@ template <class V>
 struct FieldCodec {
     static void read(V& value, const nlohmann::json& j, const FieldContext&) { j.get_to(value); }
     static nlohmann::json write(const V& value, const FieldContext&) { return nlohmann::json(value); }
+};
+
+// An optional value: JSON null (or an absent field) is none.
+template <class V>
+struct FieldCodec<std::optional<V>> {
+    static void read(std::optional<V>& value, const nlohmann::json& j, const FieldContext& ctx) {
+        if (j.is_null()) {
+            value.reset();
+            return;
+        }
+        V v{};
+        FieldCodec<V>::read(v, j, ctx);
+        value = std::move(v);
+    }
+    static nlohmann::json write(const std::optional<V>& value, const FieldContext& ctx) {
+        return value ? FieldCodec<V>::write(*value, ctx) : nlohmann::json(nullptr);
+    }
 };
 
 // A reference to an object inside the same tree, stored as its path from the tree's root ("" = the root,
@@ -220,6 +238,24 @@ struct FieldCodec<Ref<T>> {
         if (!p) return nullptr;
         if constexpr (std::is_same_v<T, GameObject>) return detail::pathFromRoot(ctx.root, p);
         else return detail::pathFromRoot(ctx.root, &p->gameObject());
+    }
+};
+
+// A list of references inside the same tree.
+template <class T>
+struct FieldCodec<std::vector<Ref<T>>> {
+    static void read(std::vector<Ref<T>>& value, const nlohmann::json& j, const FieldContext& ctx) {
+        value.clear();
+        for (const nlohmann::json& e : j.get_ref<const nlohmann::json::array_t&>()) {
+            Ref<T> r;
+            FieldCodec<Ref<T>>::read(r, e, ctx);
+            value.push_back(r);
+        }
+    }
+    static nlohmann::json write(const std::vector<Ref<T>>& value, const FieldContext& ctx) {
+        nlohmann::json out = nlohmann::json::array();
+        for (const Ref<T>& r : value) out.push_back(FieldCodec<Ref<T>>::write(r, ctx));
+        return out;
     }
 };
 

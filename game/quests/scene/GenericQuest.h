@@ -1,0 +1,77 @@
+#pragma once
+// The kill quests built from the server's quest lists, and the factory that builds them.
+
+#include "quests/Quest.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Transform;
+}
+
+namespace game {
+
+class GenericQuest : public Quest {
+public:
+    std::int32_t boyCount = 0;
+    std::int32_t girlCount = 0;
+    std::int32_t manCount = 0;
+    std::int32_t womanCount = 0;
+    std::int32_t zombieCount = 0;
+    std::int32_t enemyMinStrength = 1;
+    std::int32_t enemyMaxStrength = 1;
+
+    static void describe(engine::Schema<GenericQuest>& s) { describeGeneric(s); }
+
+protected:
+    template <class T>
+    static void describeGeneric(engine::Schema<T>& s) {
+        s.template inherit<Quest>()
+            .field("boyCount", &GenericQuest::boyCount)
+            .field("girlCount", &GenericQuest::girlCount)
+            .field("manCount", &GenericQuest::manCount)
+            .field("womanCount", &GenericQuest::womanCount)
+            .field("zombieCount", &GenericQuest::zombieCount)
+            .field("enemyMinStrength", &GenericQuest::enemyMinStrength)
+            .field("enemyMaxStrength", &GenericQuest::enemyMaxStrength);
+    }
+};
+
+// A quest a player wrote (or an official one of the same form).
+class UserCreatedQuest : public GenericQuest {
+public:
+    static constexpr const char* TEMPLATE = "UserCreatedQuest";
+    std::string characterSettings;
+    bool isApproved = true;
+
+    static void describe(engine::Schema<UserCreatedQuest>& s) {
+        describeGeneric(s);
+        s.field("characterSettings", &UserCreatedQuest::characterSettings).field("isApproved", &UserCreatedQuest::isApproved);
+    }
+};
+
+class QuestFactory {
+public:
+    static constexpr int STEEPER_BAND_FROM_LEVEL = 7;
+
+    // The enemy strength band for a player of that level.
+    static std::pair<int, int> strengthBand(int playerLevel);
+
+    // One quest for each entry of the parallel arrays, in their order, named kind_level_id. Entries past the
+    // end of a shorter array are left out with a warning.
+    static std::vector<UserCreatedQuest*> buildQuests(bool approved, engine::Transform* parent, bool official,
+                                                      const std::vector<int>& levels, const std::vector<int>& ids,
+                                                      const std::vector<std::string>& names,
+                                                      const std::vector<int>& boyCounts,
+                                                      const std::vector<int>& girlCounts,
+                                                      const std::vector<int>& manCounts,
+                                                      const std::vector<int>& womanCounts,
+                                                      const std::vector<int>& zombieCounts,
+                                                      const std::vector<std::string>& locations,
+                                                      const std::vector<std::string>& storyTexts,
+                                                      const std::vector<std::string>& characterSettings);
+};
+
+} // namespace game
