@@ -9,6 +9,8 @@
 #include <engine/Log.h>
 
 #include "services/PlatformServices.h"
+#include "net/GameStart.h"
+#include "world/housing/FurnitureItem.h"
 #include "world/housing/RealEstateItem.h"
 
 #include <algorithm>
@@ -78,6 +80,13 @@ void removeItemsByMessage(PlayerAttackComponent& player, const std::string& key,
         item->drop(false, true);
         engine::Engine::current().destroy(&item->gameObject());
     }
+    // In an owned home the serial may name a placed piece rather than a carried item.
+    if (!target && RealEstateItem::isHomeScene(GameStart::onlineMap))
+        for (FurnitureItem* piece : RealEstateItem::getHomeFurniture())
+            if (piece->sn && *piece->sn == key) {
+                target = piece;
+                break;
+            }
     if (!target) {
         if (named.empty()) removeFromHomeLayout(player, itemName);
         return;

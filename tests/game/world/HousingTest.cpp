@@ -6,6 +6,8 @@
 #include "actors/TemplateKinds.h"
 #include "core/InfirmaryInitializer.h"
 #include "items/ItemSerializer.h"
+#include "net/GameStart.h"
+#include "player/PlayerItemMessages.h"
 #include "ui/MessageUI.h"
 #include "economy/ComputerUI.h"
 #include "ui/GenericListUI.h"
@@ -304,6 +306,30 @@ TEST_F(FurnishedSuite, LoadSaveRoundTripRenumbersAndKeepsSceneDecoration) {
     EXPECT_TRUE(home->loadLayout(" "));
     eng.step();
     EXPECT_EQ(ownedNamed("Lamp_"), 1);
+}
+
+TEST_F(FurnishedSuite, ARemovalByTheServerTakesThePlacedPieceOfThatSerialInTheHome) {
+    FurnitureItem* chair = newPiece("Chair");
+    ASSERT_TRUE(chair->pickUp(*player));
+    chair->sn = "p,7,Chair";
+    FurnitureItem* other = newPiece("Chair");
+    ASSERT_TRUE(other->pickUp(*player));
+    other->sn = "p,8,Chair";
+    const std::string before = game::GameStart::onlineMap;
+    struct Case {
+        const char* onlineMap;
+        bool removed;
+    };
+    for (const Case& c : {Case{"BD_Infirmary", false}, Case{"Suite01", true}}) {
+        SCOPED_TRACE(c.onlineMap);
+        game::GameStart::onlineMap = c.onlineMap;
+        const int owned = ownedNamed("Chair");
+        game::removeItemsByMessage(*player, "p,7,Chair", 1);
+        eng.step();
+        // Only in a home scene does the serial name a placed piece; just that one goes.
+        EXPECT_EQ(ownedNamed("Chair"), c.removed ? owned - 1 : owned);
+    }
+    game::GameStart::onlineMap = before;
 }
 
 TEST_F(FurnishedSuite, DroppedPiecesStayUnownedAndLeaveTheLayout) {
