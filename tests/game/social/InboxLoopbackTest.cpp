@@ -1,7 +1,7 @@
 // The inbox on the stand-in server: two players on loopback, messages put in through the server's own
 // offline-message path, the screen paging and acting on them.
 
-#include "testsupport/HubOnLoopback.h"
+#include "TwoPlayersFixture.h"
 
 #include "economy/PhoneAlert.h"
 #include "player/PlayerAttackComponent.h"
@@ -27,43 +27,19 @@ using game::PlayerAttackComponent;
 using testsupport::CallbackLog;
 using namespace std::chrono_literals;
 
-class InboxTest : public testsupport::HubOnLoopback {
+class InboxTest : public socialtest::TwoPlayers {
 protected:
     void SetUp() override {
-        HubOnLoopback::SetUp();
-        startClientRun();
+        game::PlayerRelationshipInteraction::sentFriendRequestsTo.clear();
+        TwoPlayers::SetUp();
         for (const char* c : {"Inbox", "InboxRow", "InboxFriendRow", "InboxMoreRow", "InboxLessRow"})
             engine.resources().registerTemplate(std::string("ui/") + c,
                                                 {{"name", c}, {"components", {{{"type", c}}}}});
-        game::ZELUtil::inputable = true;
-        NetworkCore::isNetworkMode = false;  // the hubs start without connecting on their own
-        NetworkCore::isConnecting = false;
-        game::PlayerRelationshipInteraction::sentFriendRequestsTo.clear();
-        startServer(serverConfig(), [](servers::game::GameServer& s) {
-            servers::game::records::addAccount(s.store(), "bob");
-            servers::game::records::addAccount(s.store(), "alice");
-        });
-        engine.createObject("CharacterRoot");
-        alice = &addHub("Player", "alice");
-        alice->gameObject().setTag("Player");
-        player = &alice->gameObject().addComponent<PlayerAttackComponent>();
-        game::ZELUtil::cachedPlayer = engine::Ref<PlayerAttackComponent>(player);
-        logIn(*alice, true);
-        joinRoom(*alice, "BD_HomeBase", true);
-        bob = &addHub("bobHub", "bob");
-        logIn(*bob, true);
-        joinRoom(*bob, "BD_HomeBase", true);
-        NetworkCore::isNetworkMode = true;
-        NetworkCore::isConnecting = false;
     }
     void TearDown() override {
-        game::ZELUtil::cachedPlayer.reset();
-        HubOnLoopback::TearDown();
-        NetworkCore::isNetworkMode = false;
-        NetworkCore::isLoggedIn = false;
+        TwoPlayers::TearDown();
         NetworkCore::isFriendPlayer = nullptr;
         game::PlayerRelationshipInteraction::sentFriendRequestsTo.clear();
-        endClientRun();
     }
 
     // Letters from bob to alice, sent through the server as a player sends them; answered in order.
@@ -117,9 +93,6 @@ protected:
         return out;
     }
 
-    NetworkCore* alice = nullptr;
-    NetworkCore* bob = nullptr;
-    PlayerAttackComponent* player = nullptr;
 };
 
 TEST_F(InboxTest, MessagePagesGrowToATrimmedWindowOfTwentyFive) {

@@ -1,7 +1,7 @@
 // The referrer question a new player answers, on the stand-in server: an unknown name keeps it open, a known
 // one becomes the referrer and gets a friend request, blanks skip it. Also the equipment another client sees.
 
-#include "testsupport/HubOnLoopback.h"
+#include "TwoPlayersFixture.h"
 
 #include "player/PlayerAttackComponent.h"
 #include "ui/GenericListUI.h"
@@ -23,37 +23,8 @@ using game::NetworkCore;
 using game::PlayerAttackComponent;
 using testsupport::CallbackLog;
 
-class Referrer : public testsupport::HubOnLoopback {
+class Referrer : public socialtest::TwoPlayers {
 protected:
-    void SetUp() override {
-        HubOnLoopback::SetUp();
-        startClientRun();
-        game::ZELUtil::inputable = true;
-        NetworkCore::isNetworkMode = false;
-        NetworkCore::isConnecting = false;
-        startServer(serverConfig(), [](servers::game::GameServer& s) {
-            servers::game::records::addAccount(s.store(), "bob");
-            servers::game::records::addAccount(s.store(), "alice");
-        });
-        engine.createObject("CharacterRoot");
-        alice = &addHub("Player", "alice");
-        alice->gameObject().setTag("Player");
-        player = &alice->gameObject().addComponent<PlayerAttackComponent>();
-        game::ZELUtil::cachedPlayer = engine::Ref<PlayerAttackComponent>(player);
-        logIn(*alice, true);
-        joinRoom(*alice, "BD_HomeBase", true);
-        bob = &addHub("bobHub", "bob");
-        logIn(*bob, true);
-        joinRoom(*bob, "BD_HomeBase", true);
-        NetworkCore::isNetworkMode = true;
-    }
-    void TearDown() override {
-        game::ZELUtil::cachedPlayer.reset();
-        HubOnLoopback::TearDown();
-        NetworkCore::isNetworkMode = false;
-        NetworkCore::isLoggedIn = false;
-        endClientRun();
-    }
     GenericListUI* ask() {
         player->askForReferrer([this] { ++done; });
         pump(3);
@@ -74,9 +45,6 @@ protected:
             if (!l->destroyed && !l->closed) return true;
         return false;
     }
-    NetworkCore* alice = nullptr;
-    NetworkCore* bob = nullptr;
-    PlayerAttackComponent* player = nullptr;
     int done = 0;
 };
 
