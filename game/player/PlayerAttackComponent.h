@@ -258,14 +258,13 @@ public:
     static bool isKnownTravelScene(std::string_view scene);
     // A quest's accept options: disconnect, jump to its scene, or start it in place.
     void onQuestAccepted(Quest& quest);
-    // Every listener of a travel to another scene (quest objects add and remove themselves); raised with
-    // the single onGoToScene hook.
+    // Every listener of a travel to another scene (quest objects and the open map add and remove
+    // themselves).
     engine::Event<> goingToScene;
     void disconnectIfNetworked();
     void detachItems();
     // The scene left by the last travel.
     std::optional<std::string> previousScene;
-    std::function<void()> onGoToScene;
     std::function<void()> onQuestStatusChange;
     static constexpr float TRAVEL_RETRY_SECONDS = 0.3f;
     static constexpr float TRAVEL_LOAD_DELAY = 1.0f;

@@ -204,6 +204,8 @@ int PlayerAttackComponent::getNextQuestNumber(std::string_view group, bool offic
 }
 
 void PlayerAttackComponent::markQuestCompleted(Quest& quest) {
+    // Once per quest: the count of completed quests gates givers.
+    if (isQuestLocked(quest)) return;
     Quest& root = quest.getRootQuest();
     (root.isOfficial ? levelsCompletedOfficial : levelsCompleted).push_back(root.gameObject().name());
 }

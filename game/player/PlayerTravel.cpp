@@ -81,8 +81,6 @@ void PlayerAttackComponent::travelLoadStep(int ticket) {
     attachItems();
     moving.setPosition(glm::vec3(p.x, 100.0f, p.z));
     setTarget(nullptr);
-    // A listener may replace the hook while it runs.
-    if (const std::function<void()> hook = onGoToScene) hook();
     if (engine::Scene* active = engine().scenes().activeScene(); active && active->name() != level)
         previousScene = active->name();
     if (NetworkCore::loadLevel) {

@@ -140,15 +140,10 @@ void MapCam::start() {
     }
     if (p) {
         engine::Ref<MapCam> self(this);
-        std::function<void()> previous = p->onGoToScene;
-        p->onGoToScene = [self, previous] {
-            // Closing puts the previous hook back, which ends this closure: work on copies.
-            const engine::Ref<MapCam> screenRef = self;
-            const std::function<void()> then = previous;
-            if (MapCam* screen = screenRef.get()) screen->closeMap();
-            if (then) then();
-        };
-        previousOnGoToScene = std::move(previous);
+        if (leaveSceneHook) p->goingToScene.remove(leaveSceneHook);
+        leaveSceneHook = p->goingToScene.add([self] {
+            if (MapCam* screen = self.get()) screen->closeMap();
+        }, engine::Ref<engine::Object>(this));
     }
     ZELUtil::stopPlayerRunning();
     if (p) p->showMapArrow(true);
@@ -212,7 +207,8 @@ void MapCam::closeAndReOpenPreviousUI() {
         if (Map* m = setup->map.get()) ZELUtil::setActive(&m->gameObject(), false);
     for (engine::GameObject* mark : engine().findAllWithTag(MARKER_TAG))
         if (auto* animation = mark->getComponent<engine::Animation>()) animation->setEnabled(false);
-    if (PlayerAttackComponent* p = player.get()) p->onGoToScene = previousOnGoToScene;
+    if (PlayerAttackComponent* p = player.get(); p && leaveSceneHook) p->goingToScene.remove(leaveSceneHook);
+    leaveSceneHook = 0;
     ZELUtil::resetTimeScale();
     AbstractUI::closeAndReOpenPreviousUI();
     // A screen the base refused to close (input gated) stays open and can be closed again.

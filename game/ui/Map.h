@@ -111,7 +111,7 @@ public:
 
 private:
     bool closing = false;
-    std::function<void()> previousOnGoToScene;
+    int leaveSceneHook = 0;
 };
 
 // The drag area of the map screen: moves the map camera by the drag, scaled by the camera's size, within

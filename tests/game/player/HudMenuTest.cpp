@@ -56,6 +56,7 @@ TEST_F(HudMenu, ACompletedChainIsFiledUnderItsRootAndThenLocksTheQuest) {
     EXPECT_FALSE(player->isQuestLocked(step));
     player->markQuestCompleted(step);
     player->markQuestCompleted(official);
+    player->markQuestCompleted(root);  // filed once: the count gates givers
     EXPECT_EQ(player->levelsCompleted, std::vector<std::string>{"Giver_3_1"});
     EXPECT_EQ(player->levelsCompletedOfficial, std::vector<std::string>{"Story_1_1"});
     EXPECT_EQ(player->getCompletedQuestCount(), 1);

@@ -121,14 +121,14 @@ TEST_F(WorldMap, QuestMarkersShowTheQuestsScenesButNotTheOneThePlayerIsIn) {
     EXPECT_EQ(layerOf("BD_GymMark"), layer("hidden"));
 }
 
-TEST_F(WorldMap, TravellingClosesTheMapThroughTheGoToSceneHook) {
+TEST_F(WorldMap, LeavingTheSceneClosesTheMapAndDropsItsListener) {
     MapCam* m = open();
     ASSERT_NE(m, nullptr);
-    ASSERT_TRUE(static_cast<bool>(player->onGoToScene));
-    player->onGoToScene();
+    ASSERT_EQ(player->goingToScene.size(), 1u);
+    player->goingToScene.emit();
     for (int i = 0; i < 3; ++i) eng.step(0.02);
     EXPECT_EQ(eng.find(MapCam::OBJECT_NAME), nullptr);
-    EXPECT_FALSE(static_cast<bool>(player->onGoToScene));
+    EXPECT_TRUE(player->goingToScene.empty());
 }
 
 TEST_F(WorldMap, PanningStopsOneStepBeyondItsLimitOnEitherAxis) {

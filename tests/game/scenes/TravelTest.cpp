@@ -58,7 +58,7 @@ TEST_F(TravelTest, LeavesOneSecondAfterTheWayIsClearInItsOrder) {
         player->setPosition({4, 3, 6});
         c.block();
         int told = 0;
-        player->onGoToScene = [&] { ++told; };
+        const int hook = player->goingToScene.add([&] { ++told; });
         EXPECT_TRUE(player->gotoLevel("MainHall"));
         run(2.0);
         const bool blocked = std::string(c.what) != "nothing in the way";
@@ -79,7 +79,7 @@ TEST_F(TravelTest, LeavesOneSecondAfterTheWayIsClearInItsOrder) {
         EXPECT_FALSE(player->pendingTravel());
         run(2.0);
         EXPECT_EQ(loads.size(), 1u);  // no retry after the load step
-        player->onGoToScene = nullptr;
+        player->goingToScene.remove(hook);
     }
 }
 
