@@ -265,7 +265,8 @@ public:
     void detachItems();
     // The scene left by the last travel.
     std::optional<std::string> previousScene;
-    std::function<void()> onQuestStatusChange;
+    // Raised when an accepted quest starts in place (no travel).
+    engine::Event<> onQuestStatusChange;
     static constexpr float TRAVEL_RETRY_SECONDS = 0.3f;
     static constexpr float TRAVEL_LOAD_DELAY = 1.0f;
     // The scene of the travel waiting to leave; none when no travel is pending.

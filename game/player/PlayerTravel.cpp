@@ -146,7 +146,7 @@ void PlayerAttackComponent::onQuestAccepted(Quest& quest) {
         return;
     }
     quest.initializeQuest();
-    if (onQuestStatusChange) onQuestStatusChange();
+    onQuestStatusChange.emit();
 }
 
 void PlayerAttackComponent::disconnectIfNetworked() {

@@ -165,7 +165,7 @@ TEST_F(TravelTest, AcceptedQuestTravelsOnlyWhenElsewhere) {
     };
     auto& quest = eng.createObject("Quest").addComponent<CountingQuest>();
     int statusChanges = 0;
-    player->onQuestStatusChange = [&] { ++statusChanges; };
+    const int listener = player->onQuestStatusChange.add([&] { ++statusChanges; });
     quest.autoJumpToLocation = true;
     quest.levelToGoTo = "Start";  // already there: starts in place
     player->onQuestAccepted(quest);
@@ -179,7 +179,7 @@ TEST_F(TravelTest, AcceptedQuestTravelsOnlyWhenElsewhere) {
     EXPECT_EQ(statusChanges, 1);
     run(1.5);
     EXPECT_THAT(loads, ::testing::ElementsAre("MainHall"));
-    player->onQuestStatusChange = nullptr;
+    player->onQuestStatusChange.remove(listener);
 }
 
 } // namespace
