@@ -1,0 +1,69 @@
+#include "world/interaction/PositionInteraction.h"
+
+#include "world/housing/OwnedHomeQuestInitializer.h"
+#include "world/interaction/Interactor.h"
+
+#include "core/QuestInitializer.h"
+#include "core/ZELUtil.h"
+#include "player/PlayerAttackComponent.h"
+
+#include <engine/Engine.h>
+#include <engine/GameObject.h>
+#include <engine/Transform.h>
+#include <engine/world/Physics.h>
+
+namespace game {
+
+namespace {
+
+void setColliderEnabled(engine::GameObject& object, bool on) {
+    if (auto* collider = object.getComponent<engine::Collider>()) collider->setEnabled(on);
+}
+
+} // namespace
+
+void PositionInteraction::beInteractedBy(const std::string& action, Interactor& interactor) {
+    auto* object = getComponent<InteractiveObject>();
+    if (!object) return;
+    interactor.enterInteractionMode(action, *this, *object);
+    engine::Transform& carried = object->transform();
+    carriedTransform = &carried;
+    carried.setParent(&interactor.transform(), true);
+    isCarried = true;
+    setColliderEnabled(gameObject(), false);
+    startRoutine(followInteractor(carried.rotation(), engine::Ref<engine::GameObject>(&interactor.gameObject()),
+                                  ++carries));
+}
+
+engine::Routine PositionInteraction::followInteractor(glm::quat rotation, engine::Ref<engine::GameObject> carrier,
+                                                      int carry) {
+    engine::Transform* piece = carriedTransform;
+    engine::GameObject* who = carrier.get();
+    if (!piece || !who) co_return;
+    // Fixed in world axes: turning the carrier does not swing the piece around it.
+    const glm::vec3 offset = piece->position() - who->transform().position();
+    while (isCarried && carry == carries) {
+        who = carrier.get();
+        if (!who) co_return;
+        piece->setRotation(rotation);
+        piece->setPosition(who->transform().position() + offset);
+        co_await engine::seconds(FOLLOW_SECONDS);
+    }
+}
+
+void PositionInteraction::resumeInteractor(Interactor& interactor) {
+    Interaction::resumeInteractor(interactor);
+    isCarried = false;
+    engine::Transform& piece = carriedTransform ? *carriedTransform : transform();
+    piece.setParent(nullptr, true);
+    setColliderEnabled(gameObject(), true);
+    // A piece released because it is going away (a layout reload, the scene's end) is no change of the
+    // layout: writing it then would record a piece that is about to vanish.
+    if (gameObject().isDestroying()) return;
+    PlayerAttackComponent* local = ZELUtil::getPlayer();
+    if (!local || &local->gameObject() != &interactor.gameObject()) return;
+    if (auto* home = ZELUtil::findOrCreate<OwnedHomeQuestInitializer>(QuestInitializer::OBJECT_NAME))
+        home->saveLayout(true);
+}
+
+} // namespace game
