@@ -9,6 +9,7 @@
 #include "world/housing/FurnitureItem.h"
 #include "world/housing/OwnedHomeQuestInitializer.h"
 #include "world/housing/RealEstateItem.h"
+#include "world/interaction/BusInteraction.h"
 #include "world/interaction/Interactor.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -158,6 +159,27 @@ TEST_F(ArrangingRoom, AVisitorsScreenChangesOnlyWithTheOwnersLayout) {
     engine.step(0);
     ASSERT_NE(piece(), nullptr);
     EXPECT_NEAR(piece()->transform().position().z, -3.0f, 1e-4f);
+}
+
+// A bus ride home from a room: the client leaves the room and the server, and sets out for the home's scene
+// to go online there.
+TEST_F(ArrangingRoom, ABusRideHomeLeavesTheServerAndTravels) {
+    aliceIn("Suite01_alice", false);
+    auto& house = engine.createObject("Dorm").addComponent<game::RealEstateItem>();
+    house.scene = "ST_13a";
+    playerComponent->itemList.emplace_back(&house);
+    auto& stopObject = engine.createObject("BusStop");
+    auto& stop = stopObject.addComponent<game::BusInteractiveObject>();
+    stopObject.addComponent<game::BusInteraction>();
+    game::GameStart::enableNetworking = true;
+    ASSERT_EQ(stop.getActions(), (std::vector<std::string>{"Dorm", "Shop For House", "Cancel"}));
+    stop.beInteractedBy("Dorm", *me);
+    EXPECT_FALSE(NetworkCore::isLoggedIn);
+    EXPECT_EQ(hub->client, nullptr);
+    EXPECT_TRUE(game::GameStart::enableNetworking);
+    EXPECT_EQ(game::GameStart::onlineMap, "ST_13a");
+    EXPECT_EQ(playerComponent->pendingTravel().value_or(""), "ST_13a");
+    ASSERT_TRUE(wait([&] { return server->userVariables("alice") == std::nullopt; }));
 }
 
 } // namespace
