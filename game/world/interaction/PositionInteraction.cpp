@@ -31,8 +31,29 @@ void PositionInteraction::beInteractedBy(const std::string& action, Interactor& 
     carried.setParent(&interactor.transform(), true);
     isCarried = true;
     setColliderEnabled(gameObject(), false);
-    startRoutine(followInteractor(carried.rotation(), engine::Ref<engine::GameObject>(&interactor.gameObject()),
-                                  ++carries));
+    engine::Ref<engine::GameObject> carrier(&interactor.gameObject());
+    startRoutine(followInteractor(carried.rotation(), carrier, ++carries));
+    startRoutine(watchCarrier(carrier, carries));
+}
+
+engine::Routine PositionInteraction::watchCarrier(engine::Ref<engine::GameObject> carrier, int carry) {
+    while (isCarried && carry == carries) {
+        co_await engine::endOfFrame();
+        if (!isCarried || carry != carries) co_return;
+        engine::GameObject* who = carrier.get();
+        if (who && !who->isDestroying()) continue;
+        // The release skips a holder on its way out, so the piece is set down here first.
+        setDown();
+        if (auto* holder = who ? who->getComponent<Interactor>() : nullptr) holder->exitInteractionMode();
+        co_return;
+    }
+}
+
+void PositionInteraction::setDown() {
+    isCarried = false;
+    engine::Transform& piece = carriedTransform ? *carriedTransform : transform();
+    piece.setParent(nullptr, true);
+    setColliderEnabled(gameObject(), true);
 }
 
 engine::Routine PositionInteraction::followInteractor(glm::quat rotation, engine::Ref<engine::GameObject> carrier,
@@ -53,10 +74,7 @@ engine::Routine PositionInteraction::followInteractor(glm::quat rotation, engine
 
 void PositionInteraction::resumeInteractor(Interactor& interactor) {
     Interaction::resumeInteractor(interactor);
-    isCarried = false;
-    engine::Transform& piece = carriedTransform ? *carriedTransform : transform();
-    piece.setParent(nullptr, true);
-    setColliderEnabled(gameObject(), true);
+    setDown();
     // A piece released because it is going away (a layout reload, the scene's end) is no change of the
     // layout: writing it then would record a piece that is about to vanish.
     if (gameObject().isDestroying()) return;

@@ -34,6 +34,10 @@ public:
 private:
     // Each pick-up has its own routine; one of an earlier carry ends even if a new carry began meanwhile.
     engine::Routine followInteractor(glm::quat rotation, engine::Ref<engine::GameObject> carrier, int carry);
+    // A carrier that goes away (a player leaving the room) would take the piece with it as its child: at
+    // the end of each frame of the carry the piece is set down once the carrier is on its way out.
+    engine::Routine watchCarrier(engine::Ref<engine::GameObject> carrier, int carry);
+    void setDown();
     int carries = 0;
 };
 

@@ -196,6 +196,21 @@ TEST_F(HomeArranging, TheFurnitureStoreListsPlacedPiecesAndClosesOnlyWhenOpenAnd
     EXPECT_EQ(home->layoutText, game::layout::write(home->currentPieces()));
 }
 
+TEST_F(HomeArranging, ACarrierGoingAwayLeavesThePieceStanding) {
+    game::InteractiveObject& object = piece("Crate", {2, 2.5f, 1});
+    game::Interactor& bob = remote("bob", {1, 2.5f, 1});
+    object.beInteractedByViaNetwork("Move", bob);
+    ASSERT_EQ(object.transform().parent(), &bob.transform());
+    engine::Ref<engine::GameObject> crate(&object.gameObject());
+    eng.destroy(&bob.gameObject());
+    eng.step();
+    eng.step();
+    ASSERT_NE(crate.get(), nullptr);
+    EXPECT_FALSE(crate->isDestroying());
+    EXPECT_EQ(crate->transform().parent(), nullptr);
+    EXPECT_EQ(object.occupantOf("Move"), nullptr);
+}
+
 // ---- the bus stop
 
 class BusStop : public worldtest::InteractionTest {
