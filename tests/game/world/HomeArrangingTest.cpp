@@ -103,6 +103,9 @@ TEST_F(HomeArranging, OnlyTheLocalPlayersPutDownWritesTheLayout) {
     game::Interactor& bob = remote("bob", {1, 0, 3});
     lamp->beInteractedByViaNetwork("Move", bob);
     EXPECT_EQ(lamp->transform().parent(), &bob.transform());
+    // The local player's choice of the piece bob carries is refused.
+    EXPECT_FALSE(lamp->beInteractedByViaUI("Move", *me));
+    EXPECT_EQ(lamp->occupantOf("Move"), &bob);
     bob.transform().setPosition({4, 0, 3});
     eng.runFor(0.05, 0.01);
     scenetest::expectNear(lamp->transform().position(), {4, 0, 1});
@@ -113,8 +116,6 @@ TEST_F(HomeArranging, OnlyTheLocalPlayersPutDownWritesTheLayout) {
 
     const glm::vec3 at = lamp->transform().position();
     lamp->beInteractedBy("Move", *me);
-    // A second carrier's menu choice finds the piece busy.
-    EXPECT_FALSE(lamp->beInteractedByViaUI("Move", *me));
     me->exitInteractionMode();
     EXPECT_EQ(home->layoutText, "Lamp," + game::layout::floatText(at.x) + ",0,1,0,0,0,1");
 }
