@@ -153,6 +153,7 @@ TEST_F(HomeArranging, TheFurnitureStoreListsPlacedPiecesAndClosesOnlyWhenOpenAnd
 
     auto& loader = eng.createObject("furnitureStore").addComponent<game::StoreLoader>();
     loader.storeUIClass = 2;
+    loader.type = 2;   // the misc goods
     loader.openStore();
     auto* store = eng.find("StoreUI")->getComponent<game::FurnitureStoreUI>();
     ASSERT_NE(store, nullptr);
@@ -169,6 +170,12 @@ TEST_F(HomeArranging, TheFurnitureStoreListsPlacedPiecesAndClosesOnlyWhenOpenAnd
     std::sort(listed.begin(), listed.end());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(listed, names);   // owned pieces only, no preview, and their numbered names kept
+    // The screen's own switch lists them as rows.
+    store->sellMode = false;
+    eng.runFor(1.1, 0.1);
+    store->toggleMode();
+    ASSERT_TRUE(store->sellMode);
+    EXPECT_EQ(store->findUnder("StoreItemList")->transform().childCount(), 2);
 
     home->layoutText = "untouched";
     struct Case {
