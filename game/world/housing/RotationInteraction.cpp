@@ -8,6 +8,7 @@
 #include "player/PlayerAttackComponent.h"
 
 #include <engine/GameObject.h>
+#include <engine/Log.h>
 #include <engine/Transform.h>
 
 namespace game {
@@ -20,11 +21,18 @@ void RotationInteraction::beInteractedBy(const std::string& action, Interactor& 
     // Whoever turns it, the check is the local player's right to change this home.
     auto* home = ZELUtil::findOrCreate<OwnedHomeQuestInitializer>(QuestInitializer::OBJECT_NAME);
     if (!home || !home->canChangeHome()) return;
+    // Where the local player may change the home it is the owner; any other turner is a visitor whose
+    // menu never offered the turn, and whose replay must not move the owner's furniture before a save.
+    PlayerAttackComponent* local = ZELUtil::getPlayer();
+    const bool byLocal = local && &local->gameObject() == &interactor.gameObject();
+    if (!byLocal) {
+        engine::Log::warning("furniture turn by another player in the own home refused");
+        return;
+    }
     auto* object = getComponent<InteractiveObject>();
     engine::Transform& piece = object ? object->transform() : transform();
     piece.rotateAround(interactor.transform().position(), glm::vec3(0.0f, 1.0f, 0.0f), angleOf(action));
-    PlayerAttackComponent* local = ZELUtil::getPlayer();
-    if (local && &local->gameObject() == &interactor.gameObject()) home->saveLayout(true);
+    home->saveLayout(true);
 }
 
 } // namespace game

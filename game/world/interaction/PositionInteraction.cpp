@@ -9,6 +9,7 @@
 
 #include <engine/Engine.h>
 #include <engine/GameObject.h>
+#include <engine/Log.h>
 #include <engine/Transform.h>
 #include <engine/world/Physics.h>
 
@@ -25,6 +26,16 @@ void setColliderEnabled(engine::GameObject& object, bool on) {
 void PositionInteraction::beInteractedBy(const std::string& action, Interactor& interactor) {
     auto* object = getComponent<InteractiveObject>();
     if (!object) return;
+    // In the own home only the owner moves furniture: another player's carry there is a visitor's, whose
+    // menu never offered it, and the owner's next save would write where that player left the piece.
+    PlayerAttackComponent* local = ZELUtil::getPlayer();
+    if (!local || &local->gameObject() != &interactor.gameObject()) {
+        auto* home = ZELUtil::findOrCreate<OwnedHomeQuestInitializer>(QuestInitializer::OBJECT_NAME);
+        if (home && home->canChangeHome()) {
+            engine::Log::warning("furniture carried by another player in the own home refused");
+            return;
+        }
+    }
     interactor.enterInteractionMode(action, *this, *object);
     engine::Transform& carried = object->transform();
     carriedTransform = &carried;

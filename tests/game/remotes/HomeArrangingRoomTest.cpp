@@ -182,4 +182,36 @@ TEST_F(ArrangingRoom, ABusRideHomeLeavesTheServerAndTravels) {
     ASSERT_TRUE(wait([&] { return server->userVariables("alice") == std::nullopt; }));
 }
 
+// A visitor's client that announces a carry or a turn of the owner's furniture anyway: the owner's screen
+// leaves the piece where it stands, so the owner's next save cannot write the visitor's change.
+TEST_F(ArrangingRoom, AVisitorsCarryOrTurnIsRefusedInTheOwnersHome) {
+    aliceIn("Suite01_alice", true);
+    bobInRoom("Suite01_alice");
+    aliceMovesTo(0, 0, 0);
+    bobMovesTo(4, 0, 4);
+    ASSERT_TRUE(wait([&] { return character("bob") != nullptr; }));
+    ASSERT_TRUE(home->canChangeHome());
+    ASSERT_TRUE(home->loadLayout("Lamp,3,0,0,0,0,0,1"));
+    engine.step(0);
+    game::InteractiveObject* lamp = piece("Lamp");
+    ASSERT_NE(lamp, nullptr);
+    const std::string name = lamp->name();
+    for (const char* action : {"Move", "Rotate(90)"}) {
+        SCOPED_TRACE(action);
+        bobSetsVariable("itr", gs::Object().putText("objectId", name).putText("action", action));
+        ASSERT_TRUE(wait([&] { return log.contains(std::string("beInteractedByViaNetwork: ") + name + " " + action); }));
+        engine.step(0);
+        EXPECT_EQ(lamp->transform().parent(), nullptr);
+        EXPECT_NEAR(lamp->transform().position().x, 3.0f, 1e-4f);
+        EXPECT_NEAR(lamp->transform().position().z, 0.0f, 1e-4f);
+        EXPECT_EQ(lamp->occupantOf("Move"), nullptr);
+    }
+    EXPECT_TRUE(log.contains(engine::LogLevel::Warning, std::string("furniture carried by another player in the own home refused")));
+    EXPECT_TRUE(log.contains(engine::LogLevel::Warning, std::string("furniture turn by another player in the own home refused")));
+    // The owner still carries it.
+    lamp->beInteractedBy("Move", *me);
+    EXPECT_EQ(lamp->transform().parent(), &me->transform());
+    me->exitInteractionMode();
+}
+
 } // namespace
