@@ -101,7 +101,7 @@ public:
     void confirmSelectItem();
     void hideItemDetails();
     // Publishes and saves the player first when asked to and the game runs on the server.
-    void close(bool save);
+    virtual void close(bool save);
 
     // Whether the item passes the category filter (promotional and retro items always do).
     bool passesCategory(const VorlikItem& item) const;

@@ -30,6 +30,8 @@ engine::GameObject* StorePlaceholder::createItemPreview(VorlikItem& item, engine
     const bool canvas = underCanvas(parent);
     const std::string name = item.gameObject().name();
     engine::GameObject* copy = ZELUtil::instantiate(name);
+    // A copy the scene renamed (a placed piece numbered "Lamp_3") comes from the template it was made of.
+    if (!copy && !item.resourceName.empty() && item.resourceName != name) copy = ZELUtil::instantiate(item.resourceName);
     if (!copy) {
         engine::Log::warning("no template for the preview of " + name);
         return nullptr;

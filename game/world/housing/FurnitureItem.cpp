@@ -7,6 +7,8 @@
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
 #include "world/housing/HomeLayout.h"
+#include "world/housing/HousingStoreUI.h"
+#include "world/housing/RotationInteraction.h"
 #include "world/housing/OwnedHomeQuestInitializer.h"
 #include "world/housing/RealEstateItem.h"
 
@@ -121,6 +123,8 @@ void registerFurnitureTypes() {
         registerItemType<FurnitureItem>("FurnitureItem");
         engine::ComponentTypes::add<OwnedInteractiveObject>("OwnedInteractiveObject");
         engine::ComponentTypes::add<SellFurnInteraction>("SellFurnInteraction");
+        engine::ComponentTypes::add<RotationInteraction>("RotationInteraction");
+        registerHousingStoreTypes();
         return true;
     }();
     (void)once;

@@ -216,7 +216,8 @@ std::vector<FurnitureItem*> RealEstateItem::getHomeFurniture() {
     for (auto* object : eng.findObjectsOfType<OwnedInteractiveObject>()) {
         engine::GameObject& go = object->gameObject();
         auto* piece = go.getComponent<FurnitureItem>();
-        if (!piece) continue;
+        // A piece a layout reload is replacing is gone at the end of the frame: not to be sold or shown.
+        if (!piece || go.isDestroying()) continue;
         if (piece->owned && eng.layers().layerToName(go.layer()) != "uiItem") out.push_back(piece);
     }
     return out;

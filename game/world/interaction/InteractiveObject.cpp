@@ -13,6 +13,8 @@
 #include "world/interaction/FunWheelInteraction.h"
 #include "world/interaction/TeleportInteraction.h"
 #include "world/interaction/PortalInteraction.h"
+#include "world/interaction/PositionInteraction.h"
+#include "world/interaction/BusInteraction.h"
 
 #include "actors/NetworkAttackComponent.h"
 #include "core/ZELUtil.h"
@@ -262,6 +264,8 @@ void registerInteractionTypes() {
         engine::ComponentTypes::add<VehicleInteraction>("VehicleInteraction");
         engine::ComponentTypes::add<VehicleController>("VehicleController");
         engine::ComponentTypes::add<PlayerRelationshipInteraction>("PlayerRelationshipInteraction");
+        engine::ComponentTypes::add<PositionInteraction>("PositionInteraction");
+        registerBusTypes();
         return true;
     }();
     (void)once;

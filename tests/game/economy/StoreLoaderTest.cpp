@@ -106,7 +106,8 @@ TEST_F(Loader, SwitchesLabelsAndDestroyingTheLoader) {
 
 TEST_F(Loader, AClassThisBuildLacksLeavesNoScreen) {
     StoreLoader& a = loader("A", 0);
-    a.storeUIClass = 2;  // the furniture store
+    a.storeUIClasses[2] = "RetiredStoreUI";  // a class name no build registers
+    a.storeUIClass = 2;
     a.openStore();
     EXPECT_EQ(eng.find("StoreUI"), nullptr);
     a.storeUIClass = 4;
