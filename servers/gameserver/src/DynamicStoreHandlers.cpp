@@ -17,6 +17,7 @@ namespace {
 
 constexpr const char* OFFERS = "dynStore";
 constexpr const char* SHOWN = "dynShown";
+constexpr const char* SHOWN_PREFIX = "id:";
 constexpr std::size_t PAGE_SIZE = 10;
 constexpr std::size_t MAX_STORE_ID = 64;
 constexpr std::size_t MAX_OWNED_ENTRIES = 2000;
@@ -62,7 +63,8 @@ gs::Object page(Store& store, const Request& r) {
   const std::string storeId = id ? *id : std::string();
   const std::int32_t index = r.params.getInt("index").value_or(0);
   if (storeId.size() > MAX_STORE_ID || index < 0) return o;
-  feature::putText(store, SHOWN, r.userName, storeId);
+  // Prefixed: the misc list's empty id is a value the store keeps too.
+  feature::putText(store, SHOWN, r.userName, SHOWN_PREFIX + storeId);
   const std::vector<std::string> names = store.keys(offerScope(storeId));
   std::size_t entry = 0;
   for (std::size_t i = std::size_t(index) * PAGE_SIZE; i < names.size() && entry < PAGE_SIZE; ++i) {
@@ -85,8 +87,8 @@ std::optional<gs::Object> buyDynamicOffer(GameServer& server, const Request& r, 
                                           std::int32_t count) {
   Store& store = server.store();
   auto shown = getText(store, SHOWN, r.userName);
-  if (!shown) return std::nullopt;
-  auto offer = readOffer(store, *shown, itemId);
+  if (!shown || !shown->starts_with(SHOWN_PREFIX)) return std::nullopt;
+  auto offer = readOffer(store, shown->substr(std::char_traits<char>::length(SHOWN_PREFIX)), itemId);
   if (!offer) return std::nullopt;
   const std::int64_t cost = std::int64_t(offer->price) * count;
   const std::int64_t wallet = records::money(store, r.userName, offer->currency);
