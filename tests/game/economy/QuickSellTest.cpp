@@ -230,7 +230,10 @@ TEST_F(QuickSell, TheDealersSellStartsThePickAndNothingElseDoes) {
     frames();
     EXPECT_EQ(inventory(), nullptr);
     EXPECT_TRUE(shown().empty());
-    sale.beInteractedBy("Sell", who);
+    // The dealer as the world has it: its menu's "Sell" reaches the same action.
+    engine::GameObject* fromTemplate = game::ZELUtil::instantiate("Dealer");
+    ASSERT_NE(fromTemplate, nullptr);
+    fromTemplate->getComponent<game::InteractiveObject>()->beInteractedBy("Sell", who);
     EXPECT_EQ(shown(), std::vector<std::string>{"auctionSellTut"});
     ASSERT_NE(inventory(), nullptr);
     EXPECT_TRUE(inventory()->onOverridedSelectItem);
