@@ -100,8 +100,11 @@ std::optional<gs::Object> buyDynamicOffer(GameServer& server, const Request& r, 
   const std::int64_t each = kept.is_number_integer() && kept.get<std::int64_t>() >= 1 ? kept.get<std::int64_t>() : 1;
   if (each * count > MAX_AMOUNT) return status(false, "badRequest");
   const auto amount = std::int32_t(each * count);
+  // The counter starts again with the process; the records it serves may be older.
   static std::atomic<std::uint64_t> next{1};
-  const std::string sn = std::string(r.userName) + ",dyn" + std::to_string(next++) + "," + offer->name;
+  std::string sn;
+  do sn = std::string(r.userName) + ",dyn" + std::to_string(next++) + "," + offer->name;
+  while (getText(store, scoped("inv", r.userName), sn));
   record["saveItemList0sn"] = sn;
   record["saveItemList0count"] = amount;
   records::setMoney(store, r.userName, offer->currency, wallet - cost);

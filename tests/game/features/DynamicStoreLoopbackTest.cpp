@@ -195,12 +195,13 @@ TEST_F(DynamicStore, AKeepersOfferIsBoughtThroughTheListingScreenAtItsOwnPrice) 
     EXPECT_EQ(records::itemCount(server->store(), "alice", *got->sn), 1);
 }
 
-TEST_F(DynamicStore, APageStopsAtItsFirstGapAndDropsWhatNamesNoItem) {
+TEST_F(DynamicStore, APageStopsAtItsFirstGapAndDropsWhatNamesNoItemOrIsUnreadable) {
     gs::Object answer;
     answer.putText("name0", "Apple").putText("data0", record(3)).putText("vc0", "Lunch Money").putInt("price0", 50);
     answer.putText("name1", "ComputerUI").putText("data1", record(1)).putText("vc1", "Lunch Money").putInt("price1", 5);
-    answer.putText("name2", "Bat").putText("data2", record(1)).putText("vc2", "VIP Token").putInt("price2", 9);
-    answer.putText("name4", "Apple").putText("data4", record(1)).putText("vc4", "Lunch Money").putInt("price4", 1);
+    answer.putText("name2", "Apple").putText("data2", "{broken").putText("vc2", "Lunch Money").putInt("price2", 2);
+    answer.putText("name3", "Bat").putText("data3", record(1)).putText("vc3", "VIP Token").putInt("price3", 9);
+    answer.putText("name5", "Apple").putText("data5", record(1)).putText("vc5", "Lunch Money").putInt("price5", 1);
     server->script(NetworkCore::ACTION_DYN_STORE_LIST, servers::game::Script{servers::game::Script::Mode::Answer, {answer}, {}});
     StoreUI::openDynamicStore("");
     GenericListUI& list = loadedList();
