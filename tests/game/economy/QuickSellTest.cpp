@@ -190,12 +190,20 @@ TEST_F(QuickSell, AnUpgradedItemIsConfirmedWithTheWarningOthersWithThePlainQuest
 }
 
 TEST_F(QuickSell, ThePickRefusesWhatCannotBeSoldAndHandsOnThePlayersOwnItem) {
+    player();
     QuickSellUI::Sell();
     EXPECT_EQ(shown(), std::vector<std::string>{"auctionSellTut"});
-    dismiss();
     game::InventoryUI_New* inv = inventory();
     ASSERT_NE(inv, nullptr);
     ASSERT_TRUE(inv->onOverridedSelectItem);
+    // Read away, the message has the inventory list what the player holds now.
+    const std::size_t listedBefore = inv->usedSlots.size();
+    give("Cake", 3);
+    eng.runFor(1.1, 0.05);
+    for (auto* box : eng.findObjectsOfType<game::MessageUI>()) box->clickedOK();
+    eng.runFor(0.1, 0.02);
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(inv->usedSlots.size(), listedBefore + 1);
 
     VorlikItem& worn = give("OldBat");
     VorlikItem& unlisted = give("Apple", 2);
