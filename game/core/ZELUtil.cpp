@@ -8,6 +8,7 @@
 #include "combat/StunnedStars.h"
 #include "world/vehicles/VehicleController.h"
 #include "core/SceneController.h"
+#include "economy/ShopKeeper.h"
 #include "items/ItemClasses.h"
 #include "world/interaction/InteractiveObject.h"
 #include "player/CameraRig.h"
@@ -94,6 +95,7 @@ void ZELUtil::registerTypes() {
         registerInteractionTypes();
         registerCameraTypes();
         registerServerQuestTypes();
+        registerShopTypes();
         return true;
     }();
     (void)once;

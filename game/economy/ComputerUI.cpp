@@ -5,6 +5,7 @@
 #include "core/ZELUtil.h"
 #include "economy/AuctionBuyUI.h"
 #include "economy/AuctionSellUI.h"
+#include "economy/QuickSellUI.h"
 #include "economy/StoreLoader.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -207,7 +208,7 @@ void ComputerUI::onBuyClicked() {
         // A dealer's list sells back to the dealer instead of sorting.
         list->setActionButton("Sell", [] {
             PlatformServices::logEvent("QuickSell_Click");
-            engine::Log::warning("quick sale is not available here");
+            QuickSellUI::Sell();
         });
     }
 }

@@ -220,8 +220,8 @@ void StoreUI::bindRowButton(ui::UIButtonMessage& button, engine::GameObject& pre
 
 void StoreUI::filterMisc() {
     auto* set = getComponent<StoreUIItemSet>();
-    // Such a store lists its misc goods on the dynamic store list, which is not a part of this screen.
-    if (!sellMode && set && set->overrideMiscButton) return;
+    // Such a store's misc goods are the server's misc offers.
+    if (!sellMode && set && set->overrideMiscButton) return openDynamicStore("");
     AbstractInventoryUI::filterMisc();
 }
 

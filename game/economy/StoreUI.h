@@ -2,6 +2,7 @@
 
 #include "core/PaddedValue.h"
 #include "economy/AbstractInventoryUI.h"
+#include "ui/GenericListUI.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,7 +22,11 @@ public:
     static constexpr const char* TEMPLATE_LEVEL_SUFFIX = "templateLevel";
     static constexpr std::size_t EXCLUSION_ENTRY = 3;
 
+    // The store whose offers the server pages, opened last (empty: the misc list).
     static inline std::string dynamicStoreId;
+    static void openDynamicStore(const std::string& storeId);
+    // The dynamic list's page provider.
+    static void getAuctionList(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI);
 
     bool sellMode = false;
     engine::Ref<engine::GameObject> sellingLabel;

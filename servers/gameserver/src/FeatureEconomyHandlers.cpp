@@ -202,26 +202,12 @@ gs::Object auctionPage(const Store& store, std::string_view storeId, std::string
 void registerEconomyHandlers(GameServer& server) {
   Store& store = server.store();
 
-  answer(server, 124, [&store](const Request&) {
-    std::vector<std::string> names, currencies;
-    std::vector<std::int32_t> prices;
-    for (const std::string& name : store.keys("catalog")) {
-      if (auto a = article(store, name)) {
-        names.push_back(name);
-        currencies.push_back(a->currency);
-        prices.push_back(a->price);
-      }
-    }
-    gs::Object o;
-    o.putTextArray("items", names).putTextArray("currencies", currencies).putIntArray("prices", prices);
-    return o;
-  }, false);
-
-  // The price is the server's catalog price, never one the client names.
+  // The price is the server's catalog price (or its dynamic offer's), never one the client names.
   answer(server, 75, [&store, &server](const Request& r) {
     const std::string* itemId = r.params.getText("itemId");
     std::int32_t count = r.params.getInt("count").value_or(0);
     if (!itemId || !validCount(count)) return status(false, "badRequest");
+    if (auto offer = buyDynamicOffer(server, r, *itemId, count)) return *offer;
     auto a = article(store, *itemId);
     if (!a) return status(false, "unknownItem");
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();

@@ -116,6 +116,7 @@ void addAccount(Store& store, std::string_view name) { putText(store, "accounts"
 
 void registerFeatureHandlers(GameServer& server) {
   feature::registerEconomyHandlers(server);
+  feature::registerDynamicStoreHandlers(server);
   feature::registerProgressHandlers(server);
 }
 

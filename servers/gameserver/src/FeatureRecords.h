@@ -27,6 +27,11 @@ void answer(GameServer& server, std::int16_t code, Build build, bool appliesOnce
 gs::Object status(bool ok, std::string_view err = {});
 
 void registerEconomyHandlers(GameServer& server);
+void registerDynamicStoreHandlers(GameServer& server);
+// The store purchase of an offer of the dynamic store the player was shown last, at the offer's price;
+// none when the name is no offer of that store.
+std::optional<gs::Object> buyDynamicOffer(GameServer& server, const Request& r, std::string_view itemId,
+                                          std::int32_t count);
 void registerProgressHandlers(GameServer& server);  // upgrades, housing, quests, goals, spawn, account
 
 }  // namespace servers::game::feature

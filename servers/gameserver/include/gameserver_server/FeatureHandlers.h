@@ -25,6 +25,11 @@ std::int64_t money(const Store& store, std::string_view user, std::string_view c
 void giveItem(Store& store, std::string_view user, std::string_view sn, std::string_view name, std::int32_t count);
 std::int32_t itemCount(const Store& store, std::string_view user, std::string_view sn);
 void setStoreArticle(Store& store, std::string_view name, std::string_view currency, std::int32_t price);
+// An offer of the dynamic store `storeId` (empty: the misc list), one per item name: the item's saved record
+// (a JSON object), its currency ("$", "Tags", "VIPs" or the texts the client shows) and its price. False
+// when any of them is unusable.
+bool setDynamicStoreOffer(Store& store, std::string_view storeId, std::string_view name, std::string_view data,
+                          std::string_view currency, std::int32_t price);
 void setRecipe(Store& store, std::string_view name);
 void setAdminLevel(Store& store, std::string_view user, std::int32_t level);
 void setRealEstate(Store& store, std::string_view id, std::string_view owner, std::string_view sn);
