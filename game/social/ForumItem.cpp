@@ -10,14 +10,14 @@ namespace game {
 
 namespace {
 
-ZELText* labelAt(engine::GameObject& root, std::string_view path) {
+ui::Text* labelAt(engine::GameObject& root, std::string_view path) {
     engine::Transform* t = root.transform().find(path);
-    return t ? t->gameObject().getComponent<ZELText>() : nullptr;
+    return t ? t->gameObject().getComponent<ui::Text>() : nullptr;
 }
 
-// Server texts are shown as they are: no key lookup, no markup conversion.
-void showLiteral(const engine::Ref<ZELText>& label, const std::string& text) {
-    if (ZELText* l = label.get()) l->ui::Text::setText(text);
+// Server texts are shown as they are: plain labels, no key lookup, no markup conversion.
+void showLiteral(const engine::Ref<ui::Text>& label, const std::string& text) {
+    if (ui::Text* l = label.get()) l->setText(text);
 }
 
 } // namespace
@@ -45,9 +45,9 @@ void ForumItem::setRow(std::string rowId, const std::string& item, const std::st
     range = std::to_string(rowRange);
     if (isHeader) {
         // Column titles are the page's own words.
-        const auto put = [](const engine::Ref<ZELText>& label, const std::string& text) {
-            if (ZELText* l = label.get()) {
-                l->ui::Text::setText(MessageUI::translate(text));
+        const auto put = [](const engine::Ref<ui::Text>& label, const std::string& text) {
+            if (ui::Text* l = label.get()) {
+                l->setText(MessageUI::translate(text));
             }
         };
         put(authorLabel, author);
@@ -56,7 +56,7 @@ void ForumItem::setRow(std::string rowId, const std::string& item, const std::st
         put(dateLabel, date);
         put(contentLabel, content);
         for (const auto* label : {&itemLabel, &postCountLabel, &authorLabel})
-            if (ZELText* l = label->get()) l->color = ui::Color::white();
+            if (ui::Text* l = label->get()) l->color = ui::Color::white();
         return;
     }
     showLiteral(authorLabel, nameForm(author));

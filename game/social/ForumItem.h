@@ -4,6 +4,7 @@
 
 #include <engine/Ref.h>
 #include <engine/Schema.h>
+#include <ui/Graphics.h>
 
 #include <cstdint>
 #include <functional>
@@ -21,7 +22,7 @@ public:
     static constexpr const char* GAME_MASTER = "ZEL Playworks";
 
     bool isForumPostItem = false;
-    engine::Ref<ZELText> itemLabel, contentLabel, authorLabel, postCountLabel, dateLabel;
+    engine::Ref<ui::Text> itemLabel, contentLabel, authorLabel, postCountLabel, dateLabel;
     std::string id;
     std::string range;
     std::int64_t creationDate = 0;

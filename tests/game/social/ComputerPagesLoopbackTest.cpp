@@ -74,6 +74,7 @@ protected:
         return "";
     }
     void answer(bool yes) {
+        frames(60);  // a box takes its buttons after a second
         for (auto* box : engine.findObjectsOfType<game::MessageUI>()) {
             auto* question = dynamic_cast<game::ConfirmationUI*>(box);
             if (question && !yes) question->clickedNo();
@@ -94,7 +95,7 @@ protected:
         const std::string* t = o.getText(key);
         return t ? *t : "<none>";
     }
-    static std::string label(const engine::Ref<game::ZELText>& l) { return l ? l->text() : "<none>"; }
+    static std::string label(const engine::Ref<ui::Text>& l) { return l ? l->text() : "<none>"; }
     template <class Row>
     static Row* rowAt(GenericListUI* list, std::size_t i) {
         auto rows = list->rows();
@@ -109,6 +110,7 @@ TEST_F(ComputerPages, CraftFromHeldMaterialsAtThePlayersLevelThenFailWithoutThem
     records::giveItem(server->store(), "alice", "", "Scrap", 5);
     records::setLevel(server->store(), "alice", 20);
     player->setLevel(20);
+    player->setTier(1);
 
     auto& holder = engine.createObject("ComputerUI_Craft").addComponent<ComputerUI>();
     holder.onCraftClicked();
@@ -156,22 +158,35 @@ TEST_F(ComputerPages, CraftFromHeldMaterialsAtThePlayersLevelThenFailWithoutThem
     screen->craft();
     EXPECT_EQ(shown(), "confirmCraftingItem");
     answer(true);
-    ASSERT_TRUE(pumpUntil([&] { return screen->isInputable() && shown() == "craftItemFailed"; }));
+    // Refused: a blocking message over the crafting screen, which stays.
+    ASSERT_TRUE(pumpUntil([&] { return shown() == "craftItemFailed"; }));
+    EXPECT_FALSE(screen->destroyed);
     EXPECT_EQ(held("Scrap"), 1);
     EXPECT_EQ(held("Sword"), 1);
 }
 
-TEST_F(ComputerPages, TheServerRefusesAClassOtherThanTheRecipesItem) {
+TEST_F(ComputerPages, TheServerScalesOnlyTheRecipesOwnItemAndNeverBelowAMarkedLevel) {
+    engine.resources().registerTemplate("weapons/Launcher",
+                                        {{"name", "Launcher"},
+                                         {"components", {{{"type", "LaunchingWeapon"}, {"fields", {{"manualSize", {1, 1, 1}}}}},
+                                                         {{"type", "MeshRenderer"}},
+                                                         {{"type", "Rigidbody"}}}}});
     records::setRecipe(server->store(), "Sword", {"Weapons", "Scrap=1", 10, 1, "Weapon", true});
     records::giveItem(server->store(), "alice", "", "Scrap", 5);
-    testsupport::CallbackLog log;
-    // A launcher's class on a sword, and a level below a recipe that may not be scaled down.
-    game::VorlikItem* forged = game::instantiateItem("Sword");
-    ASSERT_NE(forged, nullptr);
-    alice->craftItem("Sword", forged, log.callback());
-    ASSERT_TRUE(pumpUntil([&] { return !log.calls.empty(); }));
-    ASSERT_TRUE(log.calls[0].answer);
-    EXPECT_FALSE(log.calls[0].answer->getBool("status").value_or(true));
+    const std::pair<const char*, const char*> rows[] = {
+        {"Launcher", "notScalable"},  // another class named for the recipe's item
+        {"Sword", "noDownScale"},     // level 1 below a recipe that may not be made lower
+    };
+    for (const auto& [item, why] : rows) {
+        testsupport::CallbackLog log;
+        game::VorlikItem* sent = game::instantiateItem(item);
+        ASSERT_NE(sent, nullptr);
+        alice->craftItem("Sword", sent, log.callback());
+        ASSERT_TRUE(pumpUntil([&] { return !log.calls.empty(); }));
+        ASSERT_TRUE(log.calls[0].answer);
+        EXPECT_FALSE(log.calls[0].answer->getBool("status").value_or(true)) << item;
+        EXPECT_EQ(textOf(*log.calls[0].answer, "err"), why);
+    }
     EXPECT_EQ(held("Scrap"), 5);
     EXPECT_EQ(held("Sword"), 0);
 }
