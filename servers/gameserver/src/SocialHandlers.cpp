@@ -345,6 +345,20 @@ void registerFriends(GameServer& server, std::shared_ptr<State> st) {
     }
     r.reply(reply(30));
   });
+  // A player's user data: the staff level in the server's records and the clan membership it keeps.
+  server.onRequest(321, [st, &server](const Request& r) {
+    const std::string name = text(r, "userName");
+    const std::string level = feature::getText(server.store(), "adminLevel", name).value_or("0");
+    gs::Object a = reply(321);
+    a.putInt("adminLevel", std::atoi(level.c_str())).putInt("questsPassedApproval", 0);
+    if (Clan* c = st->clanOfUser(name)) {
+      auto m = c->members.find(name);
+      a.putText("clan", st->clanOf[name]).putBool("isClanLeader", c->owner == name)
+          .putBool("isClanAdmin", m != c->members.end() && m->second.admin)
+          .putBool("isCoLeader", m != c->members.end() && m->second.coLeader);
+    }
+    r.reply(std::move(a));
+  });
   server.onRequest(108, [st, &server](const Request& r) {
     std::string name = text(r, "playerName");
     gs::Object a = reply(108);

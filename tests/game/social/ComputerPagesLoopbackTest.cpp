@@ -238,8 +238,14 @@ protected:
 };
 
 TEST_F(Forum, StaffStartsATopicInNewsAndMarksAPostJunk) {
-    player->adminLevel = -1;  // what the server's user data gives staff
+    // The staff level comes from the server's user data, as at sign-in.
     records::setAdminLevel(server->store(), "alice", -1);
+    testsupport::CallbackLog data;
+    alice->getUserDbData("alice", data.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !data.calls.empty(); }));
+    ASSERT_TRUE(data.calls[0].answer);
+    game::PlayerAttackComponent::applyDbData(*player, *data.calls[0].answer);
+    EXPECT_EQ(player->adminLevel, -1);
     computer->onForumClicked();
     EXPECT_EQ(shown(), "forumRules");
     answer(true);
