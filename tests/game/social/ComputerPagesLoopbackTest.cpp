@@ -316,6 +316,26 @@ TEST_F(Forum, StaffStartsATopicInNewsAndMarksAPostJunk) {
     ASSERT_TRUE(pumpUntil([&] { return !log.calls.empty(); }));
     ASSERT_TRUE(log.calls[0].answer);
     EXPECT_TRUE(log.calls[0].answer->getTextArray("topics")->empty());
+
+    // A reply keeps the topic's subject in a locked input and lands in that topic.
+    posts->onActionClicked();
+    c = composer();
+    ASSERT_NE(c, nullptr);
+    EXPECT_FALSE(c->isNewTopic);
+    EXPECT_EQ(c->topicInput->value(), "Opening day");
+    EXPECT_FALSE(c->topicInput->interactable);
+    write(*c, "Opening day", "See you there");
+    EXPECT_EQ(shown(), "forumPosted");
+    answer(true);
+    flushToServer(*alice);
+    const gs::Object reply = received(NetworkCore::ACTION_POST_TO_FORUM).back();
+    EXPECT_EQ(textOf(reply, "subject"), "Opening day");
+    EXPECT_EQ(reply.getLong("topicCreationDate"), topic->creationDate);
+    testsupport::CallbackLog after;
+    alice->getForumPosts(key, 0, after.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !after.calls.empty(); }));
+    ASSERT_EQ(after.calls[0].answer->getTextArray("content")->size(), 1u);
+    EXPECT_EQ(after.calls[0].answer->getTextArray("content")->front(), "See you there");
 }
 
 TEST_F(Forum, APlayerReadsNewsWithoutButtonsAndAForgedPostIsRefused) {
