@@ -350,6 +350,10 @@ TEST_F(Forum, APlayerReadsNewsWithoutButtonsAndAForgedPostIsRefused) {
     EXPECT_EQ(label(header->itemLabel), "Topic");
     EXPECT_EQ(label(header->authorLabel), "Author");
     EXPECT_EQ(label(header->postCountLabel), "#");
+    EXPECT_EQ(header->authorLabel->color, ui::Color::white());
+    EXPECT_NE(rowAt<ForumItem>(topics, 1)->authorLabel->color, ui::Color::white());  // rows keep their colour
+    for (ui::Button* b : header->gameObject().getComponentsInChildren<ui::Button>(true))
+        EXPECT_FALSE(b->gameObject().activeSelf()) << "a header row has no button";
     auto* topic = rowAt<ForumItem>(topics, 1);
     EXPECT_EQ(topic->id, "House rules");
     topic->onClick();
