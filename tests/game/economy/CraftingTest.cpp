@@ -41,7 +41,7 @@ protected:
         addTemplate("weapons/Launcher", "LaunchingWeapon", {});
         addTemplate("weapons/Pistol", "RangedWeapon", {});
         addTemplate("weapons/Knife", "ThrowingWeapon", {});
-        addTemplate("weapons/Crown", "Weapon", {{"level", 10}, {"tier", 3}});
+        addTemplate("misc/Relic", "UnGroupedItem", {{"tier", 3}});
         game::RemoteContent::parseConfig(R"({"scrapeUpscaleMult": 1.5})");
     }
     ~Crafting() override { game::RemoteContent::resetRun(); }
@@ -147,13 +147,12 @@ TEST_F(Crafting, ChecksRunAtOnceWhereNoOptionsApply) {
         const char* message;
     } rows[] = {
         {"Cap", 4, true, "levelRequiredForPurchase"},  // a helmet that may not be made below its level
-        {"Crown", 30, true, "tierRequiredForItem"},     // scalable, but the tier comes first
+        {"Relic", 30, false, "tierRequiredForItem"},    // the tier is checked first
         {"Badge", 1, false, "confirmCraftingItem"},     // not scalable: straight to the question
     };
     for (const Row& r : rows) {
         player().setLevel(r.playerLevel);
         CraftingUI& screen = open(r.item, "Scrap=1", 1, r.noDownScale);
-        if (std::string(r.item) == "Crown") screen.isScalable = false;  // the tier check itself, without options
         screen.onBuyClicked();
         eng.runFor(0.2, 0.02);
         EXPECT_EQ(optionsList(), nullptr) << r.item;
