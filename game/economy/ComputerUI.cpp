@@ -121,6 +121,7 @@ bool ComputerUI::onMessage(std::string_view message, const engine::MessageArg& a
         {"onStoreClicked", &ComputerUI::onStoreClicked},
         {"onHouseClicked", &ComputerUI::onHouseClicked},
         {"onCraftClicked", &ComputerUI::onCraftClicked},
+        {"onForumClicked", &ComputerUI::onForumClicked},
         {"onHelpClicked", &ComputerUI::onHelpClicked},
         {"onLunchMoneyClicked", &ComputerUI::onLunchMoneyClicked},
         {"onBeatDownsClicked", &ComputerUI::onBeatDownsClicked},

@@ -81,7 +81,26 @@ public:
     // The crafting categories, on a new list screen.
     void onCraftClicked();
     void getCraftButtons(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI);
-    void onCraftCategoryClicked() {}
+    void onCraftCategoryClicked();
+    void getCraftList(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI);
+    static void initCraftSortButton(GenericListUI* listUI);
+
+    // ---- forum pages
+    static constexpr const char* FORUM_ROW_TEMPLATE = "ForumItem";
+    static constexpr const char* FORUM_POST_ROW_TEMPLATE = "ForumPostItem";
+    void onForumClicked();
+    void showForumCategories();
+    void onForumCategoryClicked(GenericListUI* categoryList, const std::string& category);
+    void onForumTopicClicked(GenericListUI* topicList, GenericListItem* topicRow);
+    void onNewTopicClicked();
+    void onReplyClicked();
+    // Only shapes the pages: the server decides who may post where.
+    bool canPostInCategory() const;
+    // The topic's id, "_" and its creation date.
+    std::string forumTopicKey() const;
+    void getForumCategories(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI);
+    void getForumTopics(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI);
+    void getForumPosts(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI);
 
     // While the server settings' first entry is "0" the market, crafting and bounties stay shut.
     static bool isEconomyOff();

@@ -8,6 +8,9 @@
 #include "economy/AuctionBuyUI.h"
 #include "economy/AuctionSellUI.h"
 #include "economy/ComputerUI.h"
+#include "economy/CraftingUI.h"
+#include "social/ForumComposerUI.h"
+#include "social/ForumItem.h"
 #include "economy/StorePlaceholder.h"
 #include "economy/StoreUI.h"
 #include "economy/StoreLoader.h"
@@ -80,6 +83,9 @@ void registerUiTypes() {
         engine::ComponentTypes::add<ComputerUI>("ComputerUI");
         engine::ComponentTypes::add<AuctionBuyUI>("AuctionBuyUI");
         engine::ComponentTypes::add<AuctionSellUI>("AuctionSellUI");
+        engine::ComponentTypes::add<CraftingUI>("CraftingUI");
+        engine::ComponentTypes::add<ForumItem>("ForumItem");
+        engine::ComponentTypes::add<ForumComposerUI>("ForumComposerUI");
         engine::ComponentTypes::add<GenericOptionListUI>("GenericOptionListUI");
         engine::ComponentTypes::add<GenericOptionListButton>("GenericOptionListButton");
         return true;
@@ -94,6 +100,7 @@ void resetUiRun() {
     Tutorial::current.reset();
     InventoryUI_New::instance.reset();
     InventoryUI_New::activeFolder.reset();
+    ForumComposerUI::resetRun();
 }
 
 } // namespace game

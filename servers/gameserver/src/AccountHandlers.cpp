@@ -6,6 +6,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -58,6 +59,10 @@ bool validName(std::string_view name, const AccountOptions& options) {
     if (name.size() < 7 || name.size() > 27 || name.front() == '{') return false;
     std::string lower(name);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    // The game master's name, in any case or spacing, is never given to a new account.
+    std::string folded;
+    std::copy_if(lower.begin(), lower.end(), std::back_inserter(folded), [](unsigned char c) { return !std::isspace(c); });
+    if (folded == "zelplayworks") return false;
     for (const auto& w : options.badWords)
         if (!w.empty() && lower.find(w) != std::string::npos) return false;
     return std::all_of(name.begin(), name.end(), [](unsigned char c) {

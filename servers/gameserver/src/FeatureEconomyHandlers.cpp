@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <ctime>
 
 #include <nlohmann/json.hpp>
@@ -197,6 +199,92 @@ gs::Object auctionPage(const Store& store, std::string_view storeId, std::string
   return o;
 }
 
+std::string trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
+
+// How many of the named items the player holds, whatever their serials.
+std::int32_t heldCount(const Store& store, std::string_view user, std::string_view name) {
+  const std::string inv = scoped("inv", user);
+  std::int64_t n = 0;
+  for (const std::string& sn : store.keys(inv))
+    if (auto item = findItem(store, inv, sn); item && item->name == name && item->count > 0) n += item->count;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(n, INT32_MAX));
+}
+
+void take(Store& store, std::string_view user, std::string_view name, std::int32_t amount) {
+  const std::string inv = scoped("inv", user);
+  for (const std::string& sn : store.keys(inv)) {
+    if (amount <= 0) return;
+    auto item = findItem(store, inv, sn);
+    if (!item || item->name != name || item->count <= 0) continue;
+    const std::int32_t used = std::min(amount, item->count);
+    item->count -= used;
+    amount -= used;
+    putItem(store, inv, sn, *item);
+  }
+}
+
+// The server's multiplier of materials for a recipe made above its level (1 unless configured).
+double upscaleMult(const Store& store) {
+  auto text = getText(store, "config", "scrapeUpscaleMult");
+  return text ? std::atof(text->c_str()) : 1.0;
+}
+
+// The saved record of a made item: serial, count, level and tier at position 0.
+std::string madeRecord(std::string_view sn, std::int32_t level, std::int32_t tier) {
+  nlohmann::json record;
+  record["saveItemList0sn"] = std::string(sn);
+  record["saveItemList0count"] = 1;
+  record["saveItemList0level"] = level;
+  record["saveItemList0tier"] = tier;
+  return record.dump();
+}
+
+// One page of a crafting category's recipes: newest first ("date"), else in the server's index (by name).
+std::optional<gs::Object> recipePage(const Store& store, std::string_view category, bool newest, std::int32_t page) {
+  struct Row {
+    std::string name;
+    records::Recipe recipe;
+    std::int32_t order = 0;
+  };
+  std::vector<Row> rows;
+  for (const std::string& name : store.keys("recipes")) {
+    auto r = records::recipe(store, name);
+    auto text = getText(store, "recipes", name);
+    if (!r || r->category != category || !text) continue;
+    rows.push_back({name, *r, std::atoi(split(*text, '|').back().c_str())});
+  }
+  if (rows.empty()) return std::nullopt;  // not a crafting category
+  std::stable_sort(rows.begin(), rows.end(), [newest](const Row& a, const Row& b) {
+    return newest ? a.order > b.order : a.name < b.name;
+  });
+  std::vector<std::string> types, names, sellers, datas, dates, itemIds, prices;
+  std::vector<std::int32_t> counts;
+  const std::size_t first = page < 0 ? rows.size() : std::size_t(page) * AUCTION_PAGE_SIZE;
+  for (std::size_t i = first; i < rows.size() && i < first + AUCTION_PAGE_SIZE; ++i) {
+    const Row& row = rows[i];
+    nlohmann::json record;
+    record["saveItemList0level"] = row.recipe.level;
+    record["saveItemList0tier"] = row.recipe.tier;
+    types.emplace_back(category);
+    names.push_back(row.name);
+    sellers.push_back(record.dump());
+    datas.push_back(row.recipe.materials);
+    dates.push_back(row.recipe.noDownScale ? "1" : "0");
+    counts.push_back(1);
+    itemIds.push_back(row.name);
+    prices.push_back("0");
+  }
+  gs::Object o;
+  o.putTextArray("types", types).putTextArray("names", names).putTextArray("sellers", sellers)
+      .putTextArray("datas", datas).putTextArray("dates", dates).putIntArray("invCount", counts)
+      .putTextArray("itemIds", itemIds).putTextArray("prices", prices).putInt("pageNumber", page);
+  return o;
+}
+
 }  // namespace
 
 void registerEconomyHandlers(GameServer& server) {
@@ -260,6 +348,11 @@ void registerEconomyHandlers(GameServer& server) {
       const std::string* sortBy = r.params.getText("sortBy");
       return auctionPage(store, storeId ? *storeId : "", search ? *search : "", sortBy && *sortBy == "price",
                          r.params.getInt("pageNumber").value_or(0));
+    }
+    if (type && *type != "storage") {
+      const std::string* sortBy = r.params.getText("sortBy");
+      if (auto page = recipePage(store, *type, sortBy && *sortBy == "date", r.params.getInt("pageNumber").value_or(0)))
+        return *page;
     }
     std::vector<std::string> rows;
     if (type && *type == "storage") {
@@ -354,12 +447,41 @@ void registerEconomyHandlers(GameServer& server) {
     return status(true);
   }, true);
 
-  answer(server, 97, [&store](const Request& r) {
+  // Made only from materials the player holds, which it takes. A class named with the request asks for the
+  // recipe's item at the player's level, with materials scaled by the server's own rule.
+  answer(server, 97, [&store, &server](const Request& r) {
     const std::string* name = r.params.getText("itemId");
     if (!name) return status(false, "badRequest");
-    if (!getText(store, "recipes", *name)) return status(false, "unknownRecipe");
+    auto recipe = records::recipe(store, *name);
+    if (!recipe) return status(false, "unknownRecipe");
+    const std::string* clz = r.params.getText("clz");
+    if (!clz && r.params.contains("cfc")) return status(false, "badRequest");
+    const std::int32_t playerLevel = std::max(1, std::atoi(getText(store, scoped("stats", r.userName), "level").value_or("1").c_str()));
+    std::int32_t level = recipe->level;
+    double factor = 1;
+    if (clz) {
+      if (recipe->itemClass.empty() || *clz != recipe->itemClass) return status(false, "notScalable");
+      if (playerLevel < recipe->level && recipe->noDownScale) return status(false, "noDownScale");
+      if (playerLevel > recipe->level && recipe->level > 0)
+        factor = double(playerLevel) / double(recipe->level) * upscaleMult(store);
+      level = playerLevel;
+    }
+    std::vector<std::pair<std::string, std::int32_t>> needs;
+    for (const std::string& entry : split(recipe->materials, ',')) {
+      auto kv = split(entry, '=');
+      if (kv.size() != 2) continue;
+      const std::int32_t n = std::atoi(kv[1].c_str());
+      std::int32_t amount = static_cast<std::int32_t>(std::trunc(factor * n));
+      if (amount < 1) amount = 1;
+      needs.emplace_back(trim(kv[0]), amount);
+    }
+    for (const auto& [material, amount] : needs)
+      if (heldCount(store, r.userName, material) < amount) return status(false, "missingMaterials");
+    for (const auto& [material, amount] : needs) take(store, r.userName, material, amount);
     std::string sn = newSerial(r.userName, *name);
     records::giveItem(store, r.userName, sn, *name, 1);
+    server.queueActionMessage(r.userName, PICKUP_ITEM,
+                              *name + "|1|" + madeRecord(sn, level, recipe->tier));
     gs::Object o = status(true);
     o.putText("sn", sn);
     return o;

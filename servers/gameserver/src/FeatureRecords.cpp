@@ -100,7 +100,28 @@ void setStoreArticle(Store& store, std::string_view name, std::string_view curre
   putText(store, "catalog", name, std::string(currency) + "|" + std::to_string(price));
 }
 
-void setRecipe(Store& store, std::string_view name) { putText(store, "recipes", name, "1"); }
+// Kept as "category|materials|level|tier|class|noDownScale|order"; the order counts recipes as they come.
+void setRecipe(Store& store, std::string_view name, const Recipe& r) {
+  const auto old = getText(store, "recipes", name);
+  std::string order = old ? feature::split(*old, '|').back() : std::to_string(store.keys("recipes").size());
+  putText(store, "recipes", name,
+          r.category + "|" + r.materials + "|" + std::to_string(r.level) + "|" + std::to_string(r.tier) + "|" +
+              r.itemClass + "|" + (r.noDownScale ? "1" : "0") + "|" + order);
+}
+
+std::optional<Recipe> recipe(const Store& store, std::string_view name) {
+  auto text = getText(store, "recipes", name);
+  if (!text) return std::nullopt;
+  auto f = feature::split(*text, '|');
+  if (f.size() != 7) return std::nullopt;
+  return Recipe{f[0], f[1], std::atoi(f[2].c_str()), std::atoi(f[3].c_str()), f[4], f[5] == "1"};
+}
+
+void setLevel(Store& store, std::string_view user, std::int32_t level) {
+  putText(store, scoped("stats", user), "level", std::to_string(level));
+}
+
+void addForumCategory(Store& store, std::string_view name) { putText(store, "forumCategory", name, "1"); }
 
 void setAdminLevel(Store& store, std::string_view user, std::int32_t level) {
   putText(store, "adminLevel", user, std::to_string(level));

@@ -4,7 +4,9 @@
 #include "gameserver_server/SocialHandlers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <set>
@@ -115,6 +117,22 @@ struct State {
 
   std::string newId(std::string_view prefix) { return std::string(prefix) + std::to_string(next++); }
 
+  // Topic creation dates: milliseconds of the wall clock, kept unique.
+  std::int64_t lastCreationDate = 0;
+  std::int64_t newCreationDate() {
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch()).count();
+    lastCreationDate = std::max(now, lastCreationDate + 1);
+    return lastCreationDate;
+  }
+  // The topic a key ("<title>_<creation date>") names, with its category.
+  std::pair<std::string, Topic*> topicByKey(const std::string& key) {
+    for (auto& [category, topics] : forum)
+      for (Topic& t : topics)
+        if (t.title + "_" + std::to_string(t.creationDate) == key) return {category, &t};
+    return {std::string(), nullptr};
+  }
+
   void deliver(GameServer& server, const std::string& to, std::int32_t kind, std::string from, std::string subject,
                std::string variable = {}, std::string body = {}) {
     Message m;
@@ -193,6 +211,44 @@ std::int32_t levelOf(const Store& store, std::string_view user) {
 bool knownAccount(GameServer& server, const State& st, const std::string& name) {
   return !name.empty() && (feature::getText(server.store(), "accounts", name).has_value() || st.clanOf.count(name) ||
                            st.inbox.count(name) || st.lastRoom.count(name));
+}
+
+
+// ---- forum rules
+constexpr const char* FORUM_CATEGORIES = "forumCategory";
+constexpr const char* GAME_MASTER = "ZEL Playworks";
+constexpr std::size_t MIN_POST_CHARS = 3;
+constexpr std::size_t MAX_TOPICS_PER_CATEGORY = 500;
+constexpr std::size_t MAX_POSTS_PER_TOPIC = 500;
+
+std::size_t pageStart(const Request& r) {
+  const std::int32_t page = r.params.getInt("pageNumber").value_or(0);
+  return page < 0 ? std::size_t(-1) / 2 : std::size_t(page) * PAGE;
+}
+
+bool isStaff(const Store& store, std::string_view user) {
+  auto level = feature::getText(store, "adminLevel", user);
+  return level && (*level == "-1" || *level == "-5");
+}
+
+bool mayPostIn(const Store& store, std::string_view user, std::string_view category) {
+  return (category != "News" && category != "FAQ") || isStaff(store, user);
+}
+
+bool takesGameMastersName(std::string_view name) {
+  std::string folded;
+  for (unsigned char c : name)
+    if (!std::isspace(c)) folded.push_back(static_cast<char>(std::tolower(c)));
+  return folded == "zelplayworks";
+}
+
+std::string forumDate() {
+  const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char out[32];
+  std::strftime(out, sizeof out, "%Y-%m-%d %H:%M", &tm);
+  return out;
 }
 
 void registerFriends(GameServer& server, std::shared_ptr<State> st) {
@@ -288,6 +344,20 @@ void registerFriends(GameServer& server, std::shared_ptr<State> st) {
       server.store().erase("actionMessage." + r.userName, actionMessageKey(*range));
     }
     r.reply(reply(30));
+  });
+  // A player's user data: the staff level in the server's records and the clan membership it keeps.
+  server.onRequest(321, [st, &server](const Request& r) {
+    const std::string name = text(r, "userName");
+    const std::string level = feature::getText(server.store(), "adminLevel", name).value_or("0");
+    gs::Object a = reply(321);
+    a.putInt("adminLevel", std::atoi(level.c_str())).putInt("questsPassedApproval", 0);
+    if (Clan* c = st->clanOfUser(name)) {
+      auto m = c->members.find(name);
+      a.putText("clan", st->clanOf[name]).putBool("isClanLeader", c->owner == name)
+          .putBool("isClanAdmin", m != c->members.end() && m->second.admin)
+          .putBool("isCoLeader", m != c->members.end() && m->second.coLeader);
+    }
+    r.reply(std::move(a));
   });
   server.onRequest(108, [st, &server](const Request& r) {
     std::string name = text(r, "playerName");
@@ -661,13 +731,19 @@ void registerTournaments(GameServer& server, std::shared_ptr<State> st) {
 }
 
 void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st) {
-  server.onRequest(46, [st](const Request& r) {
+  // The forum: the categories the server keeps; "News" and "FAQ" take topics, replies and junk marks only
+  // from staff (the server's own admin level). Topics are named by title, "_" and creation date.
+  server.onRequest(46, [st, &server](const Request& r) {
     std::vector<std::string> names;
     std::vector<std::int32_t> posts, ranges;
-    for (const auto& [name, topics] : st->forum) {
-      names.push_back(name);
-      posts.push_back(static_cast<std::int32_t>(topics.size()));
-      ranges.push_back(0);
+    const std::vector<std::string> all = server.store().keys(FORUM_CATEGORIES);
+    const std::size_t first = pageStart(r);
+    for (std::size_t i = first; i < all.size() && i < first + PAGE; ++i) {
+      names.push_back(all[i]);
+      std::int32_t n = 0;
+      for (const Topic& t : st->forum[all[i]]) n += static_cast<std::int32_t>(t.posts.size());
+      posts.push_back(n);
+      ranges.push_back(static_cast<std::int32_t>(i));
     }
     r.reply(reply(46).putTextArray("categories", names).putIntArray("posts", posts).putIntArray("range", ranges));
   });
@@ -675,13 +751,16 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     std::vector<std::string> titles, authors, dates, last;
     std::vector<std::int32_t> posts, ranges;
     std::vector<std::int64_t> created;
-    for (const Topic& t : st->forum[text(r, "category")]) {
+    auto it = st->forum.find(text(r, "category"));
+    const std::size_t first = pageStart(r);
+    for (std::size_t i = first; it != st->forum.end() && i < it->second.size() && i < first + PAGE; ++i) {
+      const Topic& t = it->second[i];
       titles.push_back(t.title);
       authors.push_back(t.author);
       dates.push_back(t.date);
       last.push_back(t.posts.empty() ? t.author : t.posts.back().author);
       posts.push_back(static_cast<std::int32_t>(t.posts.size()));
-      ranges.push_back(0);
+      ranges.push_back(static_cast<std::int32_t>(i));
       created.push_back(t.creationDate);
     }
     r.reply(reply(47).putTextArray("topics", titles).putTextArray("author", authors).putTextArray("date", dates)
@@ -689,52 +768,64 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
                 .putLongArray("creationDate", created));
   });
   server.onRequest(48, [st](const Request& r) {
-    std::vector<std::string> titles, authors, contents, dates;
+    std::vector<std::string> ids, authors, contents, dates;
     std::vector<std::int32_t> ranges;
-    std::string topic = text(r, "topic");
-    for (const auto& [_, topics] : st->forum) {
-      for (const Topic& t : topics) {
-        if (t.title != topic) continue;
-        std::int32_t i = 0;
-        for (const Post& p : t.posts) {
-          if (!p.junk) {
-            titles.push_back(t.title);
-            authors.push_back(p.author);
-            contents.push_back(p.content);
-            dates.push_back(p.date);
-            ranges.push_back(i);
-          }
-          ++i;
+    std::size_t skip = pageStart(r);
+    if (Topic* t = st->topicByKey(text(r, "topic")).second) {
+      for (std::size_t i = 0; i < t->posts.size() && ids.size() < PAGE; ++i) {
+        const Post& p = t->posts[i];
+        if (p.junk) continue;
+        if (skip > 0) {
+          --skip;
+          continue;
         }
+        ids.push_back(t->title);
+        authors.push_back(p.author);
+        contents.push_back(p.content);
+        dates.push_back(p.date);
+        ranges.push_back(static_cast<std::int32_t>(i));
       }
     }
-    r.reply(reply(48).putTextArray("topics", titles).putTextArray("author", authors).putTextArray("content", contents)
+    r.reply(reply(48).putTextArray("topics", ids).putTextArray("author", authors).putTextArray("content", contents)
                 .putTextArray("date", dates).putIntArray("range", ranges));
   });
-  server.onRequest(49, [st](const Request& r) {
+  server.onRequest(49, [st, &server](const Request& r) {
     std::string category = text(r, "category"), subject = text(r, "subject"), body = text(r, "body");
-    if (category.empty() || body.empty()) return;
+    auto refuse = [&](std::string_view why) {
+      if (server.config().log) server.config().log(escapeForLog("forum post of " + r.userName + " refused: " + std::string(why)));
+    };
+    if (!server.store().get(FORUM_CATEGORIES, category)) return refuse("no such category");
+    if (!mayPostIn(server.store(), r.userName, category)) return refuse("read-only category");
+    if (takesGameMastersName(r.userName) && !isStaff(server.store(), r.userName)) return refuse("game master's name");
+    if (body.size() < MIN_POST_CHARS || body.size() > MAX_BODY_BYTES || subject.size() > MAX_SUBJECT_BYTES)
+      return refuse("length");
     auto& topics = st->forum[category];
+    const std::string date = forumDate();
     if (auto created = r.params.getLong("topicCreationDate")) {
       for (Topic& t : topics) {
-        if (t.creationDate == *created) t.posts.push_back({r.userName, body, "now"});
+        if (t.creationDate != *created) continue;
+        if (t.posts.size() >= MAX_POSTS_PER_TOPIC) return refuse("topic full");
+        t.posts.push_back({r.userName, body, date});
+        return;
       }
-      return;
+      return refuse("no such topic");
     }
-    Topic t{subject, r.userName, "now", static_cast<std::int64_t>(st->next++), {}};
-    t.posts.push_back({r.userName, body, "now"});
+    if (subject.size() < MIN_POST_CHARS) return refuse("subject");
+    // A full category loses its oldest topic, so no poster can make the server keep without end.
+    if (topics.size() >= MAX_TOPICS_PER_CATEGORY) topics.erase(topics.begin());
+    Topic t{subject, r.userName, date, st->newCreationDate(), {}};
+    t.posts.push_back({r.userName, body, date});
     topics.push_back(std::move(t));
   });
-  server.onRequest(50, [st](const Request& r) {
+  server.onRequest(50, [st, &server](const Request& r) {
     auto range = r.params.getInt("postRange");
-    std::string id = text(r, "postId");
-    for (auto& [_, topics] : st->forum) {
-      for (Topic& t : topics) {
-        if (t.title == id && range && *range >= 0 && static_cast<std::size_t>(*range) < t.posts.size()) {
-          t.posts[static_cast<std::size_t>(*range)].junk = true;
-        }
-      }
+    auto [category, topic] = st->topicByKey(text(r, "postId"));
+    if (!topic || !range || *range < 0 || static_cast<std::size_t>(*range) >= topic->posts.size()) return;
+    if (!mayPostIn(server.store(), r.userName, category)) {
+      if (server.config().log) server.config().log(escapeForLog("junk mark of " + r.userName + " refused"));
+      return;
     }
+    topic->posts[static_cast<std::size_t>(*range)].junk = true;
   });
   // A bounty's reward is an item the placer owns in the server's records, in at least that count; it
   // leaves the placer's records when the bounty is placed. Applied once per request id.

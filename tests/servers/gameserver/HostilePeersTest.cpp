@@ -247,6 +247,22 @@ TEST_F(HostilePeers, IdleHalfFrameAndOversizedConnectionsAreClosed) {
   EXPECT_FALSE(kept.count(EventKind::ConnectionLost));
 }
 
+TEST_F(HostilePeers, NoNewAccountTakesTheGameMastersName) {
+  start();
+  Peer peer(*server);
+  ASSERT_TRUE(peer.connectAndLogin("UnAuthed-gm"));
+  const char* names[] = {"ZEL Playworks", "zel playworks", "ZELPlayworks", "Zel  PlayWorks"};
+  int n = 0;
+  for (const char* name : names) {
+    Object answer = ask(peer, Object().putShort("a", 303).putText("email", "gm" + std::to_string(n++) + "@x.org")
+                                  .putText("name", name));
+    EXPECT_EQ(answer.getBool("status"), false) << name;
+    EXPECT_FALSE(answer.getText("pw")) << name;
+  }
+  EXPECT_TRUE(ask(peer, Object().putShort("a", 303).putText("email", "fan@x.org").putText("name", "ZEL Fan One"))
+                  .getText("pw"));
+}
+
 TEST_F(HostilePeers, ConnectionsOverTheCapAreRefusedWithFewLogLines) {
   auto config = serverConfig();
   config.maxConnections = 3;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <optional>
 #include <vector>
 
 namespace servers::game {
@@ -30,12 +31,25 @@ void setStoreArticle(Store& store, std::string_view name, std::string_view curre
 // when any of them is unusable.
 bool setDynamicStoreOffer(Store& store, std::string_view storeId, std::string_view name, std::string_view data,
                           std::string_view currency, std::int32_t price);
-void setRecipe(Store& store, std::string_view name);
+// A recipe of a crafting category: the materials ("name=count" joined by ","), what is made (its level, tier
+// and class) and whether it may be made below its level. Listed newest first, or by name.
+struct Recipe {
+  std::string category;
+  std::string materials;
+  std::int32_t level = 1;
+  std::int32_t tier = 1;
+  std::string itemClass;
+  bool noDownScale = false;
+};
+void setRecipe(Store& store, std::string_view name, const Recipe& recipe);
+void setLevel(Store& store, std::string_view user, std::int32_t level);
+void addForumCategory(Store& store, std::string_view name);
 void setAdminLevel(Store& store, std::string_view user, std::int32_t level);
 void setRealEstate(Store& store, std::string_view id, std::string_view owner, std::string_view sn);
 void addAccount(Store& store, std::string_view name);
 // The prize names the fun wheel draws from; a content wheel carries each on some slot.
 const std::vector<std::string>& wheelPrizes();
+std::optional<Recipe> recipe(const Store& store, std::string_view name);
 }  // namespace records
 
 }  // namespace servers::game
