@@ -262,6 +262,7 @@ void registerInteractionTypes() {
         engine::ComponentTypes::add<VehicleInteraction>("VehicleInteraction");
         engine::ComponentTypes::add<VehicleController>("VehicleController");
         engine::ComponentTypes::add<PlayerRelationshipInteraction>("PlayerRelationshipInteraction");
+        engine::ComponentTypes::add<PlayerInteractiveObject>("PlayerInteractiveObject");
         return true;
     }();
     (void)once;
