@@ -321,3 +321,30 @@ TEST_F(ProfileTest, TheAboutBoxSavesTheOwnTextAndLeavesTheProfile) {
 }
 
 } // namespace
+
+namespace {
+
+// What a peer sends beyond the game's own limits is cut by the server, never kept whole.
+TEST_F(ProfileTest, TheServerCapsAboutTextsSubjectsAndBodies) {
+    saveState("bob", {{"bio", std::string(3000, 'b') + "\xC3\xA9"}, {"level", 2}});
+    CallbackLog profile;
+    alice->getPlayerInfo("bob", profile.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !profile.calls.empty(); }));
+    EXPECT_EQ(profile.calls[0].answer->getText("bio")->size(), 1000u);
+
+    CallbackLog sent;
+    alice->sendOfflineMessage("bob", std::string(400, 's'), std::string(70000, 'x'), false, sent.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !sent.calls.empty(); }));
+    CallbackLog page;
+    bob->getOfflineMessages(0, page.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !page.calls.empty(); }));
+    auto records = NetworkCore::readInbox(*page.calls[0].answer);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].subject.size(), 256u);
+    CallbackLog body;
+    bob->getOfflineMessageBody(records[0].id, body.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !body.calls.empty(); }));
+    EXPECT_EQ(body.calls[0].answer->getText("msgBody")->size(), 60000u);
+}
+
+} // namespace
