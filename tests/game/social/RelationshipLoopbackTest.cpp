@@ -262,3 +262,30 @@ TEST_F(RelationshipTest, UnfriendingSavesThenTellsTheServer) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RelationshipTest, ALeaderRemovesAMemberThroughTheServer) {
+    CallbackLog made, invited, joined;
+    alice->saveClan("Nerds", "", made.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !made.calls.empty(); }));
+    alice->sendClanInvite("bob", "Nerds", invited.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !invited.calls.empty(); }));
+    bob->sendClanInviteAccepted("alice", "Nerds", joined.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !joined.calls.empty(); }));
+    ASSERT_TRUE(joined.calls[0].answer->getBool("status").value_or(false));
+
+    player->clan = target->clan = "Nerds";
+    player->isClanLeader = true;
+    choose("Kick from clan!");
+    yes();
+    ASSERT_TRUE(pumpUntil([&] { return received(NetworkCore::ACTION_DELETE_CLAN_MEMBER).size() == 1; }));
+    CallbackLog members;
+    alice->getClanMembers("Nerds", 0, members.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !members.calls.empty(); }));
+    EXPECT_EQ(*members.calls[0].answer->getTextArray("members"), Labels{"alice"});
+    // Nothing changes here until the server says so.
+    EXPECT_EQ(target->clan, "Nerds");
+}
+
+} // namespace
