@@ -254,8 +254,9 @@ public:
                           bool isPublic);
     // The converted (and, unless literal, translated) line cut at its line feeds; the width has no effect.
     std::vector<std::string> splitHudLines(std::string_view text, float widthFraction, bool literal = false);
-    // A player's text with its markup brackets replaced by look-alikes that no parser reads as markup.
-    static std::string neutralizeMarkup(std::string_view text);
+    // A player's text with its markup brackets replaced by look-alikes that no parser reads as markup; line
+    // breaks become blanks unless kept (a log line is one line, a letter is not).
+    static std::string neutralizeMarkup(std::string_view text, bool keepLineBreaks = false);
     static std::size_t utf16Length(std::string_view utf8);
     engine::Ref<AbstractUI> currentActiveUI;
     engine::Ref<ZELText> hudTempLabel;

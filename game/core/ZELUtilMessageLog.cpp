@@ -24,14 +24,14 @@ constexpr std::string_view FULLWIDTH_LESS_THAN = "\xEF\xBC\x9C";     // U+FF1C
 
 } // namespace
 
-std::string ZELUtil::neutralizeMarkup(std::string_view text) {
+std::string ZELUtil::neutralizeMarkup(std::string_view text, bool keepLineBreaks) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
         if (c == '[') out += FULLWIDTH_LEFT_SQUARE;
         else if (c == '<') out += FULLWIDTH_LESS_THAN;
         // One line per message, so that every line of the log carries its real sender.
-        else if (c == '\n' || c == '\r') out += ' ';
+        else if (!keepLineBreaks && (c == '\n' || c == '\r')) out += ' ';
         else out += c;
     }
     return out;

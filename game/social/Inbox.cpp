@@ -285,9 +285,10 @@ void Inbox::onFriendsSearchClicked() {
             NetworkCore* h2 = self->hub();
             if (!h2) return;
             self->setInputable(false);
-            h2->sendFriendRequest(s, [self, s](bool, const gs::Object*) {
+            h2->sendFriendRequest(s, [self, s](bool, const gs::Object* answer) {
                 if (!self || self->destroyed) return;
                 self->setInputable(true);
+                if (!PlayerRelationshipInteraction::isRequestAccepted(answer)) return blockingMessage("somethingWentWrong");
                 blockingMessage("friendRequestSent", s);
                 PlayerRelationshipInteraction::sentFriendRequestsTo.push_back(s);
             });

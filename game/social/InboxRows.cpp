@@ -1,6 +1,7 @@
 #include "social/Inbox.h"
 
 #include "core/ZELUtil.h"
+#include "social/Composer.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
 #include "quests/NewQuest.h"
@@ -162,8 +163,7 @@ void InboxRow::onDeleteClicked() {
 }
 
 void InboxRow::openReply() {
-    // The composer screen is opened by name; it reads the reply's fields when it starts.
-    ZELUtil::findOrCreateObject("Composer");
+    if (Composer* composer = ZELUtil::findOrCreate<Composer>()) composer->setRecipient(fromId, subject, msgBody, false);
 }
 
 bool InboxRow::busyForTravel() {

@@ -38,7 +38,10 @@ void MenuCanvasScript::setHidden(bool hide) {
 void UITranslate::onEnable() { translateScreen(gameObject()); }
 
 void UITranslate::translateScreen(engine::GameObject& object) {
-    for (ui::Text* text : componentsUnder<ui::Text>(object)) text->setText(MessageUI::translate(text->text()));
+    for (ui::Text* text : componentsUnder<ui::Text>(object)) {
+        if (auto* own = dynamic_cast<ZELText*>(text); own && own->literal) continue;
+        text->setText(MessageUI::translate(text->text()));
+    }
 
     for (ui::UILabel* label : componentsUnder<ui::UILabel>(object)) {
         const std::string translated = MessageUI::translate(label->text());

@@ -3,6 +3,7 @@
 #include "quests/Tutorial.h"
 #include "social/Inbox.h"
 #include "social/MessageLogUI.h"
+#include "social/SocialTypes.h"
 #include "ui/AbstractUI.h"
 #include "ui/ConfirmationUI.h"
 #include "economy/AuctionBuyUI.h"
@@ -47,6 +48,7 @@ void registerUiTypes() {
         engine::ComponentTypes::add<MessageLogUI>("MessageLogUI");
         engine::ComponentTypes::add<Inbox>("Inbox");
         engine::ComponentTypes::add<PlayerInfoUI>("PlayerInfoUI");
+        registerSocialTypes();
         engine::ComponentTypes::add<InboxRow>("InboxRow");
         engine::ComponentTypes::add<InboxFriendRow>("InboxFriendRow");
         engine::ComponentTypes::add<InboxMoreRow>("InboxMoreRow");

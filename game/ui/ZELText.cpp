@@ -104,6 +104,7 @@ engine::Routine buildStrikes(engine::Ref<ZELText> source, int build) {
 } // namespace
 
 void ZELText::setText(const std::string& value) {
+    literal = false;
     try {
         ui::Text::setText(MessageUI::translate(RichTextTools::toRichText(value)));
     } catch (const std::exception&) {
@@ -118,7 +119,14 @@ void ZELText::setText(const std::string& value) {
     TextStriker::Generate(*this);
 }
 
-void ZELText::start() { setText(getText()); }
+void ZELText::setLiteralText(const std::string& value) {
+    literal = true;
+    ui::Text::setText(RichTextTools::toRichText(value));
+}
+
+void ZELText::start() {
+    if (!literal) setText(getText());
+}
 
 void TextStriker::Generate(ZELText& text) {
     const std::string shown = text.getText();

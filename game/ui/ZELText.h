@@ -16,9 +16,14 @@ class ZELText : public ui::Text {
 public:
     bool strikeText = false;
     float originalGraphicAlpha = 0;
+    // Set by setLiteralText: the text is never looked up as a key again, also when its screen translates.
+    bool literal = false;
 
     virtual std::string getText() const { return text(); }
     virtual void setText(const std::string& value);
+    // Shows the value with its colour codes read but never translated (texts that players wrote; the caller
+    // neutralises their own markup).
+    void setLiteralText(const std::string& value);
 
     void start() override;
     // Counts strike-through builds, so that only the latest one lays out its segments.

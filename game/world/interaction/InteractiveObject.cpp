@@ -266,6 +266,7 @@ void registerInteractionTypes() {
         engine::ComponentTypes::add<PlayerRelationshipInteraction>("PlayerRelationshipInteraction");
         engine::ComponentTypes::add<PositionInteraction>("PositionInteraction");
         registerBusTypes();
+        engine::ComponentTypes::add<PlayerInteractiveObject>("PlayerInteractiveObject");
         return true;
     }();
     (void)once;

@@ -19,6 +19,11 @@
 #include "gameserver_server/GameServer.h"
 #include "gameserver_server/Store.h"
 
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <optional>
+
 namespace servers::game {
 
 namespace {
@@ -95,7 +100,18 @@ struct Trade {
 
 constexpr std::size_t MAX_INBOX_MESSAGES = 200;
 constexpr std::size_t MAX_SUBJECT_BYTES = 256;
-constexpr std::size_t MAX_BODY_BYTES = 4000;
+// A letter's body holds up to 15000 UTF-16 units; four bytes each at most.
+constexpr std::size_t MAX_BODY_BYTES = 60000;
+constexpr std::size_t MAX_BIO_BYTES = 1000;
+constexpr std::size_t MAX_MUTES = 10000;
+
+// Cuts a text to at most `bytes` bytes without leaving half a character at its end.
+void cutUtf8(std::string& text, std::size_t bytes) {
+  if (text.size() <= bytes) return;
+  std::size_t at = bytes;
+  while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+  text.resize(at);
+}
 
 struct State {
   std::uint64_t next = 1;
@@ -143,9 +159,9 @@ struct State {
     m.kind = kind;
     m.variable = std::move(variable);
     m.body = std::move(body);
-    if (m.subject.size() > MAX_SUBJECT_BYTES) m.subject.resize(MAX_SUBJECT_BYTES);
-    if (m.body.size() > MAX_BODY_BYTES) m.body.resize(MAX_BODY_BYTES);
-    if (m.variable.size() > MAX_SUBJECT_BYTES) m.variable.resize(MAX_SUBJECT_BYTES);
+    cutUtf8(m.subject, MAX_SUBJECT_BYTES);
+    cutUtf8(m.body, MAX_BODY_BYTES);
+    cutUtf8(m.variable, MAX_SUBJECT_BYTES);
     auto& box = inbox[to];
     // A full inbox loses its oldest message, so no sender can make the server keep without end.
     if (box.size() >= MAX_INBOX_MESSAGES) box.erase(box.begin());
@@ -251,13 +267,58 @@ std::string forumDate() {
   return out;
 }
 
+// What a player's last saved state tells others: its about text, statistics and look.
+struct Profile {
+  std::string bio, characterSettings;
+  std::int32_t level = 0, tier = 0, life = 0, energy = 0, strength = 0, beatdowns = 0;
+  std::optional<std::string> equipped;  // the worn items' names, "a,b,"
+};
+
+Profile profileOf(const Store& store, const std::string& user) {
+  Profile p;
+  const auto saved = store.get("state", user);
+  if (!saved) return p;
+  const auto state = nlohmann::json::parse(saved->begin(), saved->end(), nullptr, false);
+  if (!state.is_object()) return p;
+  auto textOf = [&](const char* key) {
+    auto it = state.find(key);
+    return it != state.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  auto number = [&](const char* key) {
+    auto it = state.find(key);
+    if (it == state.end() || !it->is_number()) return std::int32_t{0};
+    const double v = it->get<double>();
+    return v > 0 && v < 2e9 ? static_cast<std::int32_t>(v) : std::int32_t{0};
+  };
+  p.bio = textOf("bio");
+  p.characterSettings = textOf("characterSettings");
+  p.level = number("level");
+  p.tier = number("tier");
+  p.life = number("maxLife");
+  p.energy = number("maxEnergy");
+  p.strength = number("strength");
+  p.beatdowns = number("beatDowns");
+  if (state.contains("savedItemList") && state.contains("savedEquippedList")) {
+    const auto names = feature::split(textOf("savedItemList"), ',');
+    std::string worn;
+    for (const std::string& entry : feature::split(textOf("savedEquippedList"), ',')) {
+      char* end = nullptr;
+      const long at = std::strtol(entry.c_str(), &end, 10);
+      if (entry.empty() || *end || at < 0 || static_cast<std::size_t>(at) >= names.size()) continue;
+      worn += names[static_cast<std::size_t>(at)] + ",";
+    }
+    p.equipped = worn;
+  }
+  return p;
+}
+
 void registerFriends(GameServer& server, std::shared_ptr<State> st) {
   server.onRequest(23, [st, &server](const Request& r) {
     std::string to = text(r, "toId");
-    if (!to.empty() && to != r.userName && !st->friends[r.userName].count(to)) {
-      st->deliver(server, to, 2, r.userName, "friendRequest");
-    }
-    r.reply(reply(23));
+    const bool ok = to != r.userName && knownAccount(server, *st, to) && !st->friends[r.userName].count(to);
+    // One open request per pair: asking again while it waits adds no second letter.
+    if (ok && !st->findMessage(to, 2, r.userName)) st->deliver(server, to, 2, r.userName, "friendRequest");
+    r.reply(reply(23).putBool("status", ok));
   });
   server.onRequest(24, [st, &server](const Request& r) {
     std::string from = text(r, "toId");
@@ -362,16 +423,24 @@ void registerFriends(GameServer& server, std::shared_ptr<State> st) {
   server.onRequest(108, [st, &server](const Request& r) {
     std::string name = text(r, "playerName");
     gs::Object a = reply(108);
-    a.putInt("level", levelOf(server.store(), name)).putInt("tier", 1).putInt("life", 100).putInt("energy", 100)
-        .putInt("strength", 10).putInt("beatdowns", 0);
+    // An unknown or deleted account answers no "bio".
+    if (!knownAccount(server, *st, name)) return r.reply(std::move(a));
+    const Profile p = profileOf(server.store(), name);
+    std::string bio = p.bio;
+    cutUtf8(bio, MAX_BIO_BYTES);
+    a.putText("bio", bio).putInt("level", p.level > 0 ? p.level : levelOf(server.store(), name)).putInt("tier", p.tier)
+        .putInt("life", p.life).putInt("energy", p.energy).putInt("strength", p.strength).putInt("beatdowns", p.beatdowns)
+        .putText("characterSettings", p.characterSettings);
+    if (p.equipped) a.putText("equippedList", *p.equipped);
     bool admin = false, leader = false, co = false;
+    std::string clan;
     if (Clan* c = st->clanOfUser(name)) {
-      a.putText("clan", st->clanOf[name]);
+      clan = st->clanOf[name];
       leader = c->owner == name;
       admin = c->members[name].admin;
       co = c->members[name].coLeader;
     }
-    a.putBool("isClanAdmin", admin).putBool("isClanLeader", leader).putBool("isCoLeader", co);
+    a.putText("clan", clan).putBool("isClanAdmin", admin).putBool("isClanLeader", leader).putBool("isCoLeader", co);
     r.reply(std::move(a));
   });
   // Sending an item moves it out of the sender's own records; applied once per request id.
@@ -399,8 +468,17 @@ void registerFriends(GameServer& server, std::shared_ptr<State> st) {
     st->deliver(server, to, 5, r.userName, "houseInvite", variable);
     r.reply(reply(51));
   });
-  server.onRequest(416, [st](const Request& r) { st->reported.insert(text(r, "tg")); });
-  server.onRequest(417, [st](const Request& r) { st->muted.insert(r.userName + "|" + text(r, "tg")); });
+  // Reports and mutes name real accounts only, and what the server keeps of them is bounded.
+  server.onRequest(416, [st, &server](const Request& r) {
+    std::string target = text(r, "tg");
+    if (target != r.userName && knownAccount(server, *st, target) && st->reported.size() < MAX_MUTES)
+      st->reported.insert(target);
+  });
+  server.onRequest(417, [st, &server](const Request& r) {
+    std::string target = text(r, "tg");
+    if (target != r.userName && knownAccount(server, *st, target) && st->muted.size() < MAX_MUTES)
+      st->muted.insert(r.userName + "|" + target);
+  });
 }
 
 void registerClans(GameServer& server, std::shared_ptr<State> st) {
@@ -471,10 +549,9 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
   });
   server.onRequest(33, [st, &server](const Request& r) {
     std::string to = text(r, "toId"), name = text(r, "clan");
-    if (st->canManage(r.userName, name) && !to.empty() && !st->clanOf.count(to)) {
-      st->deliver(server, to, 4, r.userName, "clanInvite", name);
-    }
-    r.reply(reply(33));
+    const bool ok = st->canManage(r.userName, name) && knownAccount(server, *st, to) && !st->clanOf.count(to);
+    if (ok && !st->findMessage(to, 4, r.userName)) st->deliver(server, to, 4, r.userName, "clanInvite", name);
+    r.reply(reply(33).putBool("status", ok));
   });
   server.onRequest(34, [st](const Request& r) {
     std::string inviter = text(r, "toId"), name = text(r, "clan");

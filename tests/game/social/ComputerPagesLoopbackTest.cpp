@@ -300,7 +300,10 @@ TEST_F(Forum, StaffStartsATopicInNewsAndMarksAPostJunk) {
     auto profiles = engine.findObjectsOfType<game::PlayerInfoUI>();
     ASSERT_FALSE(profiles.empty());
     EXPECT_EQ(profiles.front()->playerName, "alice");
-    profiles.front()->closeAndReOpenPreviousUI();
+    // The profile takes input (and may close) once the server has answered.
+    engine::Ref<game::PlayerInfoUI> profile(profiles.front());
+    ASSERT_TRUE(pumpUntil([&] { return profile && profile->isInputable(); }));
+    profile->closeAndReOpenPreviousUI();
     frames();
 
     first->onClick();

@@ -122,7 +122,7 @@ TEST_F(NameTag, AFaintTagsFirstTapHighlightsAndTheSecondOpensThePlayersInformati
     auto* screen = info->getComponent<game::PlayerInfoUI>();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->playerName, "Rook");
-    EXPECT_FLOAT_EQ(screen->pingSeconds, 0.25f);
+    EXPECT_FLOAT_EQ(screen->ping, 0.25f);
 }
 
 } // namespace

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace game {
+
+// Registers the screens between players (profile, composer, about box, statistics, clan view).
+void registerSocialTypes();
+
+} // namespace game
