@@ -5,12 +5,15 @@
 
 #include "actors/NPCAttackComponent.h"
 #include "actors/NPCPool.h"
+#include "actors/NPCSpawnBiom.h"
 #include "actors/NetworkedNPC.h"
 #include "actors/ZELMMOItem.h"
 #include "core/InfirmaryInitializer.h"
 #include "quests/NewQuest.h"
 #include "quests/server/NewQuestGiver.h"
 #include "quests/server/QuestWindow.h"
+#include "social/PlayerInfoUI.h"
+#include "social/ScoreItem.h"
 #include "ui/GenericListUI.h"
 #include "world/interaction/Interactor.h"
 
@@ -286,13 +289,26 @@ TEST_F(ServerQuestTest, APartyFightsEveryEnemyOncePerMemberAndTheRankingFollowsT
     game::GenericListUI* list = engine.findObjectOfType<game::GenericListUI>();
     engine.step(0.02);
     std::vector<std::string> rows;
+    game::ScoreItem* bobRow = nullptr;
     for (game::GenericListItem* row : list->rows()) {
-        auto* b = dynamic_cast<game::ButtonListItem*>(row);
+        auto* b = dynamic_cast<game::ScoreItem*>(row);
         const auto text = [](const engine::Ref<game::ZELText>& l) { return l ? l->getText() : std::string("?"); };
-        if (b) rows.push_back(text(b->mainLabel) + " " + text(b->secondLabel) + " " + text(b->countLabel));
+        if (!b) continue;
+        rows.push_back(text(b->nameLabel) + " " + text(b->value2Label) + " " + text(b->value1Label));
+        if (b->key == "bob") bobRow = b;
     }
-    EXPECT_EQ(rows, (std::vector<std::string>{"Player Time #", "bob 61s #1", "carl 90s #2"}))
+    // The server ranks this player's own time (a few seconds) first.
+    EXPECT_EQ(rows, (std::vector<std::string>{"Player Time #", h.playerName + " " + rows.at(1).substr(h.playerName.size() + 1),
+                                              "bob 61s #2", "carl 90s #3"}))
         << "names and times are read to the shorter list";
+    EXPECT_EQ(rows.at(1).substr(0, h.playerName.size() + 1), h.playerName + " ");
+    EXPECT_TRUE(rows.at(1).ends_with("s #1"));
+    ASSERT_NE(bobRow, nullptr);
+    bobRow->onClick();
+    engine.step(0.02);
+    auto* profile = engine.findObjectOfType<game::PlayerInfoUI>();
+    ASSERT_NE(profile, nullptr) << "touching a row opens that player's profile";
+    EXPECT_EQ(profile->playerName, "bob");
 }
 
 TEST_F(ServerQuestTest, AQuestWithoutEnemiesGoesFromItsDuringStoryToTheReward) {
@@ -340,6 +356,11 @@ TEST_F(ServerQuestTest, SpawningWaitsAtTheCapAndAFallenEnemyIsCountedOnce) {
     game::registerActorTypes();
     game::NPCPool::resetRun();
     engine.createObject("NPCPool").addComponent<game::NPCPool>();
+    for (float x : {-5.0f, 5.0f}) {
+        engine::GameObject& spot = engine.createObject("Spot");
+        spot.setTag(game::NPCSpawnBiom::SPAWN_SPOT_TAG);
+        spot.transform().setPosition({x, 2.5f, 10});
+    }
     NetworkCore& h = connect();
     auto& p = bindPlayer(h);
     p.partyMembers = std::vector<std::string>{"bob"};
@@ -355,15 +376,15 @@ TEST_F(ServerQuestTest, SpawningWaitsAtTheCapAndAFallenEnemyIsCountedOnce) {
     ASSERT_NE(pool, nullptr);
     EXPECT_EQ(pool->getNetworkedNPCCount(), 4) << "two names, two copies: up to four at a time";
     advance(3, 0.1);
-    EXPECT_EQ(pool->getNetworkedNPCCount(), 4) << "no more while the cap is reached";
-
-    // One falls: it is counted on the next tick, and nothing is spawned in its place (all are out).
+    ASSERT_EQ(pool->getNetworkedNPCCount(), 4) << "no more while the cap is reached";
     std::vector<game::NetworkedNPC*> live = pool->getNetworkedNPCs();
+
+    // One falls (beaten by nobody in particular: a quest enemy counts however it fell), once.
     auto* npc = live[0]->gameObject().getComponent<game::NPCAttackComponent>();
     ASSERT_NE(npc, nullptr);
     const std::string name = npc->gameObject().name();
-    npc->isDead = true;
-    advance(1.5, 0.1);
+    npc->kill();
+    advance(12, 0.1);   // the body sinks, then goes back to the pool
     EXPECT_EQ(q.remainingTargets.size(), 3u);
     EXPECT_EQ(std::count(q.remainingTargets.begin(), q.remainingTargets.end(), name), 1);
 
