@@ -10,6 +10,10 @@
 #include "actors/ZELMMOItem.h"
 #include "core/InfirmaryInitializer.h"
 #include "quests/NewQuest.h"
+#include "quests/ZELTutorialManager.h"
+#include "services/PlatformServices.h"
+
+#include <phone/Phone.h>
 #include "quests/server/NewQuestGiver.h"
 #include "quests/server/QuestWindow.h"
 #include "social/PlayerInfoUI.h"
@@ -481,6 +485,168 @@ TEST_F(ServerQuestTest, TheQuestWindowGatesItsButtonsAndTogglesItsDecline) {
     w->onDeclineClicked();
     EXPECT_EQ(accepted, 1);
     EXPECT_EQ(declined, 1);
+}
+
+} // namespace
+} // namespace features_test
+
+namespace features_test {
+namespace {
+
+// A chain of two quests on one track: the second is served once the first is completed.
+class QuestChainTest : public ServerQuestTest {
+protected:
+    void seed(servers::game::Store& store) override {
+        const std::string chain = "story/t1b_0001|" + doc.dump() + "\n" + "story/t1b_0002|" + doc.dump();
+        store.put("questDoc", "Ward|main", gs::Bytes(chain.begin(), chain.end()));
+    }
+};
+
+TEST_F(QuestChainTest, TheServerServesTheChainInOrderAndRanksOnlyQuestsItServed) {
+    NetworkCore& h = connect();
+    bindPlayer(h);
+    std::optional<gs::Object> answer;
+    const auto reward = [&](const std::string& quest) {
+        answer.reset();
+        h.getQuestReward(quest, [&](bool, const gs::Object* a) { answer = a ? *a : gs::Object(); });
+        EXPECT_TRUE(until([&] { return answer.has_value(); }));
+    };
+    reward("story/t1b_0001");
+    EXPECT_FALSE(answer->getTextArray("names")) << "a quest never served is not ranked";
+
+    NewQuestGiver& giver = addGiver("main");
+    ASSERT_TRUE(until([&] { return giver.quest.get() != nullptr; }));
+    EXPECT_EQ(giver.quest->id, "story/t1b_0001");
+    reward("story/t1b_0001");
+    ASSERT_TRUE(answer->getTextArray("names"));
+    EXPECT_EQ(*answer->getTextArray("names"), std::vector<std::string>{h.playerName});
+
+    engine.destroyImmediate(&giver.quest->gameObject());
+    ASSERT_TRUE(until([&] { return giver.quest.get() != nullptr; }));
+    EXPECT_EQ(giver.quest->id, "story/t1b_0002") << "the next quest of the chain";
+}
+
+TEST_F(ServerQuestTest, TutorialStepsComeOnlyFromTheTutorialsTable) {
+    struct Case {
+        std::string step;
+        bool known;
+    };
+    for (const Case& c : {Case{"vrkQorSplitterLogic", true}, Case{"forcePlayerToEquipWeapon", true},
+                          Case{"helmetTut", false}, Case{"../exit", false}, Case{"", false}}) {
+        SCOPED_TRACE(c.step);
+        EXPECT_EQ(game::ZELTutorialManager::findEntry(c.step) != nullptr, c.known);
+    }
+
+    NetworkCore& h = connect();
+    bindPlayer(h);
+    std::vector<std::string> travels;
+    NetworkCore::loadLevel = [&](std::string_view scene) { travels.emplace_back(scene); };
+    game::InfirmaryInitializer::HOME_BASE_SCENE = "Elsewhere";
+    auto& q = engine.createObject("Q").addComponent<NewQuest>();
+    NewQuest::Config config;
+    for (const char* step : {"noSuchStep", "vrkQorSplitterLogic"}) {
+        auto d = std::make_shared<QuestDialog>();
+        d->isUITut = true;
+        d->cutScene = step;
+        config.startStories.push_back(d);
+    }
+    config.startStories.push_back(std::make_shared<QuestDialog>(QuestDialog{.isUI = true, .storyName = "After"}));
+    config.location = "Hall";
+    config.sceneToGotoAFter = "Ward";
+    q.configure(std::move(config));
+    q.showNextStory();
+    // The unknown step is passed over, the edition split moves the story on and sets up its own window
+    // over the story's next page.
+    ASSERT_TRUE(until([&] { return q.storyIndex == 3; }));
+    EXPECT_EQ(game::InfirmaryInitializer::HOME_BASE_SCENE, game::PlatformServices::isVrkEdition()
+                                                               ? game::InfirmaryInitializer::SCHOOL_INFIRMARY
+                                                               : game::InfirmaryInitializer::MALL);
+    ASSERT_TRUE(until([&] { return window() && window()->isInputable(); }));
+    window()->onAcceptClicked();
+    engine.step(0.02);
+    NetworkCore::loadLevel = nullptr;
+}
+
+TEST_F(ServerQuestTest, AServerNamedDestinationThisClientLacksIsNotTravelledTo) {
+    NetworkCore& h = connect();
+    bindPlayer(h);
+    std::vector<std::string> travels;
+    NetworkCore::loadLevel = [&](std::string_view scene) { travels.emplace_back(scene); };
+    auto& q = engine.createObject("Q").addComponent<NewQuest>();
+    NewQuest::Config config;
+    config.location = "NoSuchScene";
+    config.sceneToGotoAFter = "../../etc";
+    q.configure(std::move(config));
+    q.goToQuestLocation();
+    q.goToSceneAfter();
+    advance(2, 0.1);
+    EXPECT_TRUE(travels.empty());
+    NetworkCore::loadLevel = nullptr;
+}
+
+TEST_F(ServerQuestTest, QuestAnswersCountPerScene) {
+    NetworkCore& h = connect();
+    bindPlayer(h);
+    NewQuestGiver& giver = addGiver("nothingHere");
+    ASSERT_TRUE(until([&] { return !giver.isVisible; }));
+    EXPECT_EQ(NewQuestGiver::questAnswers, 1);
+    engine.scenes().loadScene("Hall");
+    engine.step(0.02);
+    engine.step(0.02);
+    addGiver("other");
+    engine.step(0.02);
+    EXPECT_EQ(NewQuestGiver::questAnswers, 0) << "a new scene's givers start their own count";
+    EXPECT_EQ(NewQuestGiver::giversStarted, 1);
+}
+
+TEST_F(ServerQuestTest, TheFirstAndLastTutorialQuestsLogTheStandardTutorialEvents) {
+    NetworkCore& h = connect();
+    bindPlayer(h);
+    game::PlatformServices::initAnalytics();
+    game::PlatformServices::setTrackingHub(&h);
+    auto& analytics = game::PlatformServices::phone().analytics();
+    struct Case {
+        std::string id;
+        bool failing;
+        std::vector<std::string> expected;
+    };
+    for (const Case& c : {Case{"story/t1b_0001", false, {"tutorial_begin", "done_tut_t1b_0001"}},
+                          Case{"story/t1b_0008", true, {"tutErrt1b_0008", "done_tut_t1b_0008"}},
+                          Case{"side/q_3", false, {"sideQuest"}}}) {
+        SCOPED_TRACE(c.id);
+        analytics.clearEvents();
+        analytics.setFailing(c.failing);
+        const std::size_t trackedBefore = received(NetworkCore::ACTION_TRACK).size();
+        auto& q = engine.createObject("Q").addComponent<NewQuest>();
+        NewQuest::Config config;
+        config.id = c.id;
+        config.isForceWalkAfter = true;
+        q.configure(std::move(config));
+        q.postQuestSpeedRankLeaderBoard();
+        analytics.setFailing(false);
+        std::vector<std::string> names = analytics.eventNames();
+        std::vector<std::string> seen;
+        for (const std::string& n : names)
+            if (n.starts_with("tutorial_") || n.starts_with("tutErr") || n.starts_with("done_tut_") || n == "sideQuest")
+                seen.push_back(n);
+        if (c.failing) {
+            // A refusing service records nothing at all; the server's copy tells of the failed event.
+            EXPECT_TRUE(names.empty());
+            std::vector<std::string> tracked;
+            const auto trackedText = [&] {
+                tracked.clear();
+                for (const gs::Object& t : received(NetworkCore::ACTION_TRACK)) tracked.push_back(*t.getText("str"));
+                return tracked;
+            };
+            ASSERT_TRUE(until([&] { return trackedText().size() >= trackedBefore + 2 && tracked.back() == c.expected.back(); }));
+            tracked.erase(tracked.begin(), tracked.end() - 2);
+            EXPECT_EQ(tracked, c.expected);
+        } else {
+            EXPECT_EQ(seen, c.expected);
+        }
+    }
+    game::PlatformServices::setTrackingHub(nullptr);
+    advance(5, 0.1);
 }
 
 } // namespace
