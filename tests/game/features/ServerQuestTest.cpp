@@ -127,6 +127,27 @@ TEST(QuestTextRule, AlternativesRangesAndPlainBrackets) {
     }
 }
 
+TEST(HomeBase, TheHomeBaseIsANamePrefixAndNothingBeforeItIsSet) {
+    using game::InfirmaryInitializer;
+    struct Case {
+        std::string home, scene;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"BD_Infirmary", "BD_Infirmary", true},   {"BD_Infirmary", "BD_Infirmary_2", true},
+        {"BD_Infirmary", "BD_Infirmar", false},   {"BD_Infirmary", "", false},
+        {"BD_Infirmary", "BD_VrkInfirmary", false}, {"", "BD_Infirmary", false},
+        {"", "", false},
+    };
+    const std::string before = InfirmaryInitializer::HOME_BASE_SCENE;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.home + " / " + c.scene);
+        InfirmaryInitializer::HOME_BASE_SCENE = c.home;
+        EXPECT_EQ(InfirmaryInitializer::isHomeBaseScene(c.scene), c.expected);
+    }
+    InfirmaryInitializer::HOME_BASE_SCENE = before;
+}
+
 // ---- on loopback
 
 class ServerQuestTest : public FeatureFixture {
