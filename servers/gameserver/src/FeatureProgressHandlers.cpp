@@ -237,6 +237,10 @@ void registerProgressHandlers(GameServer& server) {
   // Quests. Names of quests taken so far are the "quest" scope's keys.
   // Quest documents by scene and track ("questDoc", key "scene|track"): a chain of lines "id|document", served
   // in order; a player gets the first one not yet completed, and an empty quest once the chain is done.
+  // The home base's nurse: a first tutorial quest without a fight.
+  if (!getText(store, "questDoc", "BD_Infirmary|main"))
+    putText(store, "questDoc", "BD_Infirmary|main",
+            "story/t1b_0001|{\"startStories\":[{\"isUI\":true,\"storyName\":\"Nurse Rounds\",\"storyText\":\"Thanks for dropping by.==>Sit with me a while?\",\"isCanDecline\":true}],\"duringStories\":[],\"endStories\":[],\"npcList\":[],\"questName\":\"Nurse Rounds\",\"difficulty\":1,\"location\":\"BD_Infirmary\",\"sceneToGotoAFter\":\"BD_Infirmary\",\"isGotoSceneAfter\":false,\"isForceWalkAfter\":true,\"isEnableNextGiver\":true,\"giver\":\"NurseBody\"}");
   answer(server, 420, [&store](const Request& r) {
     gs::Object o;
     const std::string* scene = r.params.getText("scene");

@@ -23,6 +23,7 @@
 
 
 #include <nlohmann/json.hpp>
+#include <ui/SimInput.h>
 #include <ui/Toolkit.h>
 
 #include <set>
@@ -497,6 +498,14 @@ TEST_F(ServerQuestTest, TheQuestWindowGatesItsButtonsAndTogglesItsDecline) {
     advance(0.2, 0.05);
     EXPECT_TRUE(decline->activeSelf()) << "0.1 s later";
 
+    {
+        ui::SimInput input(engine);
+        // The buttons sit side by side: each takes the taps on its own face.
+        const bool reached = input.click("QuestWindow/Camera/Anchor/Panel/QuestWindowAcceptButton");
+        EXPECT_TRUE(reached);
+        EXPECT_EQ(accepted, 1);
+        accepted = 0;
+    }
     w->setInputable(false);
     w->onAcceptClicked();
     w->onDeclineClicked();
