@@ -258,9 +258,12 @@ void NPCAttackComponent::dropRandomItem() {
 }
 
 void NPCAttackComponent::destroySelf() {
+    // A bound enemy counts for its quest however it fell: a quest whose enemies drop nothing must still end.
+    // Read before pooling, which marks every pooled body dead.
+    const bool fell = isDead;
     if (NPCPool* pool = NPCPool::get()) pool->returnToPool(*this);
     else gameObject().setActive(false);
-    if (NewQuest* quest = currentQuest.get(); quest && killedByPlayer) quest->onNpcKilled(gameObject().name());
+    if (NewQuest* quest = currentQuest.get(); quest && fell) quest->onNpcKilled(gameObject().name());
     currentQuest.reset();
 }
 

@@ -9,7 +9,8 @@
 namespace game {
 
 bool InfirmaryInitializer::isHomeBaseScene(std::string_view scene) {
-    if (scene.empty()) return false;
+    // Before sign-in names a home base, no scene is one (an empty prefix would match every scene).
+    if (scene.empty() || HOME_BASE_SCENE.empty()) return false;
     return scene.substr(0, HOME_BASE_SCENE.size()) == HOME_BASE_SCENE;
 }
 

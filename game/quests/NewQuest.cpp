@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "actors/NPCAttackComponent.h"
 #include "actors/NPCPool.h"
+#include "actors/NPCSpawnBiom.h"
 #include "actors/NetworkedNPC.h"
 #include "ui/GenericListUI.h"
 #include "ui/LabelListItem.h"
@@ -12,9 +13,13 @@
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
 #include "quests/server/NewQuestGiver.h"
+#include "quests/ZELTutorialManager.h"
 #include "quests/server/QuestWindow.h"
 #include "services/PlatformServices.h"
+#include "social/PlayerInfoUI.h"
+#include "social/ScoreItem.h"
 #include "ui/AbstractUI.h"
+#include "world/vehicles/Vehicle.h"
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -56,12 +61,6 @@ bool parseWhole(std::string_view s, int& out) {
     return true;
 }
 
-// Quest enemies get client-side ids of their own, away from the server's.
-std::int32_t nextQuestNpcId() {
-    static std::int32_t next = 900000000;
-    return next++;
-}
-
 } // namespace
 
 void QuestDialog::setStoryText(std::string_view input) {
@@ -96,10 +95,19 @@ void QuestDialog::show(NewQuest& q) {
     if (isUITut || isUI) {
         AbstractUI::backToInteractionUI();
         if (isUITut) {
-            // The first-run tutorial's steps are not part of this client yet: the story moves on.
-            engine::Log::warningf("quest story: no tutorial step {}; moving on", cutScene);
+            // The server names the step: only an entry of the tutorial's own table runs; any other name is
+            // passed over so that the story does not hang.
+            auto* self = this;
             engine::Ref<NewQuest> ref(&q);
-            later([ref] { if (NewQuest* nq = ref.get()) nq->showNextStory(); }, 0);
+            later([self, ref] {
+                if (!ref.get()) return;
+                if (ZELTutorialManager::Entry entry = ZELTutorialManager::findEntry(self->cutScene)) {
+                    entry(*self);
+                    return;
+                }
+                engine::Log::warningf("quest story: no tutorial step {}; moving on", self->cutScene);
+                self->next();
+            }, 0);
             return;
         }
         auto* self = this;
@@ -109,7 +117,10 @@ void QuestDialog::show(NewQuest& q) {
     }
     engine::Engine& e = engine::Engine::current();
     if (engine::GameObject* window = e.find(QuestWindow::OBJECT_NAME)) e.destroy(window);
-    if (PlayerAttackComponent* p = ZELUtil::getPlayer()) p->setPlayerCameraOn(false);
+    if (PlayerAttackComponent* p = ZELUtil::getPlayer()) {
+        p->setPlayerCameraOn(false);
+        if (Vehicle* ridden = p->vehicle.get()) ridden->dismount();
+    }
     engine::Ref<NewQuest> ref(&q);
     const std::string scene = cutScene;
     // The server names the cut-scene: only a bundle of the content table and a scene it brings are loaded;
@@ -287,17 +298,7 @@ void NewQuest::startQuestFight() {
     if (h && NetworkCore::isLoggedIn) h->startQuest(shortId);
 }
 
-void NewQuest::countFallenTargets() {
-    for (auto it = spawned.begin(); it != spawned.end();) {
-        NPCAttackComponent* npc = it->first.get();
-        if (npc && !npc->isDead) { ++it; continue; }
-        if (npc) onNpcKilled(it->second);
-        it = spawned.erase(it);
-    }
-}
-
 void NewQuest::spawnTick() {
-    countFallenTargets();
     if (isDestroyed || activeSceneName() != location) return;
     PlayerAttackComponent* p = ZELUtil::getPlayer();
     if (p && p->isDead) return;
@@ -333,10 +334,8 @@ bool NewQuest::spawnNextNpc() {
     const int level = isScaleNPCLevelToPlayer && p ? int(difficulty * float(p->getLevel())) : -1;
     const std::string name = spawnQueue.front();
     spawnQueue.erase(spawnQueue.begin());
-    if (pool) {
-        if (NPCAttackComponent* npc = pool->spawnNPC(name, nextQuestNpcId(), level, isQuestDrop))
-            spawned.emplace_back(engine::Ref<NPCAttackComponent>(npc), name);
-    }
+    // Bound to this quest, the enemy reports its own death (onNpcKilled).
+    NPCSpawnBiom::spawnQuestNPC(name, this, level, isQuestDrop);
     return true;
 }
 
@@ -380,14 +379,17 @@ void NewQuest::showSpeedQuestRanks(std::vector<std::string> names, std::vector<s
     const std::size_t rows = std::min(names.size(), times.size());
     list->getItems = [listRef, names, times, rows](GenericListUI::ItemsCallback done, int, GenericListUI*) {
         std::vector<GenericListItem*> made;
-        auto row = [&](const std::string& a, const std::string& b, const std::string& c, bool header) {
-            auto* item = ZELUtil::instantiate<ButtonListItem>("ButtonListItem");
+        auto row = [&](const std::string& name, const std::string& time, const std::string& rank, bool header) {
+            auto* item = ZELUtil::instantiate<ScoreItem>(ScoreItem::TEMPLATE);
             if (!item) return;
             item->isHeader = header;
             item->setOwnerUI(listRef.get());
-            item->setLabel(a, {});
-            item->setSecondLabel(b);
-            item->setCount(c);
+            item->setRow(name, name, time, rank);
+            if (!header) {
+                item->onClickEvent = [name] {
+                    if (PlayerInfoUI* info = ZELUtil::findOrCreate<PlayerInfoUI>()) info->setPlayerName(name);
+                };
+            }
             made.push_back(item);
         };
         row("Player", "Time", "#", true);
@@ -416,9 +418,11 @@ void NewQuest::postQuestSpeedRankLeaderBoard() {
         }, 3);
     }
     if (id.find("t1b_0001") != std::string::npos) {
+        if (!PlatformServices::logTutorialBegin()) PlatformServices::logEvent("tutErr" + shortId);
         PlatformServices::logEvent("done_tut_" + shortId);
     } else if (id.find("t1b_") != std::string::npos) {
         if (id.find("t1b_0008") != std::string::npos) {
+            if (!PlatformServices::logTutorialComplete()) PlatformServices::logEvent("tutErr" + shortId);
             if (RemoteContent::getConfigBool("rateTut")) {
                 later([] { if (PlayerAttackComponent* p = ZELUtil::getPlayer()) p->playRewardEffect(); }, 1);
                 later([] { PlatformServices::requestReview(); }, 3);
@@ -452,6 +456,11 @@ void NewQuest::restoreGivers(engine::Ref<engine::GameObject> giver, bool nextGiv
 void NewQuest::travel(const std::string& scene) {
     PlayerAttackComponent* p = ZELUtil::getPlayer();
     if (!p || scene.empty() || activeSceneName() == scene) return;
+    // The server names the destination: only a scene this client has is travelled to.
+    if (!engine::Engine::current().scenes().canLoad(scene)) {
+        engine::Log::warningf("quest travel: no scene {}; the player stays", scene);
+        return;
+    }
     p->gotoLevel(true, scene);
 }
 

@@ -122,10 +122,7 @@ public:
 
 private:
     void spawnTick();
-    void countFallenTargets();
     static void restoreGivers(engine::Ref<engine::GameObject> giver, bool nextGiver, bool refresh);
-    // The enemies this quest spawned, by the name they count under.
-    std::vector<std::pair<engine::Ref<NPCAttackComponent>, std::string>> spawned;
     static void travel(const std::string& scene);
 };
 

@@ -126,6 +126,9 @@ public:
     // ready, failures dropped.
     static void setAnalyticsUserId(std::string_view id);
     static void logAnalyticsLogin();
+    // The service's standard tutorial events, only while ready; false when the service refused the event.
+    static bool logTutorialBegin();
+    static bool logTutorialComplete();
     static void logProgressEvent(std::string_view) {}
 
     // Game-service sign-in: `done` runs when the platform answers; then the readers below tell who it is.

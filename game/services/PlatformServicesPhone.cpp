@@ -158,6 +158,26 @@ void PlatformServices::logAnalyticsLogin() {
     if (analyticsReady) quietly([] { phone().analytics().logLogin(); });
 }
 
+bool PlatformServices::logTutorialBegin() {
+    if (!analyticsReady) return true;
+    try {
+        phone().analytics().logTutorialBegin();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool PlatformServices::logTutorialComplete() {
+    if (!analyticsReady) return true;
+    try {
+        phone().analytics().logTutorialComplete();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // ---- game service
 
 void PlatformServices::signInToGameService(std::function<void(phone::SignInStatus)> done) {

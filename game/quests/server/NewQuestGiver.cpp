@@ -7,6 +7,7 @@
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
 #include "quests/server/QuestWindow.h"
+#include "social/ScoreItem.h"
 #include "services/PlatformServices.h"
 #include "world/interaction/Interactor.h"
 
@@ -141,6 +142,14 @@ void NewQuestGiver::awake() { creationSteps(true); }
 void NewQuestGiver::onEnable() {
     giversStarted = 0;
     autoActivations = 0;
+    // Answers count per scene: the goal prompt of a new scene waits for that scene's own givers.
+    engine::Engine* e = engine::Engine::currentOrNull();
+    const engine::Scene* scene = e ? e->scenes().activeScene() : nullptr;
+    const int handle = scene ? scene->handle() : 0;
+    if (handle != answersScene) {
+        answersScene = handle;
+        questAnswers = 0;
+    }
 }
 
 void NewQuestGiver::start() { ++giversStarted; }
@@ -275,6 +284,7 @@ void registerServerQuestTypes() {
         engine::ComponentTypes::add<NewQuestGiver>("NewQuestGiver");
         engine::ComponentTypes::add<QuestGiverBody>("QuestGiverBody");
         engine::ComponentTypes::add<QuestWindow>("QuestWindow");
+        engine::ComponentTypes::add<ScoreItem>("ScoreItem");
         return true;
     }();
     (void)once;

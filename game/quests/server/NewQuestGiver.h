@@ -48,6 +48,8 @@ public:
     static inline int giversStarted = 0;
     static inline int questAnswers = 0;
     static inline int autoActivations = 0;
+    // The scene (its load handle) whose answers questAnswers counts.
+    static inline int answersScene = 0;
 
     void setVisible(bool show);
     void pollQuest();

@@ -18,7 +18,8 @@ ui::UILabel* labelUnder(engine::GameObject* object) {
 QuestWindow* QuestWindow::findOrOpen() {
     if (engine::GameObject* open = engine::Engine::current().find(OBJECT_NAME)) {
         // A window on its way out is not reused: the next page gets a fresh one.
-        if (auto* window = open->getComponent<QuestWindow>(); window && !window->closed && !window->destroyed) return window;
+        auto* window = open->getComponent<QuestWindow>();
+        if (window && !window->closed && !window->destroyed && !open->isDestroying()) return window;
         open->setName("QuestWindow (closing)");
     }
     auto* window = ZELUtil::instantiate<QuestWindow>(TEMPLATE);

@@ -1,6 +1,7 @@
 // Upgrades, housing, quests and goals, spawn data, account checks, rewards and the fun wheel.
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <random>
 
@@ -12,6 +13,13 @@
 namespace servers::game::feature {
 
 namespace {
+
+// Rows a quest's speed ranking keeps.
+constexpr std::size_t RANKED = 10;
+
+std::int64_t nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
 
 bool isAdmin(const Store& store, std::string_view user) {
   auto level = getText(store, "adminLevel", user);
@@ -227,34 +235,76 @@ void registerProgressHandlers(GameServer& server) {
   });
 
   // Quests. Names of quests taken so far are the "quest" scope's keys.
-  // Quest documents by scene and track ("questDoc", key "scene|track": "id|document"); none: an empty quest.
+  // Quest documents by scene and track ("questDoc", key "scene|track"): a chain of lines "id|document", served
+  // in order; a player gets the first one not yet completed, and an empty quest once the chain is done.
+  // The home base's nurse: a first tutorial quest without a fight.
+  if (!getText(store, "questDoc", "BD_Infirmary|main"))
+    putText(store, "questDoc", "BD_Infirmary|main",
+            "story/t1b_0001|{\"startStories\":[{\"isUI\":true,\"storyName\":\"Nurse Rounds\",\"storyText\":\"Thanks for dropping by.==>Sit with me a while?\",\"isCanDecline\":true}],\"duringStories\":[],\"endStories\":[],\"npcList\":[],\"questName\":\"Nurse Rounds\",\"difficulty\":1,\"location\":\"BD_Infirmary\",\"sceneToGotoAFter\":\"BD_Infirmary\",\"isGotoSceneAfter\":false,\"isForceWalkAfter\":true,\"isEnableNextGiver\":true,\"giver\":\"NurseBody\"}");
   answer(server, 420, [&store](const Request& r) {
     gs::Object o;
     const std::string* scene = r.params.getText("scene");
     const std::string* track = r.params.getText("track");
-    auto entry = scene && track ? getText(store, "questDoc", *scene + "|" + *track) : std::nullopt;
-    const std::size_t bar = entry ? entry->find('|') : std::string::npos;
-    if (bar == std::string::npos) return o.putText("id", "").putText("quest", "");
-    return o.putText("id", entry->substr(0, bar)).putText("quest", entry->substr(bar + 1));
+    auto chain = scene && track ? getText(store, "questDoc", *scene + "|" + *track) : std::nullopt;
+    for (const std::string& line : split(chain.value_or(""), '\n')) {
+      const std::size_t bar = line.find('|');
+      if (bar == std::string::npos || bar == 0) continue;
+      const std::string id = line.substr(0, bar);
+      if (getText(store, scoped("questDone", r.userName), id)) continue;
+      putText(store, scoped("questServed", r.userName), id, std::to_string(nowMs()));
+      return o.putText("id", id).putText("quest", line.substr(bar + 1));
+    }
+    return o.putText("id", "").putText("quest", "");
   }, false);
   answer(server, 438, [&store](const Request& r) {
-    if (const std::string* id = r.params.getText("id")) putText(store, scoped("startedQuest", r.userName), *id, "1");
+    if (const std::string* id = r.params.getText("id"); id && !id->empty() && id->size() <= 128)
+      putText(store, scoped("startedQuest", r.userName), *id, std::to_string(nowMs()));
     return gs::Object();
   }, true);
-  // A quest's speed ranking ("questRanks", key the quest id: "name:ms|name:ms"); no ranking: no "names".
-  answer(server, 421, [&store](const Request& r) {
+  // A completed quest: only one this player was served counts. The player's time (from the fight's start, or
+  // from the offer for a quest without a fight) joins the quest's speed ranking ("questRanks", key the quest
+  // id: "name:ms|name:ms", best first, one row a player, at most RANKED rows); the answer is that ranking.
+  answer(server, 421, [&server, &store](const Request& r) {
     gs::Object o;
     const std::string* quest = r.params.getText("quest");
-    auto ranks = quest ? getText(store, "questRanks", *quest) : std::nullopt;
-    if (!ranks || ranks->empty()) return o;
+    auto served = quest ? getText(store, scoped("questServed", r.userName), *quest) : std::nullopt;
+    if (!served) {
+      server.log("quest completion refused: " + std::string(quest ? *quest : "") + " was not served to " + r.userName);
+      return o;
+    }
+    const std::size_t slash = quest->rfind('/');
+    const std::string shortId = slash == std::string::npos ? *quest : quest->substr(slash + 1);
+    auto started = getText(store, scoped("startedQuest", r.userName), shortId);
+    const std::int64_t from = std::strtoll((started ? *started : *served).c_str(), nullptr, 10);
+    const std::int64_t took = std::max<std::int64_t>(0, nowMs() - from);
+    store.erase(scoped("questServed", r.userName), *quest);
+    store.erase(scoped("startedQuest", r.userName), shortId);
+    putText(store, scoped("questDone", r.userName), *quest, "1");
+
+    std::vector<std::pair<std::string, std::int64_t>> rows;
+    bool mine = false;
+    for (const std::string& row : split(getText(store, "questRanks", *quest).value_or(""), '|')) {
+      const std::size_t colon = row.find(':');
+      if (colon == std::string::npos || colon == 0) continue;
+      std::pair<std::string, std::int64_t> entry{row.substr(0, colon), std::strtoll(row.c_str() + colon + 1, nullptr, 10)};
+      if (entry.first == r.userName) {
+        mine = true;
+        entry.second = std::min(entry.second, took);
+      }
+      rows.push_back(std::move(entry));
+    }
+    if (!mine) rows.emplace_back(r.userName, took);
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (rows.size() > RANKED) rows.resize(RANKED);
     std::vector<std::string> names;
     std::vector<std::int64_t> times;
-    for (const std::string& row : split(*ranks, '|')) {
-      const std::size_t colon = row.find(':');
-      if (colon == std::string::npos) continue;
-      names.push_back(row.substr(0, colon));
-      times.push_back(std::strtoll(row.c_str() + colon + 1, nullptr, 10));
+    std::string record;
+    for (const auto& [name, ms] : rows) {
+      names.push_back(name);
+      times.push_back(ms);
+      record += (record.empty() ? "" : "|") + name + ":" + std::to_string(ms);
     }
+    putText(store, "questRanks", *quest, record);
     return o.putTextArray("names", names).putLongArray("times", times);
   }, true);
   answer(server, 18, [&store](const Request& r) {

@@ -5,17 +5,25 @@
 
 #include "actors/NPCAttackComponent.h"
 #include "actors/NPCPool.h"
+#include "actors/NPCSpawnBiom.h"
 #include "actors/NetworkedNPC.h"
 #include "actors/ZELMMOItem.h"
 #include "core/InfirmaryInitializer.h"
 #include "quests/NewQuest.h"
+#include "quests/ZELTutorialManager.h"
+#include "services/PlatformServices.h"
+
+#include <phone/Phone.h>
 #include "quests/server/NewQuestGiver.h"
 #include "quests/server/QuestWindow.h"
+#include "social/PlayerInfoUI.h"
+#include "social/ScoreItem.h"
 #include "ui/GenericListUI.h"
 #include "world/interaction/Interactor.h"
 
 
 #include <nlohmann/json.hpp>
+#include <ui/SimInput.h>
 #include <ui/Toolkit.h>
 
 #include <set>
@@ -118,6 +126,27 @@ TEST(QuestTextRule, AlternativesRangesAndPlainBrackets) {
             EXPECT_TRUE(c.allowed.contains(d.storyText)) << d.storyText;
         }
     }
+}
+
+TEST(HomeBase, TheHomeBaseIsANamePrefixAndNothingBeforeItIsSet) {
+    using game::InfirmaryInitializer;
+    struct Case {
+        std::string home, scene;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"BD_Infirmary", "BD_Infirmary", true},   {"BD_Infirmary", "BD_Infirmary_2", true},
+        {"BD_Infirmary", "BD_Infirmar", false},   {"BD_Infirmary", "", false},
+        {"BD_Infirmary", "BD_VrkInfirmary", false}, {"", "BD_Infirmary", false},
+        {"", "", false},
+    };
+    const std::string before = InfirmaryInitializer::HOME_BASE_SCENE;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.home + " / " + c.scene);
+        InfirmaryInitializer::HOME_BASE_SCENE = c.home;
+        EXPECT_EQ(InfirmaryInitializer::isHomeBaseScene(c.scene), c.expected);
+    }
+    InfirmaryInitializer::HOME_BASE_SCENE = before;
 }
 
 // ---- on loopback
@@ -286,13 +315,26 @@ TEST_F(ServerQuestTest, APartyFightsEveryEnemyOncePerMemberAndTheRankingFollowsT
     game::GenericListUI* list = engine.findObjectOfType<game::GenericListUI>();
     engine.step(0.02);
     std::vector<std::string> rows;
+    game::ScoreItem* bobRow = nullptr;
     for (game::GenericListItem* row : list->rows()) {
-        auto* b = dynamic_cast<game::ButtonListItem*>(row);
+        auto* b = dynamic_cast<game::ScoreItem*>(row);
         const auto text = [](const engine::Ref<game::ZELText>& l) { return l ? l->getText() : std::string("?"); };
-        if (b) rows.push_back(text(b->mainLabel) + " " + text(b->secondLabel) + " " + text(b->countLabel));
+        if (!b) continue;
+        rows.push_back(text(b->nameLabel) + " " + text(b->value2Label) + " " + text(b->value1Label));
+        if (b->key == "bob") bobRow = b;
     }
-    EXPECT_EQ(rows, (std::vector<std::string>{"Player Time #", "bob 61s #1", "carl 90s #2"}))
+    // The server ranks this player's own time (a few seconds) first.
+    EXPECT_EQ(rows, (std::vector<std::string>{"Player Time #", h.playerName + " " + rows.at(1).substr(h.playerName.size() + 1),
+                                              "bob 61s #2", "carl 90s #3"}))
         << "names and times are read to the shorter list";
+    EXPECT_EQ(rows.at(1).substr(0, h.playerName.size() + 1), h.playerName + " ");
+    EXPECT_TRUE(rows.at(1).ends_with("s #1"));
+    ASSERT_NE(bobRow, nullptr);
+    bobRow->onClick();
+    engine.step(0.02);
+    auto* profile = engine.findObjectOfType<game::PlayerInfoUI>();
+    ASSERT_NE(profile, nullptr) << "touching a row opens that player's profile";
+    EXPECT_EQ(profile->playerName, "bob");
 }
 
 TEST_F(ServerQuestTest, AQuestWithoutEnemiesGoesFromItsDuringStoryToTheReward) {
@@ -340,6 +382,11 @@ TEST_F(ServerQuestTest, SpawningWaitsAtTheCapAndAFallenEnemyIsCountedOnce) {
     game::registerActorTypes();
     game::NPCPool::resetRun();
     engine.createObject("NPCPool").addComponent<game::NPCPool>();
+    for (float x : {-5.0f, 5.0f}) {
+        engine::GameObject& spot = engine.createObject("Spot");
+        spot.setTag(game::NPCSpawnBiom::SPAWN_SPOT_TAG);
+        spot.transform().setPosition({x, 2.5f, 10});
+    }
     NetworkCore& h = connect();
     auto& p = bindPlayer(h);
     p.partyMembers = std::vector<std::string>{"bob"};
@@ -355,15 +402,15 @@ TEST_F(ServerQuestTest, SpawningWaitsAtTheCapAndAFallenEnemyIsCountedOnce) {
     ASSERT_NE(pool, nullptr);
     EXPECT_EQ(pool->getNetworkedNPCCount(), 4) << "two names, two copies: up to four at a time";
     advance(3, 0.1);
-    EXPECT_EQ(pool->getNetworkedNPCCount(), 4) << "no more while the cap is reached";
-
-    // One falls: it is counted on the next tick, and nothing is spawned in its place (all are out).
+    ASSERT_EQ(pool->getNetworkedNPCCount(), 4) << "no more while the cap is reached";
     std::vector<game::NetworkedNPC*> live = pool->getNetworkedNPCs();
+
+    // One falls (beaten by nobody in particular: a quest enemy counts however it fell), once.
     auto* npc = live[0]->gameObject().getComponent<game::NPCAttackComponent>();
     ASSERT_NE(npc, nullptr);
     const std::string name = npc->gameObject().name();
-    npc->isDead = true;
-    advance(1.5, 0.1);
+    npc->kill();
+    advance(12, 0.1);   // the body sinks, then goes back to the pool
     EXPECT_EQ(q.remainingTargets.size(), 3u);
     EXPECT_EQ(std::count(q.remainingTargets.begin(), q.remainingTargets.end(), name), 1);
 
@@ -451,6 +498,14 @@ TEST_F(ServerQuestTest, TheQuestWindowGatesItsButtonsAndTogglesItsDecline) {
     advance(0.2, 0.05);
     EXPECT_TRUE(decline->activeSelf()) << "0.1 s later";
 
+    {
+        ui::SimInput input(engine);
+        // The buttons sit side by side: each takes the taps on its own face.
+        const bool reached = input.click("QuestWindow/Camera/Anchor/Panel/QuestWindowAcceptButton");
+        EXPECT_TRUE(reached);
+        EXPECT_EQ(accepted, 1);
+        accepted = 0;
+    }
     w->setInputable(false);
     w->onAcceptClicked();
     w->onDeclineClicked();
@@ -460,6 +515,168 @@ TEST_F(ServerQuestTest, TheQuestWindowGatesItsButtonsAndTogglesItsDecline) {
     w->onDeclineClicked();
     EXPECT_EQ(accepted, 1);
     EXPECT_EQ(declined, 1);
+}
+
+} // namespace
+} // namespace features_test
+
+namespace features_test {
+namespace {
+
+// A chain of two quests on one track: the second is served once the first is completed.
+class QuestChainTest : public ServerQuestTest {
+protected:
+    void seed(servers::game::Store& store) override {
+        const std::string chain = "story/t1b_0001|" + doc.dump() + "\n" + "story/t1b_0002|" + doc.dump();
+        store.put("questDoc", "Ward|main", gs::Bytes(chain.begin(), chain.end()));
+    }
+};
+
+TEST_F(QuestChainTest, TheServerServesTheChainInOrderAndRanksOnlyQuestsItServed) {
+    NetworkCore& h = connect();
+    bindPlayer(h);
+    std::optional<gs::Object> answer;
+    const auto reward = [&](const std::string& quest) {
+        answer.reset();
+        h.getQuestReward(quest, [&](bool, const gs::Object* a) { answer = a ? *a : gs::Object(); });
+        EXPECT_TRUE(until([&] { return answer.has_value(); }));
+    };
+    reward("story/t1b_0001");
+    EXPECT_FALSE(answer->getTextArray("names")) << "a quest never served is not ranked";
+
+    NewQuestGiver& giver = addGiver("main");
+    ASSERT_TRUE(until([&] { return giver.quest.get() != nullptr; }));
+    EXPECT_EQ(giver.quest->id, "story/t1b_0001");
+    reward("story/t1b_0001");
+    ASSERT_TRUE(answer->getTextArray("names"));
+    EXPECT_EQ(*answer->getTextArray("names"), std::vector<std::string>{h.playerName});
+
+    engine.destroyImmediate(&giver.quest->gameObject());
+    ASSERT_TRUE(until([&] { return giver.quest.get() != nullptr; }));
+    EXPECT_EQ(giver.quest->id, "story/t1b_0002") << "the next quest of the chain";
+}
+
+TEST_F(ServerQuestTest, TutorialStepsComeOnlyFromTheTutorialsTable) {
+    struct Case {
+        std::string step;
+        bool known;
+    };
+    for (const Case& c : {Case{"vrkQorSplitterLogic", true}, Case{"forcePlayerToEquipWeapon", true},
+                          Case{"helmetTut", false}, Case{"../exit", false}, Case{"", false}}) {
+        SCOPED_TRACE(c.step);
+        EXPECT_EQ(game::ZELTutorialManager::findEntry(c.step) != nullptr, c.known);
+    }
+
+    NetworkCore& h = connect();
+    bindPlayer(h);
+    std::vector<std::string> travels;
+    NetworkCore::loadLevel = [&](std::string_view scene) { travels.emplace_back(scene); };
+    game::InfirmaryInitializer::HOME_BASE_SCENE = "Elsewhere";
+    auto& q = engine.createObject("Q").addComponent<NewQuest>();
+    NewQuest::Config config;
+    for (const char* step : {"noSuchStep", "vrkQorSplitterLogic"}) {
+        auto d = std::make_shared<QuestDialog>();
+        d->isUITut = true;
+        d->cutScene = step;
+        config.startStories.push_back(d);
+    }
+    config.startStories.push_back(std::make_shared<QuestDialog>(QuestDialog{.isUI = true, .storyName = "After"}));
+    config.location = "Hall";
+    config.sceneToGotoAFter = "Ward";
+    q.configure(std::move(config));
+    q.showNextStory();
+    // The unknown step is passed over, the edition split moves the story on and sets up its own window
+    // over the story's next page.
+    ASSERT_TRUE(until([&] { return q.storyIndex == 3; }));
+    EXPECT_EQ(game::InfirmaryInitializer::HOME_BASE_SCENE, game::PlatformServices::isVrkEdition()
+                                                               ? game::InfirmaryInitializer::SCHOOL_INFIRMARY
+                                                               : game::InfirmaryInitializer::MALL);
+    ASSERT_TRUE(until([&] { return window() && window()->isInputable(); }));
+    window()->onAcceptClicked();
+    engine.step(0.02);
+    NetworkCore::loadLevel = nullptr;
+}
+
+TEST_F(ServerQuestTest, AServerNamedDestinationThisClientLacksIsNotTravelledTo) {
+    NetworkCore& h = connect();
+    bindPlayer(h);
+    std::vector<std::string> travels;
+    NetworkCore::loadLevel = [&](std::string_view scene) { travels.emplace_back(scene); };
+    auto& q = engine.createObject("Q").addComponent<NewQuest>();
+    NewQuest::Config config;
+    config.location = "NoSuchScene";
+    config.sceneToGotoAFter = "../../etc";
+    q.configure(std::move(config));
+    q.goToQuestLocation();
+    q.goToSceneAfter();
+    advance(2, 0.1);
+    EXPECT_TRUE(travels.empty());
+    NetworkCore::loadLevel = nullptr;
+}
+
+TEST_F(ServerQuestTest, QuestAnswersCountPerScene) {
+    NetworkCore& h = connect();
+    bindPlayer(h);
+    NewQuestGiver& giver = addGiver("nothingHere");
+    ASSERT_TRUE(until([&] { return !giver.isVisible; }));
+    EXPECT_EQ(NewQuestGiver::questAnswers, 1);
+    engine.scenes().loadScene("Hall");
+    engine.step(0.02);
+    engine.step(0.02);
+    addGiver("other");
+    engine.step(0.02);
+    EXPECT_EQ(NewQuestGiver::questAnswers, 0) << "a new scene's givers start their own count";
+    EXPECT_EQ(NewQuestGiver::giversStarted, 1);
+}
+
+TEST_F(ServerQuestTest, TheFirstAndLastTutorialQuestsLogTheStandardTutorialEvents) {
+    NetworkCore& h = connect();
+    bindPlayer(h);
+    game::PlatformServices::initAnalytics();
+    game::PlatformServices::setTrackingHub(&h);
+    auto& analytics = game::PlatformServices::phone().analytics();
+    struct Case {
+        std::string id;
+        bool failing;
+        std::vector<std::string> expected;
+    };
+    for (const Case& c : {Case{"story/t1b_0001", false, {"tutorial_begin", "done_tut_t1b_0001"}},
+                          Case{"story/t1b_0008", true, {"tutErrt1b_0008", "done_tut_t1b_0008"}},
+                          Case{"side/q_3", false, {"sideQuest"}}}) {
+        SCOPED_TRACE(c.id);
+        analytics.clearEvents();
+        analytics.setFailing(c.failing);
+        const std::size_t trackedBefore = received(NetworkCore::ACTION_TRACK).size();
+        auto& q = engine.createObject("Q").addComponent<NewQuest>();
+        NewQuest::Config config;
+        config.id = c.id;
+        config.isForceWalkAfter = true;
+        q.configure(std::move(config));
+        q.postQuestSpeedRankLeaderBoard();
+        analytics.setFailing(false);
+        std::vector<std::string> names = analytics.eventNames();
+        std::vector<std::string> seen;
+        for (const std::string& n : names)
+            if (n.starts_with("tutorial_") || n.starts_with("tutErr") || n.starts_with("done_tut_") || n == "sideQuest")
+                seen.push_back(n);
+        if (c.failing) {
+            // A refusing service records nothing at all; the server's copy tells of the failed event.
+            EXPECT_TRUE(names.empty());
+            std::vector<std::string> tracked;
+            const auto trackedText = [&] {
+                tracked.clear();
+                for (const gs::Object& t : received(NetworkCore::ACTION_TRACK)) tracked.push_back(*t.getText("str"));
+                return tracked;
+            };
+            ASSERT_TRUE(until([&] { return trackedText().size() >= trackedBefore + 2 && tracked.back() == c.expected.back(); }));
+            tracked.erase(tracked.begin(), tracked.end() - 2);
+            EXPECT_EQ(tracked, c.expected);
+        } else {
+            EXPECT_EQ(seen, c.expected);
+        }
+    }
+    game::PlatformServices::setTrackingHub(nullptr);
+    advance(5, 0.1);
 }
 
 } // namespace

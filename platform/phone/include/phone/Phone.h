@@ -203,6 +203,8 @@ public:
     static constexpr std::string_view EARN_VIRTUAL_CURRENCY_EVENT = "earn_virtual_currency";
     static constexpr std::string_view LEVEL_UP_EVENT = "level_up";
     static constexpr std::string_view SPEND_VIRTUAL_CURRENCY_EVENT = "spend_virtual_currency";
+    static constexpr std::string_view TUTORIAL_BEGIN_EVENT = "tutorial_begin";
+    static constexpr std::string_view TUTORIAL_COMPLETE_EVENT = "tutorial_complete";
 
     // Each call throws ServiceError while the service is scripted to fail; nothing is recorded then.
     void setCollectionEnabled(bool enabled);
@@ -216,6 +218,8 @@ public:
     }
     // The service's predefined level-up event, without parameters.
     void logLevelUp() { logEvent(LEVEL_UP_EVENT); }
+    void logTutorialBegin() { logEvent(TUTORIAL_BEGIN_EVENT); }
+    void logTutorialComplete() { logEvent(TUTORIAL_COMPLETE_EVENT); }
     void setUserId(std::string_view id);
 
     // ---- scripting and records
