@@ -168,7 +168,9 @@ class GameServer {
   bool takeNpcDeathCredit(std::int32_t userId);
   // An item the server itself puts into a room (no session owns it, so no client moves or deletes it); its
   // id, or -1 when no such room is open. Safe from any thread.
-  std::int32_t placeRoomItem(std::string roomName, std::string prefabName, float x, float y, float z);
+  // `extraVars` are further variables of the item (a car's serial "sn"); its template name is not among them.
+  std::int32_t placeRoomItem(std::string roomName, std::string prefabName, float x, float y, float z,
+                             gs::Object extraVars = {});
   // Takes out of the room the server's own item of that id and template; false when there is none (taken
   // before, never placed, or someone else's). Safe from any thread.
   bool takeRoomItem(std::string roomName, std::int32_t id, std::string prefabName);
