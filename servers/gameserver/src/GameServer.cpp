@@ -1040,6 +1040,19 @@ GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this
     r.reply(Object().putShort("a", 433).putInt("id", id));
     d.updateProximity(*s->room);
   });
+  // A test car of the server's own (no session moves or deletes it) where the asker says it stands.
+  onRequest(436, [&d](const Request& r) {
+    auto s = d.sessions.at(r.userId);
+    auto pos = pointOf(r.params, "pos");
+    if (!s->room || !pos) return;
+    if (!d.cfg.testVehicles) return d.log("test car refused: " + s->name);
+    Item it{d.nextItem++, 0, {}, pos};
+    it.vars.putText("prefabName", "Car").putText("sn", "TEST-" + std::to_string(it.id));
+    it.vars.putObject("pr", Object().putFloatArray("pos", {pos->x, pos->y, pos->z}));
+    const std::int32_t id = it.id;
+    s->room->items.emplace(id, std::move(it));
+    d.updateProximity(*s->room);
+  });
   onRequest(434, [&d](const Request& r) {
     auto s = d.sessions.at(r.userId);
     auto id = r.params.getInt("id");

@@ -30,6 +30,8 @@ struct ServerConfig {
   // refused. A world login always needs the session token the server issued to that account.
   gs::Bytes loginToken;
   bool failUdpInit = false;  // test switch: answer every datagram initialisation with a failure
+  // Developer switch: the test-car request (436) places a car where the asker stands; off, it is ignored.
+  bool testVehicles = false;
   // Requests that must not run twice (purchases, trades...) repeated with the same fields within this
   // window get the first answer again.
   std::chrono::milliseconds resendWindow{15000};
