@@ -193,6 +193,7 @@ TEST_F(SharedCarTest, TestCarButtonAsksOnlyFromATestServerBuild) {
     EXPECT_TRUE(tool.onMessage("createVehicle", {}));
     config->isTestServer = wasTestServer;
     EXPECT_TRUE(log.contains("A1: Creating an vehicle"));
+    ASSERT_TRUE(wait([&] { return !server->received(NetworkCore::ACTION_CREATE_MMOITEMVEHICLE_TEST).empty(); }));
     flushToServer();
     const std::vector<gs::Object> asked = server->received(NetworkCore::ACTION_CREATE_MMOITEMVEHICLE_TEST);
     ASSERT_EQ(asked.size(), 1u);
