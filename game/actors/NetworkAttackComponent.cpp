@@ -115,6 +115,8 @@ void NetworkAttackComponent::start() {
 
 void NetworkAttackComponent::onDestroy() {
     EnemyAttackComponent::onDestroy();
+    // A rider who left, or whose scene went, is not seated when the car turns up later.
+    MMOItemVehicle::dropRider(nickName);
     takeOffEquipment();
     if (engine::Engine::currentOrNull() == &engine()) {
         if (NACManager* manager = NACManager::instance.get()) manager->removePlayer(*this);
@@ -123,7 +125,6 @@ void NetworkAttackComponent::onDestroy() {
 }
 
 void NetworkAttackComponent::removePlayer() {
-    // A rider who left is not seated when the car turns up later.
     MMOItemVehicle::dropRider(nickName);
     engine().destroy(&gameObject());
 }

@@ -115,7 +115,7 @@ void registerActorTypes() {
     static const bool once = [] {
         engine::ComponentTypes::add<ZELMMOItem>("ZELMMOItem");
         engine::ComponentTypes::add<MMOItemVehicle>("MMOItemVehicle");
-        engine::ComponentTypes::add<Vehicle>("Vehicle");
+        registerItemType<Vehicle>("Vehicle");
         engine::ComponentTypes::add<NetworkAttackComponent>("NetworkAttackComponent");
         engine::ComponentTypes::add<NACManager>("NACManager");
         engine::ComponentTypes::add<VorlikItem>("VorlikItem");

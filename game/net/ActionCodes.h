@@ -195,7 +195,7 @@ struct ActionCodes {
     static constexpr std::int16_t ACTION_CREATE_MMOITEM = 433;                      // request
     static constexpr std::int16_t ACTION_UPDATE_MMOITEM = 434;                      // notice
     static constexpr std::int16_t ACTION_DELETE_MMOITEM = 435;                      // request
-    static constexpr std::int16_t ACTION_CREATE_MMOITEMVEHICLE_TEST = 436;          // reserved
+    static constexpr std::int16_t ACTION_CREATE_MMOITEMVEHICLE_TEST = 436;
     static constexpr std::int16_t ACTION_ANNOUNCE_RAGE_ACTION = 437;                // incoming
     static constexpr std::int16_t ACTION_START_QUEST = 438;                         // request
     static constexpr std::int16_t ACTION_SET_BLOCK_SCENE = 439;                     // notice

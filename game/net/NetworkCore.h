@@ -336,6 +336,8 @@ public:
     void createMMOItem(const std::string& templateName, const glm::vec3& position, const glm::quat& rotation,
                        std::optional<gs::Object> extraVariables, ResponseCallback callback);
     void deleteMMOItem(std::int32_t id, ResponseCallback callback);
+    // Developer tool: asks the server for a test car at the position.
+    void createVehicleTest(const glm::vec3& position);
     void onMMOItemVariablesUpdate(const gs::Event& event);
     void addMmoItems(const std::vector<gs::MMOItemPtr>& items);
     void removeMmoItems(const std::vector<gs::MMOItemPtr>& items);

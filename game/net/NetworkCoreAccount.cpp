@@ -14,6 +14,7 @@
 #include "world/interaction/Interactor.h"
 #include "world/vehicles/Vehicle.h"
 #include "world/vehicles/VehicleController.h"
+#include "engine/Engine.h"
 
 namespace game {
 
@@ -25,6 +26,7 @@ engine::Transform* childNamed(const engine::Transform& parent, std::string_view 
 }
 
 constexpr const char* VEHICLE_LOST = "You lost the vehicle.";
+constexpr float VEHICLE_WAIT_SECONDS = 3.0f;
 } // namespace
 
 void NetworkFeatures::checkUserNameCaseSensitive(std::string name, ResponseCallback callback) {
@@ -86,6 +88,14 @@ engine::Routine NetworkCore::CheckVehicleAvailability() {
     co_await engine::endOfFrame();
     PlayerAttackComponent* p = playerOrNull();
     if (!p) co_return;
+    // The room's server items come with the first proximity update after the join, which may take a few
+    // frames: the car is waited for a short while before it counts as lost.
+    const float waitUntil = engine().time() + VEHICLE_WAIT_SECONDS;
+    while (!ZELMMOItem::find(p->vehicleID) && engine().time() < waitUntil) {
+        co_await engine::nextFrame();
+        p = playerOrNull();
+        if (!p || p->vehicleID == 0) co_return;
+    }
     // A vehicle this client does not know, or a server item that is no vehicle, is lost like a taken seat.
     auto* vehicle = dynamic_cast<MMOItemVehicle*>(ZELMMOItem::find(p->vehicleID));
     if (!vehicle) {

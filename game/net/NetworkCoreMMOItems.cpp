@@ -82,6 +82,12 @@ void NetworkCore::addMmoItems(const std::vector<gs::MMOItemPtr>& items) {
     }
 }
 
+void NetworkCore::createVehicleTest(const glm::vec3& position) {
+    send(gs::Object()
+             .putShort("a", ACTION_CREATE_MMOITEMVEHICLE_TEST)
+             .putFloatArray("pos", {position.x, position.y, position.z}));
+}
+
 void NetworkCore::seatWaitingRiders(std::int32_t vehicleId) {
     auto& waiting = MMOItemVehicle::vehicleRequest();
     std::vector<std::string> riders;

@@ -6,6 +6,7 @@
 #include "world/housing/OwnedHomeQuestInitializer.h"
 #include "world/vehicles/Vehicle.h"
 #include "world/vehicles/VehicleController.h"
+#include "world/vehicles/VehicleNetworkingTest.h"
 #include "world/interaction/InteractionUI.h"
 #include "world/interaction/Interactor.h"
 #include "world/interaction/SitInteraction.h"
@@ -263,6 +264,7 @@ void registerInteractionTypes() {
         engine::ComponentTypes::add<FunWheelSlot>("FunWheelSlot");
         engine::ComponentTypes::add<VehicleInteraction>("VehicleInteraction");
         engine::ComponentTypes::add<VehicleController>("VehicleController");
+        engine::ComponentTypes::add<VehicleNetworking_Test>("VehicleNetworking_Test");
         engine::ComponentTypes::add<PlayerRelationshipInteraction>("PlayerRelationshipInteraction");
         engine::ComponentTypes::add<PositionInteraction>("PositionInteraction");
         registerBusTypes();

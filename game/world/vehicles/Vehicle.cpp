@@ -63,6 +63,7 @@ bool Vehicle::onInventoryUse(AttackComponent& user) {
         if (PlayerInteractor* interactor = player->interactor.get(); interactor && interactor->isInteracting())
             return false;
     }
+    if (!Parent::onInventoryUse(user)) return false;
     if (Vehicle* copy = riddenCopy.get(); copy && !copy->gameObject().isDestroying()) {
         copy->dismount();
         riddenCopy.reset();

@@ -5,7 +5,7 @@
 #include "actors/ZELMMOItem.h"
 #include "core/PaddedValue.h"
 #include "engine/Ref.h"
-#include "items/VorlikItem.h"
+#include "items/ItemClasses.h"
 
 #include <glm/vec3.hpp>
 
@@ -22,9 +22,10 @@ class VehicleController;
 
 // A rideable item. Used from the inventory, a copy made from its template is mounted on the user, who moves
 // at the item's speed until dismounting. Other players see the copy through the equipment variable.
-class Vehicle : public VorlikItem {
+class Vehicle : public UnGroupedItem {
 public:
-    using Parent = VorlikItem;
+    MARROWBY_ITEM_KIND(Vehicle)
+    using Parent = UnGroupedItem;
     static constexpr const char* SWIMMING_MESSAGE = "Cannot use scooter while swimming.";
     static constexpr const char* RIDE_SPOT = "rideSpot";
 
@@ -36,16 +37,18 @@ public:
     float getOrigSpeed() const { return _origSpeed.get(); }
     void setOrigSpeed(float value) { _origSpeed.set(value); }
     void setSpeed(float value) { _speed.set(value); }
-    std::string getStatusText() const { return riddenCopy ? "Occupied" : "Empty"; }
+    std::string getStatusText() const override { return riddenCopy ? "Occupied" : "Empty"; }
 
     // Mounts a fresh copy, or dismounts the one ridden; false when the user may not use it now.
-    bool onInventoryUse(AttackComponent& user);
+    bool onInventoryUse(AttackComponent& user) override;
     // Links rider and vehicle, turns the rider along "rideSpot" and parents the vehicle to the rider.
     void mount(AttackComponent& newRider);
     // Unlinks and destroys the vehicle object.
     void dismount();
 
-    static void describe(engine::Schema<Vehicle>& s) { s.inherit<VorlikItem>(); }
+    static void describe(engine::Schema<Vehicle>& s) {
+        s.inherit<UnGroupedItem>().field("_speed", &Vehicle::_speed).field("_origSpeed", &Vehicle::_origSpeed);
+    }
 
 private:
     PaddedFloat _speed{"24"};

@@ -201,6 +201,12 @@ struct Session : std::enable_shared_from_this<Session> {
 };
 using SessionPtr = std::shared_ptr<Session>;
 
+// The session's own drive variable ("DR": "DRO" true, "VID" the item) says it drives that car.
+bool drives(const Session& s, std::int32_t itemId) {
+  const Object* dr = s.vars.getObject("DR");
+  return dr && dr->getBool("DRO") == true && dr->getInt("VID") == itemId;
+}
+
 struct Item {
   std::int32_t id;
   std::int32_t owner;
@@ -907,11 +913,15 @@ bool GameServer::takeNpcDeathCredit(std::int32_t userId) {
   return true;
 }
 
-std::int32_t GameServer::placeRoomItem(std::string roomName, std::string prefabName, float x, float y, float z) {
+std::int32_t GameServer::placeRoomItem(std::string roomName, std::string prefabName, float x, float y, float z,
+                                      gs::Object extraVars) {
   return impl_->onServerThread([&]() -> std::int32_t {
     auto room = impl_->rooms.find(roomName);
     if (room == impl_->rooms.end()) return -1;
     Item it{impl_->nextItem++, 0, {}, Point{x, y, z}};
+    for (std::size_t i = 0; i < extraVars.size(); ++i) {
+      if (extraVars.keyAt(i) != "prefabName") it.vars.put(extraVars.keyAt(i), extraVars.valueAt(i));
+    }
     it.vars.putText("prefabName", prefabName);
     Object pr;
     pr.putFloatArray("pos", {x, y, z});
@@ -1030,13 +1040,29 @@ GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this
     r.reply(Object().putShort("a", 433).putInt("id", id));
     d.updateProximity(*s->room);
   });
+  // A test car of the server's own (no session moves or deletes it) where the asker says it stands.
+  onRequest(436, [&d](const Request& r) {
+    auto s = d.sessions.at(r.userId);
+    auto pos = pointOf(r.params, "pos");
+    if (!s->room || !pos) return;
+    if (!d.cfg.testVehicles) return d.log("test car refused: " + s->name);
+    Item it{d.nextItem++, 0, {}, pos};
+    it.vars.putText("prefabName", "Car").putText("sn", "TEST-" + std::to_string(it.id));
+    it.vars.putObject("pr", Object().putFloatArray("pos", {pos->x, pos->y, pos->z}));
+    const std::int32_t id = it.id;
+    s->room->items.emplace(id, std::move(it));
+    d.updateProximity(*s->room);
+  });
   onRequest(434, [&d](const Request& r) {
     auto s = d.sessions.at(r.userId);
     auto id = r.params.getInt("id");
     auto pos = pointOf(r.params, "pos");
     if (!s->room || !id || !pos) return;
     auto it = s->room->items.find(*id);
-    if (it == s->room->items.end() || it->second.owner != s->id) return;  // only its owner moves an item
+    if (it == s->room->items.end()) return;
+    // Its owner moves an item; a shared car also moves with the player whose drive variable names it.
+    const bool owner = it->second.owner == s->id;
+    if (!owner && !drives(*s, *id)) return;
     Object pr;
     pr.putFloatArray("pos", {pos->x, pos->y, pos->z});
     if (const auto* rot = r.params.getFloatArray("rot")) pr.putFloatArray("rot", *rot);
@@ -1044,7 +1070,8 @@ GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this
     it->second.point = pos;
     Object changed;
     changed.putObject("pr", pr);
-    if (const Object* extra = r.params.getObject("extraVars")) {
+    // A driver who does not own the car moves it and changes nothing else of it.
+    if (const Object* extra = owner ? r.params.getObject("extraVars") : nullptr) {
       for (std::size_t i = 0; i < extra->size(); ++i) {
         if (extra->keyAt(i) == "prefabName") continue;
         it->second.vars.put(extra->keyAt(i), extra->valueAt(i));

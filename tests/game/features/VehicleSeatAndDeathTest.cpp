@@ -141,6 +141,8 @@ TEST_F(VehicleSeatTest, NoVehicleMeansNoCheckAndAnUnknownVehicleIsLost) {
 
     h.player->vehicleID = 55;  // not among the server items this client knows
     runCheck(h);
+    EXPECT_TRUE(gameMessages.empty());  // it may still come with the room's items
+    engine.runFor(3.5, 0.1);
     EXPECT_EQ(gameMessages, std::vector<std::string>{"You lost the vehicle."});
 }
 

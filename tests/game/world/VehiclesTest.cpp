@@ -217,11 +217,19 @@ TEST_F(VehiclesTest, ScooterSwapsOnlyTheLocalSpeedAndTogglesItsCopy) {
     EXPECT_TRUE(log.contains(game::Vehicle::SWIMMING_MESSAGE));
     player->isSwimming = false;
 
+    // The item's own use rules hold too: a level above the owner's refuses.
+    item.owner = engine::Ref<game::AttackComponent>(player);
+    item.setLevel(player->getLevel() + 1);
+    EXPECT_FALSE(item.onInventoryUse(*player));
+    EXPECT_FALSE(player->vehicle);
+    EXPECT_EQ(item.getStatusText(), "Empty");
+    item.setLevel(1);
+
     ASSERT_TRUE(item.onInventoryUse(*player));
     EXPECT_EQ(item.getStatusText(), "Occupied");
     ASSERT_TRUE(player->vehicle);
-    EXPECT_NE(player->vehicle.get(), &item);  // a copy from the template is ridden
-    EXPECT_FLOAT_EQ(control->getSpeed(), 24);
+    EXPECT_NE(player->vehicle.get(), &item);  // a copy from the template is ridden, at the template's speed
+    EXPECT_FLOAT_EQ(control->getSpeed(), 30);
     EXPECT_FLOAT_EQ(player->vehicle->getOrigSpeed(), 7);
     EXPECT_TRUE(item.onInventoryUse(*player));
     EXPECT_EQ(item.getStatusText(), "Empty");
@@ -289,6 +297,11 @@ TEST_F(VehiclesTest, SerialSeatsQueuedRidersOfThatCarOnly) {
     // A rider who leaves the room waits no longer.
     game::MMOItemVehicle::queueRider("eve", {9, "Seat1", false, true});
     remote("eve").getComponent<game::NetworkAttackComponent>()->removePlayer();
+    ASSERT_EQ(queue.size(), 3u);
+    // Nor one whose character went with its scene.
+    game::MMOItemVehicle::queueRider("fay", {9, "Seat1", false, true});
+    eng.destroy(&remote("fay").gameObject());
+    eng.step();
     ASSERT_EQ(queue.size(), 3u);
 
     Car k = car("");

@@ -494,3 +494,44 @@ TEST_F(GameServerLoopback, ChangingRoomsForgetsTheOldRoomsUsers) {
   EXPECT_EQ(server->usersInRoom("Town"), std::vector<std::string>{"bob"});
 }
 }  // namespace
+
+namespace {
+
+// The test-car request places a car of the server's own only where the server allows test cars.
+TEST(GameServerTestCars, PlacedOnlyWhenTheServerAllowsThem) {
+  for (const bool allowed : {false, true}) {
+    SCOPED_TRACE(allowed);
+    servers::game::ServerConfig config = serverConfig();
+    config.testVehicles = allowed;
+    servers::game::GameServer server(config);
+    ASSERT_TRUE(server.start());
+    Peer alice(server);
+    ASSERT_TRUE(alice.connectAndLogin("alice"));
+    ASSERT_TRUE(alice.join("Town"));
+    alice.toRoom(Object().putShort("a", 1).putBool("isRun", false).putFloatArray("pos", {0, 0, 0}).putText("playerName", "alice"));
+    alice.toRoom(Object().putShort("a", 436).putFloatArray("pos", {4, 0, 2}));
+    // A request that is answered: everything before it has been handled.
+    alice.toRoom(Object().putShort("a", 433));
+    ASSERT_TRUE(alice.pumpUntil([&] { return !alice.answers(433).empty(); }));
+    if (!allowed) {
+      ASSERT_FALSE(alice.pumpUntil([&] {
+        auto* e = alice.last(EventKind::ProximityListUpdate);
+        return e && !e->addedItems.empty();
+      }, std::chrono::milliseconds(200)));
+      continue;
+    }
+    ASSERT_TRUE(alice.pumpUntil([&] {
+      auto* e = alice.last(EventKind::ProximityListUpdate);
+      return e && !e->addedItems.empty();
+    }));
+    gs::MMOItemPtr car = alice.last(EventKind::ProximityListUpdate)->addedItems[0];
+    EXPECT_EQ(*car->getVariable("prefabName")->as<std::string>(), "Car");
+    EXPECT_EQ(*car->getVariable("sn")->as<std::string>(), "TEST-" + std::to_string(car->id()));
+    // The server's own: the asker cannot take it away.
+    alice.toRoom(Object().putShort("a", 435).putInt("id", car->id()));
+    ASSERT_TRUE(alice.pumpUntil([&] { return !alice.answers(435).empty(); }));
+    EXPECT_EQ(alice.answers(435)[0].params->getBool("good"), false);
+  }
+}
+
+}  // namespace

@@ -30,6 +30,8 @@ struct ServerConfig {
   // refused. A world login always needs the session token the server issued to that account.
   gs::Bytes loginToken;
   bool failUdpInit = false;  // test switch: answer every datagram initialisation with a failure
+  // Developer switch: the test-car request (436) places a car where the asker stands; off, it is ignored.
+  bool testVehicles = false;
   // Requests that must not run twice (purchases, trades...) repeated with the same fields within this
   // window get the first answer again.
   std::chrono::milliseconds resendWindow{15000};
@@ -168,7 +170,9 @@ class GameServer {
   bool takeNpcDeathCredit(std::int32_t userId);
   // An item the server itself puts into a room (no session owns it, so no client moves or deletes it); its
   // id, or -1 when no such room is open. Safe from any thread.
-  std::int32_t placeRoomItem(std::string roomName, std::string prefabName, float x, float y, float z);
+  // `extraVars` are further variables of the item (a car's serial "sn"); its template name is not among them.
+  std::int32_t placeRoomItem(std::string roomName, std::string prefabName, float x, float y, float z,
+                             gs::Object extraVars = {});
   // Takes out of the room the server's own item of that id and template; false when there is none (taken
   // before, never placed, or someone else's). Safe from any thread.
   bool takeRoomItem(std::string roomName, std::int32_t id, std::string prefabName);
