@@ -142,7 +142,7 @@ std::uint64_t highBytesOf64(const unsigned char* p) {
 // Where the CPU has AVX2, windows holding other characters than ASCII are checked without branches: each
 // byte is classified from its own high nibble and the previous byte's two nibbles (three table lookups
 // whose bits mark what that pair of bytes may not be), plus a check that the bytes two and three after a
-// three- or four-byte lead are continuations.
+// three- or four-byte lead are continuations (Keiser and Lemire's lookup method).
 namespace avx2 {
 
 #define GS_AVX2 __attribute__((target("avx2")))
@@ -202,7 +202,7 @@ struct Checker {
 
   GS_AVX2 __m256i high(__m256i v) const { return _mm256_and_si256(_mm256_srli_epi16(v, 4), lowNibble); }
 
-  // The 32 bytes ending n bytes before the end of input, the rest taken from the previous block.
+  // Each byte's Nth predecessor: the input moved back by N bytes, the first N taken from the previous block.
   template <int N>
   GS_AVX2 static __m256i before(__m256i input, __m256i prev) {
     return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(prev, input, 0x21), 16 - N);
