@@ -5,6 +5,7 @@
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "gswire/Codec.h"
@@ -286,6 +287,42 @@ TEST(WireCodec, Utf8CheckAgreesWithACodePointCheckAtEveryPosition) {
   }
   EXPECT_GT(valid, 0u);
   EXPECT_GT(invalid, 0u);
+}
+
+// Texts dense with characters of every length, with now and then a stray byte, across the checker's
+// blocks: the fast check agrees with the plain one. And a text's check never looks at the bytes after it
+// in the frame (here a key length of 128, which would read as a stray continuation byte).
+TEST(WireCodec, Utf8CheckAgreesOnDenseTextsAndStopsAtTheTextsEnd) {
+  const std::string_view pieces[] = {"a", "Z ", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xED\x9F\xBF",
+                                     "\xF4\x8F\xBF\xBF", "\xEF\xBF\xBD"};
+  std::mt19937 rng(73);
+  std::size_t valid = 0, invalid = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    const std::size_t length = rng() % 300;
+    while (text.size() < length) {
+      if (rng() % 97 == 0) {
+        text += static_cast<char>(rng() % 256);  // often breaks the text, sometimes not
+      } else {
+        text += pieces[rng() % std::size(pieces)];
+      }
+    }
+    if (rng() % 5 == 0 && !text.empty()) text.pop_back();  // may cut the last character
+    const bool expected = referenceUtf8(text);
+    ASSERT_EQ(isValidUtf8(text), expected) << "round " << round;
+    ASSERT_EQ(decodePayload(textPayload("t", text)).ok(), expected) << "round " << round;
+    expected ? ++valid : ++invalid;
+  }
+  EXPECT_GT(valid, 1000u);
+  EXPECT_GT(invalid, 1000u);
+
+  for (std::size_t n = 0; n < 100; ++n) {
+    Object o;
+    o.putText("t", std::string(n, 'a') + "\xC3\xA9").putNull(std::string(128, 'k'));
+    DecodeResult r = decodePayload(encodePayload(o));
+    ASSERT_TRUE(r.ok()) << decodeErrorName(r.error) << " for a text of " << n + 2 << " bytes";
+    EXPECT_EQ(*r.object, o);
+  }
 }
 
 // The encoder appends exactly the message, whatever the buffer held or could hold before.

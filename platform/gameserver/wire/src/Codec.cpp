@@ -13,6 +13,10 @@
 #elif defined(__aarch64__) && defined(__ARM_NEON)
 #include <arm_neon.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define GS_UTF8_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace gs {
 
@@ -108,37 +112,22 @@ std::size_t sequenceLength(const unsigned char* p, const unsigned char* end) {
   return 0;
 }
 
-// The bytes with their high bit set among the 64 at p, bit i for byte i (0: all ASCII); with Copy, the 64
-// bytes are copied to dst on the way. Vector words where the target has them, plain words elsewhere.
-template <bool Copy>
-std::uint64_t highBytesOf64(const unsigned char* p, char* dst) {
+// The bytes with their high bit set among the 64 at p, bit i for byte i (0: all ASCII). Vector words where
+// the target has them, plain words elsewhere.
+std::uint64_t highBytesOf64(const unsigned char* p) {
 #if defined(__SSE2__)
   const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
   const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
   const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
-  if constexpr (Copy) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), a);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16), b);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 32), c);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 48), d);
-  }
   if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) return 0;
   auto bits = [](__m128i v) { return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(v))); };
   return bits(a) | bits(b) << 16 | bits(c) << 32 | bits(d) << 48;
 #else
 #if defined(__aarch64__) && defined(__ARM_NEON)
   const uint8x16_t a = vld1q_u8(p), b = vld1q_u8(p + 16), c = vld1q_u8(p + 32), d = vld1q_u8(p + 48);
-  if constexpr (Copy) {
-    auto* o = reinterpret_cast<std::uint8_t*>(dst);
-    vst1q_u8(o, a);
-    vst1q_u8(o + 16, b);
-    vst1q_u8(o + 32, c);
-    vst1q_u8(o + 48, d);
-  }
   if (vmaxvq_u8(vorrq_u8(vorrq_u8(a, b), vorrq_u8(c, d))) < 0x80) return 0;
 #else
-  if constexpr (Copy) std::memcpy(dst, p, 64);
   std::uint64_t any = 0;
   for (std::size_t i = 0; i < 64; i += 8) any |= load64(p + i);
   if ((any & HIGH_BITS) == 0) return 0;
@@ -149,15 +138,149 @@ std::uint64_t highBytesOf64(const unsigned char* p, char* dst) {
 #endif
 }
 
-// Checks that n bytes at src are UTF-8 and, when Copy, copies them to dst in the same pass. ASCII, which
-// most protocol text is, goes 64 bytes at a time; in a window with other characters, the mask of its
-// non-ASCII bytes leads from one character to the next, so the ASCII between them costs nothing more.
-template <bool Copy>
-bool scanUtf8(const unsigned char* src, std::size_t n, char* dst) {
+#ifdef GS_UTF8_AVX2
+// Where the CPU has AVX2, windows holding other characters than ASCII are checked without branches: each
+// byte is classified from its own high nibble and the previous byte's two nibbles (three table lookups
+// whose bits mark what that pair of bytes may not be), plus a check that the bytes two and three after a
+// three- or four-byte lead are continuations (Keiser and Lemire's lookup method).
+namespace avx2 {
+
+#define GS_AVX2 __attribute__((target("avx2")))
+
+constexpr std::uint8_t TOO_SHORT = 1 << 0;   // a lead followed by ASCII or another lead
+constexpr std::uint8_t TOO_LONG = 1 << 1;    // ASCII followed by a continuation
+constexpr std::uint8_t OVERLONG_3 = 1 << 2;  // E0 80..9F
+constexpr std::uint8_t TOO_LARGE = 1 << 3;   // F4 90..BF, F5..FF
+constexpr std::uint8_t SURROGATE = 1 << 4;   // ED A0..BF
+constexpr std::uint8_t OVERLONG_2 = 1 << 5;  // C0, C1
+constexpr std::uint8_t TOO_LARGE_1000 = 1 << 6;  // F5..FF 80..8F
+constexpr std::uint8_t OVERLONG_4 = 1 << 6;  // F0 80..8F
+constexpr std::uint8_t TWO_CONTS = 1 << 7;   // a continuation after a continuation (the length check decides)
+constexpr std::uint8_t CARRY = TOO_SHORT | TOO_LONG | TWO_CONTS;
+
+GS_AVX2 inline __m256i table(std::uint8_t t0, std::uint8_t t1, std::uint8_t t2, std::uint8_t t3, std::uint8_t t4,
+                             std::uint8_t t5, std::uint8_t t6, std::uint8_t t7, std::uint8_t t8, std::uint8_t t9,
+                             std::uint8_t t10, std::uint8_t t11, std::uint8_t t12, std::uint8_t t13,
+                             std::uint8_t t14, std::uint8_t t15) {
+  const __m128i t = _mm_setr_epi8(static_cast<char>(t0), static_cast<char>(t1), static_cast<char>(t2),
+                                  static_cast<char>(t3), static_cast<char>(t4), static_cast<char>(t5),
+                                  static_cast<char>(t6), static_cast<char>(t7), static_cast<char>(t8),
+                                  static_cast<char>(t9), static_cast<char>(t10), static_cast<char>(t11),
+                                  static_cast<char>(t12), static_cast<char>(t13), static_cast<char>(t14),
+                                  static_cast<char>(t15));
+  return _mm256_broadcastsi128_si256(t);
+}
+
+struct Checker {
+  __m256i byte1High, byte1Low, byte2High, lowNibble, prevInput, prevIncomplete, error, incompleteMax;
+
+  GS_AVX2 Checker() {
+    byte1High = table(TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG,  // ASCII
+                      TWO_CONTS, TWO_CONTS, TWO_CONTS, TWO_CONTS,                                   // 10xx
+                      TOO_SHORT | OVERLONG_2,                                                       // 1100
+                      TOO_SHORT,                                                                    // 1101
+                      TOO_SHORT | OVERLONG_3 | SURROGATE,                                           // 1110
+                      TOO_SHORT | TOO_LARGE | TOO_LARGE_1000 | OVERLONG_4);                         // 1111
+    constexpr std::uint8_t LARGE = CARRY | TOO_LARGE | TOO_LARGE_1000;
+    byte1Low = table(CARRY | OVERLONG_3 | OVERLONG_2 | OVERLONG_4, CARRY | OVERLONG_2, CARRY, CARRY,
+                     CARRY | TOO_LARGE, LARGE, LARGE, LARGE, LARGE, LARGE, LARGE, LARGE, LARGE,
+                     LARGE | SURROGATE, LARGE, LARGE);
+    constexpr std::uint8_t C1000 = TOO_LONG | OVERLONG_2 | TWO_CONTS | OVERLONG_3 | TOO_LARGE_1000 | OVERLONG_4;
+    constexpr std::uint8_t C1001 = TOO_LONG | OVERLONG_2 | TWO_CONTS | OVERLONG_3 | TOO_LARGE;
+    constexpr std::uint8_t C101 = TOO_LONG | OVERLONG_2 | TWO_CONTS | SURROGATE | TOO_LARGE;
+    byte2High = table(TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT,
+                      C1000, C1001, C101, C101, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT);
+    lowNibble = _mm256_set1_epi8(0x0F);
+    prevInput = _mm256_setzero_si256();
+    prevIncomplete = _mm256_setzero_si256();
+    error = _mm256_setzero_si256();
+    // A lead in the last three bytes whose sequence would run past them.
+    incompleteMax = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, static_cast<char>(0xF0 - 1),
+                                     static_cast<char>(0xE0 - 1), static_cast<char>(0xC0 - 1));
+  }
+
+  GS_AVX2 __m256i high(__m256i v) const { return _mm256_and_si256(_mm256_srli_epi16(v, 4), lowNibble); }
+
+  // Each byte's Nth predecessor: the input moved back by N bytes, the first N taken from the previous block.
+  template <int N>
+  GS_AVX2 static __m256i before(__m256i input, __m256i prev) {
+    return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(prev, input, 0x21), 16 - N);
+  }
+
+  GS_AVX2 void block(__m256i input) {
+    const __m256i prev1 = before<1>(input, prevInput);
+    const __m256i special = _mm256_and_si256(
+        _mm256_and_si256(_mm256_shuffle_epi8(byte1High, high(prev1)),
+                         _mm256_shuffle_epi8(byte1Low, _mm256_and_si256(prev1, lowNibble))),
+        _mm256_shuffle_epi8(byte2High, high(input)));
+    const __m256i third = _mm256_subs_epu8(before<2>(input, prevInput), _mm256_set1_epi8(0xE0 - 0x80));
+    const __m256i fourth = _mm256_subs_epu8(before<3>(input, prevInput), _mm256_set1_epi8(0xF0 - 0x80));
+    const __m256i mustContinue = _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(-128));
+    error = _mm256_or_si256(error, _mm256_xor_si256(mustContinue, special));
+    prevInput = input;
+  }
+
+  // Player text has a non-ASCII character every few dozen bytes, so every other 32 bytes are plain ASCII
+  // and cost only the test (and the check that nothing before them was left open).
+  GS_AVX2 void window(__m256i a) {
+    if (_mm256_movemask_epi8(a) == 0) {
+      error = _mm256_or_si256(error, prevIncomplete);
+      prevInput = a;
+      prevIncomplete = _mm256_setzero_si256();
+      return;
+    }
+    block(a);
+    prevIncomplete = _mm256_subs_epu8(a, incompleteMax);
+  }
+};
+
+GS_AVX2 bool scan(const unsigned char* p, std::size_t n, const unsigned char* readable) {
+  Checker c;
+  const unsigned char* const end = p + n;
+  for (; end - p >= 32; p += 32) c.window(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+  const auto rest = static_cast<std::size_t>(end - p);
+  __m256i last;
+  if (readable - p >= 32) {
+    // The bytes past the text zeroed, and zeros are ASCII: a sequence cut by the end shows as too short.
+    const __m256i keep = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(rest)),
+                                           _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                                                            17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31));
+    last = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), keep);
+  } else {
+    alignas(32) unsigned char tail[32] = {};
+    if (rest) std::memcpy(tail, p, rest);
+    last = _mm256_load_si256(reinterpret_cast<const __m256i*>(tail));
+  }
+  c.window(last);
+  const __m256i error = _mm256_or_si256(c.error, c.prevIncomplete);
+  return _mm256_testz_si256(error, error) != 0;
+}
+
+#undef GS_AVX2
+
+const bool available = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+}  // namespace avx2
+#endif
+
+// Checks that n bytes at src are UTF-8; the bytes up to `readable` (at or past src + n) may be read, which
+// spares the vector check a copy of its last partial block. ASCII, which most protocol text is, goes 64
+// bytes at a time; without AVX2, in a window with other characters the mask of its non-ASCII bytes leads
+// from one character to the next, so the ASCII between them costs nothing more.
+bool scanUtf8(const unsigned char* src, std::size_t n, const unsigned char* readable) {
+#ifdef GS_UTF8_AVX2
+  if (n >= 32 && avx2::available) return avx2::scan(src, n, readable);
+#else
+  (void)readable;
+#endif
   const unsigned char* p = src;
   const unsigned char* const end = src + n;
   while (end - p >= 64) {
-    std::uint64_t high = highBytesOf64<Copy>(p, dst);
+    std::uint64_t high = highBytesOf64(p);
     std::size_t next = 64;  // where the next window starts
     while (high) {
       const auto at = static_cast<std::size_t>(std::countr_zero(high));
@@ -166,35 +289,19 @@ bool scanUtf8(const unsigned char* src, std::size_t n, char* dst) {
       next = at + len;
       high = next >= 64 ? 0 : high & (~std::uint64_t{0} << next);  // its continuation bytes are taken
     }
-    if (next > 64) {  // the last character runs past the window
-      if constexpr (Copy) std::memcpy(dst + 64, p + 64, next - 64);
-    } else {
-      next = 64;
-    }
-    p += next;
-    if constexpr (Copy) dst += next;
+    p += next > 64 ? next : 64;  // past the last character, when it runs past the window
   }
   while (p < end) {  // the tail, under 64 bytes: words while ASCII
-    if (end - p >= 8) {
-      const std::uint64_t a = load64(p) & HIGH_BITS;
-      if (a == 0) {
-        if constexpr (Copy) std::memcpy(dst, p, 8);
-        p += 8;
-        if constexpr (Copy) dst += 8;
-        continue;
-      }
+    if (end - p >= 8 && (load64(p) & HIGH_BITS) == 0) {
+      p += 8;
+      continue;
     }
     if (*p < 0x80) {
-      if constexpr (Copy) *dst++ = static_cast<char>(*p);
       ++p;
       continue;
     }
     const std::size_t len = sequenceLength(p, end);
     if (len == 0) return false;
-    if constexpr (Copy) {
-      for (std::size_t i = 0; i < len; ++i) dst[i] = static_cast<char>(p[i]);
-      dst += len;
-    }
     p += len;
   }
   return true;
@@ -203,7 +310,8 @@ bool scanUtf8(const unsigned char* src, std::size_t n, char* dst) {
 }  // namespace
 
 bool isValidUtf8(std::string_view text) {
-  return scanUtf8<false>(reinterpret_cast<const unsigned char*>(text.data()), text.size(), nullptr);
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  return scanUtf8(p, text.size(), p + text.size());
 }
 
 // ---------------------------------------------------------------- encoding
@@ -410,8 +518,10 @@ class Decoder {
       if (!validShortText(p_, n)) return fail(DecodeError::BadUtf8);
       out.assign(reinterpret_cast<const char*>(p_), n);
     } else {
-      out.resize(n);
-      if (!scanUtf8<true>(p_, n, out.data())) return fail(DecodeError::BadUtf8);
+      // A string cannot be sized without filling it (C++20), so the check reads the frame and the copy is
+      // a plain one: one store of the text, not two.
+      if (!scanUtf8(p_, n, end_)) return fail(DecodeError::BadUtf8);
+      out.assign(reinterpret_cast<const char*>(p_), n);
     }
     p_ += n;
     return true;
@@ -557,9 +667,9 @@ class Decoder {
       high = 0;
       for (std::size_t i = 0; i < n; ++i) high |= p[i] & 0x80u;
     } else {
-      return scanUtf8<false>(p, n, nullptr);
+      return scanUtf8(p, n, p + n);
     }
-    return high == 0 || scanUtf8<false>(p, n, nullptr);
+    return high == 0 || scanUtf8(p, n, p + n);
   }
 
   template <class T, class... Args>
