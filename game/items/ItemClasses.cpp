@@ -1,3 +1,4 @@
+#include "inventory/UpgradeItems.h"
 #include "inventory/UpgradeMovesItem.h"
 #include "items/ItemClasses.h"
 #include "items/JetPack.h"
@@ -598,7 +599,7 @@ void Weapon::doUpgrade(VorlikItem& upgrader) {
     auto answered = [release](bool timedOut, const gs::Object* answer) {
         // A refusal gives the input back now; an accepted upgrade waits for the queued messages.
         const std::optional<bool> status = answer ? answer->getBool("status") : std::nullopt;
-        if (!timedOut && (!status || !*status)) release();
+        if (timedOut || !status || !*status) release();
     };
     if (getDamage() >= getMaxDamage() && getClash() < getMaxClash()) hub->upWeaponClash(sn.value_or(""), answered);
     else hub->upWeaponDamage(sn.value_or(""), answered);
@@ -633,23 +634,42 @@ void Weapon::loadToItemList(int index, const ItemSerializer& record) {
     }
 
 MARROWBY_ONE_FLOAT(ItemFixer, GroupedItem, fixValue)
-MARROWBY_ONE_FLOAT(MaxEnergyItem, GroupedItem, maxEnergyValue)
-MARROWBY_ONE_FLOAT(MaxHealthItem, GroupedItem, maxHealthValue)
 #undef MARROWBY_ONE_FLOAT
 
+bool ItemFixer::onInventoryUse(AttackComponent& user) {
+    (void)user;
+    if (ZELUtil* util = ZELUtil::getInstance()) util->showMessage("howToFix", true);
+    return false;
+}
+
+std::string ItemFixer::getStatsText() const {
+    return GroupedItem::getStatsText() + "Restoration: " + numberText(fixValue) + "   ";
+}
+
 void ItemUpgrader::describe(engine::Schema<ItemUpgrader>& s) {
-    s.inherit<GroupedItem>().field("upgradeValue", &ItemUpgrader::upgradeValue).field("targetSn", &ItemUpgrader::targetSn);
+    s.inherit<GroupedItem>().field("_upgradeValue", &ItemUpgrader::_upgradeValue).field("targetSn", &ItemUpgrader::targetSn);
+}
+
+bool ItemUpgrader::onInventoryUse(AttackComponent& user) {
+    (void)user;
+    if (ZELUtil* util = ZELUtil::getInstance()) util->showMessage("howToUpgrade", true);
+    return false;
+}
+
+std::string ItemUpgrader::getStatsText() const {
+    // The stored amount, so the line says what the item holds.
+    return GroupedItem::getStatsText() + "Upgrade: " + numberText(getUpgradeValue()) + " units   ";
 }
 
 void ItemUpgrader::saveToItemList(int index, ItemSerializer& record) {
     GroupedItem::saveToItemList(index, record);
-    record.addFloat(key(index, "upgradeValue"), upgradeValue);
+    record.addFloat(key(index, "upgradeValue"), getUpgradeValue());
     record.addString(key(index, "targetSn"), targetSn);
 }
 
 void ItemUpgrader::loadToItemList(int index, const ItemSerializer& record) {
     GroupedItem::loadToItemList(index, record);
-    upgradeValue = record.getFloat(key(index, "upgradeValue"));
+    setUpgradeValue(record.getFloat(key(index, "upgradeValue")));
     targetSn = record.getString(key(index, "targetSn"));
 }
 
@@ -694,8 +714,7 @@ void registerItemTypes() {
         registerWeaponGrantTypes();
         registerItemType<ItemFixer>("ItemFixer");
         registerItemType<ItemUpgrader>("ItemUpgrader");
-        registerItemType<MaxEnergyItem>("MaxEnergyItem");
-        registerItemType<MaxHealthItem>("MaxHealthItem");
+        registerUpgradeItemTypes();
         registerItemType<HealthItem>("HealthItem");
         registerItemType<EnergyItem>("EnergyItem");
         registerItemType<QuickFixItem>("QuickFixItem");

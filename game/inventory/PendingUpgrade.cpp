@@ -1,0 +1,59 @@
+#include "inventory/PendingUpgrade.h"
+
+#include "core/ZELUtil.h"
+#include "player/PlayerAttackComponent.h"
+
+#include "engine/Log.h"
+
+namespace game {
+
+bool PendingUpgrade::canBegin(const PlayerAttackComponent& player) {
+    if (!player.onGotActionMessages) return true;
+    // Swapping the stored callback would leave the first upgrade's screen blocked for good.
+    engine::Log::warning("an upgrade is already waiting for the server");
+    return false;
+}
+
+bool PendingUpgrade::begin(PlayerAttackComponent& player, std::function<void()> onApplied,
+                           std::function<void(bool refused)> onReleased, const Send& send) {
+    if (!canBegin(player)) return false;
+    // One still marked waiting lost its stored callback to someone else: its screen is given back.
+    if (current != 0) release(current, false);
+    const std::uint64_t id = ++lastId;
+    current = id;
+    onReleasedNow = std::move(onReleased);
+    player.onGotActionMessages = [id, onApplied = std::move(onApplied)] {
+        if (current != id) return;
+        current = 0;
+        onReleasedNow = nullptr;
+        if (onApplied) onApplied();
+    };
+    const engine::Ref<PlayerAttackComponent> who(&player);
+    send([id, who](bool timedOut, const gs::Object* answer) {
+        if (current != id) return;
+        const std::optional<bool> status = answer && !timedOut ? answer->getBool("status") : std::nullopt;
+        if (!status || !*status) {
+            if (PlayerAttackComponent* p = who.get()) p->onGotActionMessages = nullptr;
+            return release(id, status.has_value());
+        }
+        ZELUtil* util = ZELUtil::getInstance();
+        if (!util) return;
+        util->invokeLater([id, who] {
+            if (current != id) return;
+            engine::Log::warning("no action messages followed an accepted upgrade");
+            if (PlayerAttackComponent* p = who.get()) p->onGotActionMessages = nullptr;
+            release(id, false);
+        }, WATCHDOG_SECONDS);
+    });
+    return true;
+}
+
+void PendingUpgrade::release(std::uint64_t id, bool refused) {
+    if (current != id) return;
+    current = 0;
+    std::function<void(bool)> done = std::move(onReleasedNow);
+    onReleasedNow = nullptr;
+    if (done) done(refused);
+}
+
+} // namespace game
