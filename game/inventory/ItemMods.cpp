@@ -171,28 +171,11 @@ void TierUpgradeItem::confirm(int step) {
 }
 
 void TierUpgradeItem::doIt() {
-    ZELUtil* util = ZELUtil::getInstance();
     PlayerAttackComponent* player = ZELUtil::getPlayer(true);
     NetworkCore* hub = player ? player->getNetworkCore() : nullptr;
-    if (!util || !hub) return;
-    const engine::Ref<AbstractUI> screen(util->getCurrentActiveUI());
-    auto inputBack = [screen](bool) {
-        if (AbstractUI* s = screen.get()) s->setInputable(true);
-    };
-    auto applied = [screen] {
-        AbstractUI* s = screen.get();
-        if (!s) return;
-        s->setInputable(true);
-        if (auto* inventory = dynamic_cast<InventoryUI_New*>(s)) {
-            inventory->returnToList();
-            inventory->reloadMainList();
-        }
-    };
-    if (!PendingUpgrade::canBegin(*player)) return;
-    if (AbstractUI* s = screen.get()) s->setInputable(false);
-    const engine::Ref<NetworkCore> via(hub);
+    if (!hub) return;
     const engine::Ref<TierUpgradeItem> self(this);
-    const bool begun = PendingUpgrade::begin(*player, applied, inputBack, [via, self](ResponseCallback answered) {
+    PendingUpgrade::blockingCurrentScreen(*player, [via = engine::Ref<NetworkCore>(hub), self](ResponseCallback answered) {
         NetworkCore* h = via.get();
         if (!h) return answered(true, nullptr);
         h->upTier([self, answered = std::move(answered)](bool timedOut, const gs::Object* answer) {
@@ -203,7 +186,6 @@ void TierUpgradeItem::doIt() {
             answered(timedOut, answer);
         });
     });
-    if (!begun) inputBack(true);
 }
 
 void registerItemModTypes() {

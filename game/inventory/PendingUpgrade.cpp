@@ -1,6 +1,7 @@
 #include "inventory/PendingUpgrade.h"
 
 #include "core/ZELUtil.h"
+#include "inventory/InventoryUI_New.h"
 #include "player/PlayerAttackComponent.h"
 
 #include "engine/Log.h"
@@ -45,6 +46,31 @@ bool PendingUpgrade::begin(PlayerAttackComponent& player, std::function<void()> 
             release(id, false);
         }, WATCHDOG_SECONDS);
     });
+    return true;
+}
+
+bool PendingUpgrade::blockingCurrentScreen(PlayerAttackComponent& player, const Send& send) {
+    if (!canBegin(player)) return false;
+    ZELUtil* util = ZELUtil::getInstance();
+    const engine::Ref<AbstractUI> screen(util ? util->getCurrentActiveUI() : nullptr);
+    auto inputBack = [screen](bool) {
+        if (AbstractUI* s = screen.get()) s->setInputable(true);
+    };
+    auto applied = [screen] {
+        AbstractUI* s = screen.get();
+        if (s) s->setInputable(true);
+        InventoryUI_New* inventory = dynamic_cast<InventoryUI_New*>(s);
+        if (!inventory) inventory = InventoryUI_New::instance.get();
+        if (inventory) {
+            inventory->returnToList();
+            inventory->reloadMainList();
+        }
+    };
+    if (AbstractUI* s = screen.get()) s->setInputable(false);
+    if (!begin(player, applied, inputBack, send)) {
+        inputBack(true);
+        return false;
+    }
     return true;
 }
 

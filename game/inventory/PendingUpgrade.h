@@ -28,6 +28,9 @@ public:
     // False (with a warning) while the player already waits for action messages: a caller checks it before
     // it blocks anything.
     static bool canBegin(const PlayerAttackComponent& player);
+    // The usual form: the open screen takes no input until the upgrade ends; once the messages came an
+    // inventory returns to its list and shows the items again. False when refused (nothing blocked or sent).
+    static bool blockingCurrentScreen(PlayerAttackComponent& player, const Send& send);
     // True while an upgrade begun here waits.
     static bool isWaiting() { return current != 0; }
 

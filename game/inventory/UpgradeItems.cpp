@@ -61,31 +61,13 @@ bool AbstractLevelCappedUpgrade::onInventoryUse(AttackComponent& user) {
 
 bool AbstractLevelCappedUpgrade::requestUpgrade(AttackComponent& user, void (NetworkFeatures::*send)(ResponseCallback)) {
     if (!AbstractLevelCappedUpgrade::onInventoryUse(user)) return false;
-    ZELUtil* util = ZELUtil::getInstance();
     PlayerAttackComponent* player = playerOf(user);
     NetworkCore* hub = player ? player->getNetworkCore() : nullptr;
-    if (!util || !hub) return false;
-    const engine::Ref<AbstractUI> screen(util->getCurrentActiveUI());
-    const engine::Ref<NetworkCore> via(hub);
-    auto inputBack = [screen](bool) {
-        if (AbstractUI* s = screen.get()) s->setInputable(true);
-    };
-    auto applied = [screen] {
-        AbstractUI* s = screen.get();
-        if (!s) return;
-        s->setInputable(true);
-        if (auto* inventory = dynamic_cast<InventoryUI_New*>(s)) {
-            inventory->returnToList();
-            inventory->reloadMainList();
-        }
-    };
-    if (!PendingUpgrade::canBegin(*player)) return false;
-    if (AbstractUI* s = screen.get()) s->setInputable(false);
-    const bool begun = PendingUpgrade::begin(*player, applied, inputBack, [via, send](ResponseCallback answered) {
+    if (!hub) return false;
+    PendingUpgrade::blockingCurrentScreen(*player, [via = engine::Ref<NetworkCore>(hub), send](ResponseCallback answered) {
         if (NetworkCore* h = via.get()) (h->*send)(std::move(answered));
         else answered(true, nullptr);
     });
-    if (!begun) inputBack(true);
     return false;
 }
 

@@ -12,6 +12,7 @@
 #include "items/ItemSerializer.h"
 #include "items/SpecialItems.h"
 #include "inventory/InventoryUI_New.h"
+#include "inventory/PendingUpgrade.h"
 #include "items/WeaponChild.h"
 #include "items/WeaponGrants.h"
 #include "net/NetworkCore.h"
@@ -392,20 +393,12 @@ bool EquipmentItem::upgrade() {
 }
 
 void EquipmentItem::requestServerUpgrade() {
-    ZELUtil* util = ZELUtil::getInstance();
     PlayerAttackComponent* player = ZELUtil::getPlayer();
     NetworkCore* hub = player ? player->getNetworkCore() : nullptr;
-    if (!util || !hub) return;
-    engine::Ref<AbstractUI> screen(util->getCurrentActiveUI());
-    auto release = [screen] {
-        if (AbstractUI* s = screen.get()) s->setInputable(true);
-    };
-    player->onGotActionMessages = release;
-    if (AbstractUI* s = screen.get()) s->setInputable(false);
-    hub->upEquipmentMaxLife(sn.value_or(""), [release](bool timedOut, const gs::Object* answer) {
-        // A refusal or no answer gives the input back now; an accepted one waits for the queued messages.
-        const std::optional<bool> status = answer ? answer->getBool("status") : std::nullopt;
-        if (timedOut || !status || !*status) release();
+    if (!hub) return;
+    PendingUpgrade::blockingCurrentScreen(*player, [via = engine::Ref<NetworkCore>(hub), serial = sn.value_or("")](ResponseCallback answered) {
+        if (NetworkCore* h = via.get()) h->upEquipmentMaxLife(serial, std::move(answered));
+        else answered(true, nullptr);
     });
 }
 
@@ -580,29 +573,17 @@ std::string Weapon::getStatsText() const {
 
 void Weapon::doUpgrade(VorlikItem& upgrader) {
     (void)upgrader;
-    ZELUtil* util = ZELUtil::getInstance();
     PlayerAttackComponent* player = ZELUtil::getPlayer();
     NetworkCore* hub = player ? player->getNetworkCore() : nullptr;
     if (!hub) return;
-    engine::Ref<AbstractUI> screen(util ? util->getCurrentActiveUI() : nullptr);
-    auto release = [screen] {
-        if (AbstractUI* s = screen.get()) s->setInputable(true);
-    };
-    player->onGotActionMessages = [release] {
-        release();
-        if (InventoryUI_New* inventory = InventoryUI_New::instance.get()) {
-            inventory->returnToList();
-            inventory->reloadMainList();
-        }
-    };
-    if (AbstractUI* s = screen.get()) s->setInputable(false);
-    auto answered = [release](bool timedOut, const gs::Object* answer) {
-        // A refusal gives the input back now; an accepted upgrade waits for the queued messages.
-        const std::optional<bool> status = answer ? answer->getBool("status") : std::nullopt;
-        if (timedOut || !status || !*status) release();
-    };
-    if (getDamage() >= getMaxDamage() && getClash() < getMaxClash()) hub->upWeaponClash(sn.value_or(""), answered);
-    else hub->upWeaponDamage(sn.value_or(""), answered);
+    // Clash once the damage is at its maximum, else damage.
+    const bool clash = getDamage() >= getMaxDamage() && getClash() < getMaxClash();
+    PendingUpgrade::blockingCurrentScreen(*player, [via = engine::Ref<NetworkCore>(hub), serial = sn.value_or(""), clash](ResponseCallback answered) {
+        NetworkCore* h = via.get();
+        if (!h) return answered(true, nullptr);
+        if (clash) h->upWeaponClash(serial, std::move(answered));
+        else h->upWeaponDamage(serial, std::move(answered));
+    });
 }
 
 void Weapon::saveToItemList(int index, ItemSerializer& record) {

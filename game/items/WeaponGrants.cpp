@@ -14,11 +14,13 @@
 namespace game {
 
 bool UpEquipment::pickUp(AttackComponent& fighter) {
-    (void)fighter;  // the grant is always the local player's
-    if (PlayerAttackComponent* player = ZELUtil::getPlayer()) {
-        for (const auto& ref : player->itemList) {
+    // The local player's items, whoever picks the grant up; the fighter itself only without one.
+    AttackComponent* owner = ZELUtil::getPlayer(true);
+    if (!owner) owner = &fighter;
+    if (!targetSn.empty()) {
+        for (const auto& ref : owner->itemList) {
             VorlikItem* item = ref.get();
-            if (!item || !item->sn || *item->sn != targetSn) continue;
+            if (!item || !item->sn || item->sn->empty() || *item->sn != targetSn) continue;
             apply(*item);
             break;
         }
