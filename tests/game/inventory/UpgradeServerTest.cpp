@@ -271,3 +271,31 @@ TEST_F(GrantlessUpgradeServerTest, AnAcceptedUpgradeWithoutMessagesReleasesTheSc
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UpgradeServerTest, ALevelItemStaysArmedAndSendsEachTappedEquipmentUntilMessagesCome) {
+    auto& chip = carried<game::LevelUpgradeItem>("Chip", "LevelUpgradeItem");
+    auto* axe = dynamic_cast<game::Weapon*>(game::instantiateItem("Axe"));
+    ASSERT_NE(axe, nullptr);
+    axe->sn = "paul,7,Axe";
+    axe->pickUp(*player);
+    EXPECT_TRUE(chip.onInventoryUse(*player));
+    ASSERT_TRUE(inventory->onOverridedSelectItem);
+    inventory->onOverridedSelectItem(*axe);
+    inventory->onOverridedSelectItem(*axe);
+    ASSERT_TRUE(pumpUntil([&] { return received(NetworkCore::ACTION_INCREASE_ITEM_LEVEL).size() == 2; }));
+    const gs::Object first = received(NetworkCore::ACTION_INCREASE_ITEM_LEVEL)[0];
+    EXPECT_EQ(*first.getText("sn"), "paul,7,Axe");
+    EXPECT_EQ(*first.getText("clz"), "Weapon");
+    EXPECT_FALSE(first.contains("cfc"));
+    EXPECT_FALSE(game::PendingUpgrade::isWaiting());  // no answer is awaited
+    EXPECT_TRUE(inventory->onOverridedSelectItem);
+    EXPECT_EQ(chip.getCount(), 1);
+
+    // Whatever messages come next end the choice.
+    server->queueActionMessage("paul", 5, "UpLootBlocked|1");
+    ASSERT_TRUE(pumpUntil([&] { return !inventory->onOverridedSelectItem; }));
+}
+
+} // namespace
