@@ -42,6 +42,8 @@ protected:
         engine.resources().registerTemplate("weapons/Axe", {{"name", "Axe"}, {"components", {{{"type", "Weapon"}, {"fields", {{"level", 30}}}}}}});
         startServer(serverConfig(), [this](servers::game::GameServer& s) {
             servers::game::records::giveItem(s.store(), "paul", "paul,7,Axe", "Axe", 1);
+            servers::game::records::giveItem(s.store(), "paul", "paul,8,Vest", "Vest", 1);
+            servers::game::records::giveItem(s.store(), "paul", "paul,9,Cannon", "Cannon", 1);
             configure(s);
         });
         hub = &addHub("paul", "paul");
@@ -296,6 +298,54 @@ TEST_F(UpgradeServerTest, ALevelItemStaysArmedAndSendsEachTappedEquipmentUntilMe
     // Whatever messages come next end the choice.
     server->queueActionMessage("paul", 5, "UpLootBlocked|1");
     ASSERT_TRUE(pumpUntil([&] { return !inventory->onOverridedSelectItem; }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UpgradeServerTest, EachItemUpgradeComesBackAsItsGrantOnTheItemOfThatSerial) {
+    engine.resources().registerTemplate("armor/Vest", {{"name", "Vest"}, {"components", {{{"type", "Armor"}}}}});
+    engine.resources().registerTemplate("weapons/Cannon", {{"name", "Cannon"}, {"components", {{{"type", "LaunchingWeapon"}}}}});
+    auto own = [&](const char* name, const char* serial) -> game::VorlikItem& {
+        game::VorlikItem* made = game::instantiateItem(name);
+        EXPECT_NE(made, nullptr) << name;
+        made->sn = serial;
+        made->pickUp(*player);
+        return *made;
+    };
+    auto& axe = dynamic_cast<game::Weapon&>(own("Axe", "paul,7,Axe"));
+    auto& vest = dynamic_cast<game::Armor&>(own("Vest", "paul,8,Vest"));
+    auto& cannon = dynamic_cast<game::LaunchingWeapon&>(own("Cannon", "paul,9,Cannon"));
+    axe.setMaxDamage(10);
+    axe.setDamage(9);
+    vest.setMaxDefense(0.5f);
+    vest.setDefense(0.1f);
+    cannon.setMaxDamageMultiplier(2);
+    using Send = void (game::NetworkFeatures::*)(std::string, game::ResponseCallback);
+    struct Case {
+        Send send;
+        const char* serial;
+        std::function<bool()> changed;
+    };
+    const Case cases[] = {
+        {&game::NetworkFeatures::upWeaponDamage, "paul,7,Axe", [&] { return axe.getDamage() == 10; }},  // 9 + 2, capped
+        {&game::NetworkFeatures::upWeaponMaxDamage, "paul,7,Axe", [&] { return axe.getMaxDamage() == 17; }},
+        {&game::NetworkFeatures::upEquipmentMaxLife, "paul,7,Axe", [&] { return axe.getMaxLife() == 110; }},
+        {&game::NetworkFeatures::upLootBlocked, "paul,7,Axe", [&] { return axe.ltBlk; }},
+        {&game::NetworkFeatures::upArmorDefense, "paul,8,Vest", [&] { return std::abs(vest.getDefense() - 0.12f) < 1e-5f; }},
+        {&game::NetworkFeatures::upLauncherDamage, "paul,9,Cannon", [&] { return std::abs(cannon.getDamageMultiplier() - 1.02f) < 1e-5f; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.serial);
+        ASSERT_TRUE(game::PendingUpgrade::blockingCurrentScreen(*player, [&](game::ResponseCallback answered) {
+            (hub->*c.send)(c.serial, std::move(answered));
+        }));
+        EXPECT_FALSE(inventory->isInputable());
+        ASSERT_TRUE(pumpUntil([&] { return inventory->isInputable(); }));
+        EXPECT_TRUE(c.changed());
+    }
+    EXPECT_EQ(player->itemList.size(), 3u);
 }
 
 } // namespace
