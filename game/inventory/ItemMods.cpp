@@ -195,6 +195,7 @@ void registerItemModTypes() {
         registerItemType<LevelUpgradeItem>("LevelUpgradeItem");
         registerItemType<LevelDowngradeItem>("LevelDowngradeItem");
         registerItemType<TierUpgradeItem>("TierUpgradeItem");
+        registerItemType<ModMeleeDamage>("ModMeleeDamage");
         return true;
     }();
     (void)once;

@@ -6,6 +6,8 @@
 #include "net/NetworkCore.h"
 
 #include <string>
+#include <typeindex>
+#include <vector>
 
 namespace game {
 
@@ -90,6 +92,18 @@ public:
 
 private:
     void confirm(int step);
+};
+
+// A melee weapon's damage raised by a share; meant for an equipment item's list of modifications.
+class ModMeleeDamage : public EquipmentMod {
+public:
+    MARROWBY_ITEM_KIND(ModMeleeDamage)
+    float damageMod = 0.05f;
+    float getModifiedDamage(const Weapon& weapon) const { return weapon.getDamage() * (damageMod + 1); }
+    std::vector<std::type_index> getTargetTypes() const { return {std::type_index(typeid(Weapon))}; }
+    static void describe(engine::Schema<ModMeleeDamage>& s) {
+        s.inherit<EquipmentMod>().field("damageMod", &ModMeleeDamage::damageMod);
+    }
 };
 
 void registerItemModTypes();

@@ -323,6 +323,18 @@ TEST_F(UpgradeItems, ModChoiceRefusesInvalidTargetsAndStaysArmed) {
     }
 }
 
+TEST_F(UpgradeItems, AMeleeModRaisesTheWeaponsDamageByItsShare) {
+    auto& bat = item<game::Weapon>("Bat");
+    bat.setMaxDamage(100);
+    bat.setDamage(40);
+    auto& mod = eng.createObject("Mod").addComponent<game::ModMeleeDamage>();
+    EXPECT_FLOAT_EQ(mod.getModifiedDamage(bat), 42);
+    mod.damageMod = 0.5f;
+    EXPECT_FLOAT_EQ(mod.getModifiedDamage(bat), 60);
+    ASSERT_EQ(mod.getTargetTypes().size(), 1u);
+    EXPECT_EQ(mod.getTargetTypes()[0], std::type_index(typeid(game::Weapon)));
+}
+
 TEST_F(UpgradeItems, LevelItemsArmForEquipmentOnly) {
     PlayerAttackComponent& p = player(5);
     auto& levels = item<game::LevelUpgradeItem>("Lvl", 2);
