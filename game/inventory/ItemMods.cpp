@@ -132,16 +132,13 @@ void LevelUpgradeItem::chooseTarget(VorlikItem& item) {
     PlayerAttackComponent* player = ZELUtil::getPlayer(true);
     NetworkCore* hub = player ? player->getNetworkCore() : nullptr;
     if (!hub) return;
-    // The choice stays armed until the server's messages came; an upgrade waiting for its own keeps its
-    // callback.
-    if (!PendingUpgrade::isWaiting()) {
-        player->onGotActionMessages = [] {
-            if (InventoryUI_New* inventory = InventoryUI_New::instance.get()) {
-                inventory->onOverridedSelectItem = nullptr;
-                inventory->reloadMainList();
-            }
-        };
-    }
+    // The choice stays armed until the server's messages came.
+    PendingUpgrade::setSideCallback(*player, [] {
+        if (InventoryUI_New* inventory = InventoryUI_New::instance.get()) {
+            inventory->onOverridedSelectItem = nullptr;
+            inventory->reloadMainList();
+        }
+    });
     sendRequest(*hub, *equipment);
 }
 

@@ -9,10 +9,27 @@
 namespace game {
 
 bool PendingUpgrade::canBegin(const PlayerAttackComponent& player) {
-    if (!player.onGotActionMessages) return true;
+    if (!player.onGotActionMessages || sideCallback != 0) return true;
     // Swapping the stored callback would leave the first upgrade's screen blocked for good.
     engine::Log::warning("an upgrade is already waiting for the server");
     return false;
+}
+
+void PendingUpgrade::setSideCallback(PlayerAttackComponent& player, std::function<void()> callback) {
+    if (player.onGotActionMessages && (current != 0 || sideCallback == 0)) {
+        // Beside the waiting upgrade or another feature's callback, which keeps its own.
+        player.onGotActionMessages = [waiting = std::move(player.onGotActionMessages), callback = std::move(callback)] {
+            if (callback) callback();
+            waiting();
+        };
+        return;
+    }
+    const std::uint64_t id = ++lastId;
+    sideCallback = id;
+    player.onGotActionMessages = [id, callback = std::move(callback)] {
+        if (sideCallback == id) sideCallback = 0;
+        if (callback) callback();
+    };
 }
 
 bool PendingUpgrade::begin(PlayerAttackComponent& player, std::function<void()> onApplied,
@@ -23,7 +40,10 @@ bool PendingUpgrade::begin(PlayerAttackComponent& player, std::function<void()> 
     const std::uint64_t id = ++lastId;
     current = id;
     onReleasedNow = std::move(onReleased);
-    player.onGotActionMessages = [id, onApplied = std::move(onApplied)] {
+    std::function<void()> side = sideCallback != 0 ? std::move(player.onGotActionMessages) : nullptr;
+    sideCallback = 0;
+    player.onGotActionMessages = [id, onApplied = std::move(onApplied), side = std::move(side)] {
+        if (side) side();
         if (current != id) return;
         current = 0;
         onReleasedNow = nullptr;

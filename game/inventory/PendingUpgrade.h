@@ -31,6 +31,9 @@ public:
     // The usual form: the open screen takes no input until the upgrade ends; once the messages came an
     // inventory returns to its list and shows the items again. False when refused (nothing blocked or sent).
     static bool blockingCurrentScreen(PlayerAttackComponent& player, const Send& send);
+    // A callback for the next messages that waits for no answer of its own (an armed choice): it runs
+    // beside an upgrade begun later instead of keeping that one out, or beside the one already waiting.
+    static void setSideCallback(PlayerAttackComponent& player, std::function<void()> callback);
     // True while an upgrade begun here waits.
     static bool isWaiting() { return current != 0; }
 
@@ -39,6 +42,8 @@ private:
     static inline std::uint64_t current = 0;
     static inline std::uint64_t lastId = 0;
     static inline std::function<void(bool)> onReleasedNow;
+    // The side callback stored last is still the player's whole onGotActionMessages.
+    static inline std::uint64_t sideCallback = 0;
 };
 
 } // namespace game

@@ -295,9 +295,18 @@ TEST_F(UpgradeServerTest, ALevelItemStaysArmedAndSendsEachTappedEquipmentUntilMe
     EXPECT_TRUE(inventory->onOverridedSelectItem);
     EXPECT_EQ(chip.getCount(), 1);
 
-    // Whatever messages come next end the choice.
-    server->queueActionMessage("paul", 5, "UpLootBlocked|1");
-    ASSERT_TRUE(pumpUntil([&] { return !inventory->onOverridedSelectItem; }));
+    // An upgrade begun meanwhile goes on; the next messages end both the choice and the upgrade.
+    player->setLevel(10);
+    player->setStrength(5);
+    auto& shake = carried<game::StrengthItem>("Shake", "StrengthItem");
+    for (game::MessageUI* b : engine.findObjectsOfType<game::MessageUI>()) b->close();
+    engine.step(0.02);
+    game::ZELUtil::getInstance()->setCurrentActiveUI(inventory);
+    inventory->setInputable(true);
+    EXPECT_FALSE(shake.onInventoryUse(*player));
+    EXPECT_TRUE(game::PendingUpgrade::isWaiting());
+    ASSERT_TRUE(pumpUntil([&] { return !inventory->onOverridedSelectItem && inventory->isInputable(); }));
+    EXPECT_FLOAT_EQ(player->getStrength(), 6);
 }
 
 } // namespace
