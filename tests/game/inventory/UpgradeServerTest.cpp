@@ -216,8 +216,26 @@ protected:
         servers::game::Script silent;
         silent.mode = servers::game::Script::Mode::NoAnswer;
         s.script(NetworkCore::ACTION_UP_STRENGTH, silent);
+        servers::game::Script refused;
+        refused.answers.push_back(gs::Object().putShort("a", NetworkCore::ACTION_UP_MAX_ENERGY).putBool("status", false));
+        s.script(NetworkCore::ACTION_UP_MAX_ENERGY, refused);
     }
 };
+
+TEST_F(SilentUpgradeServerTest, ARefusedUseGivesTheInputBackAtOnceWithoutAPopup) {
+    player->setLevel(1);
+    player->setMaxEnergy(50);
+    auto& vigor = carried<game::MaxEnergyItem>("Vigor", "MaxEnergyItem", {{"_healthValue", "10"}});
+    EXPECT_FALSE(vigor.onInventoryUse(*player));
+    EXPECT_FALSE(inventory->isInputable());
+    ASSERT_TRUE(pumpUntil([&] { return inventory->isInputable(); }));
+    EXPECT_FALSE(player->onGotActionMessages);
+    EXPECT_FALSE(game::PendingUpgrade::isWaiting());
+    EXPECT_TRUE(engine.findObjectsOfType<game::MessageUI>().empty());
+    EXPECT_FLOAT_EQ(player->getMaxEnergy(), 50);
+    EXPECT_EQ(vigor.getCount(), 1);
+    EXPECT_EQ(count("requestTimedOut"), 0);
+}
 
 TEST_F(SilentUpgradeServerTest, ASilentServerIsAskedFourTimesThenTheScreenComesBack) {
     player->setLevel(10);
@@ -236,6 +254,7 @@ TEST_F(SilentUpgradeServerTest, ASilentServerIsAskedFourTimesThenTheScreenComesB
     EXPECT_FALSE(game::PendingUpgrade::isWaiting());
     pumpFor(std::chrono::milliseconds(100));
     EXPECT_EQ(received(NetworkCore::ACTION_UP_STRENGTH).size(), 4u);
+    EXPECT_EQ(count("requestTimedOut"), 4);  // the hub's own word for each silent try
     // One request id across every repetition: the server applies it once.
     const auto sent = received(NetworkCore::ACTION_UP_STRENGTH);
     EXPECT_EQ(sent[0].getLong("rq"), sent[3].getLong("rq"));
