@@ -34,7 +34,15 @@ void sendBounded(NetworkFeatures& hub, NetworkFeatures::TrackedCall call, int re
         if (callback) callback(true, nullptr);
     };
     // Not sent at all (one of that code still pending): the caller must not wait for it.
-    if (!hub.requestWithResend(std::move(call)) && callback) callback(true, nullptr);
+    const std::optional<gs::Object> sent = hub.requestWithResend(std::move(call));
+    if (!sent) {
+        if (callback) callback(true, nullptr);
+        return;
+    }
+    // Only the last try tells the player that the server did not answer.
+    if (resendsLeft > 0) {
+        if (const std::optional<std::int16_t> code = sent->getShort("a")) static_cast<NetworkCore&>(hub).quietTimeoutOf(*code);
+    }
 }
 
 // The upgrade requests: applied once by the server however often they arrive, resent a bounded number of

@@ -254,7 +254,7 @@ TEST_F(SilentUpgradeServerTest, ASilentServerIsAskedFourTimesThenTheScreenComesB
     EXPECT_FALSE(game::PendingUpgrade::isWaiting());
     pumpFor(std::chrono::milliseconds(100));
     EXPECT_EQ(received(NetworkCore::ACTION_UP_STRENGTH).size(), 4u);
-    EXPECT_EQ(count("requestTimedOut"), 4);  // the hub's own word for each silent try
+    EXPECT_EQ(count("requestTimedOut"), 1);  // said once, when the last try ran out
     // One request id across every repetition: the server applies it once.
     const auto sent = received(NetworkCore::ACTION_UP_STRENGTH);
     EXPECT_EQ(sent[0].getLong("rq"), sent[3].getLong("rq"));
