@@ -1,4 +1,5 @@
 #include "items/Armour.h"
+#include "inventory/PendingUpgrade.h"
 
 #include "combat/AttackComponent.h"
 #include "core/RemoteContent.h"
@@ -112,28 +113,12 @@ int Armor::getEquippedLayer() const { return engine().layers().nameToLayer(ARMOR
 
 void Armor::doUpgrade(VorlikItem& upgrader) {
     (void)upgrader;
-    ZELUtil* util = ZELUtil::getInstance();
     PlayerAttackComponent* player = ZELUtil::getPlayer();
     NetworkCore* hub = player ? player->getNetworkCore() : nullptr;
-    if (!util || !hub) return;
-    engine::Ref<AbstractUI> screen(util->getCurrentActiveUI());
-    auto enable = [screen] {
-        if (AbstractUI* s = screen.get()) s->setInputable(true);
-    };
-    player->onGotActionMessages = [screen] {
-        AbstractUI* s = screen.get();
-        if (!s) return;
-        s->setInputable(true);
-        if (auto* inventory = dynamic_cast<InventoryUI_New*>(s)) {
-            inventory->returnToList();
-            inventory->reloadMainList();
-        }
-    };
-    if (AbstractUI* s = screen.get()) s->setInputable(false);
-    hub->upArmorDefense(sn.value_or(""), [enable](bool timedOut, const gs::Object* answer) {
-        // Accepted: the new values come with the queued action messages, which release the screen.
-        const std::optional<bool> status = answer ? answer->getBool("status") : std::nullopt;
-        if (timedOut || !status || !*status) enable();
+    if (!hub) return;
+    PendingUpgrade::blockingCurrentScreen(*player, [via = engine::Ref<NetworkCore>(hub), serial = sn.value_or("")](ResponseCallback answered) {
+        if (NetworkCore* h = via.get()) h->upArmorDefense(serial, std::move(answered));
+        else answered(true, nullptr);
     });
 }
 

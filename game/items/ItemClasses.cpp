@@ -1,3 +1,4 @@
+#include "inventory/UpgradeItems.h"
 #include "inventory/UpgradeMovesItem.h"
 #include "items/ItemClasses.h"
 #include "items/JetPack.h"
@@ -11,6 +12,7 @@
 #include "items/ItemSerializer.h"
 #include "items/SpecialItems.h"
 #include "inventory/InventoryUI_New.h"
+#include "inventory/PendingUpgrade.h"
 #include "items/WeaponChild.h"
 #include "items/WeaponGrants.h"
 #include "net/NetworkCore.h"
@@ -391,20 +393,12 @@ bool EquipmentItem::upgrade() {
 }
 
 void EquipmentItem::requestServerUpgrade() {
-    ZELUtil* util = ZELUtil::getInstance();
     PlayerAttackComponent* player = ZELUtil::getPlayer();
     NetworkCore* hub = player ? player->getNetworkCore() : nullptr;
-    if (!util || !hub) return;
-    engine::Ref<AbstractUI> screen(util->getCurrentActiveUI());
-    auto release = [screen] {
-        if (AbstractUI* s = screen.get()) s->setInputable(true);
-    };
-    player->onGotActionMessages = release;
-    if (AbstractUI* s = screen.get()) s->setInputable(false);
-    hub->upEquipmentMaxLife(sn.value_or(""), [release](bool timedOut, const gs::Object* answer) {
-        // A refusal or no answer gives the input back now; an accepted one waits for the queued messages.
-        const std::optional<bool> status = answer ? answer->getBool("status") : std::nullopt;
-        if (timedOut || !status || !*status) release();
+    if (!hub) return;
+    PendingUpgrade::blockingCurrentScreen(*player, [via = engine::Ref<NetworkCore>(hub), serial = sn.value_or("")](ResponseCallback answered) {
+        if (NetworkCore* h = via.get()) h->upEquipmentMaxLife(serial, std::move(answered));
+        else answered(true, nullptr);
     });
 }
 
@@ -579,29 +573,17 @@ std::string Weapon::getStatsText() const {
 
 void Weapon::doUpgrade(VorlikItem& upgrader) {
     (void)upgrader;
-    ZELUtil* util = ZELUtil::getInstance();
     PlayerAttackComponent* player = ZELUtil::getPlayer();
     NetworkCore* hub = player ? player->getNetworkCore() : nullptr;
     if (!hub) return;
-    engine::Ref<AbstractUI> screen(util ? util->getCurrentActiveUI() : nullptr);
-    auto release = [screen] {
-        if (AbstractUI* s = screen.get()) s->setInputable(true);
-    };
-    player->onGotActionMessages = [release] {
-        release();
-        if (InventoryUI_New* inventory = InventoryUI_New::instance.get()) {
-            inventory->returnToList();
-            inventory->reloadMainList();
-        }
-    };
-    if (AbstractUI* s = screen.get()) s->setInputable(false);
-    auto answered = [release](bool timedOut, const gs::Object* answer) {
-        // A refusal gives the input back now; an accepted upgrade waits for the queued messages.
-        const std::optional<bool> status = answer ? answer->getBool("status") : std::nullopt;
-        if (!timedOut && (!status || !*status)) release();
-    };
-    if (getDamage() >= getMaxDamage() && getClash() < getMaxClash()) hub->upWeaponClash(sn.value_or(""), answered);
-    else hub->upWeaponDamage(sn.value_or(""), answered);
+    // Clash once the damage is at its maximum, else damage.
+    const bool clash = getDamage() >= getMaxDamage() && getClash() < getMaxClash();
+    PendingUpgrade::blockingCurrentScreen(*player, [via = engine::Ref<NetworkCore>(hub), serial = sn.value_or(""), clash](ResponseCallback answered) {
+        NetworkCore* h = via.get();
+        if (!h) return answered(true, nullptr);
+        if (clash) h->upWeaponClash(serial, std::move(answered));
+        else h->upWeaponDamage(serial, std::move(answered));
+    });
 }
 
 void Weapon::saveToItemList(int index, ItemSerializer& record) {
@@ -633,23 +615,42 @@ void Weapon::loadToItemList(int index, const ItemSerializer& record) {
     }
 
 MARROWBY_ONE_FLOAT(ItemFixer, GroupedItem, fixValue)
-MARROWBY_ONE_FLOAT(MaxEnergyItem, GroupedItem, maxEnergyValue)
-MARROWBY_ONE_FLOAT(MaxHealthItem, GroupedItem, maxHealthValue)
 #undef MARROWBY_ONE_FLOAT
 
+bool ItemFixer::onInventoryUse(AttackComponent& user) {
+    (void)user;
+    if (ZELUtil* util = ZELUtil::getInstance()) util->showMessage("howToFix", true);
+    return false;
+}
+
+std::string ItemFixer::getStatsText() const {
+    return GroupedItem::getStatsText() + "Restoration: " + numberText(fixValue) + "   ";
+}
+
 void ItemUpgrader::describe(engine::Schema<ItemUpgrader>& s) {
-    s.inherit<GroupedItem>().field("upgradeValue", &ItemUpgrader::upgradeValue).field("targetSn", &ItemUpgrader::targetSn);
+    s.inherit<GroupedItem>().field("_upgradeValue", &ItemUpgrader::_upgradeValue).field("targetSn", &ItemUpgrader::targetSn);
+}
+
+bool ItemUpgrader::onInventoryUse(AttackComponent& user) {
+    (void)user;
+    if (ZELUtil* util = ZELUtil::getInstance()) util->showMessage("howToUpgrade", true);
+    return false;
+}
+
+std::string ItemUpgrader::getStatsText() const {
+    // The stored amount, so the line says what the item holds.
+    return GroupedItem::getStatsText() + "Upgrade: " + numberText(getUpgradeValue()) + " units   ";
 }
 
 void ItemUpgrader::saveToItemList(int index, ItemSerializer& record) {
     GroupedItem::saveToItemList(index, record);
-    record.addFloat(key(index, "upgradeValue"), upgradeValue);
+    record.addFloat(key(index, "upgradeValue"), getUpgradeValue());
     record.addString(key(index, "targetSn"), targetSn);
 }
 
 void ItemUpgrader::loadToItemList(int index, const ItemSerializer& record) {
     GroupedItem::loadToItemList(index, record);
-    upgradeValue = record.getFloat(key(index, "upgradeValue"));
+    setUpgradeValue(record.getFloat(key(index, "upgradeValue")));
     targetSn = record.getString(key(index, "targetSn"));
 }
 
@@ -694,8 +695,7 @@ void registerItemTypes() {
         registerWeaponGrantTypes();
         registerItemType<ItemFixer>("ItemFixer");
         registerItemType<ItemUpgrader>("ItemUpgrader");
-        registerItemType<MaxEnergyItem>("MaxEnergyItem");
-        registerItemType<MaxHealthItem>("MaxHealthItem");
+        registerUpgradeItemTypes();
         registerItemType<HealthItem>("HealthItem");
         registerItemType<EnergyItem>("EnergyItem");
         registerItemType<QuickFixItem>("QuickFixItem");

@@ -555,39 +555,32 @@ public:
 class ItemFixer : public GroupedItem {
 public:
     MARROWBY_ITEM_KIND(ItemFixer)
-    float fixValue = 0;
+    float fixValue = 50;
+    // Repairs start from the equipment's details, not from the fixer.
+    bool onInventoryUse(AttackComponent& user) override;
+    std::string getStatsText() const override;
     void saveToItemList(int index, ItemSerializer& record) override;
     void loadToItemList(int index, const ItemSerializer& record) override;
     static void describe(engine::Schema<ItemFixer>& s);
 };
 
-// Upgrade items held while an equipment item is upgraded from the inventory.
+// Upgrade items held while an equipment item is upgraded from the inventory; the server decides what an
+// upgrade adds.
 class ItemUpgrader : public GroupedItem {
 public:
     MARROWBY_ITEM_KIND(ItemUpgrader)
-    float upgradeValue = 0;
     std::string targetSn;
+    float getUpgradeValue() const { return _upgradeValue.get(); }
+    void setUpgradeValue(float value) { _upgradeValue.set(value); }
+    // Upgrades start from the equipment's details, not from the upgrader.
+    bool onInventoryUse(AttackComponent& user) override;
+    std::string getStatsText() const override;
     void saveToItemList(int index, ItemSerializer& record) override;
     void loadToItemList(int index, const ItemSerializer& record) override;
     static void describe(engine::Schema<ItemUpgrader>& s);
-};
 
-class MaxEnergyItem : public GroupedItem {
-public:
-    MARROWBY_ITEM_KIND(MaxEnergyItem)
-    float maxEnergyValue = 0;
-    void saveToItemList(int index, ItemSerializer& record) override;
-    void loadToItemList(int index, const ItemSerializer& record) override;
-    static void describe(engine::Schema<MaxEnergyItem>& s);
-};
-
-class MaxHealthItem : public GroupedItem {
-public:
-    MARROWBY_ITEM_KIND(MaxHealthItem)
-    float maxHealthValue = 0;
-    void saveToItemList(int index, ItemSerializer& record) override;
-    void loadToItemList(int index, const ItemSerializer& record) override;
-    static void describe(engine::Schema<MaxHealthItem>& s);
+private:
+    PaddedFloat _upgradeValue{"2"};
 };
 
 // Food and drinks that restore health: only the stack count is saved; the value comes from the template

@@ -5,6 +5,8 @@
 #include "actors/PetAttackComponent.h"
 #include "core/ZELUtil.h"
 #include "inventory/InventoryUI_New.h"
+#include "inventory/PendingUpgrade.h"
+#include "services/PlatformServices.h"
 #include "items/ItemSerializer.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
@@ -77,33 +79,13 @@ void PetItem::train() {
 
 bool PetItem::upgrade() {
     VorlikItem::upgrade();
-    ZELUtil* util = ZELUtil::getInstance();
     PlayerAttackComponent* player = ZELUtil::getPlayer(true);
     NetworkCore* hub = player ? player->getNetworkCore() : nullptr;
-    engine::Ref<AbstractUI> screen(util ? util->getCurrentActiveUI() : nullptr);
-    if (AbstractUI* s = screen.get()) s->setInputable(false);
-    auto release = [screen] {
-        if (AbstractUI* s = screen.get()) s->setInputable(true);
-    };
-    if (player) {
-        // The trained pet comes with the queued messages; then the inventory shows it again.
-        player->onGotActionMessages = [screen] {
-            AbstractUI* s = screen.get();
-            if (!s) return;
-            s->setInputable(true);
-            if (auto* inventory = dynamic_cast<InventoryUI_New*>(s)) {
-                inventory->returnToList();
-                inventory->reloadMainList();
-            }
-        };
-    }
-    if (!hub) {
-        release();
-        return true;
-    }
-    hub->upPetTraining(sn.value_or(""), [release](bool timedOut, const gs::Object* answer) {
-        const std::optional<bool> status = answer ? answer->getBool("status") : std::nullopt;
-        if (timedOut || !status || !*status) release();
+    if (!hub) return true;
+    // The trained pet comes with the queued messages; then the inventory shows it again.
+    PendingUpgrade::blockingCurrentScreen(*player, [via = engine::Ref<NetworkCore>(hub), serial = sn.value_or("")](ResponseCallback answered) {
+        if (NetworkCore* h = via.get()) h->upPetTraining(serial, std::move(answered));
+        else answered(true, nullptr);
     });
     return true;
 }
@@ -184,28 +166,11 @@ void TrainingKit::applyTrainingBonus(IPetStats* stats) {
 
 // ---- the server's training grant
 
-bool UpPetTraining::pickUp(AttackComponent& fighter) {
-    AttackComponent* player = ZELUtil::getPlayer(true);
-    if (!player) player = &fighter;
-    for (const auto& ref : player->itemList) {
-        auto* item = dynamic_cast<PetItem*>(ref.get());
-        if (item && item->sn && !targetSn.empty() && *item->sn == targetSn) {
-            item->train();
-            break;
-        }
-    }
-    engine().destroy(&gameObject());
-    return true;
-}
-
-void UpPetTraining::saveToItemList(int index, ItemSerializer& record) {
-    GroupedItem::saveToItemList(index, record);
-    record.addString(key(index, "targetSn"), targetSn);
-}
-
-void UpPetTraining::loadToItemList(int index, const ItemSerializer& record) {
-    GroupedItem::loadToItemList(index, record);
-    targetSn = record.getString(key(index, "targetSn"));
+void UpPetTraining::apply(VorlikItem& target) {
+    auto* pet = dynamic_cast<PetItem*>(&target);
+    if (!pet) return;
+    pet->train();
+    PlatformServices::logProgressEvent("Upgrading Your Pet");
 }
 
 void registerPetTypes() {

@@ -3,6 +3,7 @@
 // the training grant the server queues.
 
 #include "items/ItemClasses.h"
+#include "items/WeaponGrants.h"
 
 #include <string>
 
@@ -33,16 +34,13 @@ public:
 };
 
 // The training the server granted: it trains the player's pet item of its target serial and goes.
-class UpPetTraining : public GroupedItem {
+class UpPetTraining : public UpEquipment {
 public:
     MARROWBY_ITEM_KIND(UpPetTraining)
-    std::string targetSn;
-    bool pickUp(AttackComponent& fighter) override;
-    void saveToItemList(int index, ItemSerializer& record) override;
-    void loadToItemList(int index, const ItemSerializer& record) override;
-    static void describe(engine::Schema<UpPetTraining>& s) {
-        s.inherit<GroupedItem>().field("targetSn", &UpPetTraining::targetSn);
-    }
+    static void describe(engine::Schema<UpPetTraining>& s) { s.inherit<UpEquipment>(); }
+
+protected:
+    void apply(VorlikItem& target) override;
 };
 
 void registerPetTypes();

@@ -9,14 +9,18 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 
+#include <algorithm>
+
 namespace game {
 
 bool UpEquipment::pickUp(AttackComponent& fighter) {
-    (void)fighter;  // the grant is always the local player's
-    if (PlayerAttackComponent* player = ZELUtil::getPlayer()) {
-        for (const auto& ref : player->itemList) {
+    // The local player's items, whoever picks the grant up; the fighter itself only without one.
+    AttackComponent* owner = ZELUtil::getPlayer(true);
+    if (!owner) owner = &fighter;
+    if (!targetSn.empty()) {
+        for (const auto& ref : owner->itemList) {
             VorlikItem* item = ref.get();
-            if (!item || !item->sn || *item->sn != targetSn) continue;
+            if (!item || !item->sn || item->sn->empty() || *item->sn != targetSn) continue;
             apply(*item);
             break;
         }
@@ -49,10 +53,46 @@ void UpWeaponClash::apply(VorlikItem& target) {
     PlatformServices::logProgressEvent("Upgrading Your Weapon");
 }
 
+void UpWeaponMaxDamage::apply(VorlikItem& target) {
+    auto* weapon = dynamic_cast<Weapon*>(&target);
+    if (!weapon) return;
+    weapon->setMaxDamage(weapon->getMaxDamage() + 7);
+    PlatformServices::logProgressEvent("Modding Your Weapon");
+}
+
+void UpArmorDefense::apply(VorlikItem& target) {
+    auto* armor = dynamic_cast<Armor*>(&target);
+    if (!armor) return;
+    armor->setDefense(std::min(armor->getDefense() + 0.02f, armor->getMaxDefense()));
+    PlatformServices::logProgressEvent("Upgrading Your Armor");
+}
+
+void UpLauncherDamage::apply(VorlikItem& target) {
+    auto* launcher = dynamic_cast<LaunchingWeapon*>(&target);
+    if (!launcher) return;
+    launcher->setDamageMultiplier(std::min(launcher->getDamageMultiplier() + 0.02f, launcher->getMaxDamageMultiplier()));
+    PlatformServices::logProgressEvent("Upgrading Your Weapon");
+}
+
+void UpEquipmentMaxLife::apply(VorlikItem& target) {
+    auto* equipment = dynamic_cast<EquipmentItem*>(&target);
+    if (!equipment) return;
+    equipment->setMaxLife(equipment->getMaxLife() + 10);
+    equipment->setLife(equipment->getMaxLife());
+    PlatformServices::logProgressEvent("Upgrading Your Armor");
+}
+
+void UpLootBlocked::apply(VorlikItem& target) { target.ltBlk = true; }
+
 void registerWeaponGrantTypes() {
     registerItemType<UpEquipment>("UpEquipment");
     registerItemType<UpWeaponDamage>("UpWeaponDamage");
     registerItemType<UpWeaponClash>("UpWeaponClash");
+    registerItemType<UpWeaponMaxDamage>("UpWeaponMaxDamage");
+    registerItemType<UpArmorDefense>("UpArmorDefense");
+    registerItemType<UpLauncherDamage>("UpLauncherDamage");
+    registerItemType<UpEquipmentMaxLife>("UpEquipmentMaxLife");
+    registerItemType<UpLootBlocked>("UpLootBlocked");
 }
 
 } // namespace game

@@ -45,6 +45,56 @@ protected:
     void apply(VorlikItem& target) override;
 };
 
+// Maximum damage + 7; the damage stays.
+class UpWeaponMaxDamage : public UpEquipment {
+public:
+    MARROWBY_ITEM_KIND(UpWeaponMaxDamage)
+    static void describe(engine::Schema<UpWeaponMaxDamage>& s) { s.inherit<UpEquipment>(); }
+
+protected:
+    void apply(VorlikItem& target) override;
+};
+
+// Defence + 0.02, at most the maximum defence.
+class UpArmorDefense : public UpEquipment {
+public:
+    MARROWBY_ITEM_KIND(UpArmorDefense)
+    static void describe(engine::Schema<UpArmorDefense>& s) { s.inherit<UpEquipment>(); }
+
+protected:
+    void apply(VorlikItem& target) override;
+};
+
+// A launcher's damage multiplier + 0.02, at most its maximum multiplier.
+class UpLauncherDamage : public UpEquipment {
+public:
+    MARROWBY_ITEM_KIND(UpLauncherDamage)
+    static void describe(engine::Schema<UpLauncherDamage>& s) { s.inherit<UpEquipment>(); }
+
+protected:
+    void apply(VorlikItem& target) override;
+};
+
+// Maximum condition + 10, and the condition becomes the new maximum.
+class UpEquipmentMaxLife : public UpEquipment {
+public:
+    MARROWBY_ITEM_KIND(UpEquipmentMaxLife)
+    static void describe(engine::Schema<UpEquipmentMaxLife>& s) { s.inherit<UpEquipment>(); }
+
+protected:
+    void apply(VorlikItem& target) override;
+};
+
+// Marks any item loot-blocked.
+class UpLootBlocked : public UpEquipment {
+public:
+    MARROWBY_ITEM_KIND(UpLootBlocked)
+    static void describe(engine::Schema<UpLootBlocked>& s) { s.inherit<UpEquipment>(); }
+
+protected:
+    void apply(VorlikItem& target) override;
+};
+
 void registerWeaponGrantTypes();
 
 } // namespace game

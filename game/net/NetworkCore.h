@@ -81,6 +81,7 @@ struct PendingRequest {
     ResponseCallback callback;
     std::int16_t actionCode = 0;
     bool answered = false;
+    bool quietTimeout = false;  // the caller tries again and speaks for itself
 };
 
 class NetworkCore : public engine::Component, public ActionCodes, public NetworkFeatures, public NetworkSocial {
@@ -157,6 +158,8 @@ public:
     bool sendRequest(const gs::Object& params, int ignored, ResponseCallback callback, bool sendWhenLoggedOut,
                      int timeoutSeconds, bool sendIfPending);
     bool sendRequest(const gs::Object& params, int ignored, ResponseCallback callback);
+    // The pending request of that code times out without the "requestTimedOut" box.
+    void quietTimeoutOf(std::int16_t code);
 
     // To the current room ("c", as a datagram when asked and datagrams are on) or, outside a room, to the
     // zone ("z", never a datagram). True when the message was handed to the client. send(params) is the

@@ -40,6 +40,10 @@ bool NetworkCore::sendRequest(const gs::Object& params, int /*ignored*/, Respons
     return registered;
 }
 
+void NetworkCore::quietTimeoutOf(std::int16_t code) {
+    if (auto it = pendingRequests.find(code); it != pendingRequests.end()) it->second->quietTimeout = true;
+}
+
 engine::Routine NetworkCore::startRequestTimeout(std::shared_ptr<PendingRequest> pending, int timeoutSeconds) {
     co_await engine::seconds(timeoutSeconds);
     if (pending->answered) co_return;
@@ -47,7 +51,7 @@ engine::Routine NetworkCore::startRequestTimeout(std::shared_ptr<PendingRequest>
     engine::Log::errorf("Request Timed Out: {}", pending->actionCode);
     auto it = pendingRequests.find(pending->actionCode);
     if (it != pendingRequests.end() && it->second == pending) pendingRequests.erase(it);
-    showGameMessage("requestTimedOut");
+    if (!pending->quietTimeout) showGameMessage("requestTimedOut");
     if (pending->callback) pending->callback(true, nullptr);
 }
 

@@ -1,6 +1,7 @@
 // Applying the saved state the start screen loaded to the local player.
 
 #include "player/PlayerAttackComponent.h"
+#include "inventory/UpgradeItems.h"
 
 #include "core/PaddedValue.h"
 #include "core/ZELUtil.h"
@@ -185,9 +186,7 @@ void PlayerAttackComponent::load() {
     }
 }
 
-void PlayerAttackComponent::applyLevelCaps() {
-    // The caps belong to the level-capped upgrade items; until they exist no statistic is clamped.
-}
+void PlayerAttackComponent::applyLevelCaps() { applyLevelCapsTo(*this); }
 
 void PlayerAttackComponent::askToConfigureCharacter() {
     ZELUtil::inputable = true;

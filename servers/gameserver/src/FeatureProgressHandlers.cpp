@@ -71,6 +71,20 @@ constexpr std::int16_t PET_TRAINING = 85;
 constexpr std::int32_t PICKUP_ITEM = 5;
 const char* const PET_TRAINING_GRANT = "UpPetTraining";
 
+// The grant item that carries an item upgrade of that code to the client.
+const char* itemGrant(std::int16_t code) {
+  switch (code) {
+    case 82: return "UpWeaponDamage";
+    case 83: return "UpEquipmentMaxLife";
+    case 84: return "UpLauncherDamage";
+    case PET_TRAINING: return PET_TRAINING_GRANT;
+    case 86: return "UpArmorDefense";
+    case 92: return "UpWeaponClash";
+    case 139: return "UpWeaponMaxDamage";
+    default: return "UpLootBlocked";  // 407
+  }
+}
+
 }  // namespace
 
 // The server's own names: the spin draws only these, the claim grants the one drawn.
@@ -91,28 +105,24 @@ void registerProgressHandlers(GameServer& server) {
     o.putInt("level", std::atoi(level.c_str())).putText("msg", "You are now level " + level);
     return o;
   }, true);
+  // The raise itself reaches the client as a grant item among the queued action messages.
   for (auto [code, stat] : characterUps) {
-    answer(server, code, [&store, stat = std::string(stat)](const Request& r) {
+    const char* grant = code == 455 ? "UpTier" : code == 78 ? "UpMaxLife" : code == 79 ? "UpMaxEnergy" : "UpStrength";
+    answer(server, code, [&store, &server, stat = std::string(stat), grant](const Request& r) {
       bump(store, r.userName, stat);
+      server.queueActionMessage(r.userName, PICKUP_ITEM, std::string(grant) + "|1");
       return status(true);
     }, true);
   }
-  // Item upgrades only for an item the player owns.
+  // Item upgrades only for an item the player owns. The upgraded item keeps its serial: the change comes to
+  // the client as a grant item naming it.
   for (std::int16_t code : {82, 83, 84, 85, 86, 92, 139, 407}) {
     answer(server, code, [&store, &server, code](const Request& r) {
       const std::string* sn = r.params.getText("sn");
       if (!sn || !owns(store, r.userName, *sn)) return status(false, "notOwner");
       bump(store, r.userName, *sn + ":" + std::to_string(code));
-      // An upgrade of a pet or a weapon comes to the client as a grant item naming it by its serial, so
-      // the upgraded item keeps its serial.
-      const char* grant = code == PET_TRAINING ? PET_TRAINING_GRANT
-                          : code == 82         ? "UpWeaponDamage"
-                          : code == 92         ? "UpWeaponClash"
-                                               : nullptr;
-      if (grant) {
-        const std::string record = nlohmann::json{{"saveItemList0targetSn", *sn}}.dump();
-        server.queueActionMessage(r.userName, PICKUP_ITEM, std::string(grant) + "|1|" + record);
-      }
+      const std::string record = nlohmann::json{{"saveItemList0targetSn", *sn}}.dump();
+      server.queueActionMessage(r.userName, PICKUP_ITEM, std::string(itemGrant(code)) + "|1|" + record);
       return status(true);
     }, true);
   }

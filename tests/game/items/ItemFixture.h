@@ -75,7 +75,7 @@ protected:
         item("misc/Brick", "UnGroupedItem", {{"carryingWeight", 1}});
         item("misc/Feather", "UnGroupedItem", {{"carryingWeight", 0}});
         item("misc/Repair Kit", "ItemFixer", {{"fixValue", 30}, {"carryingWeight", 0}});
-        item("misc/Upgrade Kit", "ItemUpgrader", {{"upgradeValue", 2}, {"carryingWeight", 0}});
+        item("misc/Upgrade Kit", "ItemUpgrader", {{"_upgradeValue", "2"}, {"carryingWeight", 0}});
         item("armor/Hat", "TestHat", {{"price", 2500}, {"maxLife", 100}});
         item("armor/Glove", "TestGlove", {{"price", 400}, {"maxLife", 50}});
         item("armor/Pack", "BackPack", {{"capacity", 3}});

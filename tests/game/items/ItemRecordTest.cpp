@@ -2,6 +2,7 @@
 // re-creation of a fighter's items from them.
 
 #include "ItemFixture.h"
+#include "inventory/UpgradeItems.h"
 
 #include "core/TextHash.h"
 #include "net/GameStartEnter.h"
@@ -179,9 +180,9 @@ TEST_F(ItemRecordTest, EveryClassRoundTripsInMemoryAndThroughJson) {
         {"Bone", [](VorlikItem& i) { dynamic_cast<PetFood&>(i).setHealthValue(15); }, "healthValue"},
         {"Soup", [](VorlikItem& i) { dynamic_cast<HealthItem&>(i).setCount(4); }, "count"},
         {"Repair Kit", [](VorlikItem& i) { dynamic_cast<ItemFixer&>(i).fixValue = 45; }, "fixValue"},
-        {"Upgrade Kit", [](VorlikItem& i) { auto& u = dynamic_cast<ItemUpgrader&>(i); u.upgradeValue = 3; u.targetSn = "bob,2,Bat"; }, "targetSn"},
-        {"Vigor", [](VorlikItem& i) { dynamic_cast<MaxEnergyItem&>(i).maxEnergyValue = 5; }, "maxEnergyValue"},
-        {"Heart", [](VorlikItem& i) { dynamic_cast<MaxHealthItem&>(i).maxHealthValue = 6; }, "maxHealthValue"},
+        {"Upgrade Kit", [](VorlikItem& i) { auto& u = dynamic_cast<ItemUpgrader&>(i); u.setUpgradeValue(3); u.targetSn = "bob,2,Bat"; }, "targetSn"},
+        {"Vigor", [](VorlikItem& i) { dynamic_cast<MaxEnergyItem&>(i).setHealthValue(5); }, "maxEnergyValue"},
+        {"Heart", [](VorlikItem& i) { dynamic_cast<MaxHealthItem&>(i).setHealthValue(6); }, "maxHealthValue"},
         {"Scooter Key", [](VorlikItem& i) { dynamic_cast<VehicleKey&>(i).vehicleSN = "bob,9,Scooter"; }, "vehicleKey"},
         {"Suite", [](VorlikItem& i) {
              auto& h = dynamic_cast<RealEstateItem&>(i);

@@ -57,6 +57,9 @@ protected:
         hub = &addHub("paul", "paul");
         logIn(*hub);
         joinRoom(*hub, "Lobby", false);
+        // The player saves the applied messages, and so ends the upgrade, only while logged in.
+        NetworkCore::isLoggedIn = true;
+        NetworkCore::isConnecting = false;
         player = &hub->gameObject().addComponent<PlayerAttackComponent>();
         player->nickName = "paul";
         hub->gameObject().setTag("Player");
@@ -111,7 +114,7 @@ TEST_F(PetAndPasswordServerTest, ATrainingRequestBringsTheGrantThatTrainsThePetA
     EXPECT_EQ(*received(NetworkCore::ACTION_UP_PET_TRAINING)[0].getText("sn"), "paul,9,Puppy");
     engine.step(0.02);
     EXPECT_EQ(player->getItemOfType<game::UpPetTraining>(), nullptr);
-    screen->setInputable(true);
+    ASSERT_TRUE(pumpUntil([&] { return screen->isInputable(); }));
 
     // A pet the player does not own is refused: the screen is released at once, nothing trained.
     puppy->sn = "rita,1,Puppy";

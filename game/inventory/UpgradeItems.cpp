@@ -1,0 +1,223 @@
+#include "inventory/UpgradeItems.h"
+
+#include "core/RemoteContent.h"
+#include "core/ZELUtil.h"
+#include "inventory/InventoryUI_New.h"
+#include "inventory/ItemMods.h"
+#include "inventory/PendingUpgrade.h"
+#include "items/ItemSerializer.h"
+#include "player/PlayerAttackComponent.h"
+#include "services/PlatformServices.h"
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "phone/Phone.h"
+
+#include <exception>
+
+namespace game {
+
+namespace {
+
+std::string itemKey(int index, std::string_view name) { return ItemSerializer::itemKey(index, name); }
+
+PlayerAttackComponent* playerOf(AttackComponent& user) {
+    if (auto* p = dynamic_cast<PlayerAttackComponent*>(&user)) return p;
+    return ZELUtil::getPlayer(true);
+}
+
+} // namespace
+
+// ---- the ceilings
+
+float AbstractLevelCappedUpgrade::getCap(const AttackComponent& fighter) const {
+    return float(getCapPerLevel() * fighter.getLevel() + getCapBase());
+}
+
+void AbstractLevelCappedUpgrade::clampToCap(AttackComponent& fighter) const {
+    const float cap = getCap(fighter);
+    if (getCurrentValue(fighter) > cap + getCapTolerance()) setValue(fighter, cap);
+}
+
+float AbstractLevelCappedUpgrade::totalAfterPurchase(const AttackComponent& buyer, int count) const {
+    return getCurrentValue(buyer) + getOwnedValue(buyer) + getIncrement() * float(count);
+}
+
+std::optional<std::string> AbstractLevelCappedUpgrade::checkCanBuy(AttackComponent& buyer, int count) const {
+    const float total = totalAfterPurchase(buyer, count);
+    const int over = int(total - float(getCapBase()));  // truncated toward zero
+    const int perLevel = getCapPerLevel();
+    const int neededLevel = perLevel != 0 ? over / perLevel : 0;
+    if (neededLevel <= buyer.getLevel()) return std::nullopt;
+    return std::string(count >= 2 ? "levelRequiredForUpgradePurchaseMulti" : "levelRequiredForUpgradePurchase");
+}
+
+bool AbstractLevelCappedUpgrade::onInventoryUse(AttackComponent& user) {
+    if (getCurrentValue(user) < getCap(user)) return true;
+    if (ZELUtil* util = ZELUtil::getInstance()) util->showMessage("levelRequiredForUpgradePurchase", true);
+    return false;
+}
+
+bool AbstractLevelCappedUpgrade::requestUpgrade(AttackComponent& user, void (NetworkFeatures::*send)(ResponseCallback)) {
+    if (!AbstractLevelCappedUpgrade::onInventoryUse(user)) return false;
+    PlayerAttackComponent* player = playerOf(user);
+    NetworkCore* hub = player ? player->getNetworkCore() : nullptr;
+    if (!hub) return false;
+    PendingUpgrade::blockingCurrentScreen(*player, [via = engine::Ref<NetworkCore>(hub), send](ResponseCallback answered) {
+        if (NetworkCore* h = via.get()) (h->*send)(std::move(answered));
+        else answered(true, nullptr);
+    });
+    return false;
+}
+
+// ---- strength
+
+float StrengthItem::getCurrentValue(const AttackComponent& fighter) const { return fighter.getStrength(); }
+
+float StrengthItem::getOwnedValue(const AttackComponent& fighter) const {
+    const StrengthItem* stack = fighter.getItemOfType<StrengthItem>();
+    return stack ? float(stack->getCount()) : 0.0f;
+}
+
+void StrengthItem::setValue(AttackComponent& fighter, float value) const { fighter.setStrength(value); }
+
+bool StrengthItem::onInventoryUse(AttackComponent& user) { return requestUpgrade(user, &NetworkFeatures::upStrength); }
+
+// ---- maximum energy
+
+float MaxEnergyItem::getCurrentValue(const AttackComponent& fighter) const { return fighter.getMaxEnergy(); }
+
+float MaxEnergyItem::getOwnedValue(const AttackComponent& fighter) const {
+    const MaxEnergyItem* stack = fighter.getItemOfType<MaxEnergyItem>();
+    return stack ? float(stack->getCount()) * stack->getHealthValue() : 0.0f;
+}
+
+void MaxEnergyItem::setValue(AttackComponent& fighter, float value) const {
+    fighter.setMaxEnergy(value);
+    fighter.setEnergy(value);
+}
+
+bool MaxEnergyItem::onInventoryUse(AttackComponent& user) { return requestUpgrade(user, &NetworkFeatures::upMaxEnergy); }
+
+void MaxEnergyItem::saveToItemList(int index, ItemSerializer& record) {
+    GroupedItem::saveToItemList(index, record);
+    record.addFloat(itemKey(index, "maxEnergyValue"), getHealthValue());
+}
+
+void MaxEnergyItem::loadToItemList(int index, const ItemSerializer& record) {
+    GroupedItem::loadToItemList(index, record);
+    setHealthValue(record.getFloat(itemKey(index, "maxEnergyValue")));
+}
+
+void MaxEnergyItem::describe(engine::Schema<MaxEnergyItem>& s) {
+    s.inherit<AbstractLevelCappedUpgrade>().field("_healthValue", &MaxEnergyItem::_healthValue);
+}
+
+// ---- maximum life
+
+float MaxHealthItem::getCurrentValue(const AttackComponent& fighter) const { return fighter.getMaxLife(); }
+
+float MaxHealthItem::getOwnedValue(const AttackComponent& fighter) const {
+    const MaxHealthItem* stack = fighter.getItemOfType<MaxHealthItem>();
+    return stack ? float(stack->getCount()) * stack->getHealthValue() : 0.0f;
+}
+
+void MaxHealthItem::setValue(AttackComponent& fighter, float value) const {
+    fighter.setMaxLife(value);
+    fighter.updateLife(value);
+}
+
+bool MaxHealthItem::onInventoryUse(AttackComponent& user) { return requestUpgrade(user, &NetworkFeatures::upMaxLife); }
+
+void MaxHealthItem::saveToItemList(int index, ItemSerializer& record) {
+    GroupedItem::saveToItemList(index, record);
+    record.addFloat(itemKey(index, "maxHealthValue"), getHealthValue());
+}
+
+void MaxHealthItem::loadToItemList(int index, const ItemSerializer& record) {
+    GroupedItem::loadToItemList(index, record);
+    setHealthValue(record.getFloat(itemKey(index, "maxHealthValue")));
+}
+
+void MaxHealthItem::describe(engine::Schema<MaxHealthItem>& s) {
+    s.inherit<AbstractLevelCappedUpgrade>().field("_healthValue", &MaxHealthItem::_healthValue);
+}
+
+void applyLevelCapsTo(AttackComponent& fighter) {
+    MaxEnergyItem energy;
+    MaxHealthItem life;
+    StrengthItem strength;
+    energy.clampToCap(fighter);
+    life.clampToCap(fighter);
+    strength.clampToCap(fighter);
+}
+
+// ---- grants
+
+bool UpStrength::pickUp(AttackComponent& fighter) {
+    PlatformServices::logProgressEvent("Upgrading Your Strength");
+    fighter.setStrength(fighter.getStrength() + 1);
+    engine().destroy(&gameObject());
+    return true;
+}
+
+bool UpMaxEnergy::pickUp(AttackComponent& fighter) {
+    PlatformServices::logProgressEvent("Upgrading Your Energy");
+    fighter.setMaxEnergy(fighter.getMaxEnergy() + 10);
+    engine().destroy(&gameObject());
+    return true;
+}
+
+bool UpMaxLife::pickUp(AttackComponent& fighter) {
+    PlatformServices::logProgressEvent("Upgrading Your Health");
+    fighter.setMaxLife(fighter.getMaxLife() + 10);
+    engine().destroy(&gameObject());
+    return true;
+}
+
+bool LevelUp::pickUp(AttackComponent& fighter) {
+    PlatformServices::logProgressEvent("Leveling Up");
+    fighter.setLevel(fighter.getLevel() + 1);
+    engine().destroy(&gameObject());
+    if (fighter.getLevel() > 2 && PlatformServices::analyticsReady) {
+        try {
+            PlatformServices::phone().analytics().logLevelUp();
+        } catch (const std::exception&) {
+            // The predefined event is a nicety; a failing service changes nothing.
+        }
+    }
+    if (PlayerAttackComponent* local = ZELUtil::getPlayer(true)) {
+        PlatformServices::phone().offerWall().setUserId(local->nickName);
+        PlatformServices::phone().offerWall().setUserLevel(local->getLevel());
+    }
+    return true;
+}
+
+bool UpTier::pickUp(AttackComponent& fighter) {
+    PlatformServices::logEvent("UpTier");
+    const int reset = RemoteContent::getConfigInt("tierUpResetLevel");
+    fighter.setLevel(reset != 0 ? reset : DEFAULT_RESET_LEVEL);
+    fighter.setTier(fighter.getTier() + 1);
+    if (PlayerAttackComponent* local = playerOf(fighter)) local->applyLevelCaps();
+    engine().destroy(&gameObject());
+    return true;
+}
+
+void registerUpgradeItemTypes() {
+    static const bool once = [] {
+        registerItemType<StrengthItem>("StrengthItem");
+        registerItemType<MaxEnergyItem>("MaxEnergyItem");
+        registerItemType<MaxHealthItem>("MaxHealthItem");
+        registerItemType<UpStrength>("UpStrength");
+        registerItemType<UpMaxEnergy>("UpMaxEnergy");
+        registerItemType<UpMaxLife>("UpMaxLife");
+        registerItemType<LevelUp>("LevelUp");
+        registerItemType<UpTier>("UpTier");
+        registerItemModTypes();
+        return true;
+    }();
+    (void)once;
+}
+
+} // namespace game

@@ -1,0 +1,379 @@
+// On loopback with the stand-in server and the open inventory: an upgrade the server accepts comes back as
+// its grant among the queued action messages, a refusal and a silent server give the screen back, a
+// second upgrade is refused while one waits, and a weapon mod and a tier-up run end to end.
+
+#include "testsupport/HubOnLoopback.h"
+
+#include "core/ZELUtil.h"
+#include "gameserver_server/FeatureHandlers.h"
+#include "gameserver_server/Store.h"
+#include "inventory/InventoryUI_New.h"
+#include "inventory/ItemMods.h"
+#include "inventory/PendingUpgrade.h"
+#include "inventory/UpgradeItems.h"
+#include "items/ItemClasses.h"
+#include "player/PlayerAttackComponent.h"
+#include "ui/ConfirmationUI.h"
+#include "ui/MessageUI.h"
+
+#include "engine/GameObject.h"
+#include "ui/Controls.h"
+#include "ui/Toolkit.h"
+#include "ui/EventSystem.h"
+#include "ui/Screen.h"
+
+namespace {
+
+using game::NetworkCore;
+using game::PlayerAttackComponent;
+
+class UpgradeServerTest : public testsupport::HubOnLoopback {
+protected:
+    void SetUp() override {
+        HubOnLoopback::SetUp();
+        startClientRun();
+        game::registerItemTypes();
+        ui::setScreenSize({1280, 720});
+        ui::EventSystem::current().reset();
+        NetworkCore::isLoggedIn = false;
+        NetworkCore::isConnecting = false;
+        engine.scenes().registerScene("World", [](engine::Scene&) {});
+        engine.scenes().loadScene("World");
+        engine.resources().registerTemplate("weapons/Axe", {{"name", "Axe"}, {"components", {{{"type", "Weapon"}, {"fields", {{"level", 30}}}}}}});
+        startServer(serverConfig(), [this](servers::game::GameServer& s) {
+            servers::game::records::giveItem(s.store(), "paul", "paul,7,Axe", "Axe", 1);
+            servers::game::records::giveItem(s.store(), "paul", "paul,8,Vest", "Vest", 1);
+            servers::game::records::giveItem(s.store(), "paul", "paul,9,Cannon", "Cannon", 1);
+            configure(s);
+        });
+        hub = &addHub("paul", "paul");
+        logIn(*hub);
+        joinRoom(*hub, "Lobby", false);
+        // The player saves the applied messages only while logged in and not connecting.
+        NetworkCore::isLoggedIn = true;
+        NetworkCore::isConnecting = false;
+        player = &hub->gameObject().addComponent<PlayerAttackComponent>();
+        player->nickName = "paul";
+        hub->gameObject().setTag("Player");
+        game::ZELUtil::cachedPlayer = engine::Ref<PlayerAttackComponent>(player);
+        game::ZELUtil::inputable = true;
+        game::VorlikItem::ignoreCapacity = true;
+        inventory = game::ZELUtil::findOrCreate<game::InventoryUI_New>();
+        ASSERT_NE(inventory, nullptr);
+        inventory->player = engine::Ref<PlayerAttackComponent>(player);
+        engine.step(0.02);
+        game::ZELUtil::getInstance()->setCurrentActiveUI(inventory);
+        inventory->setInputable(true);
+        ASSERT_FALSE(NetworkCore::isConnecting);
+        ASSERT_TRUE(NetworkCore::isLoggedIn);
+    }
+    void TearDown() override {
+        game::VorlikItem::ignoreCapacity = false;
+        HubOnLoopback::TearDown();
+        NetworkCore::isLoggedIn = false;
+        endClientRun();
+    }
+    virtual void configure(servers::game::GameServer&) {}
+
+    template <class T>
+    T& carried(const std::string& templateName, const std::string& type, nlohmann::json fields = nlohmann::json::object()) {
+        if (!engine.resources().exists("misc/" + templateName))
+            engine.resources().registerTemplate("misc/" + templateName,
+                                                {{"name", templateName}, {"components", {{{"type", type}, {"fields", fields}}}}});
+        auto* item = dynamic_cast<T*>(game::instantiateItem(templateName));
+        EXPECT_NE(item, nullptr);
+        item->pickUp(*player);
+        return *item;
+    }
+    // Says yes to the confirmation open now (its buttons wait a second).
+    bool acceptConfirmation() {
+        if (!pumpUntil([&] { return !engine.findObjectsOfType<game::ConfirmationUI>().empty(); })) return false;
+        advance(1.1, 0.05);
+        for (game::ConfirmationUI* c : engine.findObjectsOfType<game::ConfirmationUI>()) c->clickedOK();
+        return true;
+    }
+    bool boxShows(std::string_view key) {
+        for (game::MessageUI* b : engine.findObjectsOfType<game::MessageUI>())
+            if (b->messageLabel && b->messageLabel->text().find(key) != std::string::npos) return true;
+        return false;
+    }
+
+    NetworkCore* hub = nullptr;
+    PlayerAttackComponent* player = nullptr;
+    game::InventoryUI_New* inventory = nullptr;
+};
+
+TEST_F(UpgradeServerTest, AnAcceptedStrengthUseBlocksTheInventoryUntilItsGrantRaisesTheStatistic) {
+    player->setLevel(10);
+    player->setStrength(10);
+    auto& shake = carried<game::StrengthItem>("Shake", "StrengthItem");
+    EXPECT_FALSE(shake.onInventoryUse(*player));
+    EXPECT_FALSE(inventory->isInputable());
+    EXPECT_TRUE(game::PendingUpgrade::isWaiting());
+
+    // A second upgrade while the first waits is refused and keeps the first one's callback.
+    player->setMaxEnergy(50);
+    auto& vigor = carried<game::MaxEnergyItem>("Vigor", "MaxEnergyItem", {{"_healthValue", "10"}});
+    EXPECT_FALSE(vigor.onInventoryUse(*player));
+    EXPECT_FALSE(inventory->isInputable());
+
+    ASSERT_TRUE(pumpUntil([&] { return inventory->isInputable(); }));
+    EXPECT_FLOAT_EQ(player->getStrength(), 11);
+    EXPECT_FLOAT_EQ(player->getMaxEnergy(), 50);
+    EXPECT_EQ(received(NetworkCore::ACTION_UP_STRENGTH).size(), 1u);
+    EXPECT_TRUE(received(NetworkCore::ACTION_UP_MAX_ENERGY).empty());
+    ASSERT_EQ(received(NetworkCore::ACTION_UP_STRENGTH)[0].getShort("a"), std::optional<std::int16_t>(80));
+    EXPECT_FALSE(game::PendingUpgrade::isWaiting());
+    EXPECT_FALSE(player->onGotActionMessages);
+    engine.step(0.02);
+    EXPECT_EQ(player->getItemOfType<game::UpStrength>(), nullptr);
+
+    // The next use goes through now; the life grant leaves the present life alone.
+    player->setMaxLife(100);
+    player->setLife(70);
+    auto& heart = carried<game::MaxHealthItem>("Heart", "MaxHealthItem", {{"_healthValue", "10"}});
+    EXPECT_FALSE(heart.onInventoryUse(*player));
+    ASSERT_TRUE(pumpUntil([&] { return player->getMaxLife() == 110; }));
+    ASSERT_TRUE(pumpUntil([&] { return inventory->isInputable(); }));
+    EXPECT_FLOAT_EQ(player->getLife(), 70);
+}
+
+TEST_F(UpgradeServerTest, ARefusedModGivesTheBoxBackAndSaysSoWhileAnOwnedWeaponGetsItsSevenPoints) {
+    player->setLevel(30);
+    auto& mod = carried<game::DamageMod>("Mod", "DamageMod");
+    auto* axe = dynamic_cast<game::Weapon*>(game::instantiateItem("Axe"));
+    ASSERT_NE(axe, nullptr);
+    axe->sn = "rita,1,Axe";  // not the player's on the server
+    axe->pickUp(*player);
+    axe->setMaxDamage(40);
+
+    EXPECT_TRUE(mod.onInventoryUse(*player));
+    ASSERT_TRUE(inventory->onOverridedSelectItem);
+    inventory->onOverridedSelectItem(*axe);
+    ASSERT_TRUE(acceptConfirmation());
+    ASSERT_TRUE(pumpUntil([&] { return !received(NetworkCore::ACTION_UP_WEAPON_MAX_DAMAGE).empty(); }));
+    EXPECT_FALSE(inventory->onOverridedSelectItem);
+    ASSERT_TRUE(pumpUntil([&] { return boxShows("itemHasReachedMaxUpgrade"); }));
+    EXPECT_FALSE(player->onGotActionMessages);
+    EXPECT_FLOAT_EQ(axe->getMaxDamage(), 40);
+    EXPECT_EQ(mod.getCount(), 1);
+    for (game::MessageUI* b : engine.findObjectsOfType<game::MessageUI>()) b->close();
+    engine.step(0.02);
+
+    // The player's own axe: the waiting box takes no tap until the grant came, then the completion shows.
+    axe->sn = "paul,7,Axe";
+    EXPECT_TRUE(mod.onInventoryUse(*player));
+    inventory->onOverridedSelectItem(*axe);
+    ASSERT_TRUE(acceptConfirmation());
+    ASSERT_TRUE(pumpUntil([&] { return boxShows("modding") && game::PendingUpgrade::isWaiting(); }));
+    bool boxBlocked = false;
+    for (game::MessageUI* b : engine.findObjectsOfType<game::MessageUI>())
+        if (b->messageLabel && b->messageLabel->text() == "modding" && !b->isInputable()) boxBlocked = true;
+    EXPECT_TRUE(boxBlocked);
+    ASSERT_TRUE(pumpUntil([&] { return axe->getMaxDamage() == 47; }));
+    ASSERT_TRUE(pumpUntil([&] { return boxShows("modCompleted"); }));
+    EXPECT_EQ(received(NetworkCore::ACTION_UP_WEAPON_MAX_DAMAGE).size(), 2u);
+    EXPECT_EQ(*received(NetworkCore::ACTION_UP_WEAPON_MAX_DAMAGE)[1].getText("sn"), "paul,7,Axe");
+}
+
+TEST_F(UpgradeServerTest, TheFourthConfirmationSendsTheTierUpWhoseGrantResetsTheLevel) {
+    player->setLevel(80);
+    player->setTier(0);
+    player->setMaxEnergy(600);
+    auto& certificate = carried<game::TierUpgradeItem>("Certificate", "TierUpgradeItem");
+    EXPECT_FALSE(certificate.onInventoryUse(*player));
+    for (int i = 0; i < game::TierUpgradeItem::CONFIRMATIONS; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(acceptConfirmation());
+        pumpFor(std::chrono::milliseconds(50));
+        if (i < 3) EXPECT_TRUE(received(NetworkCore::ACTION_UP_TIER).empty());
+    }
+    ASSERT_TRUE(pumpUntil([&] { return player->getTier() == 1; }));
+    EXPECT_EQ(player->getLevel(), 35);
+    EXPECT_FLOAT_EQ(player->getMaxEnergy(), 575);
+    ASSERT_TRUE(pumpUntil([&] { return inventory->isInputable(); }));
+    EXPECT_EQ(received(NetworkCore::ACTION_UP_TIER).size(), 1u);
+}
+
+TEST_F(UpgradeServerTest, DecliningATierConfirmationSendsNothing) {
+    auto& certificate = carried<game::TierUpgradeItem>("Certificate", "TierUpgradeItem");
+    EXPECT_FALSE(certificate.onInventoryUse(*player));
+    ASSERT_TRUE(acceptConfirmation());
+    ASSERT_TRUE(acceptConfirmation());
+    ASSERT_TRUE(pumpUntil([&] { return !engine.findObjectsOfType<game::ConfirmationUI>().empty(); }));
+    advance(1.1, 0.05);
+    for (game::ConfirmationUI* c : engine.findObjectsOfType<game::ConfirmationUI>()) c->clickedNo();
+    flushToServer(*hub);
+    pumpFor(std::chrono::milliseconds(100));
+    EXPECT_TRUE(received(NetworkCore::ACTION_UP_TIER).empty());
+    EXPECT_TRUE(engine.findObjectsOfType<game::ConfirmationUI>().empty());
+    EXPECT_TRUE(inventory->isInputable());
+}
+
+class SilentUpgradeServerTest : public UpgradeServerTest {
+protected:
+    void configure(servers::game::GameServer& s) override {
+        servers::game::Script silent;
+        silent.mode = servers::game::Script::Mode::NoAnswer;
+        s.script(NetworkCore::ACTION_UP_STRENGTH, silent);
+        servers::game::Script refused;
+        refused.answers.push_back(gs::Object().putShort("a", NetworkCore::ACTION_UP_MAX_ENERGY).putBool("status", false));
+        s.script(NetworkCore::ACTION_UP_MAX_ENERGY, refused);
+    }
+};
+
+TEST_F(SilentUpgradeServerTest, ARefusedUseGivesTheInputBackAtOnceWithoutAPopup) {
+    player->setLevel(1);
+    player->setMaxEnergy(50);
+    auto& vigor = carried<game::MaxEnergyItem>("Vigor", "MaxEnergyItem", {{"_healthValue", "10"}});
+    EXPECT_FALSE(vigor.onInventoryUse(*player));
+    EXPECT_FALSE(inventory->isInputable());
+    ASSERT_TRUE(pumpUntil([&] { return inventory->isInputable(); }));
+    EXPECT_FALSE(player->onGotActionMessages);
+    EXPECT_FALSE(game::PendingUpgrade::isWaiting());
+    EXPECT_TRUE(engine.findObjectsOfType<game::MessageUI>().empty());
+    EXPECT_FLOAT_EQ(player->getMaxEnergy(), 50);
+    EXPECT_EQ(vigor.getCount(), 1);
+    EXPECT_EQ(count("requestTimedOut"), 0);
+}
+
+TEST_F(SilentUpgradeServerTest, ASilentServerIsAskedFourTimesThenTheScreenComesBack) {
+    player->setLevel(10);
+    player->setStrength(5);
+    auto& shake = carried<game::StrengthItem>("Shake", "StrengthItem");
+    gameClockStill = true;
+    EXPECT_FALSE(shake.onInventoryUse(*player));
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_TRUE(pumpUntil([&] { return received(NetworkCore::ACTION_UP_STRENGTH).size() >= std::size_t(attempt); }));
+        EXPECT_FALSE(inventory->isInputable());
+        advance(NetworkCore::REQUEST_TIMEOUT_SECONDS + 0.5);
+    }
+    EXPECT_TRUE(inventory->isInputable());
+    EXPECT_FALSE(player->onGotActionMessages);
+    EXPECT_FALSE(game::PendingUpgrade::isWaiting());
+    pumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(received(NetworkCore::ACTION_UP_STRENGTH).size(), 4u);
+    EXPECT_EQ(count("requestTimedOut"), 1);  // said once, when the last try ran out
+    // One request id across every repetition: the server applies it once.
+    const auto sent = received(NetworkCore::ACTION_UP_STRENGTH);
+    EXPECT_EQ(sent[0].getLong("rq"), sent[3].getLong("rq"));
+    EXPECT_FLOAT_EQ(player->getStrength(), 5);
+}
+
+} // namespace
+
+namespace {
+
+class GrantlessUpgradeServerTest : public UpgradeServerTest {
+protected:
+    void configure(servers::game::GameServer& s) override {
+        servers::game::Script accepted;
+        accepted.answers.push_back(gs::Object().putShort("a", NetworkCore::ACTION_UP_STRENGTH).putBool("status", true));
+        s.script(NetworkCore::ACTION_UP_STRENGTH, accepted);
+    }
+};
+
+TEST_F(GrantlessUpgradeServerTest, AnAcceptedUpgradeWithoutMessagesReleasesTheScreenAfterTheWatchdog) {
+    player->setLevel(10);
+    player->setStrength(5);
+    auto& shake = carried<game::StrengthItem>("Shake", "StrengthItem");
+    gameClockStill = true;
+    EXPECT_FALSE(shake.onInventoryUse(*player));
+    ASSERT_TRUE(pumpUntil([&] { return !received(NetworkCore::ACTION_UP_STRENGTH).empty(); }));
+    pumpFor(std::chrono::milliseconds(100));
+    advance(game::PendingUpgrade::WATCHDOG_SECONDS - 1);
+    EXPECT_FALSE(inventory->isInputable());
+    advance(2);
+    EXPECT_TRUE(inventory->isInputable());
+    EXPECT_FALSE(player->onGotActionMessages);
+    EXPECT_EQ(received(NetworkCore::ACTION_UP_STRENGTH).size(), 1u);
+    EXPECT_FLOAT_EQ(player->getStrength(), 5);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UpgradeServerTest, ALevelItemStaysArmedAndSendsEachTappedEquipmentUntilMessagesCome) {
+    auto& chip = carried<game::LevelUpgradeItem>("Chip", "LevelUpgradeItem");
+    auto* axe = dynamic_cast<game::Weapon*>(game::instantiateItem("Axe"));
+    ASSERT_NE(axe, nullptr);
+    axe->sn = "paul,7,Axe";
+    axe->pickUp(*player);
+    EXPECT_TRUE(chip.onInventoryUse(*player));
+    ASSERT_TRUE(inventory->onOverridedSelectItem);
+    inventory->onOverridedSelectItem(*axe);
+    inventory->onOverridedSelectItem(*axe);
+    ASSERT_TRUE(pumpUntil([&] { return received(NetworkCore::ACTION_INCREASE_ITEM_LEVEL).size() == 2; }));
+    const gs::Object first = received(NetworkCore::ACTION_INCREASE_ITEM_LEVEL)[0];
+    EXPECT_EQ(*first.getText("sn"), "paul,7,Axe");
+    EXPECT_EQ(*first.getText("clz"), "Weapon");
+    EXPECT_FALSE(first.contains("cfc"));
+    EXPECT_FALSE(game::PendingUpgrade::isWaiting());  // no answer is awaited
+    EXPECT_TRUE(inventory->onOverridedSelectItem);
+    EXPECT_EQ(chip.getCount(), 1);
+
+    // An upgrade begun meanwhile goes on; the next messages end both the choice and the upgrade.
+    player->setLevel(10);
+    player->setStrength(5);
+    auto& shake = carried<game::StrengthItem>("Shake", "StrengthItem");
+    for (game::MessageUI* b : engine.findObjectsOfType<game::MessageUI>()) b->close();
+    engine.step(0.02);
+    game::ZELUtil::getInstance()->setCurrentActiveUI(inventory);
+    inventory->setInputable(true);
+    EXPECT_FALSE(shake.onInventoryUse(*player));
+    EXPECT_TRUE(game::PendingUpgrade::isWaiting());
+    ASSERT_TRUE(pumpUntil([&] { return !inventory->onOverridedSelectItem && inventory->isInputable(); }));
+    EXPECT_FLOAT_EQ(player->getStrength(), 6);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UpgradeServerTest, EachItemUpgradeComesBackAsItsGrantOnTheItemOfThatSerial) {
+    engine.resources().registerTemplate("armor/Vest", {{"name", "Vest"}, {"components", {{{"type", "Armor"}}}}});
+    engine.resources().registerTemplate("weapons/Cannon", {{"name", "Cannon"}, {"components", {{{"type", "LaunchingWeapon"}}}}});
+    auto own = [&](const char* name, const char* serial) -> game::VorlikItem& {
+        game::VorlikItem* made = game::instantiateItem(name);
+        EXPECT_NE(made, nullptr) << name;
+        made->sn = serial;
+        made->pickUp(*player);
+        return *made;
+    };
+    auto& axe = dynamic_cast<game::Weapon&>(own("Axe", "paul,7,Axe"));
+    auto& vest = dynamic_cast<game::Armor&>(own("Vest", "paul,8,Vest"));
+    auto& cannon = dynamic_cast<game::LaunchingWeapon&>(own("Cannon", "paul,9,Cannon"));
+    axe.setMaxDamage(10);
+    axe.setDamage(9);
+    vest.setMaxDefense(0.5f);
+    vest.setDefense(0.1f);
+    cannon.setMaxDamageMultiplier(2);
+    using Send = void (game::NetworkFeatures::*)(std::string, game::ResponseCallback);
+    struct Case {
+        Send send;
+        const char* serial;
+        std::function<bool()> changed;
+    };
+    const Case cases[] = {
+        {&game::NetworkFeatures::upWeaponDamage, "paul,7,Axe", [&] { return axe.getDamage() == 10; }},  // 9 + 2, capped
+        {&game::NetworkFeatures::upWeaponMaxDamage, "paul,7,Axe", [&] { return axe.getMaxDamage() == 17; }},
+        {&game::NetworkFeatures::upEquipmentMaxLife, "paul,7,Axe", [&] { return axe.getMaxLife() == 110; }},
+        {&game::NetworkFeatures::upLootBlocked, "paul,7,Axe", [&] { return axe.ltBlk; }},
+        {&game::NetworkFeatures::upArmorDefense, "paul,8,Vest", [&] { return std::abs(vest.getDefense() - 0.12f) < 1e-5f; }},
+        {&game::NetworkFeatures::upLauncherDamage, "paul,9,Cannon", [&] { return std::abs(cannon.getDamageMultiplier() - 1.02f) < 1e-5f; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.serial);
+        ASSERT_TRUE(game::PendingUpgrade::blockingCurrentScreen(*player, [&](game::ResponseCallback answered) {
+            (hub->*c.send)(c.serial, std::move(answered));
+        }));
+        EXPECT_FALSE(inventory->isInputable());
+        ASSERT_TRUE(pumpUntil([&] { return inventory->isInputable(); }));
+        EXPECT_TRUE(c.changed());
+    }
+    EXPECT_EQ(player->itemList.size(), 3u);
+}
+
+} // namespace
