@@ -112,6 +112,12 @@ void ClanMasterUI::start() {
     refreshButtons();
 }
 
+// The label of this screen's own save button: another clan screen may hold one of the same name.
+void ClanMasterUI::setSaveLabel(const std::string& text) {
+    engine::GameObject* button = saveButton.get();
+    if (ZELText* label = button ? button->getComponentInChildren<ZELText>(true) : nullptr) label->setText(text);
+}
+
 void ClanMasterUI::refreshButtons() {
     show(membersButton, false);
     show(deleteButton, false);
@@ -179,7 +185,7 @@ void ClanMasterUI::onSaveClicked() {
     NetworkCore* hub = playerHub();
     if (!hub) return;
     setInputable(false);
-    ZELUtil::setLabelText(SAVE_BUTTON, "Saving...");
+    setSaveLabel("Saving...");
     hub->saveClan(name, description, [self = engine::Ref<ClanMasterUI>(this), name](bool, const gs::Object* answer) {
         ClanMasterUI* screen = self.get();
         if (!screen || screen->destroyed) return;
@@ -189,7 +195,7 @@ void ClanMasterUI::onSaveClicked() {
 
 void ClanMasterUI::onSaved(const std::string& name, const gs::Object* answer) {
     setInputable(true);
-    ZELUtil::setLabelText(SAVE_BUTTON, "Save");
+    setSaveLabel("Save");
     const std::int32_t res = answer ? answer->getInt("res").value_or(0) : 0;
     if (res == -1) return blockingMessage("clanNameUsed");
     // Any other refusal of the server (no right, texts too long) is not a saved clan.

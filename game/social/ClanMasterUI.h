@@ -75,6 +75,7 @@ protected:
 
 private:
     void onSaved(const std::string& name, const gs::Object* answer);
+    void setSaveLabel(const std::string& text);
     void onOwnClanGone();
 };
 
