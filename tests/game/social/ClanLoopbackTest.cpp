@@ -225,7 +225,8 @@ TEST_F(Clans, FoundingTrimsAndNamesTheFounderLeaderAndATakenNameChangesNothing) 
 
 // Which buttons each viewer gets, on the clan screen and on the clan view of bob's clan "Nerds".
 TEST_F(Clans, ButtonsPerViewerOnBothScreens) {
-    request([&](auto cb) { bob->saveClan("Nerds", "a long enough description", cb); });
+    const std::string description = "alreadyFriends [FF0000]enough description";
+    request([&](auto cb) { bob->saveClan("Nerds", description, cb); });
     struct Viewer {
         const char* who;
         std::string clan;
@@ -248,6 +249,8 @@ TEST_F(Clans, ButtonsPerViewerOnBothScreens) {
         EXPECT_EQ(buttons(*master), v.master) << v.who;
         EXPECT_EQ(text(master->ownerLabel), "bob");
         EXPECT_EQ(text(master->winsLabel), "0");
+        // Another player's text: neither a key nor markup.
+        EXPECT_EQ(text(master->previewLabel), game::ZELUtil::neutralizeMarkup(description, true));
         closeAll();
         ClanBadgeUI* view = open<ClanBadgeUI>("Nerds");
         EXPECT_EQ(buttons(*view).substr(0, 4) + (view->descriptionInput->interactable ? "E" : "-"),
@@ -437,6 +440,53 @@ TEST_F(Clans, TheLeadersProfileReplacesTheProfileTheViewWasOpenedFrom) {
     ASSERT_EQ(profiles.size(), 1u);
     EXPECT_EQ(profiles[0]->playerName, "bob");
     EXPECT_TRUE(view->destroyed || view->closed);
+}
+
+TEST_F(Clans, TheServerKeepsNoOverlongClanAndTheClientDoesNotClaimIt) {
+    auto* screen = open("");
+    screen->nameInput->setText(std::string(41, 'n'));
+    screen->descriptionInput->setText(std::string(30, 'd'));
+    screen->onSaveClicked();
+    EXPECT_EQ(awaitMessage(), "somethingWrong");
+    EXPECT_EQ(player->clan, "");
+    EXPECT_FALSE(player->isClanLeader);
+    EXPECT_EQ(received(NetworkCore::ACTION_CREATE_CLAN).back().getText("clan")->size(), 41u);
+    answer(true);
+    // The description alone, too.
+    screen->nameInput->setText("Geeks");
+    screen->descriptionInput->setText(std::string(2001, 'd'));
+    screen->onSaveClicked();
+    EXPECT_EQ(awaitMessage(), "somethingWrong");
+    EXPECT_EQ(player->clan, "");
+}
+
+TEST_F(Clans, AMembersProfileReplacesTheProfileTwoScreensBelowTheList) {
+    request([&](auto cb) { bob->saveClan("Nerds", "a long enough description", cb); });
+    auto* profile = game::ZELUtil::findOrCreate<game::PlayerInfoUI>();
+    profile->setPlayerName("bob");
+    frames(2);
+    ASSERT_TRUE(pumpUntil([&] { return profile->isInputable(); }));
+    profile->onClanClicked();
+    frames(2);
+    auto* view = engine.find("ClanBadgeUI")->getComponent<ClanBadgeUI>();
+    ASSERT_TRUE(pumpUntil([&] { return view->isInputable(); }));
+    frames(2);
+    view->onMembersClicked();
+    GenericListUI* list = settledList();
+    ASSERT_NE(list, nullptr);
+    auto* bobs = rowAt<ClanMemberItem>(list, 0);
+    ASSERT_NE(bobs, nullptr);
+    // Neither the leader's own row nor anyone's buttons for a player outside the clan.
+    EXPECT_FALSE(usable(bobs->adminLabel) || usable(bobs->deleteLabel));
+    bobs->onMemberInfoClicked();
+    frames(4);
+    std::vector<game::PlayerInfoUI*> profiles;
+    for (auto* p : engine.findObjectsOfType<game::PlayerInfoUI>())
+        if (!p->destroyed && !p->closed) profiles.push_back(p);
+    ASSERT_EQ(profiles.size(), 1u);
+    EXPECT_EQ(profiles[0]->playerName, "bob");
+    EXPECT_TRUE(view->destroyed || view->closed);
+    EXPECT_TRUE(list->destroyed || list->closed);
 }
 
 // ---- clan-war declaration
