@@ -460,6 +460,27 @@ TEST_F(Clans, TheServerKeepsNoOverlongClanAndTheClientDoesNotClaimIt) {
     EXPECT_EQ(player->clan, "");
 }
 
+TEST_F(Clans, OnlyTheOwnerClosingTheClanScreenSavesThePlayer) {
+    aliceFounds("Geeks");
+    const auto saves = [&] { return received(NetworkCore::ACTION_SAVE_STATE).size(); };
+    struct Case {
+        bool view;
+        const char* nick;
+        std::size_t saved;
+    };
+    for (const Case& c : {Case{false, "alice", 1}, Case{true, "alice", 0}, Case{false, "mallory", 0}}) {
+        player->nickName = c.nick;
+        ClanMasterUI* screen = c.view ? open<ClanBadgeUI>("Geeks") : open("Geeks");
+        flushToServer(*alice);
+        const std::size_t before = saves();
+        screen->onCloseClicked();
+        frames();
+        flushToServer(*alice);
+        EXPECT_EQ(saves() - before, c.saved) << c.view << " " << c.nick;
+        EXPECT_TRUE(screen->destroyed || screen->closed);
+    }
+}
+
 TEST_F(Clans, AMembersProfileReplacesTheProfileTwoScreensBelowTheList) {
     request([&](auto cb) { bob->saveClan("Nerds", "a long enough description", cb); });
     auto* profile = game::ZELUtil::findOrCreate<game::PlayerInfoUI>();
@@ -505,6 +526,11 @@ protected:
         }
         player->setLunchMoney(money);
     }
+    void aliceFoundsAfterReset(const std::string& clan) {
+        player->clan.clear();
+        player->isClanLeader = false;
+        aliceFounds(clan);
+    }
     ComputerUI* computer() {
         auto* c = game::ZELUtil::findOrCreate<ComputerUI>();
         EXPECT_TRUE(pumpUntil([&] { return c->isInputable(); }));
@@ -542,6 +568,31 @@ TEST_F(ClanWar, ChecksInOrderUnderTheFixedClock) {
     give(2, 1000);
     EXPECT_EQ(ComputerUI::warRefusal(*player, now), "You don't have enough Tags(3) or Money(30) to go to war.");
     game::ZELUtil::minTags = 10;
+}
+
+TEST_F(ClanWar, AnswersThatStopTheDeclaration) {
+    for (const auto& [err, key] : std::vector<std::pair<int, std::optional<std::string>>>{
+             {1, "yourClanIsInAWar"}, {2, "enemyClanIsInAWar"}, {3, "notEnoughClanMembersOn"},
+             {4, "enNotEnoughClanMembers"}, {0, std::nullopt}, {5, std::nullopt}}) {
+        EXPECT_EQ(ComputerUI::warErrorKey(err), key) << err;
+    }
+    // A clan the server counts no one online for: no list.
+    player->clan = "Ghosts";
+    player->isClanLeader = true;
+    give(10, 100);
+    ComputerUI* c = computer();
+    c->onWarableClansClicked();
+    EXPECT_EQ(awaitMessage(), "notEnoughClanMembersOn");
+    EXPECT_TRUE(received(NetworkCore::ACTION_GET_WARABLE_CLANS).empty());
+    answer(true);
+    // Only the own clan on offer: nothing to pick.
+    aliceFoundsAfterReset("Geeks");
+    c = computer();
+    c->onWarableClansClicked();
+    ASSERT_TRUE(pumpUntil([&] { return topList() && topList()->isInputable() && !received(NetworkCore::ACTION_GET_WARABLE_CLANS).empty(); }));
+    frames();
+    EXPECT_EQ(text(topList()->titleLabel), "No Clans Available...");
+    EXPECT_TRUE(topList()->rows().empty());
 }
 
 TEST_F(ClanWar, ARefusedDeclarationKeepsTheListsAndAnAcceptedOneClosesAndArmsTheGuard) {
