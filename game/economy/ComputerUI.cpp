@@ -122,6 +122,7 @@ bool ComputerUI::onMessage(std::string_view message, const engine::MessageArg& a
         {"onHouseClicked", &ComputerUI::onHouseClicked},
         {"onCraftClicked", &ComputerUI::onCraftClicked},
         {"onForumClicked", &ComputerUI::onForumClicked},
+        {"onWarableClansClicked", &ComputerUI::onWarableClansClicked},
         {"onHelpClicked", &ComputerUI::onHelpClicked},
         {"onLunchMoneyClicked", &ComputerUI::onLunchMoneyClicked},
         {"onBeatDownsClicked", &ComputerUI::onBeatDownsClicked},

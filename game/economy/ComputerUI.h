@@ -6,11 +6,19 @@
 #include <engine/Ref.h>
 #include <engine/Schema.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+namespace gs {
+class Object;
+}
+
 namespace game {
+
+class AttackComponent;
 
 // The in-game computer screen. It also holds, for the whole run, the store or auction house it currently
 // shows, which the auction requests name, and the small prompts other features open through it. An object
@@ -101,6 +109,15 @@ public:
     void getForumCategories(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI);
     void getForumTopics(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI);
     void getForumPosts(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI);
+
+    // ---- clan-war declaration
+    void onWarableClansClicked();
+    void onOnlineMembersCounted(bool timedOut, const gs::Object* answer);
+    void getWarableClans(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI);
+    // The first local check that holds a declaration back (its message), none when it may be asked for.
+    static std::optional<std::string> warRefusal(const AttackComponent& player, float now);
+    // The message of a refused war request's "err"; none for codes without one.
+    static std::optional<std::string> warErrorKey(std::int32_t err);
 
     // While the server settings' first entry is "0" the market, crafting and bounties stay shut.
     static bool isEconomyOff();

@@ -125,12 +125,21 @@ void PlayerAttackComponent::clearClan() {
 void PlayerAttackComponent::quitClan(std::function<void()> callback) {
     PlayerAttackComponent* local = ZELUtil::getPlayer(true);
     NetworkCore* hub = local ? local->getNetworkCore() : getNetworkCore();
-    auto leave = [self = engine::Ref<PlayerAttackComponent>(this), callback = std::move(callback)](bool, const gs::Object*) {
+    if (!hub) {
+        clearClan();
+        if (callback) callback();
+        return;
+    }
+    // Out of the clan only once the server says so.
+    hub->deleteClanMember(nickName, clan, [self = engine::Ref<PlayerAttackComponent>(this),
+                                           callback = std::move(callback)](bool, const gs::Object* answer) {
+        if (!answer || !answer->getBool("status").value_or(false)) {
+            if (ZELUtil* util = ZELUtil::getInstance()) util->showMessage("somethingWrong", true);
+            return;
+        }
         if (PlayerAttackComponent* p = self.get()) p->clearClan();
         if (callback) callback();
-    };
-    if (!hub) return leave(true, nullptr);
-    hub->deleteClanMember(nickName, clan, std::move(leave));
+    });
 }
 
 } // namespace game

@@ -1,6 +1,7 @@
 #include "social/SocialTypes.h"
 
 #include "social/ClanBadgeUI.h"
+#include "social/ClanMemberItem.h"
 #include "social/Composer.h"
 #include "social/PlayerStatsUI.h"
 
@@ -14,6 +15,7 @@ void registerSocialTypes() {
         engine::ComponentTypes::add<InfoInputBox>("InfoInputBox");
         engine::ComponentTypes::add<PlayerStatsUI>("PlayerStatsUI");
         engine::ComponentTypes::add<ClanBadgeUI>("ClanBadgeUI");
+        engine::ComponentTypes::add<ClanMemberItem>("ClanMemberItem");
         return true;
     }();
     (void)once;

@@ -216,6 +216,9 @@ gs::Object reply(std::int16_t code) { return gs::Object().putShort("a", code); }
 
 constexpr std::size_t PAGE = 10;
 constexpr std::int32_t MIN_WAR_MEMBERS = 1;
+// Bytes the server keeps of a clan's name and description.
+constexpr std::size_t MAX_CLAN_NAME = 40;
+constexpr std::size_t MAX_CLAN_DESCRIPTION = 2000;
 constexpr std::int32_t MIN_BOUNTY_COUNT = 1;
 constexpr std::int32_t MAX_TOURNAMENT_PLAYERS = 64;
 
@@ -485,6 +488,9 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
   server.onRequest(35, [st](const Request& r) {
     std::string name = text(r, "clan");
     if (name.empty() || st->clans.count(name) || st->clanOf.count(r.userName)) return r.reply(reply(35).putInt("res", -1));
+    if (name.size() > MAX_CLAN_NAME || text(r, "description").size() > MAX_CLAN_DESCRIPTION) {
+      return r.reply(reply(35).putInt("res", -3));
+    }
     Clan& c = st->clans[name];
     c.owner = r.userName;
     c.description = text(r, "description");
@@ -495,6 +501,7 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
   server.onRequest(36, [st](const Request& r) {
     std::string name = text(r, "clan");
     if (!st->isLeaderOrCo(r.userName, name)) return r.reply(reply(36).putInt("res", -2));
+    if (text(r, "description").size() > MAX_CLAN_DESCRIPTION) return r.reply(reply(36).putInt("res", -3));
     st->clans[name].description = text(r, "description");
     r.reply(reply(36).putInt("res", 1));
   });
@@ -522,30 +529,36 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
   });
   server.onRequest(37, [st](const Request& r) {
     std::string name = text(r, "clan");
-    if (st->isLeader(r.userName, name)) {
+    const bool ok = st->isLeader(r.userName, name);
+    if (ok) {
       for (const auto& [member, _] : st->clans[name].members) st->clanOf.erase(member);
       st->clans.erase(name);
     }
-    r.reply(reply(37));
+    r.reply(reply(37).putBool("status", ok));
   });
   server.onRequest(39, [st](const Request& r) {
     std::string name = text(r, "clan"), member = text(r, "memberName");
     auto it = st->clans.find(name);
     // Leaving oneself, or removing someone else with a role; the leader cannot be removed.
     const bool self = member == r.userName;
-    if (it != st->clans.end() && it->second.owner != member && (self || st->canManage(r.userName, name)) &&
-        it->second.members.erase(member)) {
-      st->clanOf.erase(member);
+    bool ok = it != st->clans.end() && it->second.owner != member &&
+              (self || st->canManage(r.userName, name)) && it->second.members.erase(member);
+    if (ok) st->clanOf.erase(member);
+    // Leaving a clan one is no longer in (it was deleted, or one was removed) has happened already.
+    if (self && !ok) {
+      auto own = st->clanOf.find(member);
+      ok = own == st->clanOf.end() || own->second != name;
     }
-    r.reply(reply(39));
+    r.reply(reply(39).putBool("status", ok));
   });
   server.onRequest(43, [st](const Request& r) {
     std::string name = text(r, "clan"), member = text(r, "clanMember");
-    if (st->isLeader(r.userName, name) && st->clans[name].members.count(member) && member != r.userName) {
+    const bool ok = st->isLeader(r.userName, name) && st->clans[name].members.count(member) && member != r.userName;
+    if (ok) {
       st->clans[name].members[member] = Member{r.params.getBool("isAdmin").value_or(false),
                                                r.params.getBool("isCoLeader").value_or(false)};
     }
-    r.reply(reply(43));
+    r.reply(reply(43).putBool("status", ok));
   });
   server.onRequest(33, [st, &server](const Request& r) {
     std::string to = text(r, "toId"), name = text(r, "clan");

@@ -127,7 +127,7 @@ TEST_F(RelationsTest, IgnoringAsksFirstAndNoLeavesTheListAlone) {
     EXPECT_EQ(saves(), 0u);  // the list goes with the next save
 }
 
-TEST_F(RelationsTest, LeavingAClanDropsTheBadgeSavesOnceAndQuittingClearsWhateverTheAnswer) {
+TEST_F(RelationsTest, LeavingAClanDropsTheBadgeSavesOnceAndQuittingClearsOnceTheServerAgrees) {
     player->clearClan();  // no clan: nothing to save
     pumpFor(100ms);
     EXPECT_EQ(saves(), 0u);
