@@ -801,7 +801,9 @@ void registerTournaments(GameServer& server, std::shared_ptr<State> st) {
   });
   server.onRequest(151, [st](const Request& r) {
     auto it = st->tournaments.find(text(r, "tournament"));
-    r.reply(reply(151).putTextArray("list", it == st->tournaments.end() ? std::vector<std::string>{} : it->second.participants));
+    // No "list": the tournament is over (or never was), and the client's list closes.
+    if (it == st->tournaments.end()) return r.reply(reply(151));
+    r.reply(reply(151).putTextArray("list", it->second.participants));
   });
   server.onRequest(145, [](const Request&) {});
   auto tournamentOf = [st](const std::string& user) -> Tournament* {
