@@ -946,12 +946,14 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     st->bounties[target] = Bounty{r.userName, text(r, "reason"), sn, *count};
     return status(1);
   }, true);
-  server.onRequest(102, [st](const Request& r) {
+  server.onRequest(102, [st, &server](const Request& r) {
     std::string target = text(r, "target");
     if (!st->bounties.count(target)) return r.reply(reply(102).putText("status", "bountyGone"));
     auto room = st->lastRoom.find(target);
     if (room == st->lastRoom.end() || room->second.empty()) return r.reply(reply(102).putText("status", "userOffline"));
-    r.reply(reply(102).putText("status", "1").putText("map", room->second).putText("dim", room->second));
+    gs::Object go = reply(102).putText("status", "1").putText("map", room->second).putText("dim", room->second);
+    if (auto at = server.userPosition(target)) go.putFloatArray("pos", {(*at)[0], (*at)[1], (*at)[2]});
+    r.reply(std::move(go));
   });
   server.onRequest(134, [st, &server](const Request& r) {
     std::string to = text(r, "to");

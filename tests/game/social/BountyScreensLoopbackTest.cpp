@@ -182,6 +182,20 @@ TEST_F(BountyDetails, ShowsTheRewardAndGoesWhereTheTargetIs) {
     ASSERT_EQ(submit(*put), "bountyCreated|");
 
     bobIsInTheRoom();
+    {
+        testsupport::CallbackLog where;
+        alice->gotoBounty("bob", where.callback());
+        ASSERT_TRUE(pumpUntil([&] { return !where.calls.empty(); }));
+        EXPECT_FALSE(where.calls[0].answer->contains("pos")) << "bob has not moved yet";
+        bob->send(testsupport::request(1).putFloatArray("pos", {3, 4, 5}), false);
+        flushToServer();
+        where.calls.clear();
+        alice->gotoBounty("bob", where.callback());
+        ASSERT_TRUE(pumpUntil([&] { return !where.calls.empty(); }));
+        const std::vector<float>* pos = where.calls[0].answer->getFloatArray("pos");
+        ASSERT_NE(pos, nullptr);
+        EXPECT_EQ(*pos, (std::vector<float>{3, 4, 5}));
+    }
     seven->setInputable(true);
     // Busy in a fight: the answer comes, and the player stays.
     player->isInClanWar = true;

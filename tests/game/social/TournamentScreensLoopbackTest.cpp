@@ -200,4 +200,40 @@ TEST_F(TournamentScreens, AWaitingListOutsideAPeaceAreaSendsNothingAndTakesInput
     EXPECT_GT(received(NetworkCore::ACTION_PING_WAITING_SCREEN), pings);
 }
 
+TEST_F(TournamentScreens, RowsAreRebuiltOnlyForAChangedListOnTop) {
+    game::GenericListUI* list = TournamentUI::showParticipantList("nobody", true);
+    ASSERT_NE(list, nullptr);
+    list->getItems = nullptr;  // driven by hand here
+    frames();
+    TournamentUI::maxPlayers = 4;
+    int built = 0;
+    auto rows = [&](const std::vector<game::GenericListItem*>& r) {
+        ++built;
+        list->showItems(r);
+    };
+    const std::vector<std::string> ab{"amy", "ben"}, ba{"ben", "amy"};
+    TournamentUI::handlePlayerList(ab, rows, list);
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(title(), game::MessageUI::translate("Participants") + " (2/4)");
+    TournamentUI::handlePlayerList(ab, rows, list);
+    EXPECT_EQ(built, 1) << "the same names in the same order";
+    TournamentUI::handlePlayerList(ba, rows, list);
+    EXPECT_EQ(built, 2);
+    frames();
+    EXPECT_EQ(rowNames(list), ba);
+    TournamentUI::handlePlayerList({}, rows, list);
+    EXPECT_EQ(built, 2);
+    EXPECT_EQ(title(), game::MessageUI::translate("Waiting..."));
+    EXPECT_EQ(rowNames(list), ba) << "the earlier rows stay";
+
+    // Covered by another screen: neither rebuilt nor remembered.
+    auto* cover = game::ZELUtil::instantiate<game::GenericListUI>("GenericListUI");
+    cover->getItems = [](game::GenericListUI::ItemsCallback, int, game::GenericListUI*) {};
+    frames();
+    ASSERT_EQ(current(), cover);
+    TournamentUI::handlePlayerList(ab, rows, list);
+    EXPECT_EQ(built, 2);
+    EXPECT_TRUE(TournamentUI::lastParticipants.empty());
+}
+
 } // namespace
