@@ -70,9 +70,9 @@ void DuelInfoUI::start() {
     // Player names are shown as written, never looked up as keys.
     if (ZELText* t = nameA.get()) t->setLiteralText(ZELUtil::neutralizeMarkup(playerA));
     if (ZELText* t = nameB.get()) t->setLiteralText(ZELUtil::neutralizeMarkup(playerB));
-    setInputable(false);
     NetworkCore* hub = playerHub();
     if (!hub) return;
+    setInputable(false);
     hub->getPlayerInfo(playerA, [self = engine::Ref<DuelInfoUI>(this)](bool, const gs::Object* answer) {
         DuelInfoUI* screen = self.get();
         if (!screen || screen->destroyed) return;

@@ -133,9 +133,14 @@ void TournamentUI::create(std::int32_t players, std::int32_t fee, std::string cu
     hub->createTournament(players, fee, std::move(currency), isPrivate, minLevel, maxLevel, noSpec,
                           [self = engine::Ref<TournamentUI>(this)](bool, const gs::Object* answer) {
                               TournamentUI* screen = self.get();
-                              if (!screen || screen->destroyed) return;
-                              screen->setInputable(true);
-                              if (answer) screen->onTournamentCreated(*answer);
+                              if (screen && !screen->destroyed) {
+                                  screen->setInputable(true);
+                                  if (answer) screen->onTournamentCreated(*answer);
+                              } else if (answer && answer->getBool("status").value_or(false)) {
+                                  // The screen closed already (offline close): the host still waits in his list.
+                                  if (const PlayerAttackComponent* me = ZELUtil::getPlayer(true))
+                                      showParticipantList(me->nickName, false);
+                              }
                           });
 }
 
@@ -225,8 +230,10 @@ void TournamentUI::getPlayerList(GenericListUI::ItemsCallback callback, int page
         if (!l || l->destroyed || generation != listGeneration) return;
         l->setInputable(true);
         if (!answer) return;
-        if (answer->getBool("status").value_or(false)) doGetPlayerList(callback, page, l);
-        else AbstractUI::backToInteractionUI();
+        if (answer->getBool("status").value_or(false)) return doGetPlayerList(callback, page, l);
+        AbstractUI::backToInteractionUI();
+        // Opened with no interaction menu below: the list itself goes.
+        if (!l->destroyed && !l->closed) l->closeAndReOpenPreviousUI();
     });
 }
 
