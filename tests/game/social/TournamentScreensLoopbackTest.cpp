@@ -5,6 +5,8 @@
 
 #include "social/TournamentUI.h"
 
+#include <ui/Toolkit.h>
+
 namespace {
 
 using game::NetworkCore;
@@ -109,6 +111,10 @@ TEST_F(TournamentScreens, AHostCreatesWaitsForAJoinerAndTheMatchStarts) {
     EXPECT_EQ(questions(), "confirmStartTournament|");
     auto boxes = engine.findObjectsOfType<game::ConfirmationUI>();
     ASSERT_EQ(boxes.size(), 1u);
+    engine::Transform* heading = boxes[0]->gameObject().transform().find(game::MessageUI::TITLE_PATH);
+    ASSERT_NE(heading, nullptr);
+    ASSERT_NE(heading->gameObject().getComponent<ui::UILabel>(), nullptr);
+    EXPECT_EQ(heading->gameObject().getComponent<ui::UILabel>()->text(), "Tournament");
     answer(true);
     ASSERT_TRUE(pumpUntil([&] { return title() == waiting(1, 2); }));
     const auto sent = server->received(NetworkCore::ACTION_CREATE_TOURNAMENT);
