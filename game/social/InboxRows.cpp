@@ -2,6 +2,7 @@
 
 #include "core/ZELUtil.h"
 #include "social/Composer.h"
+#include "social/TournamentUI.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
 #include "quests/NewQuest.h"
@@ -261,6 +262,12 @@ void InboxRow::onActionClicked() {
                     screen->getItems = [](GenericListUI::ItemsCallback rows, int, GenericListUI*) { rows({}); };
                 });
             });
+        });
+    case 9:
+        if (!p->isInPeaceArea) return blockingMessage("mustPeaceArea");
+        return deleteMessage(false, [name = fromId] {
+            AbstractUI::backToInteractionUI();
+            if (auto* details = ZELUtil::findOrCreate<TournamentInfoUI>()) details->setTournament(name);
         });
     case 10:
         if (NewQuest::hasActiveQuest()) return blockingMessage("alreadyInQuest");

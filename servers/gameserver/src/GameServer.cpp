@@ -1390,6 +1390,14 @@ std::optional<gs::Object> GameServer::userVariables(std::string userName) const 
   });
 }
 
+std::optional<std::array<float, 3>> GameServer::userPosition(std::string_view userName) const {
+  return impl_->onServerThread([&]() -> std::optional<std::array<float, 3>> {
+    auto s = impl_->byName(userName);
+    if (!s || !s->point) return std::nullopt;
+    return std::array<float, 3>{s->point->x, s->point->y, s->point->z};
+  });
+}
+
 std::size_t GameServer::keepAliveCount() const {
   return impl_->onServerThread([&] { return impl_->keepAlives; });
 }

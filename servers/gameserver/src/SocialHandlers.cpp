@@ -64,7 +64,8 @@ struct Duel {
 struct Tournament {
   std::string name;
   std::int32_t maxPlayers = 0, fee = 0, minLvl = 0, maxLvl = 0;
-  std::string currency;
+  std::string currency;      // the server's own name ("$", "Tags", "VIPs")
+  std::string currencyText;  // as the client's drop-down names it
   bool isPrivate = false, noSpec = false, started = false;
   std::vector<std::string> participants;
   std::set<std::string> invited;
@@ -221,6 +222,16 @@ constexpr std::size_t MAX_CLAN_NAME = 40;
 constexpr std::size_t MAX_CLAN_DESCRIPTION = 2000;
 constexpr std::int32_t MIN_BOUNTY_COUNT = 1;
 constexpr std::int32_t MAX_TOURNAMENT_PLAYERS = 64;
+// So that the prize (fee times participants) stays a 32-bit number.
+constexpr std::int32_t MAX_TOURNAMENT_FEE = 2'000'000'000 / MAX_TOURNAMENT_PLAYERS;
+
+// The create screen's currency texts, and the server's own names, to the server's names.
+std::optional<std::string> tournamentCurrency(std::string_view text) {
+  if (text == "Lunch Money" || text == "$") return std::string("$");
+  if (text == "Name Tag" || text == "Tags") return std::string("Tags");
+  if (text == "VIP Token" || text == "VIPs") return std::string("VIPs");
+  return std::nullopt;
+}
 
 std::int32_t levelOf(const Store& store, std::string_view user) {
   auto t = feature::getText(store, "level", user);
@@ -683,7 +694,8 @@ void registerDuels(GameServer& server, std::shared_ptr<State> st) {
     d.id = st->newId("d");
     d.a = from;
     d.b = r.userName;
-    d.room = "FightRink_" + d.id;
+    // The rink tells its two fighters apart by the room's name.
+    d.room = "FightRink_" + d.a + "_" + d.b;
     st->duels[d.id] = d;
     r.reply(reply(110).putBool("good", true));
     for (const std::string& p : {d.a, d.b}) {
@@ -732,20 +744,30 @@ void registerDuels(GameServer& server, std::shared_ptr<State> st) {
 }
 
 void registerTournaments(GameServer& server, std::shared_ptr<State> st) {
-  server.onRequest(141, [st](const Request& r) {
+  // One tournament per creator, named after them; the creator is its first participant and pays the fee
+  // from the server's own records. The currency comes as the drop-down's text.
+  server.onRequest(141, [st, &server](const Request& r) {
     Tournament t;
-    t.name = r.userName;  // one tournament per creator, named after them
+    t.name = r.userName;
     t.maxPlayers = r.params.getInt("maxParticipants").value_or(0);
     t.fee = r.params.getInt("entryFee").value_or(-1);
     t.minLvl = r.params.getInt("minLvl").value_or(0);
     t.maxLvl = r.params.getInt("maxLvl").value_or(-1);
-    t.currency = text(r, "currency");
+    t.currencyText = text(r, "currency");
+    const std::optional<std::string> currency = tournamentCurrency(t.currencyText);
+    t.currency = currency.value_or("");
     t.isPrivate = r.params.getBool("isPrivate").value_or(false);
     t.noSpec = r.params.getBool("isNoSpec").value_or(false);
-    const bool ok = t.maxPlayers >= 2 && t.maxPlayers <= MAX_TOURNAMENT_PLAYERS && t.fee >= 0 && t.minLvl >= 0 &&
-                    t.minLvl <= t.maxLvl && (t.currency == "$" || t.currency == "Tags" || t.currency == "VIPs") &&
-                    !st->tournaments.count(t.name);
-    if (ok) st->tournaments[t.name] = t;
+    const std::int32_t level = levelOf(server.store(), r.userName);
+    const std::int64_t funds = currency ? records::money(server.store(), r.userName, *currency) : 0;
+    const bool ok = t.maxPlayers >= 2 && t.maxPlayers <= MAX_TOURNAMENT_PLAYERS && t.fee >= 0 &&
+                    t.fee <= MAX_TOURNAMENT_FEE && t.minLvl >= 1 && t.minLvl <= t.maxLvl && currency &&
+                    level >= t.minLvl && level <= t.maxLvl && funds >= t.fee && !st->tournaments.count(t.name);
+    if (ok) {
+      records::setMoney(server.store(), r.userName, t.currency, funds - t.fee);
+      t.participants.push_back(r.userName);
+      st->tournaments[t.name] = t;
+    }
     r.reply(reply(141).putBool("status", ok));
   });
   server.onRequest(142, [st](const Request& r) {
@@ -761,7 +783,7 @@ void registerTournaments(GameServer& server, std::shared_ptr<State> st) {
     if (it == st->tournaments.end()) return r.reply(reply(150));
     const Tournament& t = it->second;
     r.reply(reply(150).putInt("maxPlayers", t.maxPlayers).putInt("fee", t.fee).putInt("minLvl", t.minLvl)
-                .putInt("maxLvl", t.maxLvl).putText("currency", t.currency).putBool("invite", t.isPrivate)
+                .putInt("maxLvl", t.maxLvl).putText("currency", t.currencyText).putBool("invite", t.isPrivate)
                 .putBool("noSpec", t.noSpec).putBool("started", t.started));
   });
   // Joining: open, not full, not yet in it, invited when private, the level within range, the fee paid
@@ -792,7 +814,9 @@ void registerTournaments(GameServer& server, std::shared_ptr<State> st) {
   });
   server.onRequest(151, [st](const Request& r) {
     auto it = st->tournaments.find(text(r, "tournament"));
-    r.reply(reply(151).putTextArray("list", it == st->tournaments.end() ? std::vector<std::string>{} : it->second.participants));
+    // No "list": the tournament is over (or never was), and the client's list closes.
+    if (it == st->tournaments.end()) return r.reply(reply(151));
+    r.reply(reply(151).putTextArray("list", it->second.participants));
   });
   server.onRequest(145, [](const Request&) {});
   auto tournamentOf = [st](const std::string& user) -> Tournament* {
@@ -935,12 +959,14 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     st->bounties[target] = Bounty{r.userName, text(r, "reason"), sn, *count};
     return status(1);
   }, true);
-  server.onRequest(102, [st](const Request& r) {
+  server.onRequest(102, [st, &server](const Request& r) {
     std::string target = text(r, "target");
     if (!st->bounties.count(target)) return r.reply(reply(102).putText("status", "bountyGone"));
     auto room = st->lastRoom.find(target);
     if (room == st->lastRoom.end() || room->second.empty()) return r.reply(reply(102).putText("status", "userOffline"));
-    r.reply(reply(102).putText("status", "1").putText("map", room->second).putText("dim", room->second));
+    gs::Object go = reply(102).putText("status", "1").putText("map", room->second).putText("dim", room->second);
+    if (auto at = server.userPosition(target)) go.putFloatArray("pos", {(*at)[0], (*at)[1], (*at)[2]});
+    r.reply(std::move(go));
   });
   server.onRequest(134, [st, &server](const Request& r) {
     std::string to = text(r, "to");

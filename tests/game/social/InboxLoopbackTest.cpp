@@ -3,6 +3,8 @@
 
 #include "TwoPlayersFixture.h"
 
+#include "social/TournamentUI.h"
+
 #include "economy/PhoneAlert.h"
 #include "player/PlayerAttackComponent.h"
 #include "social/Inbox.h"
@@ -344,6 +346,33 @@ TEST_F(InboxTest, DuelAcceptedFromTheInboxAfterItsRowIsDeleted) {
     ASSERT_TRUE(pumpUntil([&] { return !screen || screen->destroyed || screen->closed; }));
     EXPECT_EQ(received(NetworkCore::ACTION_DELETE_OFFLINE_MESSAGE).size(), 1u);
     EXPECT_THAT(shownMessage(), testing::Not(testing::HasSubstr("requestExpired")));
+}
+
+TEST_F(InboxTest, ATournamentInvitationOpensTheTournamentOnlyInPeace) {
+    servers::game::records::setMoney(server->store(), "bob", "$", 10);
+    CallbackLog made;
+    bob->createTournament(2, 5, "Lunch Money", true, 1, 9, false, made.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !made.calls.empty(); }));
+    bob->inviteToTournament("alice");
+    flushToServer(*bob);
+    bob->setEnabled(false);
+    Inbox* inbox = open();
+    InboxRow* invitation = row<InboxRow>(inbox, 0);
+    ASSERT_NE(invitation, nullptr);
+    EXPECT_EQ(invitation->type, 9);
+    player->isInPeaceArea = false;
+    invitation->onActionClicked();
+    frames(2);
+    EXPECT_EQ(shownMessage(), "mustPeaceArea|");
+    EXPECT_EQ(engine.find("TournamentInfoUI"), nullptr);
+    for (auto* box : engine.findObjectsOfType<game::MessageUI>()) box->close();
+    frames(2);
+
+    player->isInPeaceArea = true;
+    inbox->setInputable(true);
+    invitation->onActionClicked();
+    ASSERT_TRUE(pumpUntil([&] { return engine.find("TournamentInfoUI") != nullptr; }));
+    EXPECT_EQ(engine.find("TournamentInfoUI")->getComponent<game::TournamentInfoUI>()->tournamentName, "bob");
 }
 
 } // namespace

@@ -39,6 +39,7 @@ protected:
             records::addAccount(s.store(), "bob");
             records::giveItem(s.store(), "alice", "alice,sn1,Bat", "Bat", 1);
             records::setMoney(s.store(), "bob", "$", 50);
+            records::setMoney(s.store(), "alice", "$", 50);
             records::setMoney(s.store(), "carl", "VIPs", 10);
         });
         enterRoomAsAlice();
@@ -174,14 +175,18 @@ TEST_F(SocialServerTest, TournamentRules) {
     EXPECT_EQ(answerOf([&](auto cb) { hub->createTournament(8, 60, "$", false, 5, 2, false, cb); }).getBool("status"), false);
     EXPECT_EQ(answerOf([&](auto cb) { hub->createTournament(1, 60, "$", false, 1, 9, false, cb); }).getBool("status"), false);
     EXPECT_EQ(answerOf([&](auto cb) { hub->createTournament(2, 60, "gold", false, 1, 9, false, cb); }).getBool("status"), false);
-    EXPECT_EQ(answerOf([&](auto cb) { hub->createTournament(2, 40, "$", false, 1, 9, false, cb); }).getBool("status"), true);
+    EXPECT_EQ(answerOf([&](auto cb) { hub->createTournament(2, 40, "$", false, 0, 9, false, cb); }).getBool("status"), false);
+    EXPECT_EQ(answerOf([&](auto cb) { hub->createTournament(2, 99, "Lunch Money", false, 1, 9, false, cb); }).getBool("status"), false);
+    EXPECT_EQ(answerOf([&](auto cb) { hub->createTournament(2, 40, "Lunch Money", false, 1, 9, false, cb); }).getBool("status"), true);
     EXPECT_THAT(*answerOf([&](auto cb) { hub->getTournamentList(false, cb); }).getTextArray("list"), ::testing::ElementsAre("alice"));
     EXPECT_EQ(ask(bob, req(143).putText("tournament", "nobody")).getBool("status"), false);
     EXPECT_EQ(ask(bob, req(143).putText("tournament", "alice")).getBool("status"), true);   // pays 40 of 50
     EXPECT_EQ(ask(bob, req(143).putText("tournament", "alice")).getBool("status"), false);  // already in
     EXPECT_EQ(ask(bob, req(148)).getBool("status"), true);
-    EXPECT_EQ(ask(bob, req(149)).getInt("status"), 1);
-    EXPECT_EQ(answerOf([&](auto cb) { hub->isInTournamentRing(cb); }).getInt("status"), -1);
+    // The host is the first participant: both fight, the match started when bob made it full.
+    EXPECT_EQ(ask(bob, req(147)).getBool("status"), true);
+    EXPECT_EQ(ask(bob, req(149)).getInt("status"), 2);
+    EXPECT_EQ(answerOf([&](auto cb) { hub->isInTournamentRing(cb); }).getInt("status"), 1);
 }
 
 TEST_F(SocialServerTest, BountyRewardMustBeOwned) {

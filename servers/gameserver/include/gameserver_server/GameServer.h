@@ -3,6 +3,7 @@
 // their variables, relays of broadcasts, proximity, MMO items, private and administrator messages, and
 // answers to extension requests by action code. Runs on its own thread; every handler runs on that thread.
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -184,6 +185,8 @@ class GameServer {
   std::vector<ReceivedRequest> receivedSince(std::int16_t code, std::uint64_t after,
                                              std::size_t newest = SIZE_MAX) const;
   std::optional<gs::Object> userVariables(std::string userName) const;
+  // Where a logged-in user last moved to in its room; none before its first move.
+  std::optional<std::array<float, 3>> userPosition(std::string_view userName) const;
   std::size_t sessionCount() const;
   std::size_t keepAliveCount() const;  // zone-level "test" requests
 
