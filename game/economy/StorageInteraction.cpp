@@ -259,7 +259,11 @@ void StorageGetUI::onBuyClicked() {
                                    PlatformServices::logEvent("getItemFromStorage");
                                    const engine::Ref<GenericListUI> list = s->storageList;
                                    s->closeAndReOpenPreviousUI();
-                                   if (GenericListUI* l = list.get()) l->loadFirstPage();
+                                   // A frame later, once the list below is the current screen again.
+                                   if (ZELUtil* u = ZELUtil::getInstance())
+                                       u->invokeLater([list] {
+                                           if (GenericListUI* l = list.get()) l->loadFirstPage();
+                                       });
                                });
                            },
                            nullptr)
