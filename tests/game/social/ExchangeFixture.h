@@ -71,6 +71,14 @@ protected:
         q->clickedOK();
         pumpFor(std::chrono::milliseconds(100));
     }
+    // The OK of a message box, whose closing runs what waits on it.
+    void pressOk() {
+        game::MessageUI* box = live<game::MessageUI>();
+        ASSERT_NE(box, nullptr);
+        pumpFor(std::chrono::milliseconds(1100));
+        box->clickedOK();
+        pumpFor(std::chrono::milliseconds(100));
+    }
     void dismiss() {
         if (game::MessageUI* box = live<game::MessageUI>()) box->close();
         pumpFor(std::chrono::milliseconds(100));
