@@ -112,6 +112,17 @@ TEST_F(Trade, AnswersWhileCoveredChangeNothingNotEvenTheCounter) {
     EXPECT_GT(screen.modCount, counter);
 }
 
+TEST_F(Trade, ATimedOutRefreshChangesNothingAndTheLoopGoesOn) {
+    TradeUI& screen = open();
+    ASSERT_TRUE(pumpUntil([&] { return screen.modCount > 0; }));
+    const int counter = screen.modCount;
+    const std::size_t asked = received(game::NetworkCore::ACTION_TRADE_REFRESH).size();
+    screen.onRefreshAnswer(true, nullptr);
+    EXPECT_EQ(screen.modCount, counter);
+    EXPECT_FALSE(screen.isClosing);
+    ASSERT_TRUE(pumpUntil([&] { return received(game::NetworkCore::ACTION_TRADE_REFRESH).size() > asked; }));
+}
+
 TEST_F(Trade, LeavingThePeaceAreaExitsTheTradeAndClosesWithoutAsking) {
     TradeUI& screen = open();
     const engine::Ref<TradeUI> ref(&screen);
