@@ -8,7 +8,10 @@
 #include "combat/StunnedStars.h"
 #include "world/vehicles/VehicleController.h"
 #include "core/SceneController.h"
+#include "economy/PresentItems.h"
 #include "economy/ShopKeeper.h"
+#include "economy/StorageInteraction.h"
+#include "economy/TradeItemUI.h"
 #include "items/ItemClasses.h"
 #include "world/interaction/InteractiveObject.h"
 #include "player/CameraRig.h"
@@ -96,6 +99,9 @@ void ZELUtil::registerTypes() {
         registerCameraTypes();
         registerServerQuestTypes();
         registerShopTypes();
+        registerTradeTypes();
+        registerStorageTypes();
+        registerPresentTypes();
         return true;
     }();
     (void)once;

@@ -15,7 +15,7 @@
 #include "quests/GoalButton.h"
 #include "services/PlatformServices.h"
 #include "ui/AbstractUI.h"
-#include "ui/TradeUI.h"
+#include "economy/TradeUI.h"
 
 #include "engine/Log.h"
 

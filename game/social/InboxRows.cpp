@@ -7,7 +7,7 @@
 #include "player/PlayerAttackComponent.h"
 #include "quests/NewQuest.h"
 #include "ui/MessageUI.h"
-#include "ui/TradeUI.h"
+#include "economy/TradeUI.h"
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"

@@ -173,7 +173,7 @@ void GenericListUI::setActionButton(std::string_view label, Callback callback) {
 }
 
 bool GenericListUI::isButtonRowName(std::string_view name) {
-    return name == "ButtonListItem4" || name == "ButtonListItem" || name.starts_with("ButtonListItem_");
+    return name == "ButtonListItem4" || name == "ButtonListItem3" || name == "ButtonListItem" || name.starts_with("ButtonListItem_");
 }
 
 void GenericListUI::showItems(const std::vector<GenericListItem*>& given) {

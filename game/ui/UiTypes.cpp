@@ -20,7 +20,7 @@
 #include "ui/GenericListUI.h"
 #include "ui/GenericOptionListUI.h"
 #include "ui/LabelListItem.h"
-#include "ui/TradeUI.h"
+#include "economy/TradeUI.h"
 #include "ui/HudFloatingText.h"
 #include "inventory/InventoryUI.h"
 #include "ui/MessageUI.h"

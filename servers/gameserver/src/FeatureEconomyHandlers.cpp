@@ -84,6 +84,8 @@ constexpr std::size_t MAX_OWNED_ENTRIES = 2000;
 const char* const NAME_TAG = "Name Tag";
 constexpr std::int32_t NAME_TAG_MIN = 50, NAME_TAG_MAX = 150;
 constexpr std::int64_t NAME_TAG_GAP_MS = 86'400'000;
+// What a wrapped box becomes.
+const char* const PRESENT_GIFT = "PresentGift";
 // The queued action message that hands the client an item change.
 constexpr std::int32_t PICKUP_ITEM = 5;
 
@@ -285,6 +287,39 @@ std::optional<gs::Object> recipePage(const Store& store, std::string_view catego
   return o;
 }
 
+// The player's locker, one page of parallel arrays: newest first, or by the storage index (the serials' order).
+constexpr std::size_t STORAGE_PAGE_SIZE = 10;
+constexpr std::size_t MAX_STORED_ENTRIES = 500;
+
+gs::Object storagePage(const Store& store, std::string_view user, bool newestFirst, std::int32_t page) {
+  const std::string scope = scoped("storage", user), when = scoped("storedAt", user);
+  struct Row {
+    std::string sn;
+    Item item;
+    std::int64_t at = 0;
+  };
+  std::vector<Row> all;
+  for (const std::string& sn : store.keys(scope))
+    if (auto item = findItem(store, scope, sn))
+      all.push_back({sn, *item, std::atoll(getText(store, when, sn).value_or("0").c_str())});
+  if (newestFirst)
+    std::stable_sort(all.begin(), all.end(), [](const Row& a, const Row& b) { return a.at > b.at; });
+  std::vector<std::string> types, names, datas, ids, dates, prices;
+  const std::size_t from = page < 0 ? all.size() : std::size_t(page) * STORAGE_PAGE_SIZE;
+  for (std::size_t i = from; i < all.size() && i < from + STORAGE_PAGE_SIZE; ++i) {
+    types.push_back("storage");
+    names.push_back(all[i].item.name);
+    datas.push_back(itemRecord(all[i].sn, all[i].item.count));
+    ids.push_back(all[i].sn);
+    dates.push_back(dateText(all[i].at));
+    prices.push_back("0");
+  }
+  gs::Object o;
+  o.putTextArray("types", types).putTextArray("names", names).putTextArray("datas", datas).putTextArray("itemIds", ids)
+      .putTextArray("dates", dates).putTextArray("prices", prices).putInt("pageNumber", page);
+  return o;
+}
+
 }  // namespace
 
 void registerEconomyHandlers(GameServer& server) {
@@ -354,15 +389,12 @@ void registerEconomyHandlers(GameServer& server) {
       if (auto page = recipePage(store, *type, sortBy && *sortBy == "date", r.params.getInt("pageNumber").value_or(0)))
         return *page;
     }
-    std::vector<std::string> rows;
     if (type && *type == "storage") {
-      std::string scope = scoped("storage", r.userName);
-      for (const std::string& sn : store.keys(scope)) {
-        if (auto row = getText(store, scope, sn)) rows.push_back(sn + "|" + *row);
-      }
+      const std::string* sortBy = r.params.getText("sortBy");
+      return storagePage(store, r.userName, sortBy && *sortBy == "date", r.params.getInt("pageNumber").value_or(0));
     }
     gs::Object o;
-    o.putTextArray("items", rows).putInt("pageNumber", r.params.getInt("pageNumber").value_or(0));
+    o.putTextArray("items", {}).putInt("pageNumber", r.params.getInt("pageNumber").value_or(0));
     return o;
   }, false);
 
@@ -419,31 +451,38 @@ void registerEconomyHandlers(GameServer& server) {
     return status(true);
   }, true);
 
-  answer(server, 98, [&store](const Request& r) {
+  answer(server, 98, [&store, &server](const Request& r) {
     const std::string* sn = r.params.getText("itemId");
     std::int32_t count = r.params.getInt("count").value_or(0);
     if (!sn || !validCount(count)) return status(false, "badRequest");
     std::string inv = scoped("inv", r.userName), storage = scoped("storage", r.userName);
     auto item = findItem(store, inv, *sn);
     if (!item || item->count < count) return status(false, "notOwner");
+    auto before = findItem(store, storage, *sn);
+    if (!before && store.keys(storage).size() >= MAX_STORED_ENTRIES) return status(false, "storageFull");
     item->count -= count;
     putItem(store, inv, *sn, *item);
-    Item stored = findItem(store, storage, *sn).value_or(Item{item->name, 0});
+    Item stored = before.value_or(Item{item->name, 0});
     stored.count += count;
     putItem(store, storage, *sn, stored);
+    putText(store, scoped("storedAt", r.userName), *sn, std::to_string(nowMillis()));
+    server.queueActionMessage(r.userName, PICKUP_ITEM, "remove|" + *sn + "|" + std::to_string(count));
     return status(true);
   }, true);
 
-  answer(server, 99, [&store](const Request& r) {
+  answer(server, 99, [&store, &server](const Request& r) {
     const std::string* sn = r.params.getText("itemId");
     if (!sn) return status(false, "badRequest");
     std::string storage = scoped("storage", r.userName), inv = scoped("inv", r.userName);
     auto stored = findItem(store, storage, *sn);
     if (!stored) return status(false, "notStored");
     store.erase(storage, *sn);
+    store.erase(scoped("storedAt", r.userName), *sn);
     Item held = findItem(store, inv, *sn).value_or(Item{stored->name, 0});
     held.count += stored->count;
     putItem(store, inv, *sn, held);
+    server.queueActionMessage(r.userName, PICKUP_ITEM,
+                              stored->name + "|" + std::to_string(stored->count) + "|" + itemRecord(*sn, stored->count));
     return status(true);
   }, true);
 
@@ -487,32 +526,23 @@ void registerEconomyHandlers(GameServer& server) {
     return o;
   }, true);
 
-  // A present the player owns; what it holds is the server's record ("present" scope), given once.
+  // A present box the player owns: empty until wrapped. Using it changes nothing on the server.
   answer(server, 137, [&store](const Request& r) {
     const std::string* p = r.params.getText("p");
     if (!p) return status(false, "badRequest");
-    std::string inv = scoped("inv", r.userName);
-    if (!findItem(store, inv, *p)) return status(false, "notOwner");
-    auto content = getText(store, "present", *p);
-    store.erase(inv, *p);
+    if (!findItem(store, scoped("inv", r.userName), *p)) return status(false, "notOwner");
     gs::Object o = status(true);
-    if (!content) {
-      o.putBool("isEmpty", true);
-      return o;
-    }
-    store.erase("present", *p);
-    auto f = split(*content, '|');
-    if (f.size() == 3) records::giveItem(store, r.userName, f[0], f[1], std::atoi(f[2].c_str()));
-    o.putBool("isEmpty", false);
+    o.putBool("isEmpty", !getText(store, "present", *p));
     return o;
   }, true);
 
-  // Wrapping: the item must be the player's; it leaves the inventory into the present's record.
-  server.onRequest(138, [&store](const Request& r) {
+  // Wrapping: box and item must be the player's and the box empty; the item leaves the inventory into the
+  // present's record and the box becomes a gift under the same serial.
+  server.onRequest(138, [&store, &server](const Request& r) {
     const std::string* p = r.params.getText("p");
     const std::string* i = r.params.getText("i");
     std::int32_t count = r.params.getInt("c").value_or(0);
-    if (!p || !i || !validCount(count)) return;
+    if (!p || !i || *p == *i || !validCount(count)) return;
     std::string inv = scoped("inv", r.userName);
     auto present = findItem(store, inv, *p);
     auto item = findItem(store, inv, *i);
@@ -520,7 +550,32 @@ void registerEconomyHandlers(GameServer& server) {
     item->count -= count;
     putItem(store, inv, *i, *item);
     putText(store, "present", *p, *i + "|" + item->name + "|" + std::to_string(count));
+    putItem(store, inv, *p, Item{PRESENT_GIFT, 1});
+    server.queueActionMessage(r.userName, PICKUP_ITEM, "remove|" + *i + "|" + std::to_string(count));
+    server.queueActionMessage(r.userName, PICKUP_ITEM, "remove|" + *p + "|1");
+    server.queueActionMessage(r.userName, PICKUP_ITEM, std::string(PRESENT_GIFT) + "|1|" + itemRecord(*p, 1));
+  });
+
+  // Opening a gift the player holds: its contents go to the player, once.
+  server.onRequest(136, [&store, &server](const Request& r) {
+    const std::string* p = r.params.getText("p");
+    if (!p) return;
+    std::string inv = scoped("inv", r.userName);
+    auto content = getText(store, "present", *p);
+    if (!findItem(store, inv, *p) || !content) return;
+    auto f = split(*content, '|');
+    store.erase("present", *p);
+    store.erase(inv, *p);
+    server.queueActionMessage(r.userName, PICKUP_ITEM, "remove|" + *p + "|1");
+    if (f.size() != 3) return;
+    const std::int32_t count = std::atoi(f[2].c_str());
+    records::giveItem(store, r.userName, f[0], f[1], records::itemCount(store, r.userName, f[0]) + count);
+    server.queueActionMessage(r.userName, PICKUP_ITEM, f[1] + "|" + std::to_string(count) + "|" + itemRecord(f[0], count));
   });
 }
 
 }  // namespace servers::game::feature
+
+namespace servers::game::records {
+std::string itemRecord(std::string_view sn, std::int32_t count) { return feature::itemRecord(sn, count); }
+}  // namespace servers::game::records

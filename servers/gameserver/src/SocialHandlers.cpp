@@ -997,14 +997,14 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     const bool change = r.params.getInt("modCount").value_or(0) != t.modCount;
     gs::Object a = reply(129);
     a.putBool("isOver", t.over).putLong("timeLeft", std::max<std::int64_t>(0, left)).putBool("isAllJoined", t.joined.size() == 2)
-        .putBool("isCommitted", t.committed.size() == 2).putInt("modCount", t.modCount).putBool("change", change);
+        .putBool("isCommitted", !t.committed.empty()).putInt("modCount", t.modCount).putBool("change", change);
     if (change) {
       std::vector<std::string> ids, names, datas, sellers;
       std::vector<std::int32_t> counts;
       for (const TradeItem& i : t.items) {
         ids.push_back(i.id);
         names.push_back(i.name);
-        datas.push_back("");
+        datas.push_back(records::itemRecord(i.id, i.count));
         sellers.push_back(i.seller);
         counts.push_back(i.count);
       }
@@ -1047,6 +1047,9 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
       if (have < i.count) continue;
       records::giveItem(server.store(), i.seller, i.id, i.name, have - i.count);
       records::giveItem(server.store(), to, i.id, i.name, records::itemCount(server.store(), to, i.id) + i.count);
+      // Both clients learn of the swap through their queued item changes.
+      server.queueActionMessage(i.seller, 5, "remove|" + i.id + "|" + std::to_string(i.count));
+      server.queueActionMessage(to, 5, i.name + "|" + std::to_string(i.count) + "|" + records::itemRecord(i.id, i.count));
     }
     t.over = true;
     ++t.modCount;

@@ -16,7 +16,7 @@
 #include "quests/GoalButton.h"
 #include "services/PlatformServices.h"
 #include "testsupport/PhoneAnalytics.h"
-#include "ui/TradeUI.h"
+#include "economy/TradeUI.h"
 
 #include "engine/Scene.h"
 

@@ -10,6 +10,7 @@
 #include "ui/ConfirmationUI.h"
 #include "ui/GenericListUI.h"
 #include "economy/ComputerUI.h"
+#include "economy/StorageInteraction.h"
 #include "world/housing/FurnitureItem.h"
 #include "world/housing/OwnedHomeQuestInitializer.h"
 #include "world/housing/RealEstateItem.h"
@@ -302,6 +303,35 @@ TEST_F(HomeRoom, OwnerSellsAPieceByItsTemplateName) {
     EXPECT_EQ(*sale.getText("itemName"), "Chair");
     EXPECT_EQ(sale.getInt("count"), 1);
     EXPECT_EQ(chair->name(), numbered);
+}
+
+// The home's locker opens its menu for the owner only.
+class HomeLocker : public HomeRoom {
+protected:
+    game::GenericListUI* touchLocker() {
+        auto& interactor = engine.createObject("Hand").addComponent<game::Interactor>();
+        engine.createObject("Locker").addComponent<game::StorageInteraction>().beInteractedBy("Open", interactor);
+        for (int i = 0; i < 3; ++i) engine.step(0.05);
+        for (auto* l : engine.findObjectsOfType<game::GenericListUI>())
+            if (!l->destroyed) return l;
+        return nullptr;
+    }
+};
+
+TEST_F(HomeLocker, AVisitorGetsNoMenu) {
+    aliceIn("Suite01_bob", false);
+    EXPECT_EQ(touchLocker(), nullptr);
+}
+
+TEST_F(HomeLocker, TheOwnerGetsTakeAndStore) {
+    aliceIn("Suite01_alice", true);
+    game::GenericListUI* menu = touchLocker();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->titleLabel->getText(), "Your Storage");
+    std::vector<std::string> labels;
+    for (auto* row : menu->rows())
+        if (auto* b = dynamic_cast<game::ButtonListItem*>(row)) labels.push_back(b->mainLabel->getText());
+    EXPECT_EQ(labels, (std::vector<std::string>{"Take Items", "Store Items"}));
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 #include "social/MessageLogUI.h"
 #include "social/PlayerRelationshipInteraction.h"
 #include "ui/MessageUI.h"
-#include "ui/TradeUI.h"
+#include "economy/TradeUI.h"
 
 #include "gameserver_server/FeatureHandlers.h"
 

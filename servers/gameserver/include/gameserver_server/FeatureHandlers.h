@@ -25,6 +25,8 @@ std::int64_t money(const Store& store, std::string_view user, std::string_view c
 // An owned item: serial (empty: a kind the player holds without a serial yet), name and count.
 void giveItem(Store& store, std::string_view user, std::string_view sn, std::string_view name, std::int32_t count);
 std::int32_t itemCount(const Store& store, std::string_view user, std::string_view sn);
+// The part of an item's saved record the server knows (serial and count), as the client reads it.
+std::string itemRecord(std::string_view sn, std::int32_t count);
 void setStoreArticle(Store& store, std::string_view name, std::string_view currency, std::int32_t price);
 // An offer of the dynamic store `storeId` (empty: the misc list), one per item name: the item's saved record
 // (a JSON object), its currency ("$", "Tags", "VIPs" or the texts the client shows) and its price. False

@@ -1,0 +1,52 @@
+#pragma once
+// What the screens that act on one of the player's items share: the display copy of the picked item, its
+// labels and count input, the chosen count, and list rows rebuilt from an item's saved record.
+
+#include <gswire/Value.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ui {
+class InputField;
+class Text;
+} // namespace ui
+
+namespace game {
+
+class AbstractUI;
+class ButtonListItem;
+class GenericListUI;
+class VorlikItem;
+
+// An engine copy of the picked item under the screen, kinematic, its state copied through a fresh record.
+VorlikItem* copyPickedItem(AbstractUI& screen, VorlikItem& picked);
+// Name and text labels, the count input ("0" for a stack, else "1" and disabled) and the previews.
+void showPickedItem(AbstractUI& screen, VorlikItem& shown, ui::Text* name, ui::Text* stats, ui::InputField* count);
+// The previews of the item under the screen's matching placeholders.
+void showItemPreviews(AbstractUI& screen, VorlikItem& shown);
+
+// The count of a put: none stops the button without a word (no whole number) or after a refusal the
+// player was shown; a stack's copy takes the count.
+struct CountRules {
+    const char* tooFew = "pleaseEnterCount";
+    int most = 0;  // 0: no upper bound
+    const char* tooMany = "";
+};
+std::optional<int> chooseCount(VorlikItem& copy, const ui::InputField* input, const CountRules& rules);
+
+// Entry i of a text array of the answer; none when the array is missing or short.
+const std::string* textEntry(const gs::Object& answer, std::string_view key, std::size_t i);
+// A row of template `rowTemplate` owned by `list` whose icon copy has the state of `data`; the copy is
+// handed back through `copy`. None when the name is no item template.
+ButtonListItem* savedItemRow(std::string_view rowTemplate, const std::string& name, const std::string& data,
+                             GenericListUI& list, VorlikItem*& copy);
+// "count " and "xcount" for a stack of 2 or more, else both empty.
+std::pair<std::string, std::string> stackTexts(const VorlikItem& item);
+
+// A blocking message with one key.
+void tellBlocking(const std::string& key);
+
+} // namespace game
