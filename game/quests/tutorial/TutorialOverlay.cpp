@@ -84,8 +84,6 @@ T& ownOrAdded(engine::GameObject& o, bool& added) {
 
 } // namespace
 
-engine::Ref<Tutorial> Tutorial::current;
-
 ui::Canvas* Tutorial::findCanvas(ui::RectTransform& element) {
     engine::Transform& root = element.transform().root();
     if (auto* c = root.gameObject().getComponent<ui::Canvas>()) return c;
@@ -96,7 +94,10 @@ ui::Canvas* Tutorial::findCanvas(ui::RectTransform& element) {
 }
 
 std::string Tutorial::getMessageText(const std::string& key) {
-    return ZELUtil::wrapText(MessageUI::translateWithArg(key, std::nullopt), WRAP_WIDTH);
+    std::string text = ZELUtil::wrapText(MessageUI::translateWithArg(key, std::nullopt), WRAP_WIDTH);
+    // A closing line break would only make the box a line taller.
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
 }
 
 void Tutorial::ShowTutorial(TutorialSettings settings) {
@@ -119,10 +120,6 @@ void Tutorial::ShowTutorial(TutorialSettings settings) {
         ownOrAdded<ui::CanvasGroup>(*panel, added).alpha = 0;   // hidden until placed
     }
     util->startRoutine(stepRoutine(overlay));
-}
-
-void Tutorial::setMessageHidden(bool hidden) {
-    if (current && current->messagePanel) current->messagePanel->setActive(!hidden);
 }
 
 bool Tutorial::placeAt(TutorialAnchor anchor) {
