@@ -382,7 +382,8 @@ void waitForMapClose() {
 }
 void waitForAnyMessageUiToClose() {
     // The map button's own button answers it; the HUD may not be there yet.
-    if (!showWidget("MapButton", "uitut_038", A::Auto, false, [] { later(1, waitForMapClose); }, false, size()))
+    if (!findWidget("MapButton") ||
+        !showWidget("MapButton", "uitut_038", A::Auto, false, [] { later(1, waitForMapClose); }, false, size()))
         later(0.1f, waitForAnyMessageUiToClose);
 }
 
