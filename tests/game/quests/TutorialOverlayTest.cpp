@@ -7,6 +7,8 @@
 #include "quests/Tutorial.h"
 #include "quests/ZELTutorialManager.h"
 #include "quests/tutorial/RectAnchor.h"
+#include "quests/tutorial/TutorialManager.h"
+#include "ui/Outline_ZEL.h"
 #include "ui/RichTextTools.h"
 #include "ui/ZELText.h"
 
@@ -16,6 +18,7 @@
 #include <ui/Graphics.h>
 #include <ui/UiDump.h>
 
+using game::Outline_ZEL;
 using game::Tutorial;
 using game::TutorialAnchor;
 using game::TutorialSettings;
@@ -235,6 +238,27 @@ TEST_F(TutorialOverlay, UiDumpShowsTheMessageByTheElement) {
     const std::string dump = ui::dumpUi(eng);
     EXPECT_NE(dump.find("Tap here"), std::string::npos) << dump;
     EXPECT_NE(dump.find("InventoryButton"), std::string::npos) << dump;
+}
+
+TEST_F(TutorialOverlay, ShortChainsAtSize25AndAFrameAroundANonGraphicElement) {
+    engine::GameObject& rectOnly = eng.createObject("IMG_55", &screen->transform());
+    rectOnly.addComponent<ui::RectTransform>().setSizeDelta({200, 100});
+    game::TutorialManager::StartNonGraphicTutorial();
+    frames(40);
+    Tutorial* t = Tutorial::current.get();
+    ASSERT_TRUE(t && t->wired);
+    EXPECT_EQ(t->kind, Tutorial::ElementKind::NonGraphic);
+    EXPECT_EQ(t->fontSizeInUse, 25);
+    EXPECT_NE(rectOnly.getComponentInChildren<Outline_ZEL>(), nullptr);
+    EXPECT_TRUE(input.tap({5, 5}));
+    frames(2);
+    EXPECT_TRUE(log.contains("Click on the rect only tutorial.."));
+    EXPECT_EQ(rectOnly.getComponentInChildren<Outline_ZEL>(), nullptr);
+
+    // No rage-move item in any slot: nothing to point at, nothing shown.
+    game::TutorialManager::StartSlotUpgradeTutorial();
+    frames(5);
+    EXPECT_EQ(Tutorial::current.get(), nullptr);
 }
 
 } // namespace
