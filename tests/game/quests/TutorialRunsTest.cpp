@@ -41,6 +41,23 @@ protected:
         item("weapons/NOOB Sword Gold", "Weapon", {{"damage", 5}, {"maxDamage", 5}, {"maxLife", 80}});
         item("misc/My Settings", "UnGroupedItem", {{"carryingWeight", 0}});
         item("misc/Energy Drink", "UnGroupedItem", {{"carryingWeight", 0}});
+        item("misc/My File", "UnGroupedItem", {{"carryingWeight", 0}});
+        item("misc/Name Tag", "UnGroupedItem", {{"carryingWeight", 0}});
+        // What the player's file shows, opened over the bag.
+        nlohmann::json rows = nlohmann::json::array();
+        float y = 150;
+        for (const char* name : {"LevelData", "PlayerInfoData", "StrengthData"})
+            rows.push_back({{"name", name},
+                            {"components",
+                             {{{"type", "RectTransform"}, {"fields", {{"sizeDelta", {300, 60}}, {"anchoredPosition", {0, y -= 100}}}}},
+                              {{"type", "Image"}}}}});
+        eng.resources().registerTemplate("ui/PlayerFile", {{"name", "PlayerFile"},
+                                                           {"components",
+                                                            {{{"type", "RectTransform"}},
+                                                             {{"type", "Canvas"}, {"fields", {{"sortingOrder", 40}}}},
+                                                             {{"type", "GraphicRaycaster"}},
+                                                             {{"type", "AbstractUI"}}}},
+                                                           {"children", rows}});
 
         questObject = &eng.createObject("Quest");
         quest = &questObject->addComponent<game::NewQuest>();
@@ -254,6 +271,52 @@ TEST_F(TutorialRuns, MapRunMovesTheStoryOnFirstAndWaitsForTheButton) {
     ASSERT_TRUE(input.click("MapButton"));
     seconds(1.2);
     EXPECT_EQ(shownMessage(), "That was the map");
+}
+
+// From the bag to the player's file and on: the level decides whether the name-tag steps come, and without a
+// strength upgrade its steps are skipped.
+TEST_F(TutorialRuns, SecondRunLevelBranchAndASkippedUpgrade) {
+    for (const auto& [level, expected] : {std::pair{4, "uitut_022"}, std::pair{5, "uitut_027"}}) {
+        SCOPED_TRACE(level);
+        hud();
+        give("My File");
+        give("Name Tag");
+        me->setLevel(level);
+        ZELTutorialManager::StartInventoryButtonTutorial2(*entry);
+        frames(10);
+        ASSERT_TRUE(input.tap({5, 5}));   // health
+        frames(10);
+        ASSERT_TRUE(input.tap({5, 5}));   // energy
+        frames(10);
+        ASSERT_TRUE(input.click("InventoryButton"));
+        frames(10);
+        ASSERT_EQ(message(), "uitut_018");   // no food or drink: straight to the file
+        const std::string cell = "InventoryUI_New/Panel/MainPanel/Scroll/Viewport/Content/" + pointedAt() + "/Holder/InventoryItem";
+        ASSERT_TRUE(input.click(cell));
+        seconds(0.2);
+        ASSERT_EQ(message(), "uitut_019");
+        ASSERT_TRUE(input.click("InventoryUIUseButton"));
+        ASSERT_NE(game::ZELUtil::instantiate<game::AbstractUI>("PlayerFile"), nullptr);
+        seconds(0.2);
+        ASSERT_EQ(message(), "uitut_020");
+        ASSERT_TRUE(input.tap({5, 5}));
+        seconds(0.2);
+        ASSERT_EQ(message(), "uitut_021");
+        ASSERT_TRUE(input.tap({5, 5}));
+        seconds(0.2);
+        EXPECT_EQ(eng.find("PlayerFile"), nullptr);
+        EXPECT_EQ(message(), expected);
+        EXPECT_EQ(ZELTutorialManager::strengthUpgradeTut_retry, 0);   // skipped, not retried
+
+        if (Tutorial* t = Tutorial::current.get()) t->finish();
+        game::ZELUtil::resetRun();
+        frames(2);
+        for (auto* o : eng.findObjectsOfType<game::InventoryUI_New>(true)) eng.destroyImmediate(&o->gameObject());
+        if (engine::GameObject* h = eng.find("HUD")) eng.destroyImmediate(h);
+        for (const auto& it : std::vector(me->itemList)) if (it) eng.destroyImmediate(&it->gameObject());
+        me->itemList.clear();
+        frames(2);
+    }
 }
 
 } // namespace
