@@ -95,6 +95,7 @@ public:
 private:
     static engine::Routine stepRoutine(engine::Ref<Tutorial> self);
     bool placeAt(TutorialAnchor anchor);
+    void matchScaler();
     void wire();
 
     // What the step changed, with the old values.

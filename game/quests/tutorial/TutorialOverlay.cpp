@@ -159,6 +159,28 @@ bool Tutorial::placeAt(TutorialAnchor anchor) {
     return RichTextTools::isFullyOnScreen(*box);
 }
 
+// On a camera or world canvas the overlay's scaler follows the element's, so the box lands in the same units.
+void Tutorial::matchScaler() {
+    ui::Canvas* canvas = elementCanvas.get();
+    auto* mine = getComponent<ui::CanvasScaler>();
+    if (!canvas || !mine || canvas->renderMode == ui::RenderMode::ScreenSpaceOverlay) return;
+    if (canvas->renderMode == ui::RenderMode::ScreenSpaceCamera) {
+        auto* theirs = canvas->getComponent<ui::CanvasScaler>();
+        if (!theirs) return;
+        const float xScale = canvas->transform().localScale().x;
+        if (theirs->matchWidthOrHeight < 0.5f) {
+            mine->referenceResolution = {theirs->referenceResolution.x * xScale, mine->referenceResolution.y};
+            mine->matchWidthOrHeight = 0;
+        } else {
+            mine->referenceResolution = {mine->referenceResolution.x, mine->referenceResolution.y * xScale};
+            mine->matchWidthOrHeight = 1;
+        }
+        return;
+    }
+    const ui::Vec2 screen = ui::screenSize();
+    mine->referenceResolution = {screen.x / screen.y * 1155, mine->referenceResolution.y};
+}
+
 engine::Routine Tutorial::stepRoutine(engine::Ref<Tutorial> self) {
     int anchoringForAutoAdjust = 0;
     bool correctPositionFound = false;
@@ -176,6 +198,7 @@ engine::Routine Tutorial::stepRoutine(engine::Ref<Tutorial> self) {
                   : el.getComponent<ui::Text>()                                       ? ElementKind::Text
                                                                                       : ElementKind::NonGraphic;
         co_await engine::endOfFrame();
+        if (Tutorial* s = self.get()) s->matchScaler();
 
         anchoringForAutoAdjust = 0;
         TutorialAnchor anchor = self.get() ? self->settings.anchor : TutorialAnchor::Auto;
@@ -293,10 +316,12 @@ void Tutorial::wire() {
     sc.overrideSorting = true;
     sc.sortingOrder = (canvas ? canvas->sortingOrder : 0) + 1;
 
-    if (canvas && canvas->renderMode == ui::RenderMode::ScreenSpaceOverlay) {
-        auto* theirs = canvas->getComponent<ui::CanvasScaler>();
-        auto* mine = getComponent<ui::CanvasScaler>();
-        if (theirs && mine) mine->referenceResolution = theirs->referenceResolution;
+    if (auto* mine = getComponent<ui::CanvasScaler>(); mine && canvas) {
+        if (canvas->renderMode == ui::RenderMode::ScreenSpaceOverlay) {
+            if (auto* theirs = canvas->getComponent<ui::CanvasScaler>()) mine->referenceResolution = theirs->referenceResolution;
+        } else if (kind == ElementKind::Text) {
+            mine->referenceResolution = ui::screenSize();
+        }
     }
     raycaster = &ownOrAdded<ui::GraphicRaycaster>(el, raycasterAdded);
 
