@@ -232,6 +232,7 @@ engine::Routine Tutorial::stepRoutine(engine::Ref<Tutorial> self) {
         AbstractUI::backToInteractionUI();
         t->finished = true;
         t->engine().destroy(&t->gameObject());
+        ZELTutorialManager::endRun();
         ZELTutorialManager::fromStory.moveOn();
         co_return;
     }

@@ -223,12 +223,14 @@ TEST_F(TutorialOverlay, AnElementGoneInactiveSkipsTheStepAndMovesTheStoryOn) {
     s.onClick = [this] { ++answered; };
     Tutorial::ShowTutorial(s);
     target.setActive(false);
+    game::ZELUtil::inputable = false;   // as a button step of a run leaves it
     frames(40);
     EXPECT_TRUE(log.contains("Tutorial required item not found!  Skipping tutorial to prevent lockup"));
     EXPECT_EQ(Tutorial::current.get(), nullptr);
     EXPECT_EQ(eng.find("Tutorial"), nullptr);
     EXPECT_TRUE(log.contains("no tutorial step NoSuchEntry"));   // the next entry was shown
     EXPECT_FLOAT_EQ(group->alpha, 0.8f);   // nothing was changed on the screen
+    EXPECT_TRUE(game::ZELUtil::inputable);
     EXPECT_EQ(answered, 0);
 }
 
