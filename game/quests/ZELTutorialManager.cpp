@@ -20,20 +20,22 @@ namespace game {
 
 namespace {
 
-// Moves the story on later only while its quest (the owner of the entry) still lives.
 void moveOn(QuestDialog& story) {
-    engine::Ref<NewQuest> quest = story.quest;
-    QuestDialog* entry = &story;
-    if (quest.get()) entry->next();
-}
-
-// The overlay runs of the bag and the HUD are not in this client yet; the story goes on without them.
-void runNotHere(QuestDialog& story, std::string_view name) {
-    engine::Log::warningf("tutorial {}: no overlay run in this client; moving on", name);
-    moveOn(story);
+    ZELTutorialManager::StoryRef ref;
+    ref.set(story);
+    ref.moveOn();
 }
 
 } // namespace
+
+void TutorialStoryRef::set(QuestDialog& story) {
+    quest = story.quest;
+    entry = &story;
+}
+
+void TutorialStoryRef::moveOn() const {
+    if (quest.get() && entry) entry->next();
+}
 
 ZELTutorialManager::Entry ZELTutorialManager::findEntry(std::string_view name) {
     static const std::pair<std::string_view, Entry> entries[] = {
@@ -47,15 +49,6 @@ ZELTutorialManager::Entry ZELTutorialManager::findEntry(std::string_view name) {
     for (const auto& [entryName, entry] : entries)
         if (entryName == name) return entry;
     return nullptr;
-}
-
-void ZELTutorialManager::StartInventoryButtonTutorial(QuestDialog& story) { runNotHere(story, "StartInventoryButtonTutorial"); }
-
-void ZELTutorialManager::StartInventoryButtonTutorial2(QuestDialog& story) { runNotHere(story, "StartInventoryButtonTutorial2"); }
-
-void ZELTutorialManager::startMapsTut(QuestDialog& story) {
-    // The story goes on at once; the map step itself waits for the overlay.
-    runNotHere(story, "startMapsTut");
 }
 
 void ZELTutorialManager::forcePlayerToEquipWeapon(QuestDialog& story) {

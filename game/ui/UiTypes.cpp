@@ -1,6 +1,7 @@
 #include "ui/PlayerNameLabel.h"
 #include "social/PlayerInfoUI.h"
 #include "quests/Tutorial.h"
+#include "quests/ZELTutorialManager.h"
 #include "social/Inbox.h"
 #include "social/MessageLogUI.h"
 #include "social/SocialTypes.h"
@@ -100,6 +101,8 @@ void resetUiRun() {
     MessageUI_New::pendingOkCallback = nullptr;
     MenuCanvasScript::instance.reset();
     Tutorial::current.reset();
+    ZELTutorialManager::fromStory = {};
+    ZELTutorialManager::resetRun();
     InventoryUI_New::instance.reset();
     InventoryUI_New::activeFolder.reset();
     ForumComposerUI::resetRun();
