@@ -64,7 +64,7 @@ void spamTimeout(engine::Ref<PlayerAttackComponent> self, int hash, int seen) {
 } // namespace
 
 void PlayerAttackComponent::bindActionButtons() {
-    for (const char* name : {"ButtonA", "ButtonB", "ButtonC", "ButtonD"}) {
+    for (const char* name : {"AButton", "BButton", "CButton", "DButton"}) {
         engine::GameObject* button = engine().find(name);
         if (!button) continue;
         for (ui::UIButtonMessage* message : button->getComponents<ui::UIButtonMessage>())

@@ -403,7 +403,7 @@ TEST_F(InventoryScreen, EarnIsCountedEvenWithoutInputAndFixRepairsFromTheDetails
     glove->setLife(10);
     ASSERT_TRUE(input.click(cell(1)));
     frames();
-    ASSERT_TRUE(input.click("FixButton"));
+    ASSERT_TRUE(input.click("InventoryUIFixButton"));
     frames();
     EXPECT_TRUE(logged("INV_Fix"));
     EXPECT_DOUBLE_EQ(glove->getLife(), 40);

@@ -180,7 +180,7 @@ TEST_F(HudButtonsTest, TheHudsFourButtonsReachThePlayersHandlers) {
     player->isCanAttack = true;
     ui::SimInput input(eng);
     const std::pair<const char*, int> buttons[] = {
-        {"ButtonA", P::BTN_A_TAP}, {"ButtonB", P::BTN_B_TAP}, {"ButtonC", P::BTN_C_TAP}, {"ButtonD", P::BTN_D_TAP}};
+        {"AButton", P::BTN_A_TAP}, {"BButton", P::BTN_B_TAP}, {"CButton", P::BTN_C_TAP}, {"DButton", P::BTN_D_TAP}};
     for (const auto& [name, trigger] : buttons) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(input.click(name));

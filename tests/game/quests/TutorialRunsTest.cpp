@@ -75,18 +75,7 @@ protected:
     void hud() {
         engine::GameObject* made = game::ZELUtil::instantiate("HUD");
         ASSERT_NE(made, nullptr);
-        // The four action buttons under the names the steps look for.
-        engine::GameObject* canvas = eng.find("HUD_Canvas");
-        ASSERT_NE(canvas, nullptr);
-        float x = -100;
-        for (const char* name : {"AButton", "BButton", "CButton", "DButton"}) {
-            engine::GameObject& b = eng.createObject(name, &canvas->transform());
-            auto& r = b.addComponent<ui::RectTransform>();
-            r.setSizeDelta({80, 80});
-            r.setAnchoredPosition({x += 120, -200});
-            b.addComponent<ui::Image>();
-            b.addComponent<ui::Button>();
-        }
+        for (const char* name : {"AButton", "BButton", "CButton", "DButton"}) ASSERT_NE(eng.find(name), nullptr) << name;
     }
     void give(const std::string& name) {
         game::VorlikItem* it = game::instantiateItem(name);
