@@ -9,6 +9,8 @@
 #include "actors/NPCPool.h"
 #include "actors/NetworkedNPC.h"
 #include "core/ZELUtil.h"
+#include "economy/StoreLoader.h"
+#include "economy/StoreUI.h"
 #include "inventory/InventoryUI_New.h"
 #include "net/GameStart.h"
 #include "net/NetworkCore.h"
@@ -135,6 +137,12 @@ std::map<std::string, std::function<bool()>, std::less<>> demoConditions(engine:
     // The inventory screen over the world, and gone again.
     c["bagOpen"] = [] { return game::ZELUtil::isScreenOpen<game::InventoryUI_New>(); };
     c["bagClosed"] = [] { return !game::ZELUtil::isScreenOpen<game::InventoryUI_New>(); };
+    // A store screen open, taking input, its details closed: a purchase has completed or none is under way.
+    c["storeIdle"] = [&engine] {
+        engine::GameObject* screen = engine.find(game::StoreLoader::STORE_UI_OBJECT);
+        auto* store = screen ? screen->getComponent<game::StoreUI>() : nullptr;
+        return store && store->isInputable() && !store->isDescriptionShown();
+    };
     c["saved"] = [] {
         game::PlayerAttackComponent* p = localPlayer();
         return p && p->saveCount > 0;

@@ -1,5 +1,7 @@
 // marrowby-gameserver: the stand-in game server as a process.
-//   marrowby-gameserver [--port N] [--host H] [--db FILE] [--zone Z] [--capacity N] [--radius R]
+//   marrowby-gameserver [--port N] [--host H] [--db FILE] [--zone Z] [--capacity N] [--radius R] [--seed FILE]
+// A seed file (demo tooling) sets store prices and players' wallets before the first login, one a line:
+// "catalog|NAME|CURRENCY|PRICE" or "money|USER|CURRENCY|AMOUNT"; "#" starts a comment line.
 // The login token is read from the environment (never from the command line, where other users of the
 // machine could read it): MARROWBY_GS_TOKEN as text, or MARROWBY_GS_TOKEN_HEX as hex digits (the form the
 // client's build keeps it in). Answers the pre-login account requests and every feature the stand-in knows,
@@ -12,9 +14,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <fstream>
 #include <thread>
+#include <vector>
 
 #include "gameserver_server/AccountHandlers.h"
+#include "gameserver_server/FeatureHandlers.h"
 #include "gameserver_server/FightHandlers.h"
 #include "gameserver_server/LootHandlers.h"
 #include "gameserver_server/GameServer.h"
@@ -42,6 +47,38 @@ std::optional<gs::Bytes> fromHex(std::string_view hex) {
 
 constexpr std::int16_t ACTION_MOVE = 1;
 
+bool applySeed(servers::game::GameServer& server, const std::string& path) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "gameserver: cannot read seed file %s\n", path.c_str());
+    return false;
+  }
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> f(1);
+    for (char c : line) {
+      if (c == '|') f.emplace_back();
+      else f.back().push_back(c);
+    }
+    char* end = nullptr;
+    const long long amount = f.size() == 4 ? std::strtoll(f[3].c_str(), &end, 10) : 0;
+    if (f.size() != 4 || f[1].empty() || !end || *end != '\0' || amount < 0 || amount > 100000000) {
+      std::fprintf(stderr, "gameserver: seed line %d is not understood\n", number);
+      return false;
+    }
+    if (f[0] == "catalog") {
+      servers::game::records::setStoreArticle(server.store(), f[1], f[2], static_cast<std::int32_t>(amount));
+    } else if (f[0] == "money") {
+      servers::game::records::setMoney(server.store(), f[1], f[2], amount);
+    } else {
+      std::fprintf(stderr, "gameserver: seed line %d is not understood\n", number);
+      return false;
+    }
+  }
+  return true;
+}
+
 // Where the players walk, read from what the server received (so no request handler is taken over): the
 // newest movement message since the last look, at most once a second. The name is the one the sender's
 // session logged in as, never a field of the message, and peer text is escaped, so no client can write a
@@ -66,6 +103,7 @@ class MoveLog {
 int main(int argc, char** argv) {
   servers::game::ServerConfig cfg;
   cfg.port = 9933;
+  std::string seedPath;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -87,8 +125,10 @@ int main(int argc, char** argv) {
       cfg.roomCapacity = std::stoi(value());
     } else if (a == "--radius") {
       cfg.proximityRadius = std::stof(value());
+    } else if (a == "--seed") {
+      seedPath = value();
     } else {
-      std::fprintf(stderr, "usage: %s [--port N] [--host H] [--db FILE] [--zone Z] [--capacity N] [--radius R]\n",
+      std::fprintf(stderr, "usage: %s [--port N] [--host H] [--db FILE] [--zone Z] [--capacity N] [--radius R] [--seed FILE]\n",
                    argv[0]);
       return 2;
     }
@@ -109,6 +149,7 @@ int main(int argc, char** argv) {
   servers::game::registerFightHandlers(server);
   servers::game::registerAccountHandlers(server);
   servers::game::registerLootHandlers(server);
+  if (!seedPath.empty() && !applySeed(server, seedPath)) return 2;
   // Before start: the "listening" line tells a supervisor it may signal us from then on.
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);

@@ -10,6 +10,7 @@
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
 #include "services/PlatformServices.h"
+#include "social/PlayerInfoUI.h"
 #include "ui/GenericListUI.h"
 
 #include <engine/Log.h>
@@ -202,8 +203,7 @@ void AuctionBuyUI::buy(int count) {
 
 void AuctionBuyUI::onInfoClicked() {
     if (!isInputable()) return;
-    // The seller's profile screen is not part of this client yet.
-    engine::Log::info("seller: " + seller);
+    if (auto* profile = ZELUtil::findOrCreate<PlayerInfoUI>()) profile->setPlayerName(seller);
 }
 
 bool AuctionBuyUI::onMessage(std::string_view message, const engine::MessageArg& arg) {

@@ -80,7 +80,7 @@ bool StoreUI::onMessage(std::string_view message, const engine::MessageArg& arg)
     else if (message == "less") decreaseQuantity(1);
     else if (message == "less10") decreaseQuantity(10);
     else if (message == "less100") decreaseQuantity(100);
-    else if (message == "quickSell") onQuickSellClicked();
+    else if (message == "onQuickSellClicked" || message == "quickSell") onQuickSellClicked();
     else return AbstractInventoryUI::onMessage(message, arg);
     return true;
 }

@@ -140,11 +140,12 @@ public:
     virtual void takeEquipSlot(bool removeOnly);
     virtual bool makeRoomToEquip(AttackComponent& fighter);
     virtual EquipmentItem* findEquippedOfKind() const;
-    virtual void setFixable(bool fixable) { (void)fixable; }
+    // A ruined or preview-only piece stays unrepairable; the flag travels in the item's save record.
+    virtual void setFixable(bool fixable) { fixable_ = fixable; }
     virtual double getMaxLife() const { return maxLife_.get(); }
     virtual std::string getBoneName() const { return {}; }
     virtual bool conflictsWithWorn(AttackComponent& fighter) const;
-    virtual bool isFixable() const { return true; }
+    virtual bool isFixable() const { return fixable_; }
     virtual std::string getEquippedTag() const;
     virtual void setMaxLife(double value) { maxLife_.set(value); }
     virtual float getWearRate() const { return 1.0f; }
@@ -157,6 +158,7 @@ public:
     static void describe(engine::Schema<EquipmentItem>& s);
 
 private:
+    bool fixable_ = true;
     Padded<double> maxLife_{"100"};
     Padded<double> life_;
 };

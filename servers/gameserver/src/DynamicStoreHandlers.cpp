@@ -111,6 +111,7 @@ std::optional<gs::Object> buyDynamicOffer(GameServer& server, const Request& r, 
   records::giveItem(store, r.userName, sn, offer->name, amount);
   server.queueActionMessage(r.userName, PICKUP_ITEM,
                             offer->name + "|" + std::to_string(amount) + "|" + escapedPipes(record.dump()));
+  queueCurrencyChange(server, r.userName, offer->currency, -cost);
   gs::Object o = status(true);
   o.putText("sn", sn).putText("currency", offer->currency).putInt("paid", std::int32_t(cost));
   return o;

@@ -350,6 +350,7 @@ void registerEconomyHandlers(GameServer& server) {
     records::giveItem(store, r.userName, sn, *itemId, count);
     // The client applies the change when it fetches its queued messages; that ends its purchase.
     server.queueActionMessage(r.userName, PICKUP_ITEM, *itemId + "|" + std::to_string(count));
+    queueCurrencyChange(server, r.userName, a->currency, -cost);
     gs::Object o = status(true);
     o.putText("sn", sn).putText("currency", a->currency).putInt("paid", std::int32_t(cost));
     return o;
@@ -369,6 +370,7 @@ void registerEconomyHandlers(GameServer& server) {
     putItem(store, scoped("inv", r.userName), *sn, *item);
     records::setMoney(store, r.userName, currency, records::money(store, r.userName, currency) + std::int64_t(each) * count);
     server.queueActionMessage(r.userName, PICKUP_ITEM, "remove|" + *sn + "|" + std::to_string(count));
+    queueCurrencyChange(server, r.userName, currency, std::int64_t(each) * count);
     gs::Object o = status(true);
     o.putInt("got", each * count);
     return o;
@@ -448,6 +450,8 @@ void registerEconomyHandlers(GameServer& server) {
     records::giveItem(store, r.userName, *sn, l->name, l->count);
     server.queueActionMessage(r.userName, PICKUP_ITEM,
                               l->name + "|" + std::to_string(l->count) + "|" + itemRecord(*sn, l->count));
+    queueCurrencyChange(server, r.userName, l->currency, -std::int64_t(l->price));
+    queueCurrencyChange(server, l->seller, l->currency, l->net);
     return status(true);
   }, true);
 

@@ -1,5 +1,7 @@
 #include "FeatureRecords.h"
 
+#include <cstdlib>
+
 #include "gameserver_server/Store.h"
 #include "gswire/Codec.h"
 
@@ -32,6 +34,19 @@ std::string scoped(std::string_view scope, std::string_view user) {
   std::string s(scope);
   s.append(".").append(user);
   return s;
+}
+
+void queueCurrencyChange(GameServer& server, const std::string& user, std::string_view currency, std::int64_t delta) {
+  if (delta == 0) return;
+  const char* item = currency == "VIPs" ? "VIP Token" : currency == "Tags" ? "Name Tag" : "MoneyItem";
+  // Money never stays held; the name tags and VIP tokens keep what the server sells them at.
+  std::string record = "{\"saveItemList0count\":" + std::to_string(delta);
+  if (auto catalog = getText(server.store(), "catalog", item)) {
+    auto f = split(*catalog, '|');
+    if (f.size() == 2) record += ",\"saveItemList0price\":" + std::to_string(std::atoll(f[1].c_str()));
+  }
+  record += "}";
+  server.queueActionMessage(user, 5, std::string(item) + "|" + std::to_string(delta) + "|" + record);
 }
 
 gs::Object status(bool ok, std::string_view err) {

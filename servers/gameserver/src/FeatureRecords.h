@@ -26,6 +26,11 @@ void answer(GameServer& server, std::int16_t code, Build build, bool appliesOnce
 
 gs::Object status(bool ok, std::string_view err = {});
 
+// Queues for the player's client the change the server made to one of its currencies ("$", "Tags",
+// "VIPs"), as the item change its stacks take: a signed stack merges into the held one (or, for money,
+// goes straight to the purse), so the client's currencies follow the server's.
+void queueCurrencyChange(GameServer& server, const std::string& user, std::string_view currency, std::int64_t delta);
+
 void registerEconomyHandlers(GameServer& server);
 void registerDynamicStoreHandlers(GameServer& server);
 // The store purchase of an offer of the dynamic store the player was shown last, at the offer's price;

@@ -8,6 +8,7 @@
 #include "economy/ComputerUI.h"
 #include "inventory/InventoryUI_New.h"
 #include "net/GameStart.h"
+#include "social/PlayerInfoUI.h"
 #include "testsupport/PhoneAnalytics.h"
 #include "ui/ConfirmationUI.h"
 #include "ui/EventSystem.h"
@@ -201,6 +202,13 @@ TEST_F(ComputerMarket, OnePlayerListsAnItemAndAnotherBuysIt) {
     EXPECT_FALSE(buy->countInput->gameObject().activeSelf());  // a listing is bought whole
     EXPECT_TRUE(analytics.has("BrowseItem"));
     ASSERT_TRUE(pumpUntil([&] { return buy->isInputable(); }));
+    // The seller's name opens the seller's profile.
+    buy->onInfoClicked();
+    auto* profile = live<game::PlayerInfoUI>();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->playerName, "alice");
+    profile->closeAndReOpenPreviousUI();
+    ASSERT_TRUE(pumpUntil([&] { return !live<game::PlayerInfoUI>() && buy->isInputable(); }));
     buy->onBuyClicked();
     ASSERT_TRUE(confirm());
     auto bought = waitReceived(NetworkCore::ACTION_BUY_FROM_AUCTION);

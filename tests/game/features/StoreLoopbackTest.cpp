@@ -42,10 +42,12 @@ protected:
         item("weapons/Sword", "Weapon", {{"price", 40}});
         item("weapons/Bat", "Weapon", {{"price", 20}});
         item("weapons/OldBat", "WornOutBat", {{"price", 20}});
+        item("misc/Gem", "GroupedItem", {{"price", 1}, {"vipTokensRequired", 10}, {"carryingWeight", 0}});
+        item("misc/VIP Token", "VipToken", {{"price", 5}, {"carryingWeight", 0}});
         engine.resources().registerTemplate(
             "stores/LoopSet",
             {{"name", "LoopSet"},
-             {"components", {{{"type", "StoreUIItemSet"}, {"fields", {{"itemNameList", {"Apple", "Sword", "Bat"}}}}}}}});
+             {"components", {{{"type", "StoreUIItemSet"}, {"fields", {{"itemNameList", {"Apple", "Sword", "Bat", "Gem"}}}}}}}});
         hub = &addHub("Player", "alice");
         hub->gameObject().setTag("Player");
         logIn(*hub, true);
@@ -71,6 +73,11 @@ protected:
         records::setStoreArticle(s, "Apple", "$", 10);
         records::setStoreArticle(s, "Bat", "$", 20);
         records::setStoreArticle(s, "OldBat", "$", 20);
+        records::setStoreArticle(s, "Gem", "VIPs", 10);
+        records::setMoney(s, "alice", "VIPs", 50);
+        records::giveItem(s, "alice", "alice,srv912,Bat", "Bat", 1);
+        records::giveItem(s, "alice", "alice,srv913,Bat", "Bat", 1);
+        records::giveItem(s, "alice", "alice,srv914,Bat", "Bat", 1);
         records::setMoney(s, "alice", "$", 100);
         records::giveItem(s, "alice", "alice,srv900,Sword", "Sword", 1);
         records::giveItem(s, "alice", "alice,srv901,OldBat", "OldBat", 1);
@@ -129,6 +136,42 @@ TEST_F(StoreLoopback, ABoughtStackIsOwnedOnceTheCompletionHasRun) {
     EXPECT_EQ(owned("Apple"), 3);
     EXPECT_FALSE(store->isDescriptionShown());
     EXPECT_EQ(records::money(server->store(), "alice", "$"), 70);
+    // The client's purse follows the server's by the same amount.
+    EXPECT_EQ(player->getLunchMoney(), 970);
+}
+
+TEST_F(StoreLoopback, CurrencyStacksFollowTheServersWalletOnBuyingAndSelling) {
+    VorlikItem& tokens = carry("VIP Token", "alice,srv920,VIP Token");
+    dynamic_cast<game::GroupedItem&>(tokens).setCount(60);
+    VorlikItem* gem = offer("Gem");
+    ASSERT_NE(gem, nullptr);
+    store->selectItem(*gem);
+    store->setQuantity(2);
+    store->onItemSelect(gem, true);
+    ASSERT_TRUE(pumpUntil([&] { return store->isInputable(); }));
+    EXPECT_EQ(records::money(server->store(), "alice", "VIPs"), 30);
+    EXPECT_EQ(owned("VIP Token"), 40);
+    EXPECT_EQ(owned("Gem"), 2);
+    EXPECT_EQ(player->getLunchMoney(), 1000);  // paid in tokens only
+
+    // Selling hands back the server's share in the article's currency.
+    VorlikItem& bat = carry("Bat", "alice,srv912,Bat");
+    store->sellMode = true;
+    store->setQuantity(1);
+    store->onItemSelect(&bat, true);
+    ASSERT_TRUE(pumpUntil([&] { return store->isInputable() && owned("Bat") == 0; }));
+    EXPECT_EQ(records::money(server->store(), "alice", "$"), 110);
+    EXPECT_EQ(player->getLunchMoney(), 1010);
+
+    // Spending a whole stack leaves none held.
+    dynamic_cast<game::GroupedItem&>(*player->getItemByName("VIP Token")).setCount(10);
+    store->sellMode = false;
+    store->selectItem(*gem);
+    store->setQuantity(1);
+    store->onItemSelect(gem, true);
+    ASSERT_TRUE(pumpUntil([&] { return store->isInputable(); }));
+    EXPECT_EQ(owned("VIP Token"), 0);
+    EXPECT_EQ(records::money(server->store(), "alice", "VIPs"), 20);
 }
 
 TEST_F(StoreLoopback, ARefusedPurchaseSaysNotReadyAndChangesNothing) {
@@ -167,24 +210,33 @@ TEST_F(StoreLoopback, ASellOffSellsOnlyWornOutUnrepairableEquipmentOneAtATime) {
     carry("Bat", "alice,srv911,Bat");
     auto& old1 = dynamic_cast<game::EquipmentItem&>(carry("OldBat", "alice,srv901,OldBat"));
     auto& old2 = dynamic_cast<game::EquipmentItem&>(carry("OldBat", "alice,srv902,OldBat"));
+    auto& ruined = dynamic_cast<game::EquipmentItem&>(carry("Bat", "alice,srv913,Bat"));
+    auto& broken = dynamic_cast<game::EquipmentItem&>(carry("Bat", "alice,srv914,Bat"));
     old1.setLife(0);
     old2.setLife(0);
+    // A piece ruined by wear loses its reparability for good; a merely broken one can still be mended.
+    ruined.setFixable(false);
+    ruined.setLife(0);
+    broken.setLife(0);
     store->startQuickSell();
     EXPECT_TRUE(game::ZELUtil::soundFXOff);
     EXPECT_TRUE(store->sellMode);
     ASSERT_TRUE(pumpUntil([&] { return !store->isQuickSelling(); }));
-    EXPECT_EQ(store->soldCount, 2);
-    EXPECT_EQ(received(NetworkCore::ACTION_SELL_TO_STORE).size(), 2u);
+    EXPECT_EQ(store->soldCount, 3);
+    EXPECT_EQ(received(NetworkCore::ACTION_SELL_TO_STORE).size(), 3u);
     EXPECT_FALSE(store->sellMode);
     EXPECT_FALSE(game::ZELUtil::soundFXOff);
     EXPECT_TRUE(pumpUntil([&] { return shownMessages().size() >= 2; }));
     EXPECT_EQ(shownMessages(), (std::vector<std::string>{"pleaseWait", "soldCount"}));
     ASSERT_TRUE(pumpUntil([&] { return owned("OldBat") == 0; }));
-    EXPECT_EQ(owned("Bat"), 1);
+    EXPECT_EQ(player->getItemsByName("Bat").size(), 2u);
+    EXPECT_EQ(records::itemCount(server->store(), "alice", "alice,srv913,Bat"), 0);
+    EXPECT_EQ(records::itemCount(server->store(), "alice", "alice,srv914,Bat"), 1);
     std::vector<std::string> steps;
     for (const auto& l : log.lines())
         if (l.text.starts_with("not ") || l.text.starts_with("sold: ")) steps.push_back(l.text);
-    EXPECT_EQ(steps, (std::vector<std::string>{"not equipment: Apple", "not damaged: Bat", "sold: OldBat", "sold: OldBat"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"not equipment: Apple", "not damaged: Bat", "sold: OldBat", "sold: OldBat",
+                                                 "sold: Bat", "not unfixable: Bat"}));
 }
 
 } // namespace
