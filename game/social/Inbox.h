@@ -3,6 +3,7 @@
 
 #include "net/NetworkSocial.h"
 #include "ui/AbstractUI.h"
+#include "ui/GenericListUI.h"
 
 #include <engine/Ref.h>
 
@@ -58,7 +59,20 @@ public:
     void setFriendPreference();
     void onDeleteClicked();
     void deleteFriend();
+    // The friend's profile.
+    void onInfoClicked();
+    // The friend actions list over the inbox, and its rows (the same for every page).
+    void onActionClicked();
+    void getItems(GenericListUI::ItemsCallback callback, int page, GenericListUI* list);
+    void openComposer();
+    // Invites the friend to where the player stands; nothing is sent from a war or a room of another scene.
+    void inviteToHouse(const std::string& name);
+    engine::Ref<GenericListUI> actionsList;
     static void describe(engine::Schema<InboxFriendRow>& s) { s.field("deleteLabel", &InboxFriendRow::deleteLabel); }
+
+private:
+    // "Invite to location" is offered: not in a war, and in the home base or the own home.
+    bool mayInviteHere();
 };
 
 class InboxRow : public AbstractInboxRow {
@@ -80,6 +94,8 @@ public:
     void setDeleteLabel(const std::string& text) { deleteLabel = text; }
     void onActionClicked();
     void onDeleteClicked();
+    // The sender's profile.
+    void onInfoClicked();
     void deleteMessage(bool addFriend, std::function<void()> onDone = {});
     // Opens the composer with the letter as the reply's quote; counts the openings until the composer lands.
     void openReply();

@@ -2,11 +2,13 @@
 
 #include "core/ZELUtil.h"
 #include "social/Composer.h"
+#include "social/PlayerInfoUI.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
 #include "quests/NewQuest.h"
 #include "ui/MessageUI.h"
 #include "ui/TradeUI.h"
+#include "world/Portal.h"
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -43,6 +45,38 @@ const char* clanWarErrorKey(std::int32_t err) {
     case 6: return "somethingWentWrong";
     default: return nullptr;
     }
+}
+
+// A location invitation's place, once its row is gone: two fields travel by scene and room, four by scene,
+// room, portal and position; a clan-war call asks for the rules first and joins only a war still on.
+void travelTo(const InboxRecord& record) {
+    NetworkCore* hub = playerHub();
+    if (!hub) return;
+    const auto anyScene = [](std::string_view) { return true; };
+    const auto kind = NetworkSocial::readLocationInvitation(record.variable, anyScene);
+    const auto go = [](const LocationInvitation& place) {
+        PlayerAttackComponent* pl = ZELUtil::getPlayer();
+        if (!pl) return;
+        closeInbox();
+        switch (place.kind) {
+        case LocationInvitation::Kind::ClanWar: return pl->joinWarRoom(place.scene, place.room);
+        case LocationInvitation::Kind::Place:
+            return pl->gotoPlayerLocation(place.scene, place.room, place.portalId,
+                                          glm::vec3(place.position[0], place.position[1], place.position[2]));
+        case LocationInvitation::Kind::Scene:
+            pl->expliciteRoomNameToGoTo = place.room;
+            pl->gotoLevel(true, place.scene);
+            return;
+        }
+    };
+    if (!kind || kind->kind != LocationInvitation::Kind::ClanWar) {
+        if (!hub->acceptLocationInvitation(record, go)) closeInbox();
+        return;
+    }
+    confirm({"clanRules1", "clanRules2"}, [record, go] {
+        if (NetworkCore* h = playerHub())
+            if (!h->acceptLocationInvitation(record, go, [] { blockingMessage("warIsOver"); })) closeInbox();
+    });
 }
 
 } // namespace
@@ -162,6 +196,12 @@ void InboxRow::onDeleteClicked() {
     });
 }
 
+void InboxRow::onInfoClicked() {
+    Inbox* inbox = findInbox();
+    if (!inbox || !inbox->isInputable()) return;
+    if (PlayerInfoUI* info = ZELUtil::findOrCreate<PlayerInfoUI>()) info->setPlayerName(fromId);
+}
+
 void InboxRow::openReply() {
     if (Composer* composer = ZELUtil::findOrCreate<Composer>()) composer->setRecipient(fromId, subject, msgBody, false);
 }
@@ -218,18 +258,7 @@ void InboxRow::onActionClicked() {
     case 5: {
         if (busyForTravel()) return blockingMessage("cannotLeaveFight");
         InboxRecord record{id, fromId, subject, date, type, hasBeenRead != 0, variable};
-        return deleteMessage(false, [record] {
-            NetworkCore* hub = playerHub();
-            if (!hub) return;
-            hub->acceptLocationInvitation(record, [](const LocationInvitation& place) {
-                PlayerAttackComponent* pl = ZELUtil::getPlayer();
-                if (!pl) return;
-                closeInbox();
-                if (place.kind == LocationInvitation::Kind::ClanWar) return pl->joinWarRoom(place.scene, place.room);
-                pl->expliciteRoomNameToGoTo = place.room;
-                pl->gotoLevel(true, place.scene);
-            });
-        });
+        return deleteMessage(false, [record] { travelTo(record); });
     }
     case 7:
         if (busyForTravel()) return blockingMessage("cannotLeaveFight");
@@ -262,6 +291,14 @@ void InboxRow::onActionClicked() {
                 });
             });
         });
+    case 9:
+        if (!p->isInPeaceArea) return blockingMessage("mustPeaceArea");
+        return deleteMessage(false, [tournament = fromId] {
+            AbstractUI::backToInteractionUI();
+            // The tournament screen takes its name in the frame it opens.
+            if (engine::GameObject* screen = ZELUtil::findOrCreateObject("TournamentInfoUI"))
+                screen->sendMessage("setTournament", std::any(tournament), true);
+        });
     case 10:
         if (NewQuest::hasActiveQuest()) return blockingMessage("alreadyInQuest");
         if (p->isInClanWar) return blockingMessage("clanWarStarted");
@@ -286,7 +323,7 @@ void InboxRow::onActionClicked() {
             const auto comma = variable.find(',');
             const std::string clan = variable.substr(0, comma);
             const std::string map = comma == std::string::npos ? std::string() : variable.substr(comma + 1);
-            confirm({MessageUI::translateWithArg("warRequest1", clan) + "\n[F5B800]At: " + map + "[-]", "clanRules1",
+            confirm({MessageUI::translateWithArg("warRequest1", clan) + "\n[F5B800]At: " + Portal::translate(map) + "[-]", "clanRules1",
                      "clanRules2"},
                     [clan, map] {
                         PlayerAttackComponent* me = ZELUtil::getPlayer();

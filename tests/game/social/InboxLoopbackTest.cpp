@@ -3,9 +3,12 @@
 
 #include "TwoPlayersFixture.h"
 
+#include "core/InfirmaryInitializer.h"
 #include "economy/PhoneAlert.h"
 #include "player/PlayerAttackComponent.h"
+#include "social/Composer.h"
 #include "social/Inbox.h"
+#include "ui/GenericListUI.h"
 #include "social/MessageLogUI.h"
 #include "social/PlayerRelationshipInteraction.h"
 #include "ui/MessageUI.h"
@@ -275,8 +278,8 @@ TEST(ChatCommand, LinesParseByTheQuoteRule) {
 
 namespace {
 
-// The blink under a fixed clock: hidden first, then a second each way; one routine per switch-on, and
-// switching off hides at once and ends both.
+// The blink under a fixed clock: hidden first, then a second each way; one routine however often it goes
+// on, and switching off hides at once.
 TEST(PhoneAlertBlink, HiddenFirstThenASecondEachWay) {
     engine::Engine eng;
     game::ZELUtil::resetRun();
@@ -296,11 +299,24 @@ TEST(PhoneAlertBlink, HiddenFirstThenASecondEachWay) {
     eng.runFor(1.0, 0.1);
     EXPECT_FALSE(image.activeSelf());
 
-    game::PhoneAlert::setOn(true);  // a second routine alongside the first
-    eng.runFor(0.1, 0.1);
-    game::PhoneAlert::setOn(false);
+    // Switched on again in a shown second: still the one routine, which a second one would have hidden.
+    eng.runFor(1.4, 0.1);
+    EXPECT_TRUE(image.activeSelf());
+    game::PhoneAlert::setOn(true);
+    EXPECT_TRUE(image.activeSelf());
+    eng.runFor(0.3, 0.1);
+    EXPECT_TRUE(image.activeSelf());
+    // Off and on again in a hidden second: the old routine must not show the icon at its next step.
+    eng.runFor(0.6, 0.1);
     EXPECT_FALSE(image.activeSelf());
+    game::PhoneAlert::setOn(false);
     EXPECT_FALSE(alert.blinking);
+    game::PhoneAlert::setOn(true);
+    eng.runFor(0.9, 0.1);
+    EXPECT_FALSE(image.activeSelf());
+    eng.runFor(0.4, 0.1);
+    EXPECT_TRUE(image.activeSelf());
+    game::PhoneAlert::setOn(false);
     eng.runFor(3.0, 0.1);
     EXPECT_FALSE(image.activeSelf());
     game::ZELUtil::resetRun();
@@ -344,6 +360,150 @@ TEST_F(InboxTest, DuelAcceptedFromTheInboxAfterItsRowIsDeleted) {
     ASSERT_TRUE(pumpUntil([&] { return !screen || screen->destroyed || screen->closed; }));
     EXPECT_EQ(received(NetworkCore::ACTION_DELETE_OFFLINE_MESSAGE).size(), 1u);
     EXPECT_THAT(shownMessage(), testing::Not(testing::HasSubstr("requestExpired")));
+}
+
+} // namespace
+
+namespace {
+
+// Friend actions and invitations from the home base, where both players stand in the scene's own room.
+class InboxHomeBaseTest : public InboxTest {
+protected:
+    std::string sceneName() const override { return "BD_Infirmary"; }
+    std::string roomName() const override { return "BD_Infirmary"; }
+    void SetUp() override {
+        savedHomeBase = game::InfirmaryInitializer::HOME_BASE_SCENE;
+        InboxTest::SetUp();
+        game::InfirmaryInitializer::HOME_BASE_SCENE = "BD_Infirmary";  // as sign-in names it
+    }
+    void TearDown() override {
+        InboxTest::TearDown();
+        game::InfirmaryInitializer::HOME_BASE_SCENE = savedHomeBase;
+    }
+    std::string savedHomeBase;
+
+    game::GenericListUI* openActions(InboxFriendRow* friendRow) {
+        friendRow->onActionClicked();
+        frames(3);
+        auto* list = friendRow->actionsList.get();
+        EXPECT_NE(list, nullptr);
+        return list;
+    }
+    static std::vector<std::string> labels(game::GenericListUI* list) {
+        std::vector<std::string> out;
+        for (auto* r : list->rows())
+            if (auto* b = dynamic_cast<game::ButtonListItem*>(r)) out.push_back(b->mainLabel ? b->mainLabel->text() : "?");
+        return out;
+    }
+    InboxFriendRow* friendsMode(Inbox* inbox) {
+        inbox->onFriendsClicked();
+        waitIdle(inbox);
+        return row<InboxFriendRow>(inbox, 0);
+    }
+};
+
+TEST_F(InboxHomeBaseTest, FriendActionsOfferTheInvitationOnlyOutsideAWar) {
+    player->friendsList.push_back("bob");
+    Inbox* inbox = open();
+    InboxFriendRow* pal = friendsMode(inbox);
+    ASSERT_NE(pal, nullptr);
+    game::GenericListUI* list = openActions(pal);
+    ASSERT_NE(list, nullptr);
+    EXPECT_THAT(labels(list), testing::ElementsAre("Compose message", "Invite to location"));
+    ASSERT_TRUE(list->titleLabel);
+    EXPECT_EQ(list->titleLabel->text(), "Friend Actions");
+    list->closeAndReOpenPreviousUI();
+    frames(2);
+
+    player->isInClanWar = true;
+    list = openActions(pal);
+    ASSERT_NE(list, nullptr);
+    EXPECT_THAT(labels(list), testing::ElementsAre("Compose message"));
+    // Composing closes the list and opens the composer to the friend, as a new message.
+    dynamic_cast<game::ButtonListItem*>(list->rows()[0])->onClickEvent();
+    frames(2);
+    auto* composer = engine.find("Composer") ? engine.find("Composer")->getComponent<game::Composer>() : nullptr;
+    ASSERT_NE(composer, nullptr);
+    EXPECT_EQ(composer->toId, "bob");
+    EXPECT_TRUE(composer->isNewMessage);
+}
+
+TEST_F(InboxHomeBaseTest, AnInvitationFromTheHomeBaseReachesTheFriendAsAPlace) {
+    player->friendsList.push_back("bob");
+    player->getMyTransformForMoving().setPosition({1.5f, 0, -2});
+    Inbox* inbox = open();
+    InboxFriendRow* pal = friendsMode(inbox);
+    ASSERT_NE(pal, nullptr);
+    game::GenericListUI* list = openActions(pal);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rows().size(), 2u);
+    dynamic_cast<game::ButtonListItem*>(list->rows()[1])->onClickEvent();
+    ASSERT_TRUE(pumpUntil([&] { return !shownMessage().empty(); }));
+    EXPECT_EQ(shownMessage(), "userInvitedToHouse|");
+    for (auto* box : engine.findObjectsOfType<game::MessageUI>()) box->close();
+
+    // Bob's inbox holds the place: the room and scene of the home base, no portal, alice's position.
+    CallbackLog page;
+    bob->getOfflineMessages(0, page.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !page.calls.empty(); }));
+    auto records = game::NetworkSocial::readInbox(*page.calls[0].answer);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].type, 5);
+    EXPECT_EQ(records[0].variable, "BD_Infirmary,BD_Infirmary,-1,1.500000|0.000000|-2.000000");
+
+    // A name the server cannot reach now.
+    ASSERT_TRUE(pumpUntil([&] { return shownMessage().empty(); }));
+    pal->inviteToHouse("carl");
+    ASSERT_TRUE(pumpUntil([&] { return !shownMessage().empty(); }));
+    EXPECT_EQ(shownMessage(), "userOffline|");
+}
+
+TEST_F(InboxHomeBaseTest, AFourFieldPlaceTravelsByPortalAndPosition) {
+    CallbackLog sent;
+    // Bob invites alice from a building: the server makes it a four-field place.
+    bob->sendHouseInvite("alice", "BD_7", "BD_Gym", 3, {4, 0, 5}, sent.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !sent.calls.empty(); }));
+    engine.scenes().registerScene("BD_Gym", [](engine::Scene&) {});
+    bob->setEnabled(false);
+    Inbox* inbox = open();
+    InboxRow* place = row<InboxRow>(inbox, 0);
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(place->type, 5);
+    engine::Ref<Inbox> screen(inbox);
+    place->onActionClicked();
+    ASSERT_TRUE(pumpUntil([&] { return !screen || screen->destroyed || screen->closed; }));
+    EXPECT_EQ(player->pendingTravel().value_or(""), "BD_Gym");
+    EXPECT_EQ(PlayerAttackComponent::currentBuildingId.value_or(""), "BD_7");
+    EXPECT_EQ(game::ZELUtil::previousPortalId, 3);
+}
+
+TEST_F(InboxHomeBaseTest, ATournamentInvitationNeedsAPeaceArea) {
+    // The server's tournament invitation row, put in as the server keeps it.
+    CallbackLog made;
+    bob->createTournament(4, 0, "$", false, 0, 99, false, made.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !made.calls.empty(); }));
+    bob->inviteToTournament("alice");
+    flushToServer(*bob);
+    Inbox* inbox = open();
+    InboxRow* invite = row<InboxRow>(inbox, 0);
+    ASSERT_NE(invite, nullptr);
+    EXPECT_EQ(invite->type, 9);
+    EXPECT_EQ(invite->fromId, "bob");  // the tournament's name
+    EXPECT_EQ(invite->actionLabel, "Accept");
+    player->isInPeaceArea = false;
+    invite->onActionClicked();
+    frames(2);
+    flushToServer(*alice);
+    EXPECT_THAT(shownMessage(), testing::HasSubstr("mustPeaceArea"));
+    EXPECT_EQ(received(NetworkCore::ACTION_DELETE_OFFLINE_MESSAGE).size(), 0u);
+    EXPECT_EQ(count<InboxRow>(inbox), 1u);
+    for (auto* box : engine.findObjectsOfType<game::MessageUI>()) box->close();
+    frames(2);
+    // In a peace area the row goes first.
+    player->isInPeaceArea = true;
+    invite->onActionClicked();
+    ASSERT_TRUE(pumpUntil([&] { return count<InboxRow>(inbox) == 0; }));
+    EXPECT_EQ(received(NetworkCore::ACTION_DELETE_OFFLINE_MESSAGE).size(), 1u);
 }
 
 } // namespace
