@@ -25,12 +25,17 @@ public:
     void onDestroy() override { destroyed = true; }
 protected:
     Inbox* findInbox();
+    // The template's widgets, found by name under the row; rows made without a template have none.
+    void showText(std::string_view widget, const std::string& text, bool literal = false);
+    void showButtonText(std::string_view button, const std::string& text);
+    void showWidget(std::string_view widget, bool shown);
 };
 
 class InboxMoreRow : public AbstractInboxRow {
 public:
     std::string moreButtonLabel;
     void onMoreClicked();
+    bool onMessage(std::string_view message, const engine::MessageArg& arg) override;
     static void describe(engine::Schema<InboxMoreRow>& s) { s.field("moreButtonLabel", &InboxMoreRow::moreButtonLabel); }
 };
 
@@ -38,6 +43,7 @@ class InboxLessRow : public AbstractInboxRow {
 public:
     std::string lessButtonLabel;
     void onMoreClicked();
+    bool onMessage(std::string_view message, const engine::MessageArg& arg) override;
     static void describe(engine::Schema<InboxLessRow>& s) { s.field("lessButtonLabel", &InboxLessRow::lessButtonLabel); }
 };
 
@@ -51,6 +57,7 @@ public:
     bool isReady = false;
 
     void onEnable() override;
+    bool onMessage(std::string_view message, const engine::MessageArg& arg) override;
     void setLoginNotification(std::int32_t value);
     void setMessageNotification(std::int32_t value);
     // The check boxes' change handlers (the box already shows its new state).
@@ -90,8 +97,9 @@ public:
     void onEnable() override;
     void refresh();
     void setSubject(const std::string& text);
-    void setActionLabel(const std::string& text) { actionLabel = text; }
-    void setDeleteLabel(const std::string& text) { deleteLabel = text; }
+    void setActionLabel(const std::string& text);
+    void setDeleteLabel(const std::string& text);
+    bool onMessage(std::string_view message, const engine::MessageArg& arg) override;
     void onActionClicked();
     void onDeleteClicked();
     // The sender's profile.
@@ -141,7 +149,8 @@ public:
     void requestMessages();
     void onMessagesReceived(bool timedOut, const gs::Object& answer);
     void loadFriendList();
-    void showSearchControls() { searchControlsShown = showFriends == 1; }
+    void showSearchControls();
+    bool onMessage(std::string_view message, const engine::MessageArg& arg) override;
     // The rows in screen order.
     std::vector<engine::GameObject*> rows() const;
     NetworkCore* hub() const;
@@ -149,6 +158,7 @@ public:
     static void describe(engine::Schema<Inbox>& s) { describeScreen(s); }
 
 private:
+    void setFriendsButtonLabel(const std::string& text);
     template <class Row>
     Row* addRow(const std::string& name, bool first = false);
     template <class Row>

@@ -1,6 +1,7 @@
 #include "social/Inbox.h"
 
 #include "core/ZELUtil.h"
+#include "economy/NamedWidgets.h"
 #include "social/Composer.h"
 #include "social/PlayerInfoUI.h"
 #include "net/NetworkCore.h"
@@ -12,6 +13,7 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include <ui/Controls.h>
 
 namespace game {
 
@@ -85,17 +87,22 @@ void travelTo(const InboxRecord& record) {
 
 void InboxFriendRow::onEnable() {
     later([self = engine::Ref<InboxFriendRow>(this)] {
-        if (self && !self->destroyed) self->friendLabel = self->friendName;
+        if (!self || self->destroyed) return;
+        self->friendLabel = self->friendName;
+        self->showText("FriendLabel", self->friendName, true);
     });
 }
 
+// Setting a box runs its change handler, which sends nothing while the inbox waits for the preferences.
 void InboxFriendRow::setLoginNotification(std::int32_t value) {
     loginNotification = value;
     loginNotificationCheckbox = value == 1;
+    if (ui::Toggle* box = findNamedUnder<ui::Toggle>(gameObject(), "LoginNotificationCheckbox")) box->setIsOn(value == 1);
 }
 void InboxFriendRow::setMessageNotification(std::int32_t value) {
     messageNotification = value;
     messageNotificationCheckbox = value == 1;
+    if (ui::Toggle* box = findNamedUnder<ui::Toggle>(gameObject(), "MessageNotificationCheckbox")) box->setIsOn(value == 1);
 }
 
 void InboxFriendRow::OnLoginNotificationChecked() {
@@ -134,6 +141,7 @@ void InboxFriendRow::deleteFriend() {
     if (!inbox || !p) return;
     inbox->setInputable(false);
     deleteLabel = "Wait...";
+    showButtonText("DeleteButton", deleteLabel);
     const std::string name = friendName;
     p->deleteFriend(name, [self = engine::Ref<InboxFriendRow>(this), inbox = engine::Ref<Inbox>(inbox), name](bool, const gs::Object*) {
         NetworkCore* h = playerHub();
@@ -155,17 +163,24 @@ void InboxRow::onEnable() {
     });
 }
 
-void InboxRow::setSubject(const std::string& text) { subjectLabel = hasBeenRead == 0 ? newMarker + text : text; }
+void InboxRow::setSubject(const std::string& text) {
+    subjectLabel = hasBeenRead == 0 ? newMarker + text : text;
+    // The subject is the sender's text: only the marker is markup.
+    showText("SubjectLabel", hasBeenRead == 0 ? newMarker + ZELUtil::neutralizeMarkup(text, true) : ZELUtil::neutralizeMarkup(text, true), true);
+}
 
 void InboxRow::refresh() {
     dateLabel = date;
     fromLabel = fromId;
+    showText("DateLabel", date, true);
+    showText("FromLabel", ZELUtil::neutralizeMarkup(fromId, true), true);
     setSubject(subject);
     switch (type) {
     case 2: case 4: case 5: case 7: case 8: case 9: case 10: case 11: case 12: setActionLabel("Accept"); break;
     case 3: case 6:
         setActionLabel("OK");
         deleteButtonShown = false;
+        showWidget("DeleteButton", false);
         break;
     default: break;
     }

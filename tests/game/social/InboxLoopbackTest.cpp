@@ -12,11 +12,13 @@
 #include "social/MessageLogUI.h"
 #include "social/PlayerRelationshipInteraction.h"
 #include "ui/MessageUI.h"
+#include "ui/ZELText.h"
 #include "ui/TradeUI.h"
 
 #include "gameserver_server/FeatureHandlers.h"
 
 #include <gmock/gmock.h>
+#include <ui/Controls.h>
 
 namespace {
 
@@ -35,9 +37,6 @@ protected:
     void SetUp() override {
         game::PlayerRelationshipInteraction::sentFriendRequestsTo.clear();
         TwoPlayers::SetUp();
-        for (const char* c : {"Inbox", "InboxRow", "InboxFriendRow", "InboxMoreRow", "InboxLessRow"})
-            engine.resources().registerTemplate(std::string("ui/") + c,
-                                                {{"name", c}, {"components", {{{"type", c}}}}});
     }
     void TearDown() override {
         TwoPlayers::TearDown();
@@ -87,6 +86,11 @@ protected:
         for (auto* o : inbox->rows())
             if (Row* r = o->getComponent<Row>(); r && k-- == 0) return r;
         return nullptr;
+    }
+    static std::string widgetText(engine::Component& row, const std::string& path) {
+        engine::Transform* t = row.gameObject().transform().find(path);
+        auto* label = t ? t->gameObject().getComponent<game::ZELText>() : nullptr;
+        return label ? label->text() : "<none>";
     }
     // The text of the blocking message box now open, empty when none is.
     std::string shownMessage() {
@@ -142,6 +146,9 @@ TEST_F(InboxTest, NinePlainRowsGetNoMoreRowAndALetterIsFetchedOnce) {
     EXPECT_EQ(count<InboxMoreRow>(inbox), 0u);
     InboxRow* letter = row<InboxRow>(inbox, 0);
     EXPECT_EQ(letter->subjectLabel, std::string(InboxRow::newMarker) + "s8");  // newest first
+    // The template's labels show the row.
+    EXPECT_THAT(widgetText(*letter, "SubjectLabel"), testing::AllOf(testing::HasSubstr("*NEW*"), testing::EndsWith(" s8")));
+    EXPECT_EQ(widgetText(*letter, "FromLabel"), "bob");
     letter->onActionClicked();
     ASSERT_TRUE(pumpUntil([&] { return letter->actionLabel == "Read"; }));
     EXPECT_EQ(letter->msgBody, "body8");
@@ -150,6 +157,8 @@ TEST_F(InboxTest, NinePlainRowsGetNoMoreRowAndALetterIsFetchedOnce) {
     EXPECT_EQ(received(NetworkCore::ACTION_GET_OFFLINE_MESSAGE_BODY).size(), 1u);
     letter->refresh();
     EXPECT_EQ(letter->subjectLabel, "s8");
+    EXPECT_EQ(widgetText(*letter, "SubjectLabel"), "s8");
+    EXPECT_EQ(widgetText(*letter, "ActionButton/Text"), "Read");
 }
 
 TEST_F(InboxTest, FriendRequestAcceptedAddsTheFriendAndLeavesTheInbox) {
@@ -201,6 +210,16 @@ TEST_F(InboxTest, FriendsModeListsPagesOfTenWithPreferences) {
     EXPECT_EQ(count<InboxFriendRow>(inbox), 10u);
     EXPECT_EQ(names(inbox).back(), "more");
     ASSERT_TRUE(pumpUntil([&] { return row<InboxFriendRow>(inbox, 9)->isReady; }));
+    // The check box is the template's: ticking it sends the preference once the row is ready.
+    InboxFriendRow* first = row<InboxFriendRow>(inbox, 0);
+    auto* login = first->gameObject().transform().find("LoginNotificationCheckbox")->gameObject().getComponent<ui::Toggle>();
+    ASSERT_NE(login, nullptr);
+    EXPECT_FALSE(login->isOn());
+    EXPECT_EQ(widgetText(*first, "FriendLabel"), "Pal0");
+    login->setIsOn(true);
+    EXPECT_EQ(first->loginNotification, 1);
+    flushToServer(*alice);
+    ASSERT_TRUE(pumpUntil([&] { return received(NetworkCore::ACTION_SET_FRIEND_PREFERENCE).size() == 1; }));
     row<InboxMoreRow>(inbox, 0)->onMoreClicked();
     waitIdle(inbox);
     row<InboxMoreRow>(inbox, 0)->onMoreClicked();
