@@ -526,3 +526,28 @@ TEST_F(InboxHomeBaseTest, ATournamentInvitationNeedsAPeaceArea) {
 }
 
 } // namespace
+
+namespace {
+
+// The chat log from its template: the label shows the joined history, the bar keeps a place scrolled back,
+// and the typed line leaves the input when said.
+TEST_F(InboxTest, TheChatLogShowsItsHistoryInTheTemplatesWidgets) {
+    auto* log = game::ZELUtil::findOrCreate<game::MessageLogUI>(game::MessageLogUI::OBJECT_NAME);
+    ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(log->messageLogTextHolder && log->scrollBar && log->messageInput);
+    log->showLog({"one\nline", "two"}, true);
+    EXPECT_EQ(log->messageLogTextHolder->text(), "oneline\ntwo");
+    frames(2);
+    log->scrollBar->setValue(0.5f);
+    EXPECT_FALSE(log->isAtBottom());
+    log->showLog({"three"}, false);
+    frames(2);
+    EXPECT_FLOAT_EQ(log->scrollBar->value(), 0.5f);
+    log->messageInput->setText("  hi  ");
+    log->gameObject().sendMessage("Say");
+    EXPECT_EQ(log->messageInput->text(), "");
+    frames(2);
+    EXPECT_FLOAT_EQ(log->scrollBar->value(), 0.0f);  // what the player says scrolls to the end
+}
+
+} // namespace
