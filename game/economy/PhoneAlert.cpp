@@ -21,20 +21,23 @@ void PhoneAlert::awake() {
 void PhoneAlert::start() { setOn(false); }
 
 void PhoneAlert::switchTo(bool on) {
+    if (on && blinking) return;  // one blink routine, or the icon would flicker out of step
     blinking = on;
+    ++blinkRun;
     if (!on) {
         if (image) image->setActive(false);
         return;
     }
-    // Hidden for a second, shown for a second, in turn, while blinking.
-    startRoutine([](engine::Ref<PhoneAlert> self) -> engine::Routine {
+    // Hidden for a second, shown for a second, in turn, while blinking; a routine left over from before a
+    // switch-off ends at its next step even when the icon is on again.
+    startRoutine([](engine::Ref<PhoneAlert> self, std::uint64_t run) -> engine::Routine {
         bool phase = false;
-        while (self && self->blinking) {
+        while (self && self->blinking && self->blinkRun == run) {
             if (self->image) self->image->setActive(phase);
             phase = !phase;
             co_await engine::seconds(1.0);
         }
-    }(engine::Ref<PhoneAlert>(this)));
+    }(engine::Ref<PhoneAlert>(this), blinkRun));
 }
 
 } // namespace game

@@ -4,6 +4,8 @@
 
 #include <engine/Ref.h>
 
+#include <cstdint>
+
 namespace engine { class GameObject; }
 
 namespace game {
@@ -11,8 +13,8 @@ namespace game {
 // The HUD phone icon: blinks while new mail waits. Whether it is on decides what the HUD message button opens.
 class PhoneAlert : public ZELObject {
 public:
-    // Switches every icon on (each starts a new blink routine) or off (hidden at once; routines end at
-    // their next step).
+    // Switches every icon on (an icon not yet blinking starts its blink routine) or off (hidden at once; the
+    // routine ends at its next step).
     static void setOn(bool on);
     static bool isOn() { return alertOn; }
 
@@ -25,6 +27,7 @@ public:
 
 private:
     void switchTo(bool on);
+    std::uint64_t blinkRun = 0;
     static inline bool alertOn = false;
 };
 

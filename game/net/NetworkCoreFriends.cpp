@@ -206,7 +206,8 @@ std::optional<LocationInvitation> NetworkSocial::readLocationInvitation(
             if (!v) return std::nullopt;
             invitation.position[i] = *v;
         }
-    } else if (parts.size() == 2) {
+    } else if (parts.size() == 2 || parts.size() >= 5) {
+        // Longer places name their scene and room first; the rest is not read.
         invitation.kind = LocationInvitation::Kind::Scene;
         invitation.scene = std::string(parts[0]);
         invitation.room = std::string(parts[1]);
@@ -323,7 +324,8 @@ void NetworkSocial::sendHouseInvite(std::string toId, std::optional<std::string>
 }
 
 bool NetworkSocial::acceptLocationInvitation(const InboxRecord& record,
-                                             std::function<void(const LocationInvitation&)> travel) {
+                                             std::function<void(const LocationInvitation&)> travel,
+                                             std::function<void()> warIsOver) {
     std::function<bool(std::string_view)> known = socialServices.isKnownScene;
     if (!known) {
         known = [](std::string_view scene) {
@@ -343,8 +345,12 @@ bool NetworkSocial::acceptLocationInvitation(const InboxRecord& record,
         if (travel) travel(*invitation);
         return true;
     }
-    isClanWarOn(invitation->room, [invitation = *invitation, travel](bool timedOut, const gs::Object* answer) {
-        if (timedOut || !answer || !answer->getBool("on").value_or(false)) return;
+    isClanWarOn(invitation->room, [invitation = *invitation, travel, warIsOver](bool timedOut, const gs::Object* answer) {
+        if (timedOut || !answer) return;
+        if (!answer->getBool("on").value_or(false)) {
+            if (warIsOver) warIsOver();
+            return;
+        }
         if (travel) travel(invitation);
     });
     return true;

@@ -145,8 +145,9 @@ public:
                          std::int32_t portalId, std::array<float, 3> pos, ResponseCallback callback);
     // Acts on a location invitation (inbox kind 5): rejected with a warning unless it reads whole and names
     // a known scene; a clan war is joined only once the server says it is still on. travel gets the checked
-    // place. False when rejected at once.
-    bool acceptLocationInvitation(const InboxRecord& record, std::function<void(const LocationInvitation&)> travel);
+    // place; warIsOver runs when the server says the war has ended. False when rejected at once.
+    bool acceptLocationInvitation(const InboxRecord& record, std::function<void(const LocationInvitation&)> travel,
+                                  std::function<void()> warIsOver = {});
     void reportToxic(std::string target);
     void mutePlayer(std::string target);
 

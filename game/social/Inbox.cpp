@@ -1,7 +1,9 @@
 #include "social/Inbox.h"
 
 #include "core/ZELUtil.h"
+#include "economy/NamedWidgets.h"
 #include "economy/PhoneAlert.h"
+#include "ui/ZELText.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
 #include "services/PlatformServices.h"
@@ -11,6 +13,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include <ui/Controls.h>
 
 #include <algorithm>
 #include <cctype>
@@ -86,6 +89,10 @@ NetworkCore* Inbox::hub() const { return player ? player->getNetworkCore() : nul
 void Inbox::start() {
     player = ZELUtil::getPlayer();
     PhoneAlert::setOn(false);
+    if (!rowParent)
+        if (ui::ScrollRect* list = findNamedUnder<ui::ScrollRect>(gameObject(), "RowList"))
+            if (engine::Transform* content = list->gameObject().transform().find("Rows"))
+                rowParent = engine::Ref<engine::GameObject>(&content->gameObject());
     if (!rowParent) rowParent = engine::Ref<engine::GameObject>(&engine().createObject("Rows", &transform()));
     friendNames = player ? &player->getFriendsList() : &searchedFriends;
     if (NetworkCore::isConnecting) return closeAndReOpenPreviousUI();
@@ -248,13 +255,19 @@ void Inbox::reload() {
     loadNextPage();
 }
 
+void Inbox::setFriendsButtonLabel(const std::string& text) {
+    friendsButtonLabel = text;
+    ui::Button* b = findNamedUnder<ui::Button>(gameObject(), "FriendsButton");
+    if (ZELText* label = b ? b->gameObject().getComponentInChildren<ZELText>(true) : nullptr) label->setText(text);
+}
+
 void Inbox::onFriendsClicked() {
     if (!isInputable() || NetworkCore::isConnecting) return;
-    friendsButtonLabel = "Wait...";
+    setFriendsButtonLabel("Wait...");
     later([self = engine::Ref<Inbox>(this)] {
         if (!self || self->destroyed) return;
         self->showFriends = self->showFriends == 1 ? 0 : 1;
-        self->friendsButtonLabel = self->showFriends == 1 ? "Inbox" : "Friends";
+        self->setFriendsButtonLabel(self->showFriends == 1 ? "Inbox" : "Friends");
         self->reload();
     });
 }
@@ -294,6 +307,27 @@ void Inbox::onFriendsSearchClicked() {
             });
         });
     });
+}
+
+void Inbox::showSearchControls() {
+    searchControlsShown = showFriends == 1;
+    for (const char* name : {"FriendsSearchInput", "FriendsSearchButton"})
+        if (engine::Transform* t = transform().find(std::string("Panel/") + name)) t->gameObject().setActive(searchControlsShown);
+}
+
+bool Inbox::onMessage(std::string_view message, const engine::MessageArg& arg) {
+    if (message == "onCancelClicked") {
+        onCancelClicked();
+    } else if (message == "onFriendsClicked") {
+        onFriendsClicked();
+    } else if (message == "onFriendsSearchClicked") {
+        if (ui::InputField* field = findNamedUnder<ui::InputField>(gameObject(), "FriendsSearchInput"))
+            friendsSearchInput = field->text();
+        onFriendsSearchClicked();
+    } else {
+        return AbstractUI::onMessage(message, arg);
+    }
+    return true;
 }
 
 void Inbox::onCancelClicked() {

@@ -3,6 +3,7 @@
 
 #include "net/NetworkSocial.h"
 #include "ui/AbstractUI.h"
+#include "ui/GenericListUI.h"
 
 #include <engine/Ref.h>
 
@@ -24,12 +25,17 @@ public:
     void onDestroy() override { destroyed = true; }
 protected:
     Inbox* findInbox();
+    // The template's widgets, found by name under the row; rows made without a template have none.
+    void showText(std::string_view widget, const std::string& text, bool literal = false);
+    void showButtonText(std::string_view button, const std::string& text);
+    void showWidget(std::string_view widget, bool shown);
 };
 
 class InboxMoreRow : public AbstractInboxRow {
 public:
     std::string moreButtonLabel;
     void onMoreClicked();
+    bool onMessage(std::string_view message, const engine::MessageArg& arg) override;
     static void describe(engine::Schema<InboxMoreRow>& s) { s.field("moreButtonLabel", &InboxMoreRow::moreButtonLabel); }
 };
 
@@ -37,6 +43,7 @@ class InboxLessRow : public AbstractInboxRow {
 public:
     std::string lessButtonLabel;
     void onMoreClicked();
+    bool onMessage(std::string_view message, const engine::MessageArg& arg) override;
     static void describe(engine::Schema<InboxLessRow>& s) { s.field("lessButtonLabel", &InboxLessRow::lessButtonLabel); }
 };
 
@@ -50,6 +57,7 @@ public:
     bool isReady = false;
 
     void onEnable() override;
+    bool onMessage(std::string_view message, const engine::MessageArg& arg) override;
     void setLoginNotification(std::int32_t value);
     void setMessageNotification(std::int32_t value);
     // The check boxes' change handlers (the box already shows its new state).
@@ -58,7 +66,20 @@ public:
     void setFriendPreference();
     void onDeleteClicked();
     void deleteFriend();
+    // The friend's profile.
+    void onInfoClicked();
+    // The friend actions list over the inbox, and its rows (the same for every page).
+    void onActionClicked();
+    void getItems(GenericListUI::ItemsCallback callback, int page, GenericListUI* list);
+    void openComposer();
+    // Invites the friend to where the player stands; nothing is sent from a war or a room of another scene.
+    void inviteToHouse(const std::string& name);
+    engine::Ref<GenericListUI> actionsList;
     static void describe(engine::Schema<InboxFriendRow>& s) { s.field("deleteLabel", &InboxFriendRow::deleteLabel); }
+
+private:
+    // "Invite to location" is offered: not in a war, and in the home base or the own home.
+    bool mayInviteHere();
 };
 
 class InboxRow : public AbstractInboxRow {
@@ -76,10 +97,13 @@ public:
     void onEnable() override;
     void refresh();
     void setSubject(const std::string& text);
-    void setActionLabel(const std::string& text) { actionLabel = text; }
-    void setDeleteLabel(const std::string& text) { deleteLabel = text; }
+    void setActionLabel(const std::string& text);
+    void setDeleteLabel(const std::string& text);
+    bool onMessage(std::string_view message, const engine::MessageArg& arg) override;
     void onActionClicked();
     void onDeleteClicked();
+    // The sender's profile.
+    void onInfoClicked();
     void deleteMessage(bool addFriend, std::function<void()> onDone = {});
     // Opens the composer with the letter as the reply's quote; counts the openings until the composer lands.
     void openReply();
@@ -125,7 +149,8 @@ public:
     void requestMessages();
     void onMessagesReceived(bool timedOut, const gs::Object& answer);
     void loadFriendList();
-    void showSearchControls() { searchControlsShown = showFriends == 1; }
+    void showSearchControls();
+    bool onMessage(std::string_view message, const engine::MessageArg& arg) override;
     // The rows in screen order.
     std::vector<engine::GameObject*> rows() const;
     NetworkCore* hub() const;
@@ -133,6 +158,7 @@ public:
     static void describe(engine::Schema<Inbox>& s) { describeScreen(s); }
 
 private:
+    void setFriendsButtonLabel(const std::string& text);
     template <class Row>
     Row* addRow(const std::string& name, bool first = false);
     template <class Row>

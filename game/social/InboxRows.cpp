@@ -1,16 +1,20 @@
 #include "social/Inbox.h"
 
 #include "core/ZELUtil.h"
+#include "economy/NamedWidgets.h"
 #include "social/Composer.h"
 #include "social/TournamentUI.h"
+#include "social/PlayerInfoUI.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
 #include "quests/NewQuest.h"
 #include "ui/MessageUI.h"
 #include "economy/TradeUI.h"
+#include "world/Portal.h"
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include <ui/Controls.h>
 
 namespace game {
 
@@ -46,23 +50,60 @@ const char* clanWarErrorKey(std::int32_t err) {
     }
 }
 
+// A location invitation's place, once its row is gone: two fields travel by scene and room, four by scene,
+// room, portal and position; a clan-war call asks for the rules first and joins only a war still on.
+void travelTo(const InboxRecord& record) {
+    NetworkCore* hub = playerHub();
+    if (!hub) return;
+    const auto anyScene = [](std::string_view) { return true; };
+    const auto kind = NetworkSocial::readLocationInvitation(record.variable, anyScene);
+    const auto go = [](const LocationInvitation& place) {
+        PlayerAttackComponent* pl = ZELUtil::getPlayer();
+        if (!pl) return;
+        closeInbox();
+        switch (place.kind) {
+        case LocationInvitation::Kind::ClanWar: return pl->joinWarRoom(place.scene, place.room);
+        case LocationInvitation::Kind::Place:
+            return pl->gotoPlayerLocation(place.scene, place.room, place.portalId,
+                                          glm::vec3(place.position[0], place.position[1], place.position[2]));
+        case LocationInvitation::Kind::Scene:
+            pl->expliciteRoomNameToGoTo = place.room;
+            pl->gotoLevel(true, place.scene);
+            return;
+        }
+    };
+    if (!kind || kind->kind != LocationInvitation::Kind::ClanWar) {
+        if (!hub->acceptLocationInvitation(record, go)) closeInbox();
+        return;
+    }
+    confirm({"clanRules1", "clanRules2"}, [record, go] {
+        if (NetworkCore* h = playerHub())
+            if (!h->acceptLocationInvitation(record, go, [] { blockingMessage("warIsOver"); })) closeInbox();
+    });
+}
+
 } // namespace
 
 // ---- friend rows ---------------------------------------------------------------------------------------
 
 void InboxFriendRow::onEnable() {
     later([self = engine::Ref<InboxFriendRow>(this)] {
-        if (self && !self->destroyed) self->friendLabel = self->friendName;
+        if (!self || self->destroyed) return;
+        self->friendLabel = self->friendName;
+        self->showText("FriendLabel", self->friendName, true);
     });
 }
 
+// Setting a box runs its change handler, which sends nothing while the inbox waits for the preferences.
 void InboxFriendRow::setLoginNotification(std::int32_t value) {
     loginNotification = value;
     loginNotificationCheckbox = value == 1;
+    if (ui::Toggle* box = findNamedUnder<ui::Toggle>(gameObject(), "LoginNotificationCheckbox")) box->setIsOn(value == 1);
 }
 void InboxFriendRow::setMessageNotification(std::int32_t value) {
     messageNotification = value;
     messageNotificationCheckbox = value == 1;
+    if (ui::Toggle* box = findNamedUnder<ui::Toggle>(gameObject(), "MessageNotificationCheckbox")) box->setIsOn(value == 1);
 }
 
 void InboxFriendRow::OnLoginNotificationChecked() {
@@ -101,6 +142,7 @@ void InboxFriendRow::deleteFriend() {
     if (!inbox || !p) return;
     inbox->setInputable(false);
     deleteLabel = "Wait...";
+    showButtonText("DeleteButton", deleteLabel);
     const std::string name = friendName;
     p->deleteFriend(name, [self = engine::Ref<InboxFriendRow>(this), inbox = engine::Ref<Inbox>(inbox), name](bool, const gs::Object*) {
         NetworkCore* h = playerHub();
@@ -122,17 +164,24 @@ void InboxRow::onEnable() {
     });
 }
 
-void InboxRow::setSubject(const std::string& text) { subjectLabel = hasBeenRead == 0 ? newMarker + text : text; }
+void InboxRow::setSubject(const std::string& text) {
+    subjectLabel = hasBeenRead == 0 ? newMarker + text : text;
+    // The subject is the sender's text: only the marker is markup.
+    showText("SubjectLabel", hasBeenRead == 0 ? newMarker + ZELUtil::neutralizeMarkup(text, true) : ZELUtil::neutralizeMarkup(text, true), true);
+}
 
 void InboxRow::refresh() {
     dateLabel = date;
     fromLabel = fromId;
+    showText("DateLabel", date, true);
+    showText("FromLabel", ZELUtil::neutralizeMarkup(fromId, true), true);
     setSubject(subject);
     switch (type) {
     case 2: case 4: case 5: case 7: case 8: case 9: case 10: case 11: case 12: setActionLabel("Accept"); break;
     case 3: case 6:
         setActionLabel("OK");
         deleteButtonShown = false;
+        showWidget("DeleteButton", false);
         break;
     default: break;
     }
@@ -161,6 +210,12 @@ void InboxRow::onDeleteClicked() {
     confirm({"sureToDeleteMsg"}, [self = engine::Ref<InboxRow>(this)] {
         if (self && !self->destroyed) self->deleteMessage(false);
     });
+}
+
+void InboxRow::onInfoClicked() {
+    Inbox* inbox = findInbox();
+    if (!inbox || !inbox->isInputable()) return;
+    if (PlayerInfoUI* info = ZELUtil::findOrCreate<PlayerInfoUI>()) info->setPlayerName(fromId);
 }
 
 void InboxRow::openReply() {
@@ -219,18 +274,7 @@ void InboxRow::onActionClicked() {
     case 5: {
         if (busyForTravel()) return blockingMessage("cannotLeaveFight");
         InboxRecord record{id, fromId, subject, date, type, hasBeenRead != 0, variable};
-        return deleteMessage(false, [record] {
-            NetworkCore* hub = playerHub();
-            if (!hub) return;
-            hub->acceptLocationInvitation(record, [](const LocationInvitation& place) {
-                PlayerAttackComponent* pl = ZELUtil::getPlayer();
-                if (!pl) return;
-                closeInbox();
-                if (place.kind == LocationInvitation::Kind::ClanWar) return pl->joinWarRoom(place.scene, place.room);
-                pl->expliciteRoomNameToGoTo = place.room;
-                pl->gotoLevel(true, place.scene);
-            });
-        });
+        return deleteMessage(false, [record] { travelTo(record); });
     }
     case 7:
         if (busyForTravel()) return blockingMessage("cannotLeaveFight");
@@ -293,7 +337,7 @@ void InboxRow::onActionClicked() {
             const auto comma = variable.find(',');
             const std::string clan = variable.substr(0, comma);
             const std::string map = comma == std::string::npos ? std::string() : variable.substr(comma + 1);
-            confirm({MessageUI::translateWithArg("warRequest1", clan) + "\n[F5B800]At: " + map + "[-]", "clanRules1",
+            confirm({MessageUI::translateWithArg("warRequest1", clan) + "\n[F5B800]At: " + Portal::translate(map) + "[-]", "clanRules1",
                      "clanRules2"},
                     [clan, map] {
                         PlayerAttackComponent* me = ZELUtil::getPlayer();

@@ -1,6 +1,8 @@
 #include "social/MessageLogUI.h"
 
 #include "core/ZELUtil.h"
+#include "economy/NamedWidgets.h"
+#include "ui/ZELText.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
 #include "social/Inbox.h"
@@ -27,7 +29,32 @@ NetworkCore* playerHub() {
 
 void MessageLogUI::awake() {
     AbstractUI::awake();
+    engine::GameObject& root = gameObject();
+    messageLogTextHolder = findNamedUnder<ZELText>(root, "MessageLogText");
+    scrollBar = findNamedUnder<ui::Scrollbar>(root, "MessageLogScrollbar");
+    messageInput = findNamedUnder<ui::InputField>(root, "MessageInput");
     scrollToEnd();
+}
+
+void MessageLogUI::scrollToEnd() {
+    scrollValue = 0;
+    if (ui::Scrollbar* bar = scrollBar.get()) bar->setValue(0);
+}
+
+bool MessageLogUI::onMessage(std::string_view message, const engine::MessageArg& arg) {
+    if (message == "Say" || message == "Yell") {
+        if (ui::InputField* field = messageInput.get()) messageIF = field->text();
+        if (message == "Say") Say();
+        else Yell();
+        if (ui::InputField* field = messageInput.get(); field && messageIF.empty()) field->setText("");
+    } else if (message == "OnInboxClicked") {
+        OnInboxClicked();
+    } else if (message == "Close") {
+        Close();
+    } else {
+        return AbstractUI::onMessage(message, arg);
+    }
+    return true;
 }
 
 void MessageLogUI::update() {
@@ -48,6 +75,8 @@ void MessageLogUI::showLog(const std::vector<std::string>& lines, bool forceScro
         for (char c : lines[i])
             if (c != '\n' && c != '\r') shownText += c;
     }
+    // The history holds other players' lines: shown as typed, never as markup or keys.
+    if (ZELText* label = messageLogTextHolder.get()) label->setLiteralText(ZELUtil::neutralizeMarkup(shownText, true));
     if (!scroll) return;
     if (ZELUtil* util = ZELUtil::getInstance())
         util->invokeLater([self = engine::Ref<MessageLogUI>(this)] {

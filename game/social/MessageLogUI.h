@@ -2,12 +2,17 @@
 
 #include "ui/AbstractUI.h"
 
+#include <engine/Ref.h>
+#include <ui/Controls.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace game {
+
+class ZELText;
 
 // A "/send" line read into its recipient and text.
 struct ChatCommand {
@@ -27,12 +32,16 @@ public:
     std::string shownText;
     // The input field's text.
     std::string messageIF;
+    // The template's widgets, when it has them: the log label, its scroll bar and the input.
+    engine::Ref<ZELText> messageLogTextHolder;
+    engine::Ref<ui::Scrollbar> scrollBar;
+    engine::Ref<ui::InputField> messageInput;
 
-    bool isAtBottom() const { return scrollValue < 0.001f; }
+    bool isAtBottom() const { return (scrollBar ? scrollBar->value() : scrollValue) < 0.001f; }
     // Shows the lines (each without its line breaks) joined by line feeds; scrolls to the end one frame
     // later when asked or already there.
     void showLog(const std::vector<std::string>& lines, bool forceScroll);
-    void scrollToEnd() { scrollValue = 0; }
+    void scrollToEnd();
     void Say();
     void Yell();
     void OnInboxClicked();
@@ -40,6 +49,7 @@ public:
     bool getControlsEnabled() override;
 
     void awake() override;
+    bool onMessage(std::string_view message, const engine::MessageArg& arg) override;
     void update() override;
 
     // Every "[" and "]" blanked, then trimmed.

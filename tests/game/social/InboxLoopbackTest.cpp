@@ -3,19 +3,24 @@
 
 #include "TwoPlayersFixture.h"
 
+#include "core/InfirmaryInitializer.h"
 #include "social/TournamentUI.h"
 
 #include "economy/PhoneAlert.h"
 #include "player/PlayerAttackComponent.h"
+#include "social/Composer.h"
 #include "social/Inbox.h"
+#include "ui/GenericListUI.h"
 #include "social/MessageLogUI.h"
 #include "social/PlayerRelationshipInteraction.h"
 #include "ui/MessageUI.h"
 #include "economy/TradeUI.h"
+#include "ui/ZELText.h"
 
 #include "gameserver_server/FeatureHandlers.h"
 
 #include <gmock/gmock.h>
+#include <ui/Controls.h>
 
 namespace {
 
@@ -34,9 +39,6 @@ protected:
     void SetUp() override {
         game::PlayerRelationshipInteraction::sentFriendRequestsTo.clear();
         TwoPlayers::SetUp();
-        for (const char* c : {"Inbox", "InboxRow", "InboxFriendRow", "InboxMoreRow", "InboxLessRow"})
-            engine.resources().registerTemplate(std::string("ui/") + c,
-                                                {{"name", c}, {"components", {{{"type", c}}}}});
     }
     void TearDown() override {
         TwoPlayers::TearDown();
@@ -86,6 +88,11 @@ protected:
         for (auto* o : inbox->rows())
             if (Row* r = o->getComponent<Row>(); r && k-- == 0) return r;
         return nullptr;
+    }
+    static std::string widgetText(engine::Component& row, const std::string& path) {
+        engine::Transform* t = row.gameObject().transform().find(path);
+        auto* label = t ? t->gameObject().getComponent<game::ZELText>() : nullptr;
+        return label ? label->text() : "<none>";
     }
     // The text of the blocking message box now open, empty when none is.
     std::string shownMessage() {
@@ -141,6 +148,9 @@ TEST_F(InboxTest, NinePlainRowsGetNoMoreRowAndALetterIsFetchedOnce) {
     EXPECT_EQ(count<InboxMoreRow>(inbox), 0u);
     InboxRow* letter = row<InboxRow>(inbox, 0);
     EXPECT_EQ(letter->subjectLabel, std::string(InboxRow::newMarker) + "s8");  // newest first
+    // The template's labels show the row.
+    EXPECT_THAT(widgetText(*letter, "SubjectLabel"), testing::AllOf(testing::HasSubstr("*NEW*"), testing::EndsWith(" s8")));
+    EXPECT_EQ(widgetText(*letter, "FromLabel"), "bob");
     letter->onActionClicked();
     ASSERT_TRUE(pumpUntil([&] { return letter->actionLabel == "Read"; }));
     EXPECT_EQ(letter->msgBody, "body8");
@@ -149,6 +159,8 @@ TEST_F(InboxTest, NinePlainRowsGetNoMoreRowAndALetterIsFetchedOnce) {
     EXPECT_EQ(received(NetworkCore::ACTION_GET_OFFLINE_MESSAGE_BODY).size(), 1u);
     letter->refresh();
     EXPECT_EQ(letter->subjectLabel, "s8");
+    EXPECT_EQ(widgetText(*letter, "SubjectLabel"), "s8");
+    EXPECT_EQ(widgetText(*letter, "ActionButton/Text"), "Read");
 }
 
 TEST_F(InboxTest, FriendRequestAcceptedAddsTheFriendAndLeavesTheInbox) {
@@ -200,6 +212,16 @@ TEST_F(InboxTest, FriendsModeListsPagesOfTenWithPreferences) {
     EXPECT_EQ(count<InboxFriendRow>(inbox), 10u);
     EXPECT_EQ(names(inbox).back(), "more");
     ASSERT_TRUE(pumpUntil([&] { return row<InboxFriendRow>(inbox, 9)->isReady; }));
+    // The check box is the template's: ticking it sends the preference once the row is ready.
+    InboxFriendRow* first = row<InboxFriendRow>(inbox, 0);
+    auto* login = first->gameObject().transform().find("LoginNotificationCheckbox")->gameObject().getComponent<ui::Toggle>();
+    ASSERT_NE(login, nullptr);
+    EXPECT_FALSE(login->isOn());
+    EXPECT_EQ(widgetText(*first, "FriendLabel"), "Pal0");
+    login->setIsOn(true);
+    EXPECT_EQ(first->loginNotification, 1);
+    flushToServer(*alice);
+    ASSERT_TRUE(pumpUntil([&] { return received(NetworkCore::ACTION_SET_FRIEND_PREFERENCE).size() == 1; }));
     row<InboxMoreRow>(inbox, 0)->onMoreClicked();
     waitIdle(inbox);
     row<InboxMoreRow>(inbox, 0)->onMoreClicked();
@@ -277,8 +299,8 @@ TEST(ChatCommand, LinesParseByTheQuoteRule) {
 
 namespace {
 
-// The blink under a fixed clock: hidden first, then a second each way; one routine per switch-on, and
-// switching off hides at once and ends both.
+// The blink under a fixed clock: hidden first, then a second each way; one routine however often it goes
+// on, and switching off hides at once.
 TEST(PhoneAlertBlink, HiddenFirstThenASecondEachWay) {
     engine::Engine eng;
     game::ZELUtil::resetRun();
@@ -298,11 +320,24 @@ TEST(PhoneAlertBlink, HiddenFirstThenASecondEachWay) {
     eng.runFor(1.0, 0.1);
     EXPECT_FALSE(image.activeSelf());
 
-    game::PhoneAlert::setOn(true);  // a second routine alongside the first
-    eng.runFor(0.1, 0.1);
-    game::PhoneAlert::setOn(false);
+    // Switched on again in a shown second: still the one routine, which a second one would have hidden.
+    eng.runFor(1.4, 0.1);
+    EXPECT_TRUE(image.activeSelf());
+    game::PhoneAlert::setOn(true);
+    EXPECT_TRUE(image.activeSelf());
+    eng.runFor(0.3, 0.1);
+    EXPECT_TRUE(image.activeSelf());
+    // Off and on again in a hidden second: the old routine must not show the icon at its next step.
+    eng.runFor(0.6, 0.1);
     EXPECT_FALSE(image.activeSelf());
+    game::PhoneAlert::setOn(false);
     EXPECT_FALSE(alert.blinking);
+    game::PhoneAlert::setOn(true);
+    eng.runFor(0.9, 0.1);
+    EXPECT_FALSE(image.activeSelf());
+    eng.runFor(0.4, 0.1);
+    EXPECT_TRUE(image.activeSelf());
+    game::PhoneAlert::setOn(false);
     eng.runFor(3.0, 0.1);
     EXPECT_FALSE(image.activeSelf());
     game::ZELUtil::resetRun();
@@ -373,6 +408,175 @@ TEST_F(InboxTest, ATournamentInvitationOpensTheTournamentOnlyInPeace) {
     invitation->onActionClicked();
     ASSERT_TRUE(pumpUntil([&] { return engine.find("TournamentInfoUI") != nullptr; }));
     EXPECT_EQ(engine.find("TournamentInfoUI")->getComponent<game::TournamentInfoUI>()->tournamentName, "bob");
+}
+
+} // namespace
+
+namespace {
+
+// Friend actions and invitations from the home base, where both players stand in the scene's own room.
+class InboxHomeBaseTest : public InboxTest {
+protected:
+    std::string sceneName() const override { return "BD_Infirmary"; }
+    std::string roomName() const override { return "BD_Infirmary"; }
+    void SetUp() override {
+        savedHomeBase = game::InfirmaryInitializer::HOME_BASE_SCENE;
+        InboxTest::SetUp();
+        game::InfirmaryInitializer::HOME_BASE_SCENE = "BD_Infirmary";  // as sign-in names it
+    }
+    void TearDown() override {
+        InboxTest::TearDown();
+        game::InfirmaryInitializer::HOME_BASE_SCENE = savedHomeBase;
+    }
+    std::string savedHomeBase;
+
+    game::GenericListUI* openActions(InboxFriendRow* friendRow) {
+        friendRow->onActionClicked();
+        frames(3);
+        auto* list = friendRow->actionsList.get();
+        EXPECT_NE(list, nullptr);
+        return list;
+    }
+    static std::vector<std::string> labels(game::GenericListUI* list) {
+        std::vector<std::string> out;
+        for (auto* r : list->rows())
+            if (auto* b = dynamic_cast<game::ButtonListItem*>(r)) out.push_back(b->mainLabel ? b->mainLabel->text() : "?");
+        return out;
+    }
+    InboxFriendRow* friendsMode(Inbox* inbox) {
+        inbox->onFriendsClicked();
+        waitIdle(inbox);
+        return row<InboxFriendRow>(inbox, 0);
+    }
+};
+
+TEST_F(InboxHomeBaseTest, FriendActionsOfferTheInvitationOnlyOutsideAWar) {
+    player->friendsList.push_back("bob");
+    Inbox* inbox = open();
+    InboxFriendRow* pal = friendsMode(inbox);
+    ASSERT_NE(pal, nullptr);
+    game::GenericListUI* list = openActions(pal);
+    ASSERT_NE(list, nullptr);
+    EXPECT_THAT(labels(list), testing::ElementsAre("Compose message", "Invite to location"));
+    ASSERT_TRUE(list->titleLabel);
+    EXPECT_EQ(list->titleLabel->text(), "Friend Actions");
+    list->closeAndReOpenPreviousUI();
+    frames(2);
+
+    player->isInClanWar = true;
+    list = openActions(pal);
+    ASSERT_NE(list, nullptr);
+    EXPECT_THAT(labels(list), testing::ElementsAre("Compose message"));
+    // Composing closes the list and opens the composer to the friend, as a new message.
+    dynamic_cast<game::ButtonListItem*>(list->rows()[0])->onClickEvent();
+    frames(2);
+    auto* composer = engine.find("Composer") ? engine.find("Composer")->getComponent<game::Composer>() : nullptr;
+    ASSERT_NE(composer, nullptr);
+    EXPECT_EQ(composer->toId, "bob");
+    EXPECT_TRUE(composer->isNewMessage);
+}
+
+TEST_F(InboxHomeBaseTest, AnInvitationFromTheHomeBaseReachesTheFriendAsAPlace) {
+    player->friendsList.push_back("bob");
+    player->getMyTransformForMoving().setPosition({1.5f, 0, -2});
+    Inbox* inbox = open();
+    InboxFriendRow* pal = friendsMode(inbox);
+    ASSERT_NE(pal, nullptr);
+    game::GenericListUI* list = openActions(pal);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rows().size(), 2u);
+    dynamic_cast<game::ButtonListItem*>(list->rows()[1])->onClickEvent();
+    ASSERT_TRUE(pumpUntil([&] { return !shownMessage().empty(); }));
+    EXPECT_EQ(shownMessage(), "userInvitedToHouse|");
+    for (auto* box : engine.findObjectsOfType<game::MessageUI>()) box->close();
+
+    // Bob's inbox holds the place: the room and scene of the home base, no portal, alice's position.
+    CallbackLog page;
+    bob->getOfflineMessages(0, page.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !page.calls.empty(); }));
+    auto records = game::NetworkSocial::readInbox(*page.calls[0].answer);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].type, 5);
+    EXPECT_EQ(records[0].variable, "BD_Infirmary,BD_Infirmary,-1,1.500000|0.000000|-2.000000");
+
+    // A name the server cannot reach now.
+    ASSERT_TRUE(pumpUntil([&] { return shownMessage().empty(); }));
+    pal->inviteToHouse("carl");
+    ASSERT_TRUE(pumpUntil([&] { return !shownMessage().empty(); }));
+    EXPECT_EQ(shownMessage(), "userOffline|");
+}
+
+TEST_F(InboxHomeBaseTest, AFourFieldPlaceTravelsByPortalAndPosition) {
+    CallbackLog sent;
+    // Bob invites alice from a building: the server makes it a four-field place.
+    bob->sendHouseInvite("alice", "BD_7", "BD_Gym", 3, {4, 0, 5}, sent.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !sent.calls.empty(); }));
+    engine.scenes().registerScene("BD_Gym", [](engine::Scene&) {});
+    bob->setEnabled(false);
+    Inbox* inbox = open();
+    InboxRow* place = row<InboxRow>(inbox, 0);
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(place->type, 5);
+    engine::Ref<Inbox> screen(inbox);
+    place->onActionClicked();
+    ASSERT_TRUE(pumpUntil([&] { return !screen || screen->destroyed || screen->closed; }));
+    EXPECT_EQ(player->pendingTravel().value_or(""), "BD_Gym");
+    EXPECT_EQ(PlayerAttackComponent::currentBuildingId.value_or(""), "BD_7");
+    EXPECT_EQ(game::ZELUtil::previousPortalId, 3);
+}
+
+TEST_F(InboxHomeBaseTest, ATournamentInvitationNeedsAPeaceArea) {
+    // The server's tournament invitation row, put in as the server keeps it.
+    CallbackLog made;
+    bob->createTournament(4, 0, "$", false, 0, 99, false, made.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !made.calls.empty(); }));
+    bob->inviteToTournament("alice");
+    flushToServer(*bob);
+    Inbox* inbox = open();
+    InboxRow* invite = row<InboxRow>(inbox, 0);
+    ASSERT_NE(invite, nullptr);
+    EXPECT_EQ(invite->type, 9);
+    EXPECT_EQ(invite->fromId, "bob");  // the tournament's name
+    EXPECT_EQ(invite->actionLabel, "Accept");
+    player->isInPeaceArea = false;
+    invite->onActionClicked();
+    frames(2);
+    flushToServer(*alice);
+    EXPECT_THAT(shownMessage(), testing::HasSubstr("mustPeaceArea"));
+    EXPECT_EQ(received(NetworkCore::ACTION_DELETE_OFFLINE_MESSAGE).size(), 0u);
+    EXPECT_EQ(count<InboxRow>(inbox), 1u);
+    for (auto* box : engine.findObjectsOfType<game::MessageUI>()) box->close();
+    frames(2);
+    // In a peace area the row goes first.
+    player->isInPeaceArea = true;
+    invite->onActionClicked();
+    ASSERT_TRUE(pumpUntil([&] { return count<InboxRow>(inbox) == 0; }));
+    EXPECT_EQ(received(NetworkCore::ACTION_DELETE_OFFLINE_MESSAGE).size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// The chat log from its template: the label shows the joined history, the bar keeps a place scrolled back,
+// and the typed line leaves the input when said.
+TEST_F(InboxTest, TheChatLogShowsItsHistoryInTheTemplatesWidgets) {
+    auto* log = game::ZELUtil::findOrCreate<game::MessageLogUI>(game::MessageLogUI::OBJECT_NAME);
+    ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(log->messageLogTextHolder && log->scrollBar && log->messageInput);
+    log->showLog({"one\nline", "two"}, true);
+    EXPECT_EQ(log->messageLogTextHolder->text(), "oneline\ntwo");
+    frames(2);
+    log->scrollBar->setValue(0.5f);
+    EXPECT_FALSE(log->isAtBottom());
+    log->showLog({"three"}, false);
+    frames(2);
+    EXPECT_FLOAT_EQ(log->scrollBar->value(), 0.5f);
+    log->messageInput->setText("  hi  ");
+    log->gameObject().sendMessage("Say");
+    EXPECT_EQ(log->messageInput->text(), "");
+    frames(2);
+    EXPECT_FLOAT_EQ(log->scrollBar->value(), 0.0f);  // what the player says scrolls to the end
 }
 
 } // namespace

@@ -84,6 +84,7 @@ TEST(SocialAnswers, LocationInvitationIsCheckedBeforeAnyTravel) {
         {"BD_7,Suite01,3, 1|2|3", std::nullopt},
         {"School", std::nullopt},
         {"a,b,c,d,e", std::nullopt},
+        {"School,School_2,x,y,z", LocationInvitation::Kind::Scene},  // five or more: scene and room first
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variable);

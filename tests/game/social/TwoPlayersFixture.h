@@ -23,16 +23,21 @@ protected:
             servers::game::records::addAccount(s.store(), "bob");
             servers::game::records::addAccount(s.store(), "alice");
         });
+        if (const std::string scene = sceneName(); !scene.empty()) {
+            engine.scenes().registerScene(scene, [](engine::Scene&) {});
+            ASSERT_TRUE(engine.scenes().loadScene(scene));
+            engine.step(0);
+        }
         engine.createObject("CharacterRoot");
         alice = &addHub("Player", "alice");
         alice->gameObject().setTag("Player");
         player = &alice->gameObject().addComponent<game::PlayerAttackComponent>();
         game::ZELUtil::cachedPlayer = engine::Ref<game::PlayerAttackComponent>(player);
         logIn(*alice, true);
-        joinRoom(*alice, "BD_HomeBase", true);
+        joinRoom(*alice, roomName(), true);
         bob = &addHub("bobHub", "bob");
         logIn(*bob, true);
-        joinRoom(*bob, "BD_HomeBase", true);
+        joinRoom(*bob, roomName(), true);
         game::NetworkCore::isNetworkMode = true;
         game::NetworkCore::isConnecting = false;
     }
@@ -43,6 +48,10 @@ protected:
         game::NetworkCore::isLoggedIn = false;
         endClientRun();
     }
+
+    // The scene loaded before the players come (none unless a test names one) and the room both join.
+    virtual std::string sceneName() const { return {}; }
+    virtual std::string roomName() const { return "BD_HomeBase"; }
 
     game::NetworkCore* alice = nullptr;
     game::NetworkCore* bob = nullptr;
