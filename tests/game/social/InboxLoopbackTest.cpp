@@ -527,8 +527,9 @@ TEST_F(InboxHomeBaseTest, AFourFieldPlaceTravelsByPortalAndPosition) {
 
 TEST_F(InboxHomeBaseTest, ATournamentInvitationNeedsAPeaceArea) {
     // The server's tournament invitation row, put in as the server keeps it.
+    servers::game::records::setMoney(server->store(), "bob", "$", 10);
     CallbackLog made;
-    bob->createTournament(4, 0, "$", false, 0, 99, false, made.callback());
+    bob->createTournament(2, 5, "Lunch Money", true, 1, 9, false, made.callback());
     ASSERT_TRUE(pumpUntil([&] { return !made.calls.empty(); }));
     bob->inviteToTournament("alice");
     flushToServer(*bob);
