@@ -25,6 +25,7 @@
 #include "services/PlatformServices.h"
 #include "quests/GenericQuestsManager.h"
 #include "quests/server/NewQuestGiver.h"
+#include "quests/goals/GoalScreens.h"
 
 #include <cxxabi.h>
 
@@ -95,6 +96,7 @@ void ZELUtil::registerTypes() {
         registerInteractionTypes();
         registerCameraTypes();
         registerServerQuestTypes();
+        registerGoalTypes();
         registerShopTypes();
         return true;
     }();
