@@ -1,4 +1,5 @@
 #include "core/QuestInitializer.h"
+#include "core/InfirmaryInitializer.h"
 #include "core/PaddedValue.h"
 
 #include "actors/NACManager.h"
@@ -54,6 +55,7 @@ void QuestInitializer::resetRun() {
     noFoodAllowed = hasLoggedInBefore = isHandlingLogin = false;
     onSceneLoad = nullptr;
     bundleToUnloadList.clear();
+    InfirmaryInitializer::resetRun();
 }
 
 std::string QuestInitializer::loadedSceneName() const {

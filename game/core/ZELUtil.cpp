@@ -28,6 +28,7 @@
 #include "services/PlatformServices.h"
 #include "quests/GenericQuestsManager.h"
 #include "quests/server/NewQuestGiver.h"
+#include "quests/goals/GoalScreens.h"
 
 #include <cxxabi.h>
 
@@ -98,6 +99,7 @@ void ZELUtil::registerTypes() {
         registerInteractionTypes();
         registerCameraTypes();
         registerServerQuestTypes();
+        registerGoalTypes();
         registerShopTypes();
         registerTradeTypes();
         registerStorageTypes();

@@ -47,6 +47,7 @@ std::optional<gs::Object> NetworkFeatures::requestWithResend(TrackedCall call) {
         [this, holder](bool timedOut, const gs::Object* answer) {
             if (timedOut || !answer) {
                 // The caller only ever sees answers: the request goes out again, built anew.
+                if (holder->onTimedOut) holder->onTimedOut();
                 if (holder->resend) {
                     holder->resend();
                 } else {

@@ -177,6 +177,8 @@ void NetworkFeatures::getStartedGoal(ResponseCallback callback) {
     call.onlyLoggedIn = true;
     call.onAnswer = [](const gs::Object&) { ZELUtil::inputable = true; };
     call.onDropped = reopenInputGate;
+    // The player is not held up while the server is slow: the request keeps repeating behind open input.
+    call.onTimedOut = reopenInputGate;
     requestWithResend(std::move(call));
 }
 
@@ -186,6 +188,7 @@ void NetworkFeatures::getAvailableGoal(std::int32_t page, bool isForceUI) {
     TrackedCall call = trackedCall(building(NetworkCore::ACTION_GET_NEW_GOAL, [page](gs::Object& o) { o.putInt("index", page); }));
     call.onlyLoggedIn = true;
     call.onDropped = reopenInputGate;
+    call.onTimedOut = reopenInputGate;
     call.onAnswer = [this, isForceUI](const gs::Object& answer) {
         ZELUtil::inputable = true;
         if (!answer.contains("id")) {

@@ -56,6 +56,7 @@ public:
         std::function<void(const gs::Object&)> onAnswer;  // the operation's own work, before the callback
         std::function<void()> resend;                    // none: the same call again
         std::function<void()> onDropped;                 // the chain ended without an answer
+        std::function<void()> onTimedOut;                // a time-out ran out; the request goes out again
         bool onlyLoggedIn = false;
         // The request changes server state: it carries a request id ("rq", long, after the table's fields)
         // kept over every repetition, so the server applies it once however often it arrives.

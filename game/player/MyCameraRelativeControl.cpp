@@ -1,3 +1,4 @@
+#include "quests/GoalButton.h"
 #include "player/MyCameraRelativeControl.h"
 
 #include "player/ItemSlotButton.h"
@@ -216,6 +217,7 @@ void MyCameraRelativeControl::showMenuButtons(bool on) {
         for (auto& slot : slotButtons) setShown(slot, on);
     }
     if (on) refreshItemSlots();
+    if (GoalButton* goal = GoalButton::goalButton.get()) goal->restoreVisibility(on);
 }
 
 void MyCameraRelativeControl::setWalkControlEnabled(bool on) {

@@ -1,25 +1,89 @@
 #include "quests/GoalButton.h"
 
-#include "engine/Engine.h"
+#include "core/ZELUtil.h"
 #include "net/NetworkCore.h"
+#include "player/MyCameraRelativeControl.h"
+#include "player/PlayerAttackComponent.h"
+
+#include "engine/Engine.h"
+#include "engine/Transform.h"
+#include "engine/world/Physics.h"
 
 namespace game {
 
+namespace {
+engine::GameObject* child(engine::GameObject& root, std::string_view name) {
+    engine::Transform* t = root.transform().find(name);
+    return t ? &t->gameObject() : nullptr;
+}
+
+// A tap counts only from a player standing on the ground.
+bool playerGrounded() {
+    PlayerAttackComponent* p = ZELUtil::getPlayer(true);
+    MyCameraRelativeControl* control = p ? p->myController.get() : nullptr;
+    engine::CharacterController* body = control ? control->character.get() : nullptr;
+    return body && body->isGrounded();
+}
+} // namespace
+
+void GoalButton::awake() {
+    goalButton = this;
+    // Without its own button child the object itself is the button.
+    engine::GameObject* b = child(gameObject(), "Button");
+    button = b ? b : &gameObject();
+    particles = child(gameObject(), "Particles");
+    if (engine::GameObject* glow = particles.get()) glow->setActive(false);
+    if (b) b->setActive(false);
+}
+
+bool GoalButton::isButtonActive() const {
+    const engine::GameObject* b = button.get();
+    return b && b->activeSelf();
+}
+
+bool GoalButton::isHighlighted() const {
+    const engine::GameObject* glow = particles.get();
+    return glow && glow->activeSelf();
+}
+
 void GoalButton::setVisible(bool show, bool highlight) {
-    shown = show;
-    highlighted = show && highlight;
-    gameObject().setActive(show);
+    if (engine::GameObject* glow = particles.get(); glow && highlight != isButtonActive()) glow->setActive(highlight);
+    if (engine::GameObject* b = button.get()) b->setActive(show);
+    isShown = show;
+}
+
+void GoalButton::restoreVisibility(bool menuShown) {
+    engine::GameObject* b = button.get();
+    if (!b) return;
+    if (!menuShown) {
+        b->setActive(false);
+        return;
+    }
+    if (!isShown) return;
+    if (engine::GameObject* glow = particles.get()) glow->setActive(false);
+    b->setActive(true);
 }
 
 void GoalButton::onClick() {
-    highlighted = false;
+    if (!ZELUtil::inputable || !playerGrounded() || !ZELUtil::isNoScreenOpen()) return;
     if (action) {
         auto run = std::move(action);
         action = nullptr;
         run();
         return;
     }
-    if (NetworkCore* hub = engine().findObjectOfType<NetworkCore>()) hub->getGoal(true);
+    PlayerAttackComponent* p = ZELUtil::getPlayer(true);
+    NetworkCore* hub = p ? p->getNetworkCore() : nullptr;
+    if (!hub) hub = engine().findObjectOfType<NetworkCore>();
+    if (hub) hub->getGoal(true);
+}
+
+bool GoalButton::onMessage(std::string_view message, const engine::MessageArg& arg) {
+    if (message == "onClick") {
+        onClick();
+        return true;
+    }
+    return ZELObject::onMessage(message, arg);
 }
 
 } // namespace game

@@ -376,7 +376,7 @@ void registerProgressHandlers(GameServer& server) {
   auto goal = [](std::int32_t id) {
     gs::Object o;
     o.putInt("id", id).putText("title", "goal" + std::to_string(id)).putText("desc", "goalDesc" + std::to_string(id))
-        .putTextArray("rewardList", {"VIP Token"}).putIntArray("rewardCountList", {id});
+        .putTextArray("rewardList", {"Apple", "Energy Drink"}).putIntArray("rewardCountList", {id, 1});
     return o;
   };
   answer(server, 449, [&store, goal](const Request& r) {
@@ -386,8 +386,9 @@ void registerProgressHandlers(GameServer& server) {
     return o.putLong("progress", 0).putLong("goalValue", 10);
   }, false);
   answer(server, 450, [&store, goal](const Request& r) {
-    std::int32_t page = r.params.getInt("index").value_or(0);
-    if (page < 0 || page > 2 || getText(store, "goal", r.userName)) return gs::Object();
+    // Past the last page the last goal comes again: the client reads the same id as "no further goal".
+    const std::int32_t page = std::clamp(r.params.getInt("index").value_or(0), 0, 2);
+    if (getText(store, "goal", r.userName)) return gs::Object();
     return goal(page + 1);
   }, false);
   answer(server, 451, [&store](const Request& r) {

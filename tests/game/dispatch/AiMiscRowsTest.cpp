@@ -372,10 +372,10 @@ TEST_F(AiMiscRowsTest, TrackLogsLocallyAndACompletedGoalHidesTheGoalButton) {
     auto& button = engine.createObject("GoalButton").addComponent<game::GoalButton>();
     button.setVisible(true, true);
     push(msg(NetworkCore::ACTION_TRACK, "").putText("msg", "Shop Opened"));
-    EXPECT_TRUE(button.shown);
+    EXPECT_TRUE(game::GoalButton::isShown);
     push(msg(NetworkCore::ACTION_TRACK, "").putText("msg", "GoalComplete"));
-    EXPECT_FALSE(button.shown);
-    EXPECT_FALSE(button.highlighted);
+    EXPECT_FALSE(game::GoalButton::isShown);
+    EXPECT_FALSE(button.isHighlighted());
     EXPECT_TRUE(analytics.has("ShopOpened"));
     EXPECT_TRUE(analytics.has("GoalComplete"));
     EXPECT_TRUE(received(NetworkCore::ACTION_TRACK).empty());  // logged here only

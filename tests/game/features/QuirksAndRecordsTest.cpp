@@ -185,11 +185,12 @@ TEST_F(GoalChainTest, FirstAnswerOpensTheScreenLaterOnesWaitBehindTheHighlighted
     EXPECT_EQ(started[0].rewardCountList, std::vector<std::int32_t>{2});
 
     h.getGoal(false);
-    ASSERT_TRUE(pumpUntil([&] { return button->highlighted; }));
+    ASSERT_TRUE(pumpUntil([&] { return static_cast<bool>(button->action); }));
     EXPECT_EQ(started.size(), 1u);
-    button->onClick();
+    EXPECT_TRUE(game::GoalButton::isShown);
+    auto run = button->action;
+    run();
     EXPECT_EQ(started.size(), 2u);
-    EXPECT_FALSE(button->action);
 }
 
 // Without a goal screen nothing was shown, so the next unforced answer still tries to open one.
@@ -203,7 +204,7 @@ TEST_F(GoalChainTest, AnswerThatOpensNoScreenLeavesTheFlagClear) {
     ASSERT_TRUE(pumpUntil([&] { return game::ZELUtil::inputable; }));
     flush();
     EXPECT_FALSE(h.goalScreenShown);
-    EXPECT_FALSE(button->highlighted);
+    EXPECT_FALSE(button->action);
     game::NetworkFeatures::services.openStartedGoal = [this](const game::GoalInfo& g) { started.push_back(g); };
     h.getGoal(false);
     ASSERT_TRUE(pumpUntil([&] { return started.size() == 1; }));
@@ -219,17 +220,20 @@ TEST_F(GoalChainTest, NoStartedGoalAsksTheOfferedOnesAndAnEmptyOfferHidesTheButt
     server->script(NetworkCore::ACTION_GET_NEW_GOAL, Script{Script::Mode::Answer, {gs::Object()}, {}});
     button->setVisible(true, false);
     h.getAvailableGoal(1, true);
-    ASSERT_TRUE(pumpUntil([&] { return !button->shown; }));
+    ASSERT_TRUE(pumpUntil([&] { return !game::GoalButton::isShown; }));
 }
 
-TEST_F(GoalChainTest, ChainEndingWhileLoggedOutGivesInputBack) {
+// A slow server gives input back at each time-out while the request keeps repeating.
+TEST_F(GoalChainTest, ATimedOutGoalRequestGivesInputBackAndKeepsAsking) {
     NetworkCore& h = connect();
     server->script(NetworkCore::ACTION_GET_STARTED_GOAL, Script{Script::Mode::NoAnswer, {}, {}});
     h.getGoal(false);
     waitReceived(NetworkCore::ACTION_GET_STARTED_GOAL);
     EXPECT_FALSE(game::ZELUtil::inputable);
-    advanceGameTime(10.25);  // still repeating: the gate stays closed
-    EXPECT_FALSE(game::ZELUtil::inputable);
+    advanceGameTime(10.25);
+    EXPECT_TRUE(game::ZELUtil::inputable);
+    EXPECT_EQ(waitReceived(NetworkCore::ACTION_GET_STARTED_GOAL, 2).size(), 2u);
+    EXPECT_TRUE(h.hasPendingRequest(NetworkCore::ACTION_GET_STARTED_GOAL));
     NetworkCore::isLoggedIn = false;
     advanceGameTime(10.25);
     EXPECT_TRUE(game::ZELUtil::inputable);

@@ -173,6 +173,7 @@ TEST_F(SetUp, OnlyLaterLoginsSaveThePlayer) {
 TEST_F(SetUp, HomesAndTheInfirmaryRunNoCountDownAndHomesKeepFurnitureNames) {
     struct Case { const char* scene; bool countDown; const char* named; };
     const Case cases[] = {{"BD_HomeBase", true, "Chest_1"}, {"BD_VrkInfirmary", false, "Bed_1"}, {"Suite01", false, "Sofa_3"}};
+    game::InfirmaryInitializer::HOME_BASE_SCENE = "BD_VrkInfirmary";  // already the home base: no new-spawn line
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
         ZELUtil::getInstance()->hudTextHistory.clear();
