@@ -181,5 +181,53 @@ TEST_F(PlayerQuestsTest, VerdictsReachTheServerAndRemoveTheGiverAtOnce) {
     EXPECT_EQ(servers::game::records::questsPassedApproval(server->store(), "bob"), 1);
 }
 
+
+TEST_F(PlayerQuestsTest, JunkIsForApprovedPlayerQuestsAtLevelFourAndDeletingRemovesTheRecord) {
+    game::PlayerAttackComponent& me = playAs("rita", 0, 0);
+    EXPECT_EQ(fetch(1), 1);
+    auto givers = manager->getQuestGivers(2);
+    ASSERT_EQ(givers.size(), 2u);
+    engine.step(0.02);
+    engine.step(0.02);
+    auto* made = dynamic_cast<game::GenericQuestGiver*>(givers[0]);
+    auto* official = dynamic_cast<game::GenericQuestGiver*>(givers[1]);
+    ASSERT_TRUE(made && official);
+    me.setLevel(3);
+    EXPECT_FALSE(made->offersJunk());
+    me.setLevel(4);
+    EXPECT_TRUE(made->offersJunk());
+    EXPECT_FALSE(official->offersJunk());
+    const std::string name = made->gameObject().name();
+    made->confirmJunk();
+    engine.step(0.02);
+    EXPECT_EQ(engine.find(name), nullptr);
+    EXPECT_EQ(me.levelsCompleted, std::vector<std::string>{"u_1_3"});
+    const auto junk = waitReceived(NetworkCore::ACTION_MARK_JUNK_QUEST);
+    ASSERT_EQ(junk.size(), 1u);
+    EXPECT_EQ(junk[0].getInt("level"), 1);
+    EXPECT_EQ(junk[0].getInt("id"), 3);
+
+    // rita reviews by her record, so her delete removes the quest on the server.
+    official->deleteQuest();
+    EXPECT_TRUE(pumpUntil([&] { return !questRecord(4).has_value(); }, 8000ms));
+}
+
+TEST(GenericQuestCounts, BeatenEnemiesLowerBothCountsAndZeroCompletesUnlessKeptGoing) {
+    engine::Engine eng;
+    game::registerSceneQuestTypes();
+    auto& q = eng.createObject("u_1_1").addComponent<game::GenericQuest>();
+    q.objectCount = 2;
+    q.questObjectsSpawned = 2;
+    q.onQuestObjectDone(true);
+    EXPECT_EQ(q.objectCount, 1);
+    EXPECT_EQ(q.questObjectsSpawned, 1);
+    q.onQuestObjectDone(true);
+    EXPECT_EQ(q.objectCount, 0);
+    EXPECT_FALSE(q.completed) << "kept going";
+    q.onQuestObjectDone(false);
+    EXPECT_EQ(q.objectCount, 0) << "never below 0";
+    EXPECT_TRUE(q.completed);
+}
+
 } // namespace
 } // namespace features_test
