@@ -29,6 +29,7 @@ class AdditiveSceneTrigger;
 class NetworkCore;
 class NewQuest;
 class Map;
+class GenericQuestsManager;
 
 // The set-up of a scene, on its object "QuestInitializer": places the player, starts the hub, handles the
 // scene's login. Subclasses replace single steps.
@@ -59,6 +60,8 @@ public:
     float bottom = -15.0f;
     int minGenericQuestGivers = 1;
     int maxGenericQuestGivers = 4;
+    // The scene's quest manager; a manager that wakes in the scene takes the place when it is free.
+    engine::Ref<GenericQuestsManager> genericQuestsManagerInstance;
     // The scene's world map, taken at creation.
     engine::Ref<Map> map;
 

@@ -346,6 +346,8 @@ public:
     std::shared_ptr<const engine::AudioClip> tapSound, swimmingMusic, jumpIntoWaterAudio, jumpOutOfWaterAudio;
     // The bodies a fighter may wear as a zombie.
     std::vector<std::shared_ptr<engine::Mesh>> zombieMeshes;
+    // The bodies arcade quest givers draw from.
+    std::vector<std::shared_ptr<engine::Mesh>> APCMeshes;
     // Stands for a head without hair.
     std::shared_ptr<engine::Mesh> noHairMesh;
     // ---- music and sound state
@@ -399,6 +401,7 @@ public:
             .field("jumpOutOfWaterAudio", &ZELUtil::jumpOutOfWaterAudio)
             .field("noHairMesh", &ZELUtil::noHairMesh)
             .field("zombieMeshes", &ZELUtil::zombieMeshes)
+            .field("APCMeshes", &ZELUtil::APCMeshes)
             .field("hurtParticleTypes", &ZELUtil::hurtParticleTypes)
             .field("stunnStarPoolCount", &ZELUtil::stunnStarPoolCount)
             .field("exclaimationMarkHolderPrefab", &ZELUtil::exclaimationMarkHolderPrefab);

@@ -173,11 +173,6 @@ void QuestMaker::spendForQuest(PlayerAttackComponent& player) {
     ++player.questsCreated;
 }
 
-void QuestMakerUI::onQuestSaved() {
-    PlayerAttackComponent* player = ZELUtil::getPlayer();
-    if (QuestMaker* item = makerItem.get(); item && player) item->spendForQuest(*player);
-}
-
 // ---- zombie drool
 
 bool ZombieDrool::pickUp(AttackComponent& fighter) {

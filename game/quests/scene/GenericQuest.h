@@ -1,9 +1,15 @@
 #pragma once
 // The kill quests built from the server's quest lists, and the factory that builds them.
 
+#include "economy/StoreUIItemSet.h"
 #include "quests/Quest.h"
 
+#include <engine/Engine.h>
+#include <engine/world/Media.h>
+#include <glm/vec3.hpp>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,15 +19,38 @@ class Transform;
 
 namespace game {
 
+class QuestGiver;
+class StoreUI;
+
 class GenericQuest : public Quest {
 public:
+    static constexpr int DEFAULT_SPAWN_WINDOW = 15;
+    static constexpr const char* GIVER_BONE = "Armature/mainBone";
+
     std::int32_t boyCount = 0;
     std::int32_t girlCount = 0;
     std::int32_t manCount = 0;
     std::int32_t womanCount = 0;
     std::int32_t zombieCount = 0;
+    std::string onlyForThisScene;
+    glm::vec3 giverPosition{0.0f};
+    std::shared_ptr<engine::Mesh> giverMesh;
+    engine::Ref<Quest> prerequisite;
     std::int32_t enemyMinStrength = 1;
     std::int32_t enemyMaxStrength = 1;
+    engine::Ref<StoreUI> rewardStore;
+    engine::Ref<StoreUIItemSet> itemSet;
+    // Quest enemies alive at once.
+    std::int32_t spawnWindow = DEFAULT_SPAWN_WINDOW;
+    // Spawned and not yet beaten.
+    std::int32_t questObjectsSpawned = 0;
+
+    // Enemies are brought in by subclasses that spawn; a generic quest has no child objects to copy.
+    void initQuestObjects() override {}
+    void onQuestObjectDone(bool keepGoing) override;
+    void initializeQuest() override;
+    // Dresses the giver: the body mesh at the giver's main bone.
+    virtual void applyGiverLook(QuestGiver& giver);
 
     static void describe(engine::Schema<GenericQuest>& s) { describeGeneric(s); }
 
@@ -34,9 +63,21 @@ protected:
             .field("manCount", &GenericQuest::manCount)
             .field("womanCount", &GenericQuest::womanCount)
             .field("zombieCount", &GenericQuest::zombieCount)
+            .field("onlyForThisScene", &GenericQuest::onlyForThisScene)
+            .field("prerequisite", &GenericQuest::prerequisite)
             .field("enemyMinStrength", &GenericQuest::enemyMinStrength)
-            .field("enemyMaxStrength", &GenericQuest::enemyMaxStrength);
+            .field("enemyMaxStrength", &GenericQuest::enemyMaxStrength)
+            .field("itemSet", &GenericQuest::itemSet)
+            .field("spawnWindow", &GenericQuest::spawnWindow);
     }
+};
+
+// A quest of the arcade: a riddle for a story and a random body when its template names none.
+class ArcadeQuest : public GenericQuest {
+public:
+    static constexpr int RIDDLES = 10;
+    void applyGiverLook(QuestGiver& giver) override;
+    static void describe(engine::Schema<ArcadeQuest>& s) { describeGeneric(s); }
 };
 
 // A quest a player wrote (or an official one of the same form).
@@ -45,6 +86,9 @@ public:
     static constexpr const char* TEMPLATE = "UserCreatedQuest";
     std::string characterSettings;
     bool isApproved = true;
+
+    // The giver wears the writer's look.
+    void applyGiverLook(QuestGiver& giver) override;
 
     static void describe(engine::Schema<UserCreatedQuest>& s) {
         describeGeneric(s);

@@ -1,5 +1,7 @@
 #include "items/ItemClasses.h"
+#include "quests/GenericQuestsManager.h"
 #include "quests/scene/GenericQuest.h"
+#include "quests/scene/GenericQuestGiver.h"
 #include "quests/scene/QuestForInventoryTutorial.h"
 #include "quests/scene/QuestGiver.h"
 #include "quests/scene/QuestObject.h"
@@ -19,6 +21,9 @@ void registerSceneQuestTypes() {
         engine::ComponentTypes::add<StoryTeller>("StoryTeller");
         engine::ComponentTypes::add<GenericQuest>("GenericQuest");
         engine::ComponentTypes::add<UserCreatedQuest>("UserCreatedQuest");
+        engine::ComponentTypes::add<ArcadeQuest>("ArcadeQuest");
+        engine::ComponentTypes::add<GenericQuestGiver>("GenericQuestGiver");
+        engine::ComponentTypes::add<GenericQuestsManager>("GenericQuestsManager");
         registerItemType<QuestGiverFurnitureItem>("QuestGiverFurnitureItem");
         return true;
     }();

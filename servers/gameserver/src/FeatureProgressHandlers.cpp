@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cctype>
+#include <functional>
 #include <random>
 
 #include <nlohmann/json.hpp>
@@ -83,6 +84,124 @@ const char* itemGrant(std::int16_t code) {
     case 139: return "UpWeaponMaxDamage";
     default: return "UpLootBlocked";  // 407
   }
+}
+
+// Player-made quests, one record a quest id ("quest" scope, JSON), names reserved in "questName".
+constexpr std::size_t MAX_QUESTS = 5000;
+constexpr std::size_t MAX_AWAITING_PER_WRITER = 20;
+constexpr std::size_t QUESTS_PER_LIST = 10;
+constexpr std::size_t MAX_QUEST_NAME = 64;
+constexpr std::size_t MAX_QUEST_STORY = 6000;
+constexpr std::size_t MAX_QUEST_LOCATION = 64;
+constexpr std::size_t MAX_QUEST_LOOK = 4096;
+constexpr std::int32_t MAX_QUEST_LEVEL = 1000;
+constexpr std::int32_t MAX_KIND_COUNT = 50;
+constexpr std::int32_t REVIEWER_APPROVALS = 5;
+constexpr std::int32_t JUNK_FROM_LEVEL = 4;
+constexpr std::size_t MAX_JUNK_MARKS = 1000;
+
+struct QuestRecord {
+  std::string writer, name, location, story, look;
+  bool official = false, approved = false;
+  std::int32_t level = 1, boys = 0, girls = 0, men = 0, women = 0, zombies = 0;
+};
+
+bool isReviewer(const Store& store, std::string_view user) {
+  return isAdmin(store, user) || records::questsPassedApproval(store, user) >= REVIEWER_APPROVALS;
+}
+
+std::optional<QuestRecord> questFromSubmit(const Request& r) {
+  const gs::Object& p = r.params;
+  const std::string* name = p.getText("questName");
+  const std::string* story = p.getText("storyText");
+  const std::string* location = p.getText("location");
+  const std::string* look = p.getText("characterSettings");
+  if (!name || !story || !location || !look) return std::nullopt;
+  QuestRecord q{{}, *name, *location, *story, *look};
+  q.official = p.getBool("isOfficial").value_or(false);
+  q.level = p.getInt("level").value_or(0);
+  q.boys = p.getInt("boyCount").value_or(-1);
+  q.girls = p.getInt("girlCount").value_or(-1);
+  q.men = p.getInt("manCount").value_or(-1);
+  q.women = p.getInt("womanCount").value_or(-1);
+  q.zombies = p.getInt("zombieCount").value_or(-1);
+  const bool blankName = q.name.find_first_not_of(' ') == std::string::npos;
+  if (blankName || q.name.size() > MAX_QUEST_NAME || q.story.size() > MAX_QUEST_STORY || q.location.empty() ||
+      q.location.size() > MAX_QUEST_LOCATION || q.look.size() > MAX_QUEST_LOOK || q.level < 1 || q.level > MAX_QUEST_LEVEL)
+    return std::nullopt;
+  for (std::int32_t n : {q.boys, q.girls, q.men, q.women, q.zombies})
+    if (n < 0 || n > MAX_KIND_COUNT) return std::nullopt;
+  return q;
+}
+
+void putQuest(Store& store, std::int32_t id, const QuestRecord& q) {
+  nlohmann::json j = {{"writer", q.writer}, {"name", q.name}, {"location", q.location}, {"story", q.story},
+                      {"look", q.look}, {"official", q.official}, {"approved", q.approved}, {"level", q.level},
+                      {"boys", q.boys}, {"girls", q.girls}, {"men", q.men}, {"women", q.women}, {"zombies", q.zombies}};
+  putText(store, "quest", std::to_string(id), j.dump());
+}
+
+std::optional<QuestRecord> getQuest(const Store& store, std::int32_t id) {
+  auto text = getText(store, "quest", std::to_string(id));
+  if (!text) return std::nullopt;
+  const nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+  if (!j.is_object()) return std::nullopt;
+  QuestRecord q;
+  q.writer = j.value("writer", "");
+  q.name = j.value("name", "");
+  q.location = j.value("location", "");
+  q.story = j.value("story", "");
+  q.look = j.value("look", "");
+  q.official = j.value("official", false);
+  q.approved = j.value("approved", false);
+  q.level = j.value("level", 1);
+  q.boys = j.value("boys", 0);
+  q.girls = j.value("girls", 0);
+  q.men = j.value("men", 0);
+  q.women = j.value("women", 0);
+  q.zombies = j.value("zombies", 0);
+  return q;
+}
+
+std::size_t awaitingOf(const Store& store, std::string_view writer) {
+  std::size_t n = 0;
+  for (const std::string& id : store.keys("quest"))
+    if (auto q = getQuest(store, std::atoi(id.c_str())); q && !q->approved && q->writer == writer) ++n;
+  return n;
+}
+
+// The eleven parallel arrays of the quests that pass, lowest ids first, at most one list's worth.
+gs::Object questArrays(const Store& store, const std::string& suffix,
+                       const std::function<bool(std::int32_t, const QuestRecord&)>& pass) {
+  std::vector<std::pair<std::int32_t, QuestRecord>> picked;
+  for (const std::string& key : store.keys("quest")) {
+    const std::int32_t id = std::atoi(key.c_str());
+    if (auto q = getQuest(store, id); q && pass(id, *q)) picked.emplace_back(id, std::move(*q));
+  }
+  std::sort(picked.begin(), picked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (picked.size() > QUESTS_PER_LIST) picked.resize(QUESTS_PER_LIST);
+  std::vector<std::int32_t> levels, ids, boys, girls, men, women, zombies;
+  std::vector<std::string> names, locations, stories, looks;
+  for (const auto& [id, q] : picked) {
+    levels.push_back(q.level);
+    ids.push_back(id);
+    names.push_back(q.name);
+    boys.push_back(q.boys);
+    girls.push_back(q.girls);
+    men.push_back(q.men);
+    women.push_back(q.women);
+    zombies.push_back(q.zombies);
+    locations.push_back(q.location);
+    stories.push_back(q.story);
+    looks.push_back(q.look);
+  }
+  gs::Object o;
+  o.putIntArray("levels" + suffix, levels).putIntArray("questIds" + suffix, ids).putTextArray("questNames" + suffix, names)
+      .putIntArray("boyCounts" + suffix, boys).putIntArray("girlCounts" + suffix, girls)
+      .putIntArray("manCounts" + suffix, men).putIntArray("womanCounts" + suffix, women)
+      .putIntArray("zombieCounts" + suffix, zombies).putTextArray("locations" + suffix, locations)
+      .putTextArray("storyTexts" + suffix, stories).putTextArray("characterSettings" + suffix, looks);
+  return o;
 }
 
 }  // namespace
@@ -323,54 +442,70 @@ void registerProgressHandlers(GameServer& server) {
     return o.putBool("good", name && !name->empty() && !getText(store, "questName", lower(*name)));
   }, false);
   answer(server, 17, [&store](const Request& r) {
-    const std::string* name = r.params.getText("questName");
-    bool official = r.params.getBool("isOfficial").value_or(false);
     gs::Object o;
+    o.putBool("ignored", false);
+    auto quest = questFromSubmit(r);
     // An official quest is for administrators by the server's record, whatever the client says.
-    if (!name || name->empty() || getText(store, "questName", lower(*name)) || (official && !isAdmin(store, r.userName)))
+    if (!quest || getText(store, "questName", lower(quest->name)) || (quest->official && !isAdmin(store, r.userName)) ||
+        store.keys("quest").size() >= MAX_QUESTS || awaitingOf(store, r.userName) >= MAX_AWAITING_PER_WRITER)
       return o.putBool("good", false);
-    putText(store, "questName", lower(*name), r.userName);
-    std::int32_t id = std::int32_t(store.keys("questName").size());
-    putText(store, "unapprovedQuest", std::to_string(id), *name);
+    quest->writer = r.userName;
+    const std::int32_t id = std::atoi(getText(store, "questSeq", "next").value_or("1").c_str());
+    putText(store, "questSeq", "next", std::to_string(id + 1));
+    putText(store, "questName", lower(quest->name), r.userName);
+    putQuest(store, id, *quest);
     return o.putBool("good", true);
   }, true);
-  auto questList = [&store](std::string_view scope) {
-    std::vector<std::string> names;
-    std::vector<std::int32_t> ids;
-    for (const std::string& id : store.keys(scope)) {
-      if (auto name = getText(store, scope, id)) {
-        names.push_back(*name);
-        ids.push_back(std::atoi(id.c_str()));
-      }
-    }
-    gs::Object o;
-    o.putIntArray("questIds", ids).putTextArray("questNames", names);
+  // Lists of one level from the asked-for number on: player-made, then official ones under the "2" keys.
+  answer(server, 16, [&store](const Request& r) {
+    const std::int32_t level = r.params.getInt("level").value_or(0);
+    gs::Object o = questArrays(store, "", [&](std::int32_t id, const QuestRecord& q) {
+      return q.approved && !q.official && q.level == level && id >= r.params.getInt("startingId").value_or(0);
+    });
+    gs::Object official = questArrays(store, "2", [&](std::int32_t id, const QuestRecord& q) {
+      return q.approved && q.official && q.level == level && id >= r.params.getInt("startingId2").value_or(0);
+    });
+    for (std::size_t i = 0; i < official.size(); ++i) o.put(official.keyAt(i), official.valueAt(i));
+    if (auto item = getText(store, "retroSale", "item"))
+      o.putText("latestRetroSaleItem", *item).putText("latestRetroSaleItemData", getText(store, "retroSale", "data").value_or(""));
     return o;
-  };
-  answer(server, 16, [questList](const Request&) { return questList("approvedQuest"); }, false);
-  // The unapproved list is for administrators by the server's record; "isAdmin" in the request only
-  // says what the client believes.
-  answer(server, 19, [&store, questList](const Request& r) {
-    if (!isAdmin(store, r.userName)) return status(false, "notAdmin");
-    return questList("unapprovedQuest");
+  }, false);
+  // Quests awaiting approval are for reviewers by the server's record; "isAdmin" in the request only says
+  // what the client believes.
+  answer(server, 19, [&store](const Request& r) {
+    if (!isReviewer(store, r.userName)) return status(false, "notAdmin");
+    const std::int32_t level = r.params.getInt("level").value_or(0);
+    return questArrays(store, "", [&](std::int32_t, const QuestRecord& q) { return !q.approved && q.level == level; });
   }, false);
   answer(server, 20, [&store](const Request& r) {
-    if (!isAdmin(store, r.userName)) return status(false, "notAdmin");
-    std::string id = std::to_string(r.params.getInt("id").value_or(-1));
-    auto name = getText(store, "unapprovedQuest", id);
-    if (!name) return status(false, "noQuest");
-    store.erase("unapprovedQuest", id);
-    putText(store, "approvedQuest", id, *name);
+    if (!isReviewer(store, r.userName)) return status(false, "notAdmin");
+    const std::int32_t id = r.params.getInt("id").value_or(-1);
+    auto quest = getQuest(store, id);
+    if (!quest || quest->approved) return status(false, "noQuest");
+    quest->approved = true;
+    putQuest(store, id, *quest);
+    records::setQuestsPassedApproval(store, quest->writer, records::questsPassedApproval(store, quest->writer) + 1);
     return status(true);
   }, true);
-  for (std::int16_t code : {21, 32}) {
-    answer(server, code, [&store](const Request& r) {
-      if (!isAdmin(store, r.userName)) return status(false, "notAdmin");
-      std::string id = std::to_string(r.params.getInt("id").value_or(-1));
-      bool had = store.erase("unapprovedQuest", id) | store.erase("approvedQuest", id);
-      return status(had);
-    }, true);
-  }
+  answer(server, 21, [&store](const Request& r) {
+    if (!isReviewer(store, r.userName)) return status(false, "notAdmin");
+    const std::int32_t id = r.params.getInt("id").value_or(-1);
+    auto quest = getQuest(store, id);
+    if (!quest) return status(false, "noQuest");
+    store.erase("quest", std::to_string(id));
+    store.erase("questName", lower(quest->name));
+    return status(true);
+  }, true);
+  // Any player of some standing may call an approved player-made quest junk, once; the mark is kept.
+  answer(server, 32, [&store](const Request& r) {
+    const std::int32_t id = r.params.getInt("id").value_or(-1);
+    auto quest = getQuest(store, id);
+    const std::int32_t level = std::atoi(getText(store, scoped("stats", r.userName), "level").value_or("1").c_str());
+    if (!quest || !quest->approved || quest->official || level < JUNK_FROM_LEVEL) return status(false, "notAllowed");
+    const std::string scope = "questJunk." + std::to_string(id);
+    if (!getText(store, scope, r.userName) && store.keys(scope).size() < MAX_JUNK_MARKS) putText(store, scope, r.userName, "1");
+    return status(true);
+  }, true);
 
   // Goals: one started goal per player, offered goals by page.
   auto goal = [](std::int32_t id) {

@@ -146,6 +146,24 @@ void setRealEstate(Store& store, std::string_view id, std::string_view owner, st
   putText(store, "realEstate", id, std::string(owner) + "|" + std::string(sn));
 }
 
+void setQuestsPassedApproval(Store& store, std::string_view user, std::int32_t count) {
+  putText(store, "questsPassedApproval", user, std::to_string(count));
+}
+
+std::int32_t questsPassedApproval(const Store& store, std::string_view user) {
+  auto text = getText(store, "questsPassedApproval", user);
+  return text ? std::atoi(text->c_str()) : 0;
+}
+
+void setRetroSaleItem(Store& store, std::string_view name, std::string_view data) {
+  if (name.empty()) {
+    store.erase("retroSale", "item");
+    return;
+  }
+  putText(store, "retroSale", "item", name);
+  putText(store, "retroSale", "data", data);
+}
+
 void addAccount(Store& store, std::string_view name) { putText(store, "accounts", name, std::string(name)); }
 
 }  // namespace records

@@ -425,7 +425,8 @@ void registerFriends(GameServer& server, std::shared_ptr<State> st) {
     const std::string name = text(r, "userName");
     const std::string level = feature::getText(server.store(), "adminLevel", name).value_or("0");
     gs::Object a = reply(321);
-    a.putInt("adminLevel", std::atoi(level.c_str())).putInt("questsPassedApproval", 0);
+    a.putInt("adminLevel", std::atoi(level.c_str()))
+        .putInt("questsPassedApproval", records::questsPassedApproval(server.store(), name));
     if (Clan* c = st->clanOfUser(name)) {
       auto m = c->members.find(name);
       a.putText("clan", st->clanOf[name]).putBool("isClanLeader", c->owner == name)

@@ -52,6 +52,11 @@ void addAccount(Store& store, std::string_view name);
 // The prize names the fun wheel draws from; a content wheel carries each on some slot.
 const std::vector<std::string>& wheelPrizes();
 std::optional<Recipe> recipe(const Store& store, std::string_view name);
+// Player-made quests: how many of the player's quests were approved (reviewers have five or more), and the
+// retro sale item the quest lists name (its saved item record as JSON; an empty name names none).
+void setQuestsPassedApproval(Store& store, std::string_view user, std::int32_t count);
+std::int32_t questsPassedApproval(const Store& store, std::string_view user);
+void setRetroSaleItem(Store& store, std::string_view name, std::string_view data);
 }  // namespace records
 
 }  // namespace servers::game

@@ -1,0 +1,233 @@
+// Quests players write for each other, against the stand-in server: the manager's request walk, the
+// givers' verdicts and the server's rights.
+
+#include "FeatureFixture.h"
+
+#include "core/QuestInitializer.h"
+#include "quests/GenericQuestsManager.h"
+#include "quests/scene/GenericQuest.h"
+#include "quests/scene/GenericQuestGiver.h"
+
+#include <engine/Engine.h>
+#include <engine/GameObject.h>
+#include <engine/Scene.h>
+#include <nlohmann/json.hpp>
+
+namespace features_test {
+namespace {
+
+using game::GenericQuestsManager;
+
+class PlayerQuestsTest : public FeatureFixture {
+protected:
+    void SetUp() override {
+        FeatureFixture::SetUp();
+        game::ZELUtil::resetRun();
+        game::ZELUtil::registerTypes();
+        game::registerSceneQuestTypes();
+        engine.scenes().registerScene("Ward", [](engine::Scene&) {});
+        engine.scenes().loadScene("Ward");
+        engine.step(0.02);
+    }
+    void TearDown() override {
+        FeatureFixture::TearDown();
+        game::ZELUtil::resetRun();
+    }
+    void seed(servers::game::Store& store) override {
+        // Level 1 holds one approved quest of each kind; level 2 one awaiting approval.
+        addQuest(store, 3, 1, true, false, "bob");
+        addQuest(store, 4, 1, true, true, "staff");
+        addQuest(store, 7, 2, false, false, "bob");
+        // rita reviews by her approvals, adam by his rank; alice neither.
+        servers::game::records::setQuestsPassedApproval(store, "rita", 5);
+        servers::game::records::setAdminLevel(store, "adam", -1);
+        servers::game::records::setLevel(store, "rita", 4);
+    }
+    static void addQuest(servers::game::Store& store, int id, int level, bool approved, bool official, const std::string& writer) {
+        const std::string text = nlohmann::json{{"writer", writer}, {"name", "Quest " + std::to_string(id)},
+                                                {"location", "Ward"}, {"story", "story " + std::to_string(id)},
+                                                {"look", "look" + std::to_string(id)}, {"official", official},
+                                                {"approved", approved}, {"level", level}, {"boys", 2}}
+                                     .dump();
+        store.put("quest", std::to_string(id), gs::Bytes(text.begin(), text.end()));
+    }
+
+    // The hub on the scene object "Player", as the quest classes look it up.
+    game::PlayerAttackComponent& playAs(const std::string& name, int adminLevel, int passed) {
+        NetworkCore& h = addHub("Player", name);
+        hub = &h;
+        logIn(h, true);
+        joinRoom(h, "BD_HomeBase", true);
+        h.gameObject().setTag("Player");
+        auto& p = h.gameObject().addComponent<game::PlayerAttackComponent>();
+        p.nickName = name;
+        p.adminLevel = adminLevel;
+        p.questsPassedApproval = passed;
+        h.player = engine::Ref<game::PlayerAttackComponent>(&p);
+        game::ZELUtil::cachedPlayer = engine::Ref<game::PlayerAttackComponent>(&p);
+        manager = &engine.createObject("Manager").addComponent<GenericQuestsManager>();
+        return p;
+    }
+    // Asks for a level and waits for the one callback.
+    int fetch(int level) {
+        int calls = 0;
+        manager->getQuestsFromServer(level, [&](bool timedOut, const gs::Object* answer) {
+            EXPECT_FALSE(timedOut);
+            EXPECT_NE(answer, nullptr);
+            ++calls;
+        });
+        pumpUntil([&] { return calls > 0; }, 8000ms);
+        engine.step(0.02);
+        return calls;
+    }
+    std::optional<nlohmann::json> questRecord(int id) {
+        auto b = server->store().get("quest", std::to_string(id));
+        if (!b) return std::nullopt;
+        return nlohmann::json::parse(std::string(b->begin(), b->end()));
+    }
+    GenericQuestsManager* manager = nullptr;
+};
+
+TEST_F(PlayerQuestsTest, AnEmptyLevelWalksDownAndTheCallbackRunsOnceWithBothLists) {
+    playAs("alice", 0, 0);
+    EXPECT_EQ(fetch(3), 1);
+    const auto asked = received(16);
+    ASSERT_EQ(asked.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(asked[i].getInt("level"), 3 - i);
+    EXPECT_TRUE(received(19).empty());
+    ASSERT_EQ(manager->quests.size(), 1u);
+    ASSERT_EQ(manager->officialQuests.size(), 1u);
+    auto* made = dynamic_cast<game::UserCreatedQuest*>(manager->quests[0].get());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->gameObject().name(), "u_1_3");
+    EXPECT_EQ(made->characterSettings, "look3");
+    EXPECT_EQ(manager->officialQuests[0]->gameObject().name(), "o_1_4");
+    EXPECT_EQ(made->transform().parent()->gameObject().name(), "questFolder");
+}
+
+TEST_F(PlayerQuestsTest, AReviewerSeesTheAwaitingQuestsOnceThenPlays) {
+    playAs("rita", 0, 5);
+    // Level 2: the first request of the run is the approval round.
+    EXPECT_EQ(fetch(2), 1);
+    ASSERT_EQ(received(19).size(), 1u);
+    EXPECT_TRUE(received(16).empty());
+    ASSERT_EQ(manager->quests.size(), 1u);
+    EXPECT_FALSE(dynamic_cast<game::UserCreatedQuest&>(*manager->quests[0]).isApproved);
+    // Level 1 has nothing awaiting: only approved lists from now on.
+    EXPECT_EQ(fetch(1), 1);
+    EXPECT_EQ(received(19).size(), 1u);
+    EXPECT_EQ(received(16).size(), 1u);
+    EXPECT_TRUE(GenericQuestsManager::approvalRoundDone);
+}
+
+TEST_F(PlayerQuestsTest, TheServerListsAwaitingQuestsOnlyToItsReviewers) {
+    // The client believes it is an admin; the server's record says otherwise: no awaiting quest comes back,
+    // and an admin keeps asking for awaiting quests, so the empty answers walk down a level each.
+    playAs("alice", -1, 5);
+    EXPECT_EQ(fetch(2), 1);
+    const auto asked = received(19);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].getInt("level"), 2);
+    EXPECT_EQ(asked[1].getInt("level"), 1);
+    EXPECT_TRUE(received(16).empty());
+    EXPECT_TRUE(manager->quests.empty());
+    EXPECT_FALSE(GenericQuestsManager::approvalRoundDone);
+}
+
+TEST_F(PlayerQuestsTest, AnAdminReviewsEveryTime) {
+    playAs("adam", -1, 5);
+    for (int round = 0; round < 2; ++round) EXPECT_EQ(fetch(2), 1);
+    EXPECT_EQ(received(19).size(), 2u);
+    EXPECT_TRUE(received(16).empty());
+    ASSERT_EQ(manager->quests.size(), 1u);
+    EXPECT_EQ(manager->quests[0]->gameObject().name(), "u_2_7");
+}
+
+TEST_F(PlayerQuestsTest, GiversHalfFromEachListAndDoneQuestsAreDropped) {
+    game::PlayerAttackComponent& me = playAs("alice", 0, 0);
+    EXPECT_EQ(fetch(1), 1);
+    auto givers = manager->getQuestGivers(3);
+    EXPECT_TRUE(log.contains("numberOfQuestGiverssToReturn needs to be an even number, we'll increment by 1: 3"));
+    ASSERT_EQ(givers.size(), 2u);
+    EXPECT_EQ(givers[0]->gameObject().name(), "Quest 3");
+    EXPECT_EQ(givers[1]->gameObject().name(), "Quest 4");
+    for (auto* g : givers) engine.destroy(&g->gameObject());
+    me.levelsCompleted = {"u_1_3"};
+    givers = manager->getQuestGivers(4);
+    ASSERT_EQ(givers.size(), 1u) << "the done quest leaves its list; the other list does not make up for it";
+    EXPECT_TRUE(manager->quests.empty());
+}
+
+TEST_F(PlayerQuestsTest, VerdictsReachTheServerAndRemoveTheGiverAtOnce) {
+    playAs("rita", 0, 5);
+    auto* setup = &engine.createObject("QuestInitializer").addComponent<game::QuestInitializer>();
+    game::QuestInitializer::instance = setup;
+    setup->genericQuestsManagerInstance = manager;
+    EXPECT_EQ(fetch(2), 1);
+    auto givers = manager->getQuestGivers(2);
+    ASSERT_EQ(givers.size(), 1u);
+    auto* giver = dynamic_cast<game::GenericQuestGiver*>(givers[0]);
+    ASSERT_NE(giver, nullptr);
+    engine.step(0.02);
+    engine.step(0.02);
+    ASSERT_NE(giver->userQuest.get(), nullptr);
+    EXPECT_FALSE(giver->offersJunk()) << "a quest awaiting approval is approved or deleted, never junk";
+    const std::string name = giver->gameObject().name();
+    giver->approveQuest();
+    engine.step(0.02);
+    EXPECT_EQ(engine.find(name), nullptr);
+    EXPECT_TRUE(manager->quests.empty());
+    ASSERT_TRUE(pumpUntil([&] { return questRecord(7) && questRecord(7)->value("approved", false); }, 8000ms));
+    EXPECT_EQ(servers::game::records::questsPassedApproval(server->store(), "bob"), 1);
+}
+
+
+TEST_F(PlayerQuestsTest, JunkIsForApprovedPlayerQuestsAtLevelFourAndDeletingRemovesTheRecord) {
+    game::PlayerAttackComponent& me = playAs("rita", 0, 0);
+    EXPECT_EQ(fetch(1), 1);
+    auto givers = manager->getQuestGivers(2);
+    ASSERT_EQ(givers.size(), 2u);
+    engine.step(0.02);
+    engine.step(0.02);
+    auto* made = dynamic_cast<game::GenericQuestGiver*>(givers[0]);
+    auto* official = dynamic_cast<game::GenericQuestGiver*>(givers[1]);
+    ASSERT_TRUE(made && official);
+    me.setLevel(3);
+    EXPECT_FALSE(made->offersJunk());
+    me.setLevel(4);
+    EXPECT_TRUE(made->offersJunk());
+    EXPECT_FALSE(official->offersJunk());
+    const std::string name = made->gameObject().name();
+    made->confirmJunk();
+    engine.step(0.02);
+    EXPECT_EQ(engine.find(name), nullptr);
+    EXPECT_EQ(me.levelsCompleted, std::vector<std::string>{"u_1_3"});
+    const auto junk = waitReceived(NetworkCore::ACTION_MARK_JUNK_QUEST);
+    ASSERT_EQ(junk.size(), 1u);
+    EXPECT_EQ(junk[0].getInt("level"), 1);
+    EXPECT_EQ(junk[0].getInt("id"), 3);
+
+    // rita reviews by her record, so her delete removes the quest on the server.
+    official->deleteQuest();
+    EXPECT_TRUE(pumpUntil([&] { return !questRecord(4).has_value(); }, 8000ms));
+}
+
+TEST(GenericQuestCounts, BeatenEnemiesLowerBothCountsAndZeroCompletesUnlessKeptGoing) {
+    engine::Engine eng;
+    game::registerSceneQuestTypes();
+    auto& q = eng.createObject("u_1_1").addComponent<game::GenericQuest>();
+    q.objectCount = 2;
+    q.questObjectsSpawned = 2;
+    q.onQuestObjectDone(true);
+    EXPECT_EQ(q.objectCount, 1);
+    EXPECT_EQ(q.questObjectsSpawned, 1);
+    q.onQuestObjectDone(true);
+    EXPECT_EQ(q.objectCount, 0);
+    EXPECT_FALSE(q.completed) << "kept going";
+    q.onQuestObjectDone(false);
+    EXPECT_EQ(q.objectCount, 0) << "never below 0";
+    EXPECT_TRUE(q.completed);
+}
+
+} // namespace
+} // namespace features_test
