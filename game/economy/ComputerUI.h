@@ -119,6 +119,18 @@ public:
     // The message of a refused war request's "err"; none for codes without one.
     static std::optional<std::string> warErrorKey(std::int32_t err);
 
+    // ---- player-versus-player lists
+    static constexpr const char* NO_MATCH_TITLE = "No Match Available...";
+    void onBountyHunterClicked();
+    void onCreateBountyClicked();
+    void onGetBountyListClicked();
+    void getBountyList(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI);
+    void onGetDuelListClicked();
+    void getDuelList(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI);
+    void onJoinableTournamentListClicked();
+    void onSpectateTournamentListClicked();
+    static void getTournamentList(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI);
+
     // While the server settings' first entry is "0" the market, crafting and bounties stay shut.
     static bool isEconomyOff();
 
@@ -129,6 +141,7 @@ public:
 
 private:
     void enableInput() { setInputable(true); }
+    void openTournamentList(bool started);
 };
 
 } // namespace game

@@ -159,6 +159,39 @@ std::string lowered(std::string_view text) {
   return out;
 }
 
+// One page of the bounties, by target name.
+gs::Object bountyPage(const Store& store, std::int32_t page) {
+  std::vector<std::string> types, names, datas, prices, dates, itemIds, reasons, sellers;
+  const std::vector<std::string> targets = store.keys("bounty");
+  const std::size_t first = page < 0 ? targets.size() : std::size_t(page) * AUCTION_PAGE_SIZE;
+  for (std::size_t i = first; i < targets.size() && i < first + AUCTION_PAGE_SIZE; ++i) {
+    auto stored = getText(store, "bounty", targets[i]);
+    if (!stored) continue;
+    auto record = nlohmann::json::parse(*stored, nullptr, false);
+    if (!record.is_object()) continue;
+    types.push_back("bounty_");
+    names.push_back(record.value("name", ""));
+    datas.push_back(itemRecord(record.value("sn", ""), record.value("count", 0)));
+    prices.push_back("0");
+    dates.push_back("");
+    itemIds.push_back(targets[i]);
+    reasons.push_back(record.value("reason", ""));
+    sellers.push_back(record.value("placer", ""));
+  }
+  gs::Object o;
+  o.putTextArray("types", types)
+      .putTextArray("names", names)
+      .putTextArray("datas", datas)
+      .putTextArray("prices", prices)
+      .putTextArray("dates", dates)
+      .putTextArray("itemIds", itemIds)
+      .putTextArray("reasons", reasons)
+      .putTextArray("sellers", sellers)
+      .putIntArray("invCount", std::vector<std::int32_t>(types.size(), 0))
+      .putInt("pageNumber", page);
+  return o;
+}
+
 // One page of a store's listings: newest first, or cheapest first; the search matches item names.
 gs::Object auctionPage(const Store& store, std::string_view storeId, std::string_view search, bool byPrice,
                        std::int32_t page) {
@@ -384,6 +417,7 @@ void registerEconomyHandlers(GameServer& server) {
       return auctionPage(store, storeId ? *storeId : "", search ? *search : "", sortBy && *sortBy == "price",
                          r.params.getInt("pageNumber").value_or(0));
     }
+    if (type && *type == "bounty_") return bountyPage(store, r.params.getInt("pageNumber").value_or(0));
     if (type && *type != "storage") {
       const std::string* sortBy = r.params.getText("sortBy");
       if (auto page = recipePage(store, *type, sortBy && *sortBy == "date", r.params.getInt("pageNumber").value_or(0)))
@@ -578,4 +612,15 @@ void registerEconomyHandlers(GameServer& server) {
 
 namespace servers::game::records {
 std::string itemRecord(std::string_view sn, std::int32_t count) { return feature::itemRecord(sn, count); }
+
+void placeBounty(Store& store, std::string_view target, std::string_view placer, std::string_view reason,
+                 std::string_view name, std::string_view sn, std::int32_t count) {
+  nlohmann::json record;
+  record["placer"] = std::string(placer);
+  record["reason"] = std::string(reason);
+  record["name"] = std::string(name);
+  record["sn"] = std::string(sn);
+  record["count"] = count;
+  feature::putText(store, "bounty", target, record.dump());
+}
 }  // namespace servers::game::records

@@ -957,6 +957,7 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     std::string kind = stored ? feature::split(*stored, '|')[0] : std::string();
     records::giveItem(server.store(), r.userName, sn, kind, owned - *count);
     st->bounties[target] = Bounty{r.userName, text(r, "reason"), sn, *count};
+    records::placeBounty(server.store(), target, r.userName, text(r, "reason"), kind, sn, *count);
     return status(1);
   }, true);
   server.onRequest(102, [st, &server](const Request& r) {

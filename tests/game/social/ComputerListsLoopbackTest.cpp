@@ -1,0 +1,182 @@
+// The computer's bounty, duel and tournament lists against the stand-in server, driven as a player taps
+// through them.
+
+#include "PvpScreensFixture.h"
+
+#include "economy/ComputerUI.h"
+#include "social/BountyPutUI.h"
+#include "social/DuelInfoUI.h"
+#include "social/TournamentUI.h"
+#include "ui/RichTextTools.h"
+
+namespace {
+
+using game::ButtonListItem;
+using game::ComputerUI;
+using game::GenericListUI;
+using game::NetworkCore;
+namespace records = servers::game::records;
+
+class ComputerLists : public socialtest::PvpScreens {
+protected:
+    void SetUp() override {
+        PvpScreens::SetUp();
+        engine.resources().registerTemplate(
+            "misc/Scrap", {{"name", "Scrap"},
+                           {"components", {{{"type", "GroupedItem"}, {"fields", {{"manualSize", {1, 1, 1}}}}},
+                                           {{"type", "MeshRenderer"}},
+                                           {{"type", "Rigidbody"}}}}});
+        computer = &engine.createObject("ComputerUI_Lists").addComponent<ComputerUI>();
+    }
+    void TearDown() override {
+        game::GameStart::miscServerData.clear();
+        ComputerUI::showStartedTournaments = false;
+        PvpScreens::TearDown();
+    }
+    // The newest list once its answer is in.
+    GenericListUI* settled(const std::string& title) {
+        frames();
+        GenericListUI* list = topList();
+        EXPECT_NE(list, nullptr);
+        if (!list) return nullptr;
+        EXPECT_TRUE(pumpUntil([&] { return list->isInputable() && textOf(list->titleLabel) == title; })) << textOf(list->titleLabel);
+        frames();
+        return list;
+    }
+    static std::string labelOf(GenericListUI* list, std::size_t i) {
+        auto* row = list ? rowAt<ButtonListItem>(list, i) : nullptr;
+        return row ? textOf(row->mainLabel) : "<none>";
+    }
+    ComputerUI* computer = nullptr;
+};
+
+TEST_F(ComputerLists, BountiesListTheirTargetsWithRewardStacksAndOpenTheBounty) {
+    records::placeBounty(server->store(), "bob", "carl", "took my lunch", "Scrap", "carl,sn1,Scrap", 5);
+    records::placeBounty(server->store(), "dan", "carl", "just because", "Scrap", "carl,sn2,Scrap", 1);
+    records::placeBounty(server->store(), "eve", "carl", "no such thing", "NoSuchTemplate", "carl,sn3,X", 2);
+
+    computer->onBountyHunterClicked();
+    frames();
+    GenericListUI* menu = topList();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(textOf(menu->titleLabel), "Bounty Hunter");
+    ASSERT_EQ(menu->rows().size(), 2u);
+    EXPECT_EQ(labelOf(menu, 0), "Create Bounty");
+    EXPECT_EQ(labelOf(menu, 1), "List Bounty");
+
+    ComputerUI::listSortMode = 2;
+    rowAt<ButtonListItem>(menu, 1)->onClick();
+    GenericListUI* list = settled("Bounty List");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(ComputerUI::listSortMode, 1);
+    const gs::Object sent = server->received(NetworkCore::ACTION_GET_AUCTION_ITEMS).back();
+    EXPECT_EQ(*sent.getText("type"), "bounty_");
+    // The unknown reward leaves its bounty out.
+    ASSERT_EQ(list->rows().size(), 2u);
+    EXPECT_EQ(labelOf(list, 0), game::RichTextTools::toRichText("[FFBF00]Target: [-][BDD2FC]bob[-]"));
+    EXPECT_EQ(textOf(rowAt<ButtonListItem>(list, 0)->countLabel), "x5");
+    EXPECT_EQ(labelOf(list, 1), game::RichTextTools::toRichText("[FFBF00]Target: [-][BDD2FC]dan[-]"));
+    EXPECT_EQ(textOf(rowAt<ButtonListItem>(list, 1)->countLabel), "");
+
+    rowAt<ButtonListItem>(list, 0)->onClick();
+    frames();
+    auto screens = engine.findObjectsOfType<game::BountyGetUI>();
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_EQ(screens[0]->target, "bob");
+    EXPECT_EQ(screens[0]->seller, "carl");
+    EXPECT_EQ(screens[0]->reason, "took my lunch");
+}
+
+TEST_F(ComputerLists, WithTheEconomyOffBountiesStayShutWhileDuelsAndTournamentsOpen) {
+    game::GameStart::miscServerData = {"0"};
+    const std::size_t before = engine.findObjectsOfType<GenericListUI>().size();
+    computer->onCreateBountyClicked();
+    computer->onGetBountyListClicked();
+    frames();
+    EXPECT_EQ(engine.findObjectsOfType<GenericListUI>().size(), before);
+    EXPECT_EQ(shownMessages(), "");
+
+    computer->setInputable(true);
+    computer->onGetDuelListClicked();
+    EXPECT_NE(settled(ComputerUI::NO_MATCH_TITLE), nullptr);
+    computer->onSpectateTournamentListClicked();
+    EXPECT_NE(settled(ComputerUI::NO_MATCH_TITLE), nullptr);
+}
+
+TEST_F(ComputerLists, RunningDuelsOpenTheDuelScreen) {
+    game::NetworkCore& carl = third("carl");
+    bob->sendDuelRequest("carl");
+    flushToServer();
+    bob->client->removeAllEventListeners();
+    carl.client->removeAllEventListeners();
+    carl.acceptDuelRequest("bob", nullptr);
+
+    ASSERT_TRUE(pumpUntil([&] {
+        testsupport::CallbackLog sessions;
+        alice->getDuelSessionList(sessions.callback());
+        pumpUntil([&] { return !sessions.calls.empty(); });
+        return !sessions.calls.empty() && sessions.calls[0].answer &&
+               !NetworkCore::readDuelSessions(*sessions.calls[0].answer).empty();
+    }));
+
+    computer->setInputable(true);
+    computer->onGetDuelListClicked();
+    GenericListUI* list = settled("Duel Matches");
+    ASSERT_NE(list, nullptr);
+    computer->onGetDuelListClicked();
+    frames();
+    EXPECT_EQ(engine.findObjectsOfType<GenericListUI>().size(), 1u);  // found again, not stacked
+    ASSERT_EQ(list->rows().size(), 1u);
+    EXPECT_EQ(labelOf(list, 0), game::RichTextTools::toRichText("bob [BDD2FC]vs[-] carl"));
+    rowAt<ButtonListItem>(list, 0)->onClick();
+    frames();
+    auto screens = engine.findObjectsOfType<game::DuelInfoUI>();
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_EQ(screens[0]->playerA, "bob");
+    EXPECT_EQ(screens[0]->playerB, "carl");
+}
+
+TEST_F(ComputerLists, JoinableAndStartedTournamentsAskTheirKindAndOfferCreate) {
+    records::setMoney(server->store(), "bob", "VIPs", 100);
+    records::setMoney(server->store(), "carl", "VIPs", 100);
+    records::setMoney(server->store(), "dan", "VIPs", 100);
+    game::NetworkCore& carl = third("carl");
+    game::NetworkCore& dan = third("dan");
+    for (game::NetworkCore* host : {bob, &carl}) {
+        testsupport::CallbackLog made;
+        host->createTournament(2, 5, "VIP Token", false, 1, 9, false, made.callback());
+        ASSERT_TRUE(pumpUntil([&] { return !made.calls.empty(); }));
+        ASSERT_TRUE(made.calls[0].answer && made.calls[0].answer->getBool("status").value_or(false));
+    }
+    // dan fills carl's: it starts.
+    testsupport::CallbackLog joined;
+    dan.joinTournament("carl", joined.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !joined.calls.empty(); }));
+    ASSERT_TRUE(joined.calls[0].answer && joined.calls[0].answer->getBool("status").value_or(false));
+
+    computer->onJoinableTournamentListClicked();
+    GenericListUI* list = settled("Tournaments");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(server->received(142).back().getBool("started"), false);
+    ASSERT_EQ(list->rows().size(), 1u);
+    EXPECT_EQ(labelOf(list, 0), "bob");
+    rowAt<ButtonListItem>(list, 0)->onClick();
+    frames();
+    auto details = engine.findObjectsOfType<game::TournamentInfoUI>();
+    ASSERT_EQ(details.size(), 1u);
+    EXPECT_EQ(details[0]->tournamentName, "bob");
+
+    details[0]->closeAndReOpenPreviousUI();
+    frames();
+    ASSERT_EQ(topList(), list);
+    computer->onSpectateTournamentListClicked();
+    list->loadFirstPage();
+    ASSERT_TRUE(pumpUntil([&] { return list->isInputable() && labelOf(list, 0) == "carl"; })) << labelOf(list, 0) << textOf(list->titleLabel);
+    EXPECT_EQ(server->received(142).back().getBool("started"), true);
+    EXPECT_EQ(list->rows().size(), 1u);
+    list->onActionClicked();
+    frames();
+    EXPECT_EQ(engine.findObjectsOfType<game::TournamentUI>().size(), 1u);
+}
+
+} // namespace
