@@ -446,6 +446,7 @@ void registerFriends(GameServer& server, std::shared_ptr<State> st) {
         .putInt("life", p.life).putInt("energy", p.energy).putInt("strength", p.strength).putInt("beatdowns", p.beatdowns)
         .putText("characterSettings", p.characterSettings);
     if (p.equipped) a.putText("equippedList", *p.equipped);
+    a.putLongArray("killDieCounts", records::killDieCounts(server.store(), name));
     bool admin = false, leader = false, co = false;
     std::string clan;
     if (Clan* c = st->clanOfUser(name)) {
@@ -1146,3 +1147,21 @@ void registerSocialHandlers(GameServer& server) {
 }
 
 }  // namespace servers::game
+
+namespace servers::game::records {
+void setKillDieCounts(Store& store, std::string_view user, const std::vector<std::int64_t>& counts) {
+  feature::putText(store, "killDieCounts", user, nlohmann::json(counts).dump());
+}
+
+std::vector<std::int64_t> killDieCounts(const Store& store, std::string_view user) {
+  std::vector<std::int64_t> counts(15, 0);
+  auto stored = feature::getText(store, "killDieCounts", user);
+  if (!stored) return counts;
+  auto parsed = nlohmann::json::parse(*stored, nullptr, false);
+  if (!parsed.is_array()) return counts;
+  counts.clear();
+  for (const auto& v : parsed)
+    if (v.is_number_integer()) counts.push_back(v.get<std::int64_t>());
+  return counts;
+}
+}  // namespace servers::game::records

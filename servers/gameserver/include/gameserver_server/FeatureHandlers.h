@@ -28,6 +28,9 @@ std::int32_t itemCount(const Store& store, std::string_view user, std::string_vi
 // The part of an item's saved record the server knows (serial and count), as the client reads it.
 std::string itemRecord(std::string_view sn, std::int32_t count);
 void setStoreArticle(Store& store, std::string_view name, std::string_view currency, std::int32_t price);
+// A player's fight counts as the profile answers them (wins, losses and ranks of each fight kind).
+void setKillDieCounts(Store& store, std::string_view user, const std::vector<std::int64_t>& counts);
+std::vector<std::int64_t> killDieCounts(const Store& store, std::string_view user);
 // A bounty on target, listed for everyone: its placer, reason and the reward (item name, serial, count).
 void placeBounty(Store& store, std::string_view target, std::string_view placer, std::string_view reason,
                  std::string_view name, std::string_view sn, std::int32_t count);
