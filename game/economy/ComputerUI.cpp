@@ -125,6 +125,8 @@ bool ComputerUI::onMessage(std::string_view message, const engine::MessageArg& a
         {"onWarableClansClicked", &ComputerUI::onWarableClansClicked},
         {"onBountyHunterClicked", &ComputerUI::onBountyHunterClicked},
         {"onGetDuelListClicked", &ComputerUI::onGetDuelListClicked},
+        {"onKillStatsClicked", &ComputerUI::onKillStatsClicked},
+        {"onClanScoresClicked", &ComputerUI::onClanScoresClicked},
         {"onJoinableTournamentListClicked", &ComputerUI::onJoinableTournamentListClicked},
         {"onSpectateTournamentListClicked", &ComputerUI::onSpectateTournamentListClicked},
         {"onHelpClicked", &ComputerUI::onHelpClicked},

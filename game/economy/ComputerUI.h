@@ -38,7 +38,8 @@ public:
 
     // ---- page state of this object
     std::string selectedCraftCategory;
-    std::string killStatPrefix;
+    // Never set: the statistics requests carry no kind at all.
+    std::optional<std::string> killStatPrefix;
     int killStatSortMode = 0;
     std::string killStatKey = "killcount_";
     engine::Ref<GenericListUI> indiKillStatListUI;
@@ -130,6 +131,20 @@ public:
     void onJoinableTournamentListClicked();
     void onSpectateTournamentListClicked();
     static void getTournamentList(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI);
+
+    // ---- fight statistics and clan scores
+    void onKillStatsClicked();
+    void getKillStatsMenu(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI);
+    void showKillStats(const std::string& prefix);
+    void initKillStatSortButton(GenericListUI* listUI);
+    void getKillStatList(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI);
+    void onIndiKillStatsClicked(const std::string& playerName);
+    void initIndiKillStatSortButton(GenericListUI* listUI);
+    void getIndiKillStatList(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI);
+    void onClanScoresClicked();
+    static void getItems(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI);
+    // The list title of a fight kind, overall or for one player.
+    static std::string killStatTitle(const std::optional<std::string>& prefix, bool forPlayer);
 
     // While the server settings' first entry is "0" the market, crafting and bounties stay shut.
     static bool isEconomyOff();

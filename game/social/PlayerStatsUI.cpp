@@ -3,6 +3,7 @@
 #include "social/PlayerStatsUI.h"
 
 #include "core/ZELUtil.h"
+#include "economy/ComputerUI.h"
 #include "economy/NamedWidgets.h"
 #include "net/NetworkCore.h"
 #include "player/CharacterSettingsModel.h"
@@ -102,6 +103,37 @@ void PlayerStatsUI::onPlayerInfo(const gs::Object& answer) {
         if (const std::string* worn = answer.getText("equippedList")) p->loadEquipedItemsFromString(*worn);
         RichTextTools::setLayerRecursively(p->transform(), PREVIEW_LAYER);
     }
+}
+
+void PlayerStatsUI::showOpponents(const char* prefix) {
+    if (!isInputable()) return;
+    engine::GameObject& holder = engine().createObject("ComputerUI_Stats");
+    holder.setActive(false);
+    auto& computer = holder.addComponent<ComputerUI>();
+    computer.killStatPrefix = std::string(prefix);
+    computer.onIndiKillStatsClicked(playerName);
+}
+
+void PlayerStatsUI::onMoreClicked() { showOpponents(""); }
+void PlayerStatsUI::onMoreClickedPrize() { showOpponents("prize_"); }
+void PlayerStatsUI::onMoreClickedBounty() { showOpponents("bounty_"); }
+void PlayerStatsUI::onMoreClickedDuel() { showOpponents("duel_"); }
+void PlayerStatsUI::onMoreClickedTourn() { showOpponents("trnmt_"); }
+
+bool PlayerStatsUI::onMessage(std::string_view message, const engine::MessageArg& arg) {
+    static const std::pair<std::string_view, void (PlayerStatsUI::*)()> HANDLERS[] = {
+        {"onMoreClicked", &PlayerStatsUI::onMoreClicked},
+        {"onMoreClickedPrize", &PlayerStatsUI::onMoreClickedPrize},
+        {"onMoreClickedBounty", &PlayerStatsUI::onMoreClickedBounty},
+        {"onMoreClickedDuel", &PlayerStatsUI::onMoreClickedDuel},
+        {"onMoreClickedTourn", &PlayerStatsUI::onMoreClickedTourn},
+    };
+    for (const auto& [name, handler] : HANDLERS)
+        if (message == name) {
+            (this->*handler)();
+            return true;
+        }
+    return AbstractUI::onMessage(message, arg);
 }
 
 } // namespace game

@@ -37,6 +37,13 @@ public:
     void setPlayerName(std::string name) { playerName = std::move(name); }
     void start() override;
     void onPlayerInfo(const gs::Object& answer);
+    // That player's opponents of one fight kind, on a computer that is never shown.
+    void onMoreClicked();
+    void onMoreClickedPrize();
+    void onMoreClickedBounty();
+    void onMoreClickedDuel();
+    void onMoreClickedTourn();
+    bool onMessage(std::string_view message, const engine::MessageArg& arg) override;
     // The fifteen counts of an answer; none (with a warning) when the array is missing or of another size.
     static std::optional<std::array<std::int64_t, COUNT_VALUES>> readCounts(const gs::Object& answer);
 
@@ -46,6 +53,7 @@ private:
     void bindWidgets();
     // The rank object shown with element i, none for win and loss elements.
     engine::GameObject* rankObject(std::size_t i) const;
+    void showOpponents(const char* prefix);
 };
 
 } // namespace game

@@ -5,6 +5,9 @@
 
 #include "economy/ComputerUI.h"
 #include "social/BountyPutUI.h"
+#include "social/ClanBadgeUI.h"
+#include "social/PlayerInfoUI.h"
+#include "social/ScoreItem.h"
 #include "social/DuelInfoUI.h"
 #include "social/TournamentUI.h"
 #include "ui/RichTextTools.h"
@@ -177,6 +180,107 @@ TEST_F(ComputerLists, JoinableAndStartedTournamentsAskTheirKindAndOfferCreate) {
     list->onActionClicked();
     frames();
     EXPECT_EQ(engine.findObjectsOfType<game::TournamentUI>().size(), 1u);
+}
+
+// ---- fight statistics and clan scores
+
+std::string columns(GenericListUI* list) {
+    std::string out;
+    for (game::GenericListItem* r : list->rows())
+        if (auto* row = dynamic_cast<game::ScoreItem*>(r))
+            out += row->nameLabel->text() + "," + row->secondLabel->text() + "," + row->thirdLabel->text() + ";";
+    return out;
+}
+
+TEST_F(ComputerLists, FightStatisticsAskByKindKeyAndOrderAndHeadTheirColumns) {
+    records::addFight(server->store(), "bob", "carl", "", 1000);
+    records::addFight(server->store(), "bob", "carl", "", 2000);
+    records::addFight(server->store(), "carl", "bob", "", 3000);
+    records::addFight(server->store(), "carl", "dan", "duel_", 4000);
+
+    computer->onKillStatsClicked();
+    GenericListUI* menu = settled("Fight Stats");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->rows().size(), 6u);
+    EXPECT_EQ(labelOf(menu, 5), "Find Player");
+
+    rowAt<ButtonListItem>(menu, 0)->onClick();  // regular fights
+    GenericListUI* list = settled("Fight Stats(Most Count)");
+    ASSERT_NE(list, nullptr);
+    gs::Object sent = server->received(NetworkCore::ACTION_GET_AUCTION_ITEMS).back();
+    EXPECT_EQ(*sent.getText("type"), "killcount_");
+    EXPECT_EQ(*sent.getText("sortBy"), "price");
+    EXPECT_EQ(sent.getBool("flip"), true);
+    ASSERT_NE(sent.getText("typePrefix"), nullptr);
+    EXPECT_EQ(*sent.getText("typePrefix"), "");
+    EXPECT_EQ(columns(list), "Player,Wins,Loss;bob,2,2000;carl,1,3000;");
+
+    // Options: "Biggest Losers" swaps the header, applied a frame later.
+    list->onActionClicked();
+    GenericListUI* options = settled("Fight Stats");
+    ASSERT_NE(options, nullptr);
+    ASSERT_EQ(options->rows().size(), 4u);
+    rowAt<ButtonListItem>(options, 1)->onClick();
+    ASSERT_TRUE(pumpUntil([&] { return columns(list).rfind("Player,Loss,Wins;", 0) == 0; })) << columns(list);
+    EXPECT_EQ(*server->received(NetworkCore::ACTION_GET_AUCTION_ITEMS).back().getText("type"), "diecount_");
+
+    // The kind is kept on the computer; a duel list by time.
+    computer->showKillStats("duel_");
+    list = settled("Duel Fights(Most Count)");
+    list->onActionClicked();
+    options = settled("Duel Fights");
+    rowAt<ButtonListItem>(options, 3)->onClick();  // sort by time
+    ASSERT_TRUE(pumpUntil([&] { return textOf(list->titleLabel) == "Duel Fights(Most Recent)"; }));
+    sent = server->received(NetworkCore::ACTION_GET_AUCTION_ITEMS).back();
+    EXPECT_EQ(*sent.getText("type"), "diecount_");
+    EXPECT_EQ(*sent.getText("sortBy"), "date");
+    EXPECT_EQ(sent.getBool("flip"), std::nullopt);
+    EXPECT_EQ(*sent.getText("typePrefix"), "duel_");
+    EXPECT_EQ(columns(list), "Player,Loss,Wins;dan,1,4000;");
+}
+
+TEST_F(ComputerLists, APlayersOpponentsAreListedOnOneReusedListAndAKindNeverSetIsNotSent) {
+    records::addFight(server->store(), "bob", "carl", "", 1000);
+    records::addFight(server->store(), "dan", "bob", "", 2000);
+    auto& plain = engine.createObject("ComputerUI_Plain").addComponent<ComputerUI>();
+    plain.onIndiKillStatsClicked("bob");
+    GenericListUI* list = settled("bob Fights");
+    ASSERT_NE(list, nullptr);
+    gs::Object sent = server->received(NetworkCore::ACTION_GET_AUCTION_ITEMS).back();
+    EXPECT_EQ(*sent.getText("type"), "killedby_bob");
+    EXPECT_EQ(sent.getText("typePrefix"), nullptr);
+    EXPECT_EQ(columns(list), "Loser,Count,Time;carl,1," + rowAt<game::ScoreItem>(list, 1)->thirdLabel->text() + ";");
+
+    list->onActionClicked();
+    GenericListUI* options = settled("bob Fights");
+    rowAt<ButtonListItem>(options, 1)->onClick();  // losses
+    ASSERT_TRUE(pumpUntil([&] { return columns(list).rfind("Winner,Count,Time;dan,1,", 0) == 0; })) << columns(list);
+
+    plain.onIndiKillStatsClicked("carl");
+    frames();
+    EXPECT_EQ(plain.indiKillStatListUI.get(), list);
+    ASSERT_TRUE(pumpUntil([&] { return textOf(list->titleLabel) == "carl Fights"; }));
+    EXPECT_EQ(*server->received(NetworkCore::ACTION_GET_AUCTION_ITEMS).back().getText("type"), "killedby_carl");
+}
+
+TEST_F(ComputerLists, ClanScoresHeadTheirColumnsAndOpenTheClan) {
+    computer->setInputable(true);
+    computer->onClanScoresClicked();
+    GenericListUI* list = settled("Clan Scores");
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->rows().empty());  // no clans, no header
+
+    testsupport::CallbackLog made;
+    bob->saveClan("Jets", "we fly", made.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !made.calls.empty(); }));
+    list->loadFirstPage();
+    ASSERT_TRUE(pumpUntil([&] { return list->isInputable() && list->rows().size() == 2; }));
+    EXPECT_EQ(columns(list), "Clan,Beat Downs,Wins;Jets,0,0;");
+    rowAt<game::ScoreItem>(list, 1)->onClick();
+    frames();
+    auto badges = engine.findObjectsOfType<game::ClanBadgeUI>();
+    ASSERT_EQ(badges.size(), 1u);
+    EXPECT_EQ(badges[0]->clan, "Jets");
 }
 
 } // namespace

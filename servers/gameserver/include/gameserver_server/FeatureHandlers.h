@@ -31,6 +31,8 @@ void setStoreArticle(Store& store, std::string_view name, std::string_view curre
 // A player's fight counts as the profile answers them (wins, losses and ranks of each fight kind).
 void setKillDieCounts(Store& store, std::string_view user, const std::vector<std::int64_t>& counts);
 std::vector<std::int64_t> killDieCounts(const Store& store, std::string_view user);
+// A fight won by winner over loser, of a kind ("", "duel_", "prize_", "bounty_", "trnmt_"), at a time.
+void addFight(Store& store, std::string_view winner, std::string_view loser, std::string_view kind, std::int64_t at);
 // A bounty on target, listed for everyone: its placer, reason and the reward (item name, serial, count).
 void placeBounty(Store& store, std::string_view target, std::string_view placer, std::string_view reason,
                  std::string_view name, std::string_view sn, std::int32_t count);
