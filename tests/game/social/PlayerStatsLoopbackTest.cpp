@@ -5,6 +5,8 @@
 
 #include "player/CharacterSettingsModel.h"
 #include "social/PlayerStatsUI.h"
+#include "economy/ComputerUI.h"
+#include "ui/GenericListUI.h"
 #include "social/ScoreItem.h"
 #include "ui/MessageUI.h"
 
@@ -55,6 +57,33 @@ TEST_F(PlayerStats, EachCountGoesToItsLabelAndOnlyRealRanksShow) {
     EXPECT_NE(s->preview->gameObject().layer(), PlayerStatsUI::PREVIEW_LAYER);
     for (engine::Transform* child : s->preview->transform().children())
         EXPECT_EQ(child->gameObject().layer(), PlayerStatsUI::PREVIEW_LAYER) << child->gameObject().name();
+}
+
+TEST_F(PlayerStats, EachMoreButtonAsksForThatPlayersOpponentsOfItsKind) {
+    PlayerStatsUI* s = open("bob");
+    ASSERT_NE(s, nullptr);
+    const std::vector<std::pair<const char*, const char*>> buttons = {
+        {"onMoreClicked", ""}, {"onMoreClickedPrize", "prize_"}, {"onMoreClickedBounty", "bounty_"},
+        {"onMoreClickedDuel", "duel_"}, {"onMoreClickedTourn", "trnmt_"}};
+    for (const auto& [message, prefix] : buttons) {
+        const std::size_t before = server->received(game::NetworkCore::ACTION_GET_AUCTION_ITEMS).size();
+        s->setInputable(true);
+        frames();
+        EXPECT_TRUE(s->onMessage(message, {}));
+        ASSERT_TRUE(pumpUntil([&] {
+            return server->received(game::NetworkCore::ACTION_GET_AUCTION_ITEMS).size() > before;
+        })) << message;
+        const gs::Object sent = server->received(game::NetworkCore::ACTION_GET_AUCTION_ITEMS).back();
+        EXPECT_EQ(*sent.getText("type"), "killedby_bob");
+        ASSERT_NE(sent.getText("typePrefix"), nullptr);
+        EXPECT_EQ(*sent.getText("typePrefix"), prefix);
+        game::GenericListUI* list = topList();
+        ASSERT_NE(list, nullptr);
+        list->closeAndReOpenPreviousUI();
+        frames();
+    }
+    for (auto* computer : engine.findObjectsOfType<game::ComputerUI>(true))
+        EXPECT_FALSE(computer->gameObject().activeSelf());
 }
 
 TEST_F(PlayerStats, CountsOfAnotherSizeAreRefusedWhole) {
