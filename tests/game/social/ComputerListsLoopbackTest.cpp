@@ -4,6 +4,7 @@
 #include "PvpScreensFixture.h"
 
 #include "economy/ComputerUI.h"
+#include "inventory/InventoryUI_New.h"
 #include "social/BountyPutUI.h"
 #include "social/ClanBadgeUI.h"
 #include "social/PlayerInfoUI.h"
@@ -88,6 +89,31 @@ TEST_F(ComputerLists, BountiesListTheirTargetsWithRewardStacksAndOpenTheBounty) 
     EXPECT_EQ(screens[0]->target, "bob");
     EXPECT_EQ(screens[0]->seller, "carl");
     EXPECT_EQ(screens[0]->reason, "took my lunch");
+}
+
+TEST_F(ComputerLists, TheBountyPickTakesOnlyItemsThatMayBeAuctionedAndSold) {
+    computer->onCreateBountyClicked();
+    EXPECT_EQ(shownMessages(), "bountyTut|");
+    closeMessages();
+    auto inventories = engine.findObjectsOfType<game::InventoryUI_New>();
+    ASSERT_EQ(inventories.size(), 1u);
+    game::InventoryUI_New* inventory = inventories[0];
+    ASSERT_TRUE(bool(inventory->onOverridedSelectItem));
+    auto* kept = game::ZELUtil::instantiate<game::VorlikItem>("Scrap");
+    ASSERT_NE(kept, nullptr);
+    kept->isAuctionable = false;
+    inventory->onOverridedSelectItem(*kept);
+    EXPECT_EQ(shownMessages(), "cannotChooseItem|");
+    closeMessages();
+    EXPECT_TRUE(bool(inventory->onOverridedSelectItem));  // still picking
+    EXPECT_TRUE(engine.findObjectsOfType<game::BountyPutUI>().empty());
+
+    kept->isAuctionable = true;
+    kept->canBeSold = true;
+    inventory->onOverridedSelectItem(*kept);
+    frames();
+    EXPECT_FALSE(bool(inventory->onOverridedSelectItem));
+    EXPECT_EQ(engine.findObjectsOfType<game::BountyPutUI>().size(), 1u);
 }
 
 TEST_F(ComputerLists, WithTheEconomyOffBountiesStayShutWhileDuelsAndTournamentsOpen) {
