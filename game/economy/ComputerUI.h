@@ -38,7 +38,8 @@ public:
 
     // ---- page state of this object
     std::string selectedCraftCategory;
-    std::string killStatPrefix;
+    // Never set: the statistics requests carry no kind at all.
+    std::optional<std::string> killStatPrefix;
     int killStatSortMode = 0;
     std::string killStatKey = "killcount_";
     engine::Ref<GenericListUI> indiKillStatListUI;
@@ -119,6 +120,32 @@ public:
     // The message of a refused war request's "err"; none for codes without one.
     static std::optional<std::string> warErrorKey(std::int32_t err);
 
+    // ---- player-versus-player lists
+    static constexpr const char* NO_MATCH_TITLE = "No Match Available...";
+    void onBountyHunterClicked();
+    void onCreateBountyClicked();
+    void onGetBountyListClicked();
+    void getBountyList(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI);
+    void onGetDuelListClicked();
+    void getDuelList(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI);
+    void onJoinableTournamentListClicked();
+    void onSpectateTournamentListClicked();
+    static void getTournamentList(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI);
+
+    // ---- fight statistics and clan scores
+    void onKillStatsClicked();
+    void getKillStatsMenu(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI);
+    void showKillStats(const std::string& prefix);
+    void initKillStatSortButton(GenericListUI* listUI);
+    void getKillStatList(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI);
+    void onIndiKillStatsClicked(const std::string& playerName);
+    void initIndiKillStatSortButton(GenericListUI* listUI);
+    void getIndiKillStatList(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI);
+    void onClanScoresClicked();
+    static void getItems(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI);
+    // The list title of a fight kind, overall or for one player.
+    static std::string killStatTitle(const std::optional<std::string>& prefix, bool forPlayer);
+
     // While the server settings' first entry is "0" the market, crafting and bounties stay shut.
     static bool isEconomyOff();
 
@@ -129,6 +156,7 @@ public:
 
 private:
     void enableInput() { setInputable(true); }
+    void openTournamentList(bool started);
 };
 
 } // namespace game

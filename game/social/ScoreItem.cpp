@@ -1,8 +1,9 @@
 #include "social/ScoreItem.h"
 
+#include "core/ZELUtil.h"
 #include "ui/MessageUI.h"
 
-#include <ui/Toolkit.h>
+#include <ui/Controls.h>
 
 namespace game {
 
@@ -11,19 +12,25 @@ ZELText* textAt(engine::GameObject& root, const char* path) {
     engine::Transform* t = root.transform().find(path);
     return t ? t->gameObject().getComponent<ZELText>() : nullptr;
 }
-constexpr ui::Color HEADER_TEXT{1.0f, 0.85f, 0.3f, 1.0f};
-constexpr ui::Color HEADER_BACKGROUND{0.12f, 0.2f, 0.32f, 1.0f};
+constexpr ui::Color HEADER_TEXT{1.0f, 1.0f, 1.0f, 1.0f};
 } // namespace
 
 void ScoreItem::awake() {
     engine::GameObject& o = gameObject();
     nameLabel = textAt(o, NAME_LABEL);
-    value2Label = textAt(o, VALUE2_LABEL);
-    value1Label = textAt(o, VALUE1_LABEL);
+    secondLabel = textAt(o, SECOND_LABEL);
+    thirdLabel = textAt(o, THIRD_LABEL);
 }
 
-void ScoreItem::setRow(std::string_view rowKey, std::string_view name, std::string_view value2, std::string_view value1) {
-    key = std::string(rowKey);
+void ScoreItem::start() {
+    if (onClickEvent) return;
+    auto buttons = gameObject().getComponentsInChildren<ui::Button>(true);
+    if (!buttons.empty()) ZELUtil::setActive(&buttons.front()->gameObject(), false);
+}
+
+void ScoreItem::setRow(std::string_view key, std::string_view name, std::string_view second, std::string_view third) {
+    rowName = std::string(name);
+    rowKey = std::string(key);
     const auto fill = [&](const engine::Ref<ZELText>& label, std::string_view text) {
         ZELText* l = label.get();
         if (!l) return;
@@ -31,12 +38,8 @@ void ScoreItem::setRow(std::string_view rowKey, std::string_view name, std::stri
         if (isHeader) l->color = HEADER_TEXT;
     };
     fill(nameLabel, name);
-    fill(value2Label, value2);
-    fill(value1Label, value1);
-    if (isHeader) {
-        if (engine::Transform* bg = gameObject().transform().find("Background"))
-            if (auto* image = bg->gameObject().getComponent<ui::Image>()) image->color = HEADER_BACKGROUND;
-    }
+    fill(secondLabel, second);
+    fill(thirdLabel, third);
 }
 
 void ScoreItem::onClick() {

@@ -10,6 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+#include <map>
+
 #include "FeatureRecords.h"
 #include "gameserver_server/Store.h"
 
@@ -157,6 +160,90 @@ std::string lowered(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
+}
+
+// Fight statistics: "killcount_"/"diecount_" rank players by wins/losses of a kind; "killedby_" + name
+// lists whom that player beat, "killed_" + name who beat him. Most count first, or most recent first.
+std::optional<gs::Object> fightPage(const Store& store, std::string_view type, const std::string* kind,
+                                    bool byTime, std::int32_t page) {
+  auto starts = [&](std::string_view p) { return type.substr(0, p.size()) == p; };
+  const bool overall = type == "killcount_" || type == "diecount_";
+  if (!overall && !starts("killedby_") && !starts("killed_")) return std::nullopt;
+  const bool byWinner = type == "killcount_" || starts("killedby_");
+  const std::string player = overall ? "" : std::string(type.substr(starts("killedby_") ? 9 : 7));
+  struct Tally { std::int64_t count = 0, last = 0; };
+  std::map<std::string, Tally> tally;
+  for (const std::string& id : store.keys("fights")) {
+    auto stored = getText(store, "fights", id);
+    if (!stored) continue;
+    auto f = nlohmann::json::parse(*stored, nullptr, false);
+    if (!f.is_object()) continue;
+    if (kind && f.value("kind", "") != *kind) continue;
+    const std::string winner = f.value("winner", ""), loser = f.value("loser", "");
+    std::string who;
+    if (overall) who = byWinner ? winner : loser;
+    else if (byWinner && winner == player) who = loser;
+    else if (!byWinner && loser == player) who = winner;
+    if (who.empty()) continue;
+    Tally& t = tally[who];
+    ++t.count;
+    t.last = std::max<std::int64_t>(t.last, f.value("at", std::int64_t{0}));
+  }
+  std::vector<std::pair<std::string, Tally>> rows(tally.begin(), tally.end());
+  std::stable_sort(rows.begin(), rows.end(), [byTime](const auto& a, const auto& b) {
+    return byTime ? a.second.last > b.second.last : a.second.count > b.second.count;
+  });
+  std::vector<std::string> types, itemIds, pricesOrig, prices, currencies;
+  const std::size_t first = page < 0 ? rows.size() : std::size_t(page) * AUCTION_PAGE_SIZE;
+  for (std::size_t i = first; i < rows.size() && i < first + AUCTION_PAGE_SIZE; ++i) {
+    const auto& [who, t] = rows[i];
+    types.push_back(std::string(type) + ":" + who);
+    itemIds.push_back(who);
+    pricesOrig.push_back(std::to_string(t.count));
+    prices.push_back(std::to_string(t.last));
+    currencies.push_back(dateText(t.last));
+  }
+  gs::Object o;
+  o.putTextArray("types", types)
+      .putTextArray("itemIds", itemIds)
+      .putTextArray("pricesOrig", pricesOrig)
+      .putTextArray("prices", prices)
+      .putTextArray("currencies", currencies)
+      .putInt("pageNumber", page);
+  return o;
+}
+
+// One page of the bounties, by target name.
+gs::Object bountyPage(const Store& store, std::int32_t page) {
+  std::vector<std::string> types, names, datas, prices, dates, itemIds, reasons, sellers;
+  const std::vector<std::string> targets = store.keys("bounty");
+  const std::size_t first = page < 0 ? targets.size() : std::size_t(page) * AUCTION_PAGE_SIZE;
+  for (std::size_t i = first; i < targets.size() && i < first + AUCTION_PAGE_SIZE; ++i) {
+    auto stored = getText(store, "bounty", targets[i]);
+    if (!stored) continue;
+    auto record = nlohmann::json::parse(*stored, nullptr, false);
+    if (!record.is_object()) continue;
+    types.push_back("bounty_");
+    names.push_back(record.value("name", ""));
+    datas.push_back(itemRecord(record.value("sn", ""), record.value("count", 0)));
+    prices.push_back("0");
+    dates.push_back("");
+    itemIds.push_back(targets[i]);
+    reasons.push_back(record.value("reason", ""));
+    sellers.push_back(record.value("placer", ""));
+  }
+  gs::Object o;
+  o.putTextArray("types", types)
+      .putTextArray("names", names)
+      .putTextArray("datas", datas)
+      .putTextArray("prices", prices)
+      .putTextArray("dates", dates)
+      .putTextArray("itemIds", itemIds)
+      .putTextArray("reasons", reasons)
+      .putTextArray("sellers", sellers)
+      .putIntArray("invCount", std::vector<std::int32_t>(types.size(), 0))
+      .putInt("pageNumber", page);
+  return o;
 }
 
 // One page of a store's listings: newest first, or cheapest first; the search matches item names.
@@ -386,6 +473,13 @@ void registerEconomyHandlers(GameServer& server) {
       return auctionPage(store, storeId ? *storeId : "", search ? *search : "", sortBy && *sortBy == "price",
                          r.params.getInt("pageNumber").value_or(0));
     }
+    if (type && *type == "bounty_") return bountyPage(store, r.params.getInt("pageNumber").value_or(0));
+    if (type) {
+      const std::string* sortBy = r.params.getText("sortBy");
+      if (auto stats = fightPage(store, *type, r.params.getText("typePrefix"), sortBy && *sortBy == "date",
+                                 r.params.getInt("pageNumber").value_or(0)))
+        return *stats;
+    }
     if (type && *type != "storage") {
       const std::string* sortBy = r.params.getText("sortBy");
       if (auto page = recipePage(store, *type, sortBy && *sortBy == "date", r.params.getInt("pageNumber").value_or(0)))
@@ -582,4 +676,26 @@ void registerEconomyHandlers(GameServer& server) {
 
 namespace servers::game::records {
 std::string itemRecord(std::string_view sn, std::int32_t count) { return feature::itemRecord(sn, count); }
+
+void addFight(Store& store, std::string_view winner, std::string_view loser, std::string_view kind, std::int64_t at) {
+  nlohmann::json record;
+  record["winner"] = std::string(winner);
+  record["loser"] = std::string(loser);
+  record["kind"] = std::string(kind);
+  record["at"] = at;
+  char id[24];
+  std::snprintf(id, sizeof id, "%012zu", store.keys("fights").size());
+  feature::putText(store, "fights", id, record.dump());
+}
+
+void placeBounty(Store& store, std::string_view target, std::string_view placer, std::string_view reason,
+                 std::string_view name, std::string_view sn, std::int32_t count) {
+  nlohmann::json record;
+  record["placer"] = std::string(placer);
+  record["reason"] = std::string(reason);
+  record["name"] = std::string(name);
+  record["sn"] = std::string(sn);
+  record["count"] = count;
+  feature::putText(store, "bounty", target, record.dump());
+}
 }  // namespace servers::game::records

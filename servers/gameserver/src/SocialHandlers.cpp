@@ -447,6 +447,7 @@ void registerFriends(GameServer& server, std::shared_ptr<State> st) {
         .putInt("life", p.life).putInt("energy", p.energy).putInt("strength", p.strength).putInt("beatdowns", p.beatdowns)
         .putText("characterSettings", p.characterSettings);
     if (p.equipped) a.putText("equippedList", *p.equipped);
+    a.putLongArray("killDieCounts", records::killDieCounts(server.store(), name));
     bool admin = false, leader = false, co = false;
     std::string clan;
     if (Clan* c = st->clanOfUser(name)) {
@@ -958,6 +959,7 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     std::string kind = stored ? feature::split(*stored, '|')[0] : std::string();
     records::giveItem(server.store(), r.userName, sn, kind, owned - *count);
     st->bounties[target] = Bounty{r.userName, text(r, "reason"), sn, *count};
+    records::placeBounty(server.store(), target, r.userName, text(r, "reason"), kind, sn, *count);
     return status(1);
   }, true);
   server.onRequest(102, [st, &server](const Request& r) {
@@ -1146,3 +1148,21 @@ void registerSocialHandlers(GameServer& server) {
 }
 
 }  // namespace servers::game
+
+namespace servers::game::records {
+void setKillDieCounts(Store& store, std::string_view user, const std::vector<std::int64_t>& counts) {
+  feature::putText(store, "killDieCounts", user, nlohmann::json(counts).dump());
+}
+
+std::vector<std::int64_t> killDieCounts(const Store& store, std::string_view user) {
+  std::vector<std::int64_t> counts(15, 0);
+  auto stored = feature::getText(store, "killDieCounts", user);
+  if (!stored) return counts;
+  auto parsed = nlohmann::json::parse(*stored, nullptr, false);
+  if (!parsed.is_array()) return counts;
+  counts.clear();
+  for (const auto& v : parsed)
+    if (v.is_number_integer()) counts.push_back(v.get<std::int64_t>());
+  return counts;
+}
+}  // namespace servers::game::records

@@ -320,8 +320,8 @@ TEST_F(ServerQuestTest, APartyFightsEveryEnemyOncePerMemberAndTheRankingFollowsT
         auto* b = dynamic_cast<game::ScoreItem*>(row);
         const auto text = [](const engine::Ref<game::ZELText>& l) { return l ? l->getText() : std::string("?"); };
         if (!b) continue;
-        rows.push_back(text(b->nameLabel) + " " + text(b->value2Label) + " " + text(b->value1Label));
-        if (b->key == "bob") bobRow = b;
+        rows.push_back(text(b->nameLabel) + " " + text(b->secondLabel) + " " + text(b->thirdLabel));
+        if (b->rowKey == "bob") bobRow = b;
     }
     // The server ranks this player's own time (a few seconds) first.
     EXPECT_EQ(rows, (std::vector<std::string>{"Player Time #", h.playerName + " " + rows.at(1).substr(h.playerName.size() + 1),

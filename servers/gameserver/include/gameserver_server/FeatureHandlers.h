@@ -28,6 +28,14 @@ std::int32_t itemCount(const Store& store, std::string_view user, std::string_vi
 // The part of an item's saved record the server knows (serial and count), as the client reads it.
 std::string itemRecord(std::string_view sn, std::int32_t count);
 void setStoreArticle(Store& store, std::string_view name, std::string_view currency, std::int32_t price);
+// A player's fight counts as the profile answers them (wins, losses and ranks of each fight kind).
+void setKillDieCounts(Store& store, std::string_view user, const std::vector<std::int64_t>& counts);
+std::vector<std::int64_t> killDieCounts(const Store& store, std::string_view user);
+// A fight won by winner over loser, of a kind ("", "duel_", "prize_", "bounty_", "trnmt_"), at a time.
+void addFight(Store& store, std::string_view winner, std::string_view loser, std::string_view kind, std::int64_t at);
+// A bounty on target, listed for everyone: its placer, reason and the reward (item name, serial, count).
+void placeBounty(Store& store, std::string_view target, std::string_view placer, std::string_view reason,
+                 std::string_view name, std::string_view sn, std::int32_t count);
 // An offer of the dynamic store `storeId` (empty: the misc list), one per item name: the item's saved record
 // (a JSON object), its currency ("$", "Tags", "VIPs" or the texts the client shows) and its price. False
 // when any of them is unusable.
