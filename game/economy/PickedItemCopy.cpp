@@ -5,6 +5,7 @@
 #include "items/ItemClasses.h"
 #include "items/ItemSerializer.h"
 #include "economy/AuctionBuyUI.h"
+#include "economy/NamedWidgets.h"
 #include "ui/GenericListUI.h"
 
 #include <engine/Engine.h>
@@ -111,6 +112,26 @@ std::pair<std::string, std::string> stackTexts(const VorlikItem& item) {
 
 void tellBlocking(const std::string& key) {
     if (ZELUtil* util = ZELUtil::getInstance()) util->showMessage(key, true);
+}
+
+void bindPickedItemScreen(AbstractUI& screen, engine::Ref<ui::Text>& itemLabel, engine::Ref<ui::InputField>& countInput,
+                          engine::Ref<ui::Text>& statsLabel, VorlikItem* shown, const char* missing) {
+    engine::GameObject& root = screen.gameObject();
+    itemLabel = findNamedUnder<ui::Text>(root, "ItemValue");
+    countInput = findNamedUnder<ui::InputField>(root, "CountInput");
+    statsLabel = findNamedUnder<ui::Text>(root, "StatsValue");
+    if (shown) showPickedItem(screen, *shown, itemLabel.get(), statsLabel.get(), countInput.get());
+    else engine::Log::warning(missing);
+}
+
+std::optional<int> countToPut(const AbstractUI& screen, VorlikItem* source, VorlikItem* shown,
+                              const ui::InputField* input, const CountRules& rules) {
+    if (!screen.isInputable() || !source || !shown) return std::nullopt;
+    if (std::optional<std::string> why = source->checkCanSell()) {
+        tellBlocking(*why);
+        return std::nullopt;
+    }
+    return chooseCount(*shown, input, rules);
 }
 
 } // namespace game

@@ -2,6 +2,7 @@
 // What the screens that act on one of the player's items share: the display copy of the picked item, its
 // labels and count input, the chosen count, and list rows rebuilt from an item's saved record.
 
+#include <engine/Ref.h>
 #include <gswire/Value.h>
 
 #include <functional>
@@ -36,6 +37,15 @@ struct CountRules {
     const char* tooMany = "";
 };
 std::optional<int> chooseCount(VorlikItem& copy, const ui::InputField* input, const CountRules& rules);
+
+// A one-item put screen's start: its "ItemValue", "CountInput" and "StatsValue" widgets found by name, and
+// the display copy shown in them (or the warning `missing` without one).
+void bindPickedItemScreen(AbstractUI& screen, engine::Ref<ui::Text>& itemLabel, engine::Ref<ui::InputField>& countInput,
+                          engine::Ref<ui::Text>& statsLabel, VorlikItem* shown, const char* missing);
+// The count a put screen's button may send: none while the screen takes no input, without both items,
+// after the player's item refused the sale (the player is told) or without a good count.
+std::optional<int> countToPut(const AbstractUI& screen, VorlikItem* source, VorlikItem* shown,
+                              const ui::InputField* input, const CountRules& rules);
 
 // Entry i of a text array of the answer; none when the array is missing or short.
 const std::string* textEntry(const gs::Object& answer, std::string_view key, std::size_t i);

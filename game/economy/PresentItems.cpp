@@ -92,21 +92,12 @@ void PresentUI::setItem(const std::string& serial, const std::string& hash, Vorl
 }
 
 void PresentUI::start() {
-    engine::GameObject& root = gameObject();
-    itemLabel = findNamedUnder<ui::Text>(root, "ItemValue");
-    countInput = findNamedUnder<ui::InputField>(root, "CountInput");
-    statsLabel = findNamedUnder<ui::Text>(root, "StatsValue");
-    if (VorlikItem* shown = item.get()) showPickedItem(*this, *shown, itemLabel.get(), statsLabel.get(), countInput.get());
-    else engine::Log::warning("wrap screen without an item");
+    bindPickedItemScreen(*this, itemLabel, countInput, statsLabel, item.get(), "wrap screen without an item");
 }
 
 void PresentUI::onSellClicked() {
-    if (!isInputable()) return;
-    VorlikItem* source = sourceItem.get();
     VorlikItem* shown = item.get();
-    if (!source || !shown) return;
-    if (std::optional<std::string> why = source->checkCanSell()) return tellBlocking(*why);
-    const std::optional<int> count = chooseCount(*shown, countInput.get(), CountRules{});
+    const std::optional<int> count = countToPut(*this, sourceItem.get(), shown, countInput.get(), CountRules{});
     if (!count) return;
     if (NetworkCore* net = hub()) net->wrapPresent(presentSerial, presentHash, shown->sn.value_or(""), *count);
     closeAndReOpenPreviousUI();

@@ -169,22 +169,12 @@ void StoragePutUI::setItem(VorlikItem& picked) {
 }
 
 void StoragePutUI::start() {
-    engine::GameObject& root = gameObject();
-    itemLabel = findNamedUnder<ui::Text>(root, "ItemValue");
-    countInput = findNamedUnder<ui::InputField>(root, "CountInput");
-    statsLabel = findNamedUnder<ui::Text>(root, "StatsValue");
-    if (VorlikItem* shown = item.get()) showPickedItem(*this, *shown, itemLabel.get(), statsLabel.get(), countInput.get());
-    else engine::Log::warning("storage put screen without an item");
+    bindPickedItemScreen(*this, itemLabel, countInput, statsLabel, item.get(), "storage put screen without an item");
 }
 
 void StoragePutUI::onSellClicked() {
-    if (!isInputable()) return;
-    VorlikItem* source = sourceItem.get();
-    VorlikItem* shown = item.get();
-    if (!source || !shown) return;
-    if (std::optional<std::string> why = source->checkCanSell()) return tellBlocking(*why);
-    const std::optional<int> count =
-        chooseCount(*shown, countInput.get(), CountRules{"pleaseEnterCountStorage", MAX_COUNT, "maxItemsPerStorage"});
+    const std::optional<int> count = countToPut(*this, sourceItem.get(), item.get(), countInput.get(),
+                                                CountRules{"pleaseEnterCountStorage", MAX_COUNT, "maxItemsPerStorage"});
     if (!count) return;
     ZELUtil* util = ZELUtil::getInstance();
     if (!util) return;

@@ -32,21 +32,12 @@ void TradeSellUI::setItem(VorlikItem& picked) {
 }
 
 void TradeSellUI::start() {
-    engine::GameObject& root = gameObject();
-    itemLabel = findNamedUnder<ui::Text>(root, "ItemValue");
-    countInput = findNamedUnder<ui::InputField>(root, "CountInput");
-    statsLabel = findNamedUnder<ui::Text>(root, "StatsValue");
-    if (VorlikItem* shown = item.get()) showPickedItem(*this, *shown, itemLabel.get(), statsLabel.get(), countInput.get());
-    else engine::Log::warning("trade item screen without an item");
+    bindPickedItemScreen(*this, itemLabel, countInput, statsLabel, item.get(), "trade item screen without an item");
 }
 
 void TradeSellUI::onSellClicked() {
-    if (!isInputable()) return;
-    VorlikItem* source = sourceItem.get();
     VorlikItem* shown = item.get();
-    if (!source || !shown) return;
-    if (std::optional<std::string> why = source->checkCanSell()) return tellBlocking(*why);
-    const std::optional<int> count = chooseCount(*shown, countInput.get(), CountRules{});
+    const std::optional<int> count = countToPut(*this, sourceItem.get(), shown, countInput.get(), CountRules{});
     if (!count) return;
     if (NetworkCore* net = hub()) net->tradeAdd(shown->sn.value_or(""), *count);
     closeAndReOpenPreviousUI();
