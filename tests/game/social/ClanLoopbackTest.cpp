@@ -15,6 +15,7 @@
 #include "social/ClanMasterUI.h"
 #include "social/ClanMemberItem.h"
 #include "social/Composer.h"
+#include "social/Inbox.h"
 #include "social/PlayerInfoUI.h"
 #include "ui/ConfirmationUI.h"
 #include "ui/GenericListUI.h"
@@ -655,6 +656,130 @@ TEST_F(ClanWar, ARefusedDeclarationKeepsTheListsAndAnAcceptedOneClosesAndArmsThe
     EXPECT_EQ(shown(), "warSpamError");
     flushToServer(*alice);
     EXPECT_EQ(received(NetworkCore::ACTION_GET_ONLINE_CLAN_MEMBERS_COUNT).size(), counted);
+}
+
+} // namespace
+
+namespace {
+
+// ---- clan-war requests and calls in the inbox: carol leads "Jocks", a third client on the same server.
+class ClanWarInbox : public ClanWar {
+protected:
+    void SetUp() override {
+        ClanWar::SetUp();
+        carol = &addHub("carolHub", "carol");
+        servers::game::records::addAccount(server->store(), "carol");
+        logIn(*carol, true);
+        joinRoom(*carol, "BD_HomeBase", true);
+        NetworkCore::isNetworkMode = true;
+        NetworkCore::isConnecting = false;  // carol's sign-in is not alice's
+        request([&](auto cb) { carol->saveClan("Jocks", "carols clan", cb); });
+        engine.scenes().registerScene("BD_Gym", [](engine::Scene&) {});
+    }
+    game::InboxRow* firstRow() {
+        auto* inbox = game::ZELUtil::findOrCreate<game::Inbox>();
+        frames(2);
+        EXPECT_TRUE(pumpUntil([&] { return inbox->isInputable(); }));
+        frames(2);
+        for (auto* o : inbox->rows())
+            if (auto* r = o->getComponent<game::InboxRow>()) return r;
+        return nullptr;
+    }
+    // The texts of the open confirmation, then yes through all of them.
+    std::vector<std::string> confirmAll() {
+        std::vector<std::string> texts;
+        EXPECT_TRUE(pumpUntil([&] { return !engine.findObjectsOfType<game::ConfirmationUI>().empty(); }));
+        for (auto* box : engine.findObjectsOfType<game::ConfirmationUI>()) texts = box->messages;
+        for (int i = 0; i < 4 && !engine.findObjectsOfType<game::ConfirmationUI>().empty(); ++i) answer(true);
+        return texts;
+    }
+    std::vector<game::InboxRecord> inboxOf(NetworkCore& hub) {
+        CallbackLog page;
+        hub.getOfflineMessages(0, page.callback());
+        EXPECT_TRUE(pumpUntil([&] { return !page.calls.empty(); }));
+        return page.calls.empty() || !page.calls[0].answer ? std::vector<game::InboxRecord>{}
+                                                            : game::NetworkSocial::readInbox(*page.calls[0].answer);
+    }
+    NetworkCore* carol = nullptr;
+};
+
+// carol's clan asks alice's for a war; alice, the leader, accepts from the inbox and the server calls both
+// clans' members to the war room she is sent to.
+TEST_F(ClanWarInbox, AWarRequestAcceptedByTheLeaderCallsBothClansToTheWar) {
+    aliceFounds("Geeks");
+    request([&](auto cb) { carol->sendWarReqToClan("Jocks", "Geeks", "BD_Gym", cb); });
+    game::InboxRow* asked = firstRow();
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(asked->type, 12);
+    EXPECT_EQ(asked->actionLabel, "Accept");
+    asked->onActionClicked();
+    const auto texts = confirmAll();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], game::MessageUI::translateWithArg("warRequest1", "Jocks") + "\n[F5B800]At: " +
+                            game::Portal::translate("BD_Gym") + "[-]");
+    EXPECT_EQ(texts[1], game::MessageUI::translate("clanRules1"));
+    EXPECT_EQ(texts[2], game::MessageUI::translate("clanRules2"));
+    ASSERT_TRUE(pumpUntil([&] { return player->isInClanWar; }));
+    EXPECT_EQ(player->clanWarLocation, "BD_Gym");
+    EXPECT_TRUE(inboxOf(*alice).empty());  // the request went before the answer
+
+    const auto called = inboxOf(*carol);
+    ASSERT_EQ(called.size(), 1u);
+    EXPECT_EQ(called[0].type, 5);
+    EXPECT_EQ(called[0].variable, "BD_Gym," + player->clanWarRoom + ",war");
+}
+
+// A request reaching a player no longer leading, or already at war, goes without an answer.
+TEST_F(ClanWarInbox, AWarRequestIsForALeaderOutOfAWar) {
+    aliceFounds("Geeks");
+    for (const auto& [leader, inWar] : {std::pair{false, false}, std::pair{true, true}}) {
+        player->isClanLeader = leader;
+        player->isInClanWar = inWar;
+        request([&](auto cb) { carol->sendWarReqToClan("Jocks", "Geeks", "BD_Gym", cb); });
+        game::InboxRow* asked = firstRow();
+        ASSERT_NE(asked, nullptr);
+        EXPECT_EQ(asked->type, 12);
+        asked->onActionClicked();
+        ASSERT_TRUE(pumpUntil([&] { return inboxOf(*alice).empty(); }));
+        frames(10);
+        EXPECT_TRUE(engine.findObjectsOfType<game::ConfirmationUI>().empty()) << leader;
+        closeAll();
+    }
+    flushToServer(*alice);
+    EXPECT_TRUE(received(NetworkCore::ACTION_INVITE_CLAN_WAR_PARTICIPANTS).empty());
+}
+
+// bob's clan (alice's) asked carol's; carol calls the war and alice, a member, answers the call.
+TEST_F(ClanWarInbox, AClanWarCallAsksTheRulesAndJoinsAWarStillOn) {
+    aliceJoinsBobs("Nerds");
+    request([&](auto cb) { bob->sendWarReqToClan("Nerds", "Jocks", "BD_Gym", cb); });
+    request([&](auto cb) { carol->inviteClanWarParticipants("carol", "Nerds", "Jocks", "BD_Gym", cb); });
+    game::InboxRow* call = firstRow();
+    ASSERT_NE(call, nullptr);
+    ASSERT_EQ(call->type, 5);
+    const std::string room = call->variable.substr(7, call->variable.rfind(',') - 7);
+    call->onActionClicked();
+    EXPECT_EQ(confirmAll(), (std::vector<std::string>{game::MessageUI::translate("clanRules1"),
+                                                      game::MessageUI::translate("clanRules2")}));
+    ASSERT_TRUE(pumpUntil([&] { return player->isInClanWar; }));
+    EXPECT_EQ(player->clanWarRoom, room);
+    EXPECT_EQ(player->clanWarLocation, "BD_Gym");
+}
+
+// A call to a room no war is on in any more: the row is gone, the rules were read, "warIsOver" and no war.
+TEST_F(ClanWarInbox, ACallToAWarThatIsOverSaysSo) {
+    CallbackLog sent;
+    carol->sendOfflineMessage("alice", "call", "body", false, sent.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !sent.calls.empty(); }));
+    game::InboxRow* call = firstRow();
+    ASSERT_NE(call, nullptr);
+    call->type = 5;  // as the server writes a call whose war has ended since
+    call->variable = "BD_Gym,war_over,war";
+    call->onActionClicked();
+    EXPECT_EQ(confirmAll().size(), 2u);
+    EXPECT_EQ(awaitMessage(), "warIsOver");
+    EXPECT_FALSE(player->isInClanWar);
+    EXPECT_TRUE(inboxOf(*alice).empty());
 }
 
 } // namespace

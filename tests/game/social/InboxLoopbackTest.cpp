@@ -239,6 +239,63 @@ TEST_F(InboxTest, FriendsModeListsPagesOfTenWithPreferences) {
     EXPECT_THAT(listed, testing::ElementsAre("Pal2", "Pal20", "Pal21", "Pal22"));
 }
 
+// The template's mode button and search field: the label says what a tap switches to, the search controls
+// show in friends mode only, and a name no friend matches becomes a friend request once the server knows it.
+TEST_F(InboxTest, TheModeButtonAndSearchFieldOfTheTemplate) {
+    player->friendsList = {"carl", "Robin"};
+    Inbox* inbox = open();
+    engine::Transform* panel = inbox->transform().find("Panel");
+    ASSERT_NE(panel, nullptr);
+    auto widget = [&](const char* name) { return &panel->find(name)->gameObject(); };
+    auto tap = [&](const char* name) { widget(name)->getComponent<ui::Button>()->onClick(ui::PointerEvent{}); };
+    auto label = [&] { return widgetText(*inbox, "Panel/FriendsButton/Text"); };
+    EXPECT_FALSE(widget("FriendsSearchInput")->activeSelf());
+    EXPECT_FALSE(widget("FriendsSearchButton")->activeSelf());
+    tap("FriendsButton");
+    EXPECT_EQ(label(), "Wait...");
+    waitIdle(inbox);
+    EXPECT_EQ(label(), "Inbox");
+    EXPECT_TRUE(widget("FriendsSearchInput")->activeSelf());
+    EXPECT_TRUE(widget("FriendsSearchButton")->activeSelf());
+    EXPECT_EQ(count<InboxFriendRow>(inbox), 2u);
+
+    auto search = [&](const char* typed) {
+        widget("FriendsSearchInput")->getComponent<ui::InputField>()->setText(typed);
+        tap("FriendsSearchButton");
+        frames(2);
+    };
+    search(" ROB ");  // inside a friend's name, any case
+    waitIdle(inbox);
+    ASSERT_EQ(count<InboxFriendRow>(inbox), 1u);
+    EXPECT_EQ(row<InboxFriendRow>(inbox, 0)->friendName, "Robin");
+
+    const auto answerYes = [&] {
+        frames(60);
+        for (auto* box : engine.findObjectsOfType<game::MessageUI>()) box->clickedOK();
+        frames(2);
+    };
+    struct Case {
+        const char* typed;
+        std::string asked, told;
+    };
+    for (const Case& c : {Case{"bob ", game::MessageUI::translateWithArg("wannaAddAsFriend", "bob") + "|", "friendRequestSent|"},
+                          Case{"zed", game::MessageUI::translateWithArg("wannaAddAsFriend", "zed") + "|", "noSuchPlayerInvite|"},
+                          Case{"bob", "", "friendRequestAlreadySent|"}}) {
+        search(c.typed);
+        if (!c.asked.empty()) {
+            EXPECT_EQ(shownMessage(), c.asked) << c.typed;
+            answerYes();
+            ASSERT_TRUE(pumpUntil([&] { return !shownMessage().empty(); })) << c.typed;
+        }
+        EXPECT_EQ(shownMessage(), c.told) << c.typed;
+        for (auto* box : engine.findObjectsOfType<game::MessageUI>()) box->close();
+        frames(2);
+        inbox->setInputable(true);
+    }
+    flushToServer(*alice);
+    EXPECT_EQ(received(NetworkCore::ACTION_SEND_FRIEND_REQUEST).size(), 1u);
+}
+
 TEST_F(InboxTest, FriendsModeWithNoFriendsSendsNothing) {
     Inbox* inbox = open();
     inbox->onFriendsClicked();
