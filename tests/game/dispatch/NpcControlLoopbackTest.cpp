@@ -185,6 +185,57 @@ TEST_F(NpcControlLoopbackTest, APuppetAsksForControlWhenSilentAndDiesOnTheContro
     EXPECT_TRUE(received(NetworkCore::ACTION_SET_NPC_LOOT).empty());
 }
 
+// The shipped NPC animator reports its attack, hurt and death states: the controller broadcasts each one and
+// a puppet of the same NPC plays what it hears; a puppet's own states go nowhere.
+TEST_F(NpcControlLoopbackTest, TheControllersAnimationStatesArePlayedOnThePuppet) {
+    startGameClient("alice", {0, 0, 0});
+    startPeer("bob", {5, 0, 0});
+    NPCAttackComponent* thug = pool->spawnNPC("Thug", 801, 10, false);
+    ASSERT_NE(thug, nullptr);
+    ASSERT_NE(thug->getAnimator(), nullptr);
+    thug->transform().setPosition({2, 0, 0});
+    thug->networkSync->requestAI();
+    ASSERT_TRUE(pumpUntil([&] { return thug->networkSync->isMine(); }));
+    const auto anims = [&] {
+        std::vector<std::int32_t> hashes;
+        for (const auto& o : peerReceived(NetworkCore::ACTION_ANIM_NPC)) {
+            EXPECT_EQ(o.getInt("id"), 801);
+            hashes.push_back(o.getInt("h").value_or(0));
+        }
+        return hashes;
+    };
+    ASSERT_TRUE(anims().empty());  // idling and walking are not reported
+    thug->attackTarget();
+    advance(0.3);
+    ASSERT_TRUE(pumpUntil([&] { return anims().size() == 1; }));
+    const std::vector<int> attacks{engine::Animator::stringToHash("Base Layer.Attack1"), engine::Animator::stringToHash("Base Layer.Attack2"),
+                                   engine::Animator::stringToHash("Base Layer.Attack3")};
+    EXPECT_NE(std::find(attacks.begin(), attacks.end(), anims()[0]), attacks.end());
+    thug->playDeathAnim();
+    advance(0.3);
+    ASSERT_TRUE(pumpUntil([&] { return anims().size() == 2; }));
+    EXPECT_EQ(anims()[1], engine::Animator::stringToHash("Base Layer.Death"));
+
+    // bob's client holds another NPC; alice's puppet of it plays the state bob reports and reports nothing.
+    peer->requestAi(802, "Bully", 10, 2, 0, 0, false);
+    ASSERT_TRUE(pumpUntil([&] { return !peerReceived(NetworkCore::ACTION_REQ_AI).empty(); }));
+    ASSERT_TRUE(peer->send(announcement(802, {3, 0, 0})));
+    ASSERT_TRUE(pumpUntil([&] { return npc(802) != nullptr; }));
+    NPCAttackComponent* puppet = npc(802);
+    gs::Object played = peer->createBroadcast(NetworkCore::ACTION_ANIM_NPC, NetworkCore::TARGET_NPC_AREA);
+    played.putFloatArray("aoi", {3, 0, 0}).putInt("id", 802).putInt("h", engine::Animator::stringToHash("Base Layer.Hurt2"));
+    ASSERT_TRUE(peer->send(played));
+    ASSERT_TRUE(pumpUntil([&] {
+        advance(0.02);
+        return puppet->getAnimator()->getNextAnimatorStateInfo(0).fullPathHash == engine::Animator::stringToHash("Base Layer.Hurt2") ||
+               puppet->getAnimator()->getCurrentAnimatorStateInfo(0).fullPathHash == engine::Animator::stringToHash("Base Layer.Hurt2");
+    }));
+    const std::size_t sent = received(NetworkCore::ACTION_ANIM_NPC).size();  // bob's own among them
+    advance(0.5);
+    flushToServer(*game);
+    EXPECT_EQ(received(NetworkCore::ACTION_ANIM_NPC).size(), sent);
+}
+
 TEST_F(NpcControlLoopbackTest, TheServerAnswersARangeCheckOnlyOutsideTheAskersArea) {
     startGameClient("alice", {0, 0, 0});
     NPCAttackComponent* nearNpc = pool->spawnNPC("Thug", 701, 5, false);

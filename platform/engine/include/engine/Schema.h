@@ -97,6 +97,17 @@ public:
         return *this;
     }
 
+    // A field whose reading does work on the object (a named asset loaded as the field is set).
+    template <class Read, class Write>
+    Schema& property(std::string name, Read read, Write write) {
+        set_->add({std::move(name),
+                   [read](void* o, const nlohmann::json& j, const FieldContext& ctx) { read(*static_cast<T*>(o), j, ctx); },
+                   [write](const void* o, const FieldContext& ctx) -> nlohmann::json {
+                       return write(*static_cast<const T*>(o), ctx);
+                   }});
+        return *this;
+    }
+
     // The fields of a base class B, declared by B::describe.
     template <class B>
     Schema& inherit() {

@@ -34,15 +34,26 @@ Animator::~Animator() {
     WorldSystems::release(this);
 }
 
-void Animator::awake() {
+void Animator::awake() { loadNamedController(); }
+
+void Animator::loadNamedController() {
     if (controller_ || controllerName_.empty()) return;
     std::string error;
     if (auto c = AnimatorController::load(controllerName_, error)) setController(c);
     else Log::warningf("Animator on {}: {}", gameObject().name(), error);
 }
 
+// A template's controller is loaded as the field is read, before any component of the object wakes: the
+// state behaviours exist for whichever component looks for them first, as with a serialized asset.
 void Animator::describe(Schema<Animator>& s) {
-    s.field("controller", &Animator::controllerName_)
+    s.property(
+         "controller",
+         [](Animator& a, const nlohmann::json& j, const FieldContext&) {
+             if (!j.is_string()) return;
+             a.controllerName_ = j.get<std::string>();
+             a.loadNamedController();
+         },
+         [](const Animator& a, const FieldContext&) { return nlohmann::json(a.controllerName_); })
         .field("keepAnimatorStateOnDisable", &Animator::keepAnimatorStateOnDisable)
         .field("speed", &Animator::speed);
 }

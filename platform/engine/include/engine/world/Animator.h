@@ -166,6 +166,7 @@ public:
     static void describe(Schema<Animator>& s);
 
 private:
+    void loadNamedController();
     std::string controllerName_;
     struct ParamValue {
         float f = 0.0f;
