@@ -3,6 +3,7 @@
 
 #include "RemotesFixture.h"
 
+#include "actors/NetworkedAI.h"
 #include "actors/ZELMMOItem.h"
 #include "core/ZELUtil.h"
 #include "gameserver_server/LootHandlers.h"
@@ -82,6 +83,27 @@ TEST_F(ServerLootTest, AnNpcsMoneyShowsWhereItFellAndAlicesTouchPaysHer) {
     EXPECT_LE(playerComponent->getLunchMoney(), 135);
     EXPECT_EQ(*server->received(NetworkCore::ACTION_PICKUP_LOOT).back().getText("l"), "MoneyItem");
     EXPECT_EQ(server->lootLedger()->unclaimed("alice"), 0u);
+}
+
+// The server tells both clients who drives an AI enemy bob's client named first, and a new target request
+// of alice's is answered with her as the target.
+TEST_F(ServerLootTest, AnAiEnemyBobNamedIsDrivenByBobOnAlicesClientToo) {
+    engine.createObject("Crux");
+    bobSends(gs::Object().putShort("a", NetworkCore::ACTION_ANNOUNCE_AI_HURT_ANIM).putText("id", "ai-9").putText("aiName", "Zombie"));
+    game::NetworkedAI* ai = nullptr;
+    ASSERT_TRUE(wait([&] {
+        ai = game::NetworkedAI::findOrCreate("ai-9", "Zombie");
+        return ai && ai->controllerName == "bob";
+    }));
+    hub->requestNewAiTarget("ai-9", "Zombie");
+    flushToServer();
+    ASSERT_TRUE(wait([&] {
+        return std::any_of(bobEvents.begin(), bobEvents.end(), [](const gs::Event& e) {
+            const std::string* target = e.params ? e.params->getText("target") : nullptr;
+            return e.params && e.params->getShort("a") == NetworkCore::ACTION_REQ_NEW_AI_TARGET && target && *target == "alice";
+        });
+    }));
+    EXPECT_EQ(ai->controllerName, "bob");  // the driver stays
 }
 
 } // namespace
