@@ -85,6 +85,44 @@ TEST_F(ServerLootTest, AnNpcsMoneyShowsWhereItFellAndAlicesTouchPaysHer) {
     EXPECT_EQ(server->lootLedger()->unclaimed("alice"), 0u);
 }
 
+// The cap bob wore when alice beat him is hers to claim, ruined; a second claim finds nothing.
+TEST_F(ServerLootTest, TheEquipmentBobShedIsClaimedRuined) {
+    game::ItemSerializer record;
+    record.reset();
+    auto* worn = dynamic_cast<game::EquipmentItem*>(game::instantiateItem("Cap"));
+    ASSERT_NE(worn, nullptr);
+    worn->setLife(30);
+    worn->setPrice(400);
+    worn->sn = "bob,9,Cap";
+    worn->saveToItemList(0, record);
+    engine.destroy(&worn->gameObject());
+    bobSetsVariable("eq", gs::Object().putTextArray("eq", {"Cap,", record.toJson()}));
+    hub->sendHit("bob");
+    flushToServer();
+    ASSERT_TRUE(wait([&] { return !server->received(NetworkCore::ACTION_HIT_PLAYER).empty() &&
+                                  server->userVariables("bob")->contains("eq"); }));
+    bobSendsToRoom(gs::Object().putShort("a", NetworkCore::ACTION_PLAYER_DIED).putText("playerName", "bob"));
+    ASSERT_TRUE(wait([&] { return shownItem<game::PvpLootCrate>() != nullptr; }));
+
+    // The piece as it lies in the world here: no serial, so touching it claims it.
+    for (int i = 0; i < 2; ++i) {
+        auto* shed = dynamic_cast<game::EquipmentItem*>(game::instantiateItem("Cap"));
+        ASSERT_NE(shed, nullptr);
+        EXPECT_TRUE(shed->pickUp(*playerComponent));
+        flushToServer();
+        ASSERT_TRUE(wait([&] { return server->received(NetworkCore::ACTION_PICKUP_LOOT).size() == std::size_t(i + 1); }));
+    }
+    game::VorlikItem* cap = nullptr;
+    ASSERT_TRUE(wait([&] { return (cap = playerComponent->getItemByName("Cap")) != nullptr; }));
+    auto* ruined = dynamic_cast<game::EquipmentItem*>(cap);
+    ASSERT_NE(ruined, nullptr);
+    EXPECT_DOUBLE_EQ(ruined->getLife(), 0);
+    EXPECT_EQ(ruined->getPrice(), 40);
+    pumpFor(100ms);
+    EXPECT_EQ(std::count_if(playerComponent->itemList.begin(), playerComponent->itemList.end(),
+                            [](const auto& item) { return item && item->gameObject().name() == "Cap"; }), 1);
+}
+
 // The server tells both clients who drives an AI enemy bob's client named first, and a new target request
 // of alice's is answered with her as the target.
 TEST_F(ServerLootTest, AnAiEnemyBobNamedIsDrivenByBobOnAlicesClientToo) {
