@@ -57,6 +57,7 @@ class BeatenPlayerLoot : public ::testing::Test {
                                       .putObject("eq", Object().putTextArray("eq", {"Leather Jacket,,Bat,", record.dump()})));
     ASSERT_TRUE(carl->pumpUntil([&] { return server->userPosition("dora").has_value() && server->userVariables("dora")->contains("eq"); }));
     carl->toRoom(Object().putShort("a", 54).putBool("g", true).putShort("t", 4).putText("to", "dora"));
+    ASSERT_TRUE(carl->pumpUntil([&] { return !server->received(54).empty(); }));
     dora->toRoom(Object().putShort("a", 6).putBool("g", true).putShort("t", 1).putText("playerName", "dora"));
     ASSERT_TRUE(carl->pumpUntil([&] { return ledger->unclaimed("carl") == 4; })) << ledger->unclaimed("carl");
   }
@@ -175,6 +176,45 @@ TEST_F(BeatenPlayerLoot, WhileTheKillersQuestRunsItsTagMayBeThreeOnceAndADeathWi
   claim(*dora, "Name Tag");
   ASSERT_TRUE(logged("loot claim of dora refused: no such drop: Name Tag"));
   EXPECT_EQ(shownItems(*dora).size(), items);
+}
+
+// What a peer publishes as its equipment is only read: an unreadable record or a name that would break the
+// grant leaves those pieces out, not the rest of the loot.
+TEST_F(BeatenPlayerLoot, BadEquipmentOfTheDeadLeavesOnlyThosePiecesOut) {
+  struct Case {
+    const char* names;
+    std::string record;
+    std::size_t loot;  // tag, scrap and the readable pieces
+  };
+  const nlohmann::json one = {{"saveItemList0life", 5.0}, {"saveItemList1life", 5.0}};
+  const Case cases[] = {
+      {"Cap,", "{not json", 2},
+      {"Cap,", "[1,2]", 2},
+      {"Ca|p,Bat,", one.dump(), 3},
+      {",,,", one.dump(), 2},
+  };
+  moveTo(*carl, 1, 1);
+  moveTo(*dora, 2, 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names);
+    const std::size_t deaths = server->received(6).size();
+    const std::size_t before = ledger->unclaimed("carl");
+    dora->client.setUserVariables(Object().putObject("st", Object().putInt("level", 9))
+                                      .putObject("eq", Object().putTextArray("eq", {c.names, c.record})));
+    ASSERT_TRUE(carl->pumpUntil([&] {
+      const auto vars = server->userVariables("dora");
+      const Object* eq = vars ? vars->getObject("eq") : nullptr;
+      const auto* worn = eq ? eq->getTextArray("eq") : nullptr;
+      return worn && (*worn)[0] == c.names && (*worn)[1] == c.record;
+    }));
+    const std::size_t hits = server->received(54).size();
+    carl->toRoom(Object().putShort("a", 54).putBool("g", true).putShort("t", 4).putText("to", "dora"));
+    ASSERT_TRUE(carl->pumpUntil([&] { return server->received(54).size() == hits + 1; }));
+    dora->toRoom(Object().putShort("a", 6).putBool("g", true).putShort("t", 1).putText("playerName", "dora"));
+    ASSERT_TRUE(carl->pumpUntil([&] { return server->received(6).size() == deaths + 1; }));
+    ASSERT_TRUE(carl->pumpUntil([&] { return ledger->unclaimed("carl") >= before + c.loot; }));
+    EXPECT_EQ(ledger->unclaimed("carl"), before + c.loot);
+  }
 }
 
 TEST_F(BeatenPlayerLoot, CratesInARoomAreBounded) {
