@@ -33,6 +33,7 @@ const char* const CRATE_DROPS[] = {"Scrap Item|3", "Energy Drink|1", "Name Tag|3
 constexpr std::size_t MAX_LOOT_NAME = 64;
 constexpr std::size_t MAX_UNCLAIMED = 32;  // per player; the oldest unclaimed drop goes first
 constexpr std::size_t MAX_CRATES_PER_ROOM = 8;  // the oldest crate leaves the room first
+constexpr std::size_t MAX_CRATE_ROOMS = 256;    // rooms whose crates are followed
 constexpr std::size_t MAX_SHED_ITEMS = 12;      // worn pieces of one beaten player that are vouched
 constexpr std::size_t MAX_RECORD_BYTES = 64u << 10;
 constexpr int SCRAP_MIN_LEVEL = 7;
@@ -125,6 +126,7 @@ class Ledger final : public LootLedger {
     std::optional<RoomItem> oldest;
     {
       std::lock_guard lock(mutex_);
+      if (crates_.size() >= MAX_CRATE_ROOMS && !crates_.count(b.roomName)) crates_.erase(crates_.begin());
       auto& crates = crates_[b.roomName];
       crates.push_back(id);
       if (crates.size() > MAX_CRATES_PER_ROOM) {
