@@ -558,17 +558,6 @@ void registerProgressHandlers(GameServer& server) {
         .putInt("max", std::atoi(parts[1].c_str())).putFloat("time", std::strtof(parts[2].c_str(), nullptr));
   }, false);
 
-  // An AI enemy's hurt reaction, shown by the others in the sender's room.
-  server.onRequest(120, [&server](const Request& r) {
-    const std::string* id = r.params.getText("id");
-    const std::string* aiName = r.params.getText("aiName");
-    if (!id || !aiName || id->size() > 64 || aiName->size() > 64 || r.roomName.empty()) return;
-    gs::Object out;
-    out.putShort("a", 120).putText("id", *id).putText("aiName", *aiName);
-    for (const std::string& user : server.usersInRoom(r.roomName))
-      if (user != r.userName) server.sendTo(user, out, r.userName);
-  });
-
   // Account checks over the known accounts.
   answer(server, 57, [&store](const Request& r) {
     const std::string* name = r.params.getText("name");

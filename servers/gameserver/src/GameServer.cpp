@@ -16,6 +16,7 @@
 #include "BuiltinHandlers.h"
 #include "gameserver_server/FeatureHandlers.h"
 #include "gameserver_server/LootHandlers.h"
+#include "AiEnemyHandlers.h"
 #include "gameserver_server/SocialHandlers.h"
 #include "gswire/Protocol.h"
 
@@ -68,7 +69,6 @@ constexpr std::int16_t FIGHT_CODES[] = {54, 55, 66, 125};
 // A death vouches loot for those who fought the dead player this recently; a few of them at most.
 constexpr auto FIGHT_MEMORY = std::chrono::seconds(60);
 constexpr std::size_t MAX_FOUGHT_BY = 16;
-constexpr int SCRAP_MIN_LEVEL = 7;
 constexpr std::int16_t ACTION_ANNOUNCE_AI_DIE = 118;
 constexpr std::int16_t ACTION_REQ_AI = 121;
 constexpr std::int16_t ACTION_ANNOUNCE_NETWORKED_NPC = 411;
@@ -672,8 +672,8 @@ struct GameServer::Impl {
     }
   }
 
-  // Who fights whom, from the relays; a relayed death vouches one name tag (and scrap for a dead player of
-  // level 7 up) for each player that fought the dead one lately, once per death.
+  // Who fights whom, from the relays; a relayed death hands the ledger the beating: who fought the dead
+  // player lately, once per death.
   void noteFight(Session& s, std::int16_t code, const Object& p) {
     Room& room = *s.room;
     const auto now = Clock::now();
@@ -690,15 +690,25 @@ struct GameServer::Impl {
     if (code != ACTION_PLAYER_DIED || !loot) return;
     auto it = room.foughtBy.find(s.name);
     if (it == room.foughtBy.end()) return;
+    Beating beating;
+    beating.roomName = room.name;
+    beating.dead = s.name;
     const Object* st = s.vars.getObject("st");
-    const int level = st ? st->getInt("level").value_or(0) : 0;
+    beating.level = st ? st->getInt("level").value_or(0) : 0;
+    if (s.point) beating.position = std::array<float, 3>{s.point->x, s.point->y, s.point->z};
+    if (const Object* eq = s.vars.getObject("eq")) {
+      if (const auto* worn = eq->getTextArray("eq"); worn && worn->size() == 2) {
+        beating.equipmentNames = (*worn)[0];
+        beating.equipmentRecord = (*worn)[1];
+      }
+    }
     for (const auto& [fighter, at] : it->second) {
       if (now - at > FIGHT_MEMORY) continue;
       if (std::none_of(room.users.begin(), room.users.end(), [&](const SessionPtr& u) { return u->name == fighter; })) continue;
-      loot->vouch(fighter, "Name Tag", "Name Tag|1");
-      if (level >= SCRAP_MIN_LEVEL) loot->vouch(fighter, "Scrap Item", "Scrap Item|1");
+      beating.fighters.push_back(fighter);
     }
     room.foughtBy.erase(it);
+    if (!beating.fighters.empty()) loot->playerBeaten(beating);
   }
 
   static bool isResendGuarded(std::int16_t code) {
@@ -906,6 +916,8 @@ struct GameServer::Impl {
 
 void GameServer::log(std::string_view line) const { impl_->log(line); }
 
+std::shared_ptr<LootLedger> GameServer::lootLedger() const { return impl_->loot; }
+
 bool GameServer::takeNpcDeathCredit(std::int32_t userId) {
   auto it = impl_->sessions.find(userId);
   if (it == impl_->sessions.end() || it->second->npcDeathCredits <= 0) return false;
@@ -1097,6 +1109,7 @@ GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this
   registerBuiltinHandlers(*this);
   registerFeatureHandlers(*this);
   registerSocialHandlers(*this);
+  registerAiEnemyHandlers(*this);
 }
 
 GameServer::~GameServer() {

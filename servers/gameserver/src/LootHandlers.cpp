@@ -4,13 +4,18 @@
 #include "gameserver_server/LootHandlers.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <map>
 #include <random>
 #include <optional>
 #include <mutex>
 #include <vector>
 
+#include "FeatureRecords.h"
 #include "gameserver_server/GameServer.h"
+
+#include <nlohmann/json.hpp>
 
 namespace servers::game {
 
@@ -19,34 +24,117 @@ namespace {
 constexpr std::int16_t ACTION_PICKUP_LOOT = 89;
 constexpr std::int16_t ACTION_GET_PVP_LOOT = 406;
 constexpr std::int16_t ACTION_SET_NPC_LOOT = 415;
-// What a beaten NPC may leave: the server draws one, whatever the report asks for.
-const char* const NPC_DROPS[] = {"Apple", "Chocolate Bar", "Energy Drink"};
 constexpr std::int32_t PICKUP_ITEM = 5;
+// A beaten NPC leaves world money, whatever the report asks for; the server draws the amount.
+constexpr const char* NPC_DROP = "MoneyItem";
+constexpr int NPC_MONEY_MIN = 2, NPC_MONEY_MAX = 35;
 // What a crate holds: the server draws one grant ("name|count") per crate.
 const char* const CRATE_DROPS[] = {"Scrap Item|3", "Energy Drink|1", "Name Tag|3"};
 constexpr std::size_t MAX_LOOT_NAME = 64;
 constexpr std::size_t MAX_UNCLAIMED = 32;  // per player; the oldest unclaimed drop goes first
+constexpr std::size_t MAX_CRATES_PER_ROOM = 8;  // the oldest crate leaves the room first
+constexpr std::size_t MAX_CRATE_ROOMS = 256;    // rooms whose crates are followed
+constexpr std::size_t MAX_SHED_ITEMS = 12;      // worn pieces of one beaten player that are vouched
+constexpr std::size_t MAX_RECORD_BYTES = 64u << 10;
+constexpr int SCRAP_MIN_LEVEL = 7;
+// The client's name tag drop: 3 while the killer's quest runs, else the template's count.
+constexpr int QUEST_NAME_TAGS = 3;
+constexpr int NAME_TAG_TEMPLATE_COUNT = 1;
+constexpr std::string_view SAVE_ITEM_LIST = "saveItemList";
+constexpr std::string_view RECORD_PIPE = "zelpipedelimzel";  // "|" inside a queued body's record
 
+// One piece of loot: claimable under any of its names (each with its own grant), once. Loot the server
+// shows in a room as its own item leaves the room when it is claimed or dropped from the ledger.
 struct Drop {
-  std::string lootName;
-  std::string grant;
+  std::vector<std::pair<std::string, std::string>> names;  // loot name -> grant
+  std::string roomName;
+  std::int32_t itemId = -1;
+  std::string prefabName;
 };
+
+struct RoomItem {
+  std::string roomName;
+  std::int32_t id;
+  std::string prefabName;
+};
+
+std::vector<std::string> splitNames(const std::string& names) {
+  std::vector<std::string> out(1);
+  for (char c : names) {
+    if (c == ',') out.emplace_back();
+    else out.back().push_back(c);
+  }
+  return out;
+}
+
+// The record of worn item `index` as the record of a single item (index 0), ruined: condition 0 and a
+// tenth of its price, at most 100. None when the record holds nothing for that item.
+std::optional<std::string> ruinedRecord(const nlohmann::json& record, std::size_t index) {
+  const std::string prefix = std::string(SAVE_ITEM_LIST) + std::to_string(index);
+  nlohmann::json one = nlohmann::json::object();
+  for (const auto& [key, value] : record.items()) {
+    if (!key.starts_with(prefix) || key.size() == prefix.size()) continue;
+    if (std::isdigit(static_cast<unsigned char>(key[prefix.size()]))) continue;  // item 1 vs item 10
+    if (!value.is_string() && !value.is_number()) continue;
+    one[std::string(SAVE_ITEM_LIST) + "0" + key.substr(prefix.size())] = value;
+  }
+  if (one.empty()) return std::nullopt;
+  const std::string key = std::string(SAVE_ITEM_LIST) + "0";
+  one[key + "sn"] = "";
+  one.erase(key + "hc");
+  one[key + "life"] = 0.0;
+  if (auto price = one.find(key + "price"); price != one.end() && price->is_number()) {
+    *price = std::min<std::int64_t>(price->get<std::int64_t>() / 10, 100);
+  }
+  std::string text = one.dump();
+  for (std::size_t at = text.find('|'); at != std::string::npos; at = text.find('|', at + RECORD_PIPE.size())) {
+    text.replace(at, 1, RECORD_PIPE);
+  }
+  return text;
+}
 
 class Ledger final : public LootLedger {
  public:
   explicit Ledger(GameServer& server) : server_(server) {}
 
   void vouch(const std::string& player, const std::string& lootName, const std::string& grant) override {
-    std::lock_guard lock(mutex_);
-    auto& list = drops_[player];
-    list.push_back(Drop{lootName, grant});
-    if (list.size() > MAX_UNCLAIMED) list.erase(list.begin());
+    keep(player, Drop{{{lootName, grant}}, {}, -1, {}});
   }
 
   std::size_t unclaimed(const std::string& player) const override {
     std::lock_guard lock(mutex_);
     auto it = drops_.find(player);
     return it == drops_.end() ? 0 : it->second.size();
+  }
+
+  void playerBeaten(const Beating& b) override {
+    for (const std::string& fighter : b.fighters) {
+      if (fighter == b.dead) continue;
+      // The killer's client shows three tags while its quest runs (and it is in the quest's place, which
+      // the server does not see): either count is within the rules then, never three without a quest.
+      Drop tag{{{"Name Tag", "Name Tag|" + std::to_string(NAME_TAG_TEMPLATE_COUNT)}}, {}, -1, {}};
+      if (questRuns(fighter)) tag.names.emplace_back("Name Tag|3", "Name Tag|" + std::to_string(QUEST_NAME_TAGS));
+      keep(fighter, std::move(tag));
+      if (b.level >= SCRAP_MIN_LEVEL) vouch(fighter, "Scrap Item", "Scrap Item|1");
+      for (const std::string& grant : shedEquipment(b)) vouch(fighter, "Loot Items", grant);
+    }
+    if (b.fighters.empty() || !b.position || b.roomName.empty()) return;
+    const auto& p = *b.position;
+    const std::int32_t id = server_.placeRoomItem(b.roomName, PVP_CRATE_TEMPLATE, p[0], p[1], p[2]);
+    if (id < 0) return;
+    server_.log("crate " + std::to_string(id) + " placed where " + b.dead + " was beaten");
+    std::optional<RoomItem> oldest;
+    {
+      std::lock_guard lock(mutex_);
+      if (crates_.size() >= MAX_CRATE_ROOMS && !crates_.count(b.roomName)) crates_.erase(crates_.begin());
+      auto& crates = crates_[b.roomName];
+      crates.push_back(id);
+      if (crates.size() > MAX_CRATES_PER_ROOM) {
+        oldest = RoomItem{b.roomName, crates.front(), PVP_CRATE_TEMPLATE};
+        crates.erase(crates.begin());
+      }
+    }
+    if (oldest) server_.takeRoomItem(oldest->roomName, oldest->id, oldest->prefabName);
   }
 
   // The controller of a beaten NPC reports where it fell. The server places loot for the killer only
@@ -60,10 +148,19 @@ class Ledger final : public LootLedger {
     if (std::find(inRoom.begin(), inRoom.end(), *killer) == inRoom.end())
       return refuse(r.userName, "npc loot for " + *killer + ", who is not in the room");
     if (!server_.takeNpcDeathCredit(r.userId)) return refuse(r.userName, "npc loot without a relayed death: " + *npc);
-    std::uniform_int_distribution<std::size_t> pick(0, std::size(NPC_DROPS) - 1);
-    const std::string drop = NPC_DROPS[pick(random_)];
-    vouch(*killer, drop, drop + "|1");
-    server_.log("loot " + drop + " placed for " + *killer + " where " + *npc + " fell");
+    std::uniform_int_distribution<int> amount(NPC_MONEY_MIN, NPC_MONEY_MAX);
+    Drop drop{{{NPC_DROP, std::string(NPC_DROP) + "|" + std::to_string(amount(random_))}}, {}, -1, {}};
+    // Shown where the report says it fell, when that is a point at all.
+    const auto* pos = r.params.getFloatArray("pos");
+    if (pos && pos->size() == 3 && std::all_of(pos->begin(), pos->end(), [](float v) { return std::isfinite(v); })) {
+      drop.itemId = server_.placeRoomItem(r.roomName, NPC_DROP, (*pos)[0], (*pos)[1], (*pos)[2]);
+      if (drop.itemId >= 0) {
+        drop.roomName = r.roomName;
+        drop.prefabName = NPC_DROP;
+      }
+    }
+    keep(*killer, std::move(drop));
+    server_.log(std::string("loot ") + NPC_DROP + " placed for " + *killer + " where " + *npc + " fell");
   }
 
   void onCrate(const Request& r) {
@@ -71,6 +168,13 @@ class Ledger final : public LootLedger {
     if (!id || r.roomName.empty() || !server_.takeRoomItem(r.roomName, *id, PVP_CRATE_TEMPLATE))
       return server_.log("pvp loot claim of " + r.userName + " refused: no crate " + std::to_string(id.value_or(0)) +
                          " in the room");
+    {
+      std::lock_guard lock(mutex_);
+      if (auto c = crates_.find(r.roomName); c != crates_.end()) {
+        std::erase(c->second, *id);
+        if (c->second.empty()) crates_.erase(c);
+      }
+    }
     std::uniform_int_distribution<std::size_t> pick(0, std::size(CRATE_DROPS) - 1);
     const std::string grant = CRATE_DROPS[pick(random_)];
     server_.queueActionMessage(r.userName, PICKUP_ITEM, grant);
@@ -81,24 +185,63 @@ class Ledger final : public LootLedger {
     const std::string* name = r.params.getText("l");
     if (!name || name->empty() || name->size() > MAX_LOOT_NAME) return refuse(r.userName, "malformed claim");
     std::optional<std::string> grant;
+    std::optional<RoomItem> shown;
     {
       std::lock_guard lock(mutex_);
       auto it = drops_.find(r.userName);
       if (it != drops_.end()) {
         auto& list = it->second;
-        for (auto d = list.begin(); d != list.end(); ++d) {
-          if (d->lootName != *name) continue;
-          grant = d->grant;
-          list.erase(d);  // one claim per drop
-          break;
+        for (auto d = list.begin(); d != list.end() && !grant; ++d) {
+          for (const auto& [lootName, g] : d->names) {
+            if (lootName != *name) continue;
+            grant = g;
+            if (d->itemId >= 0) shown = RoomItem{d->roomName, d->itemId, d->prefabName};
+            list.erase(d);  // one claim per drop
+            break;
+          }
         }
+        if (list.empty()) drops_.erase(it);
       }
     }
     if (!grant) return refuse(r.userName, "no such drop: " + *name);
+    if (shown) server_.takeRoomItem(shown->roomName, shown->id, shown->prefabName);
     server_.queueActionMessage(r.userName, PICKUP_ITEM, *grant);
   }
 
  private:
+  void keep(const std::string& player, Drop drop) {
+    std::optional<RoomItem> evicted;
+    {
+      std::lock_guard lock(mutex_);
+      auto& list = drops_[player];
+      list.push_back(std::move(drop));
+      if (list.size() > MAX_UNCLAIMED) {
+        if (list.front().itemId >= 0) evicted = RoomItem{list.front().roomName, list.front().itemId, list.front().prefabName};
+        list.erase(list.begin());
+      }
+    }
+    if (evicted) server_.takeRoomItem(evicted->roomName, evicted->id, evicted->prefabName);
+  }
+
+  bool questRuns(const std::string& player) const {
+    return !server_.store().keys(feature::scoped("startedQuest", player)).empty();
+  }
+
+  // The grants of the pieces the beaten player wore, each ruined.
+  std::vector<std::string> shedEquipment(const Beating& b) const {
+    std::vector<std::string> grants;
+    if (b.equipmentNames.empty() || b.equipmentRecord.size() > MAX_RECORD_BYTES) return grants;
+    const nlohmann::json record = nlohmann::json::parse(b.equipmentRecord, nullptr, false);
+    if (!record.is_object()) return grants;
+    const auto names = splitNames(b.equipmentNames);
+    for (std::size_t i = 0; i < names.size() && grants.size() < MAX_SHED_ITEMS; ++i) {
+      const std::string& name = names[i];
+      if (name.empty() || name.size() > MAX_LOOT_NAME || name.find('|') != std::string::npos) continue;
+      if (auto one = ruinedRecord(record, i)) grants.push_back(name + "|1|" + *one);
+    }
+    return grants;
+  }
+
   void refuse(const std::string& user, const std::string& why) const {
     server_.log("loot claim of " + user + " refused: " + why);
   }
@@ -107,6 +250,7 @@ class Ledger final : public LootLedger {
   std::mt19937 random_{std::random_device{}()};  // server thread only
   mutable std::mutex mutex_;
   std::map<std::string, std::vector<Drop>> drops_;
+  std::map<std::string, std::vector<std::int32_t>> crates_;  // room -> the crates the server left there
 };
 
 }  // namespace
@@ -116,6 +260,7 @@ std::int32_t placeCrate(GameServer& server, const std::string& roomName, float x
 }
 
 std::shared_ptr<LootLedger> registerLootHandlers(GameServer& server) {
+  if (auto kept = server.lootLedger()) return kept;
   auto ledger = std::make_shared<Ledger>(server);
   server.onRequest(ACTION_PICKUP_LOOT, [ledger](const Request& r) { ledger->onClaim(r); });
   server.onRequest(ACTION_SET_NPC_LOOT, [ledger](const Request& r) { ledger->onNpcLoot(r); });

@@ -59,6 +59,7 @@ struct ServerConfig {
 bool isServerOnlyCode(std::int16_t code);
 
 class GameServer;
+class LootLedger;
 
 // One extension request as a handler sees it; valid only during the handler call (copy what must outlive it).
 struct Request {
@@ -178,6 +179,8 @@ class GameServer {
   // before, never placed, or someone else's). Safe from any thread.
   bool takeRoomItem(std::string roomName, std::int32_t id, std::string prefabName);
   Store& store();
+  // The ledger of the loot the server vouches for (the claim handlers' own); none before it is made.
+  std::shared_ptr<LootLedger> lootLedger() const;
 
   // Inspection for tests and tools; safe from any thread. The recent requests of a code, oldest first.
   std::vector<gs::Object> received(std::int16_t code) const;

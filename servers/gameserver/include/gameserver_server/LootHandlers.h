@@ -1,17 +1,34 @@
 #pragma once
 // World loot claims (code 89). The server grants a claim only for loot it can vouch for: loot it placed
 // for that player itself, each piece once. It places an NPC's loot (code 415) for the killer only after it
-// relayed the reporting controller's death notice of that NPC, one drop per death. Every other claim or
+// relayed the reporting controller's death notice of that NPC, one drop per death, as a room item all
+// players in the room see. A player beaten by others leaves a name tag (and scrap from level 7), the ruined
+// equipment it wore ("Loot Items") for each who fought it, and a crate in the room. Every other claim or
 // report is refused and logged. A crate (code 406) pays once: the server's own room item of the crate
-// template, placed with placeCrate, taken by the first claim.
+// template, taken by the first claim.
 
+#include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace servers::game {
 
 class GameServer;
+
+// A player's death the server relayed, with what the server knows of the dead player then.
+struct Beating {
+  std::string roomName;
+  std::string dead;
+  int level = 0;
+  std::optional<std::array<float, 3>> position;  // where it last moved
+  // Its published equipment: the worn names (comma-separated) and their save record.
+  std::string equipmentNames;
+  std::string equipmentRecord;
+  std::vector<std::string> fighters;  // who fought it lately and are still in the room
+};
 
 class LootLedger {
  public:
@@ -21,13 +38,16 @@ class LootLedger {
   virtual void vouch(const std::string& player, const std::string& lootName, const std::string& grant) = 0;
   // Loot still unclaimed by the player (inspection for tests; safe from any thread).
   virtual std::size_t unclaimed(const std::string& player) const = 0;
+  // The loot of a player beaten by others (server thread).
+  virtual void playerBeaten(const Beating& beating) = 0;
 };
 
 inline constexpr const char* PVP_CRATE_TEMPLATE = "PvP Loot Crate";
 // Places a crate in an open room; its id, or -1 without such a room.
 std::int32_t placeCrate(GameServer& server, const std::string& roomName, float x, float y, float z);
 
-// Registers the claim code on the server and returns its ledger (kept alive by the handler too).
+// The ledger the server keeps (made with the server); registering again returns the same ledger, so the
+// vouching of relayed deaths and the claims always meet.
 std::shared_ptr<LootLedger> registerLootHandlers(GameServer& server);
 
 }  // namespace servers::game

@@ -1,0 +1,299 @@
+// What the stand-in server leaves when a player is beaten by others, and what it shows of a beaten NPC:
+// name tags by the killer's quest, scrap from level 7, the ruined equipment the dead player wore, a crate
+// in the room; NPC money as a room item that leaves with its claim. And the AI enemies' driver (119) and
+// new targets (117).
+
+#include "Loopback.h"
+
+#include "gameserver_server/LootHandlers.h"
+#include "gswire/Codec.h"
+
+#include <nlohmann/json.hpp>
+
+#include <mutex>
+
+using namespace loopback;
+using gs::Object;
+
+namespace {
+
+class BeatenPlayerLoot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto config = serverConfig();
+    config.log = [this](std::string_view line) {
+      std::lock_guard lock(mutex);
+      lines.emplace_back(line);
+    };
+    server = std::make_unique<servers::game::GameServer>(config);
+    ledger = servers::game::registerLootHandlers(*server);
+    ASSERT_TRUE(server->start());
+    carl = join("carl");
+    dora = join("dora");
+    world = {carl.get(), dora.get()};
+    carl->world = &world;
+    dora->world = &world;
+  }
+  std::unique_ptr<Peer> join(const std::string& name) {
+    auto p = std::make_unique<Peer>(*server);
+    EXPECT_TRUE(p->connectAndLogin(name));
+    EXPECT_TRUE(p->join("Town"));
+    return p;
+  }
+  void moveTo(Peer& p, float x, float z) {
+    p.toRoom(Object().putShort("a", 1).putBool("g", true).putShort("t", 1).putFloatArray("pos", {x, 0, z}));
+  }
+  // Dora, level 8, wearing a jacket and a bat, is hit by carl and dies.
+  void beatDora() {
+    moveTo(*carl, 1, 1);
+    moveTo(*dora, 4, 2);
+    const nlohmann::json record = {{"saveItemList0sn", "dora,7,Leather Jacket"}, {"saveItemList0price", 400},
+                                   {"saveItemList0life", 80.0}, {"saveItemList0maxLife", 100.0},
+                                   {"saveItemList2sn", "dora,8,Bat"}, {"saveItemList2price", 2500},
+                                   {"saveItemList2life", 50.0}, {"saveItemList2maxLife", 60.0},
+                                   {"saveItemList2tag", "a|b"}};
+    dora->client.setUserVariables(Object()
+                                      .putObject("st", Object().putInt("level", 8))
+                                      .putObject("eq", Object().putTextArray("eq", {"Leather Jacket,,Bat,", record.dump()})));
+    ASSERT_TRUE(carl->pumpUntil([&] { return server->userPosition("dora").has_value() && server->userVariables("dora")->contains("eq"); }));
+    carl->toRoom(Object().putShort("a", 54).putBool("g", true).putShort("t", 4).putText("to", "dora"));
+    ASSERT_TRUE(carl->pumpUntil([&] { return !server->received(54).empty(); }));
+    dora->toRoom(Object().putShort("a", 6).putBool("g", true).putShort("t", 1).putText("playerName", "dora"));
+    ASSERT_TRUE(carl->pumpUntil([&] { return ledger->unclaimed("carl") == 4; })) << ledger->unclaimed("carl");
+  }
+  std::vector<std::string> queued(const std::string& user) {
+    std::vector<std::string> bodies;
+    for (const std::string& key : server->store().keys("actionMessage." + user)) {
+      auto bytes = server->store().get("actionMessage." + user, key);
+      auto decoded = gs::decodePayload(*bytes);
+      const gs::Bytes* body = decoded.object ? decoded.object->getBytes("body") : nullptr;
+      if (body) bodies.emplace_back(body->begin(), body->end());
+    }
+    return bodies;
+  }
+  void claim(Peer& p, const std::string& name) { p.toRoom(Object().putShort("a", 89).putText("l", name)); }
+  bool logged(const std::string& text) {
+    return carl->pumpUntil([&] {
+      std::lock_guard lock(mutex);
+      return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    });
+  }
+  // The room items a peer has been shown and not yet told are gone, by template.
+  std::map<std::int32_t, std::string> shownItems(Peer& p) {
+    std::map<std::int32_t, std::string> items;
+    for (const gs::Event& e : p.events) {
+      if (e.kind != gs::EventKind::ProximityListUpdate) continue;
+      for (const auto& it : e.addedItems) {
+        const gs::Value* prefab = it->getVariable("prefabName");
+        const std::string* name = prefab ? prefab->as<std::string>() : nullptr;
+        items[it->id()] = name ? *name : "";
+      }
+      for (const auto& it : e.removedItems) items.erase(it->id());
+    }
+    return items;
+  }
+  std::vector<Object> answers(Peer& p, std::int16_t code) {
+    std::vector<Object> out;
+    for (const gs::Event& e : p.answers(code)) out.push_back(*e.params);
+    return out;
+  }
+
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  std::unique_ptr<servers::game::GameServer> server;
+  std::shared_ptr<servers::game::LootLedger> ledger;
+  std::unique_ptr<Peer> carl, dora;
+  std::vector<Peer*> world;
+};
+
+TEST_F(BeatenPlayerLoot, ABeatenPlayerLeavesTagScrapRuinedEquipmentAndACrate) {
+  beatDora();
+  // A crate where dora stood, seen by both.
+  std::int32_t crate = -1;
+  ASSERT_TRUE(carl->pumpUntil([&] {
+    for (const auto& [id, name] : shownItems(*carl))
+      if (name == servers::game::PVP_CRATE_TEMPLATE) crate = id;
+    return crate >= 0 && shownItems(*dora).count(crate);
+  }));
+  EXPECT_TRUE(logged("crate " + std::to_string(crate) + " placed where dora was beaten"));
+
+  // Without a quest of carl's the tag is the single one; three are refused.
+  claim(*carl, "Name Tag|3");
+  ASSERT_TRUE(logged("loot claim of carl refused: no such drop: Name Tag|3"));
+  claim(*carl, "Name Tag");
+  claim(*carl, "Scrap Item");
+  claim(*carl, "Loot Items");
+  claim(*carl, "Loot Items");
+  claim(*carl, "Loot Items");  // she wore two pieces
+  ASSERT_TRUE(logged("loot claim of carl refused: no such drop: Loot Items"));
+  carl->toRoom(Object().putShort("a", 406).putInt("id", crate));
+  ASSERT_TRUE(logged("crate " + std::to_string(crate) + " gave "));
+  ASSERT_TRUE(carl->pumpUntil([&] { return queued("carl").size() == 5; }));
+  EXPECT_EQ(ledger->unclaimed("carl"), 0u);
+  EXPECT_EQ(ledger->unclaimed("dora"), 0u);  // the dead player earns nothing from its own death
+  ASSERT_TRUE(dora->pumpUntil([&] { return !shownItems(*dora).count(crate); }));
+
+  const auto bodies = queued("carl");
+  EXPECT_EQ(bodies[0], "Name Tag|1");
+  EXPECT_EQ(bodies[1], "Scrap Item|1");
+  struct Piece {
+    const char* name;
+    std::int64_t price;
+    double maxLife;
+  };
+  const Piece pieces[] = {{"Leather Jacket", 40, 100}, {"Bat", 100, 60}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(pieces[i].name);
+    const std::string& body = bodies[2 + i];
+    const std::string head = std::string(pieces[i].name) + "|1|";
+    ASSERT_TRUE(body.starts_with(head)) << body;
+    std::string text = body.substr(head.size());
+    ASSERT_EQ(text.find('|'), std::string::npos);  // a "|" of the record travels escaped
+    for (std::size_t at; (at = text.find("zelpipedelimzel")) != std::string::npos;) text.replace(at, 15, "|");
+    const auto one = nlohmann::json::parse(text);
+    EXPECT_EQ(one["saveItemList0sn"], "");
+    EXPECT_EQ(one["saveItemList0life"], 0.0);
+    EXPECT_EQ(one["saveItemList0price"], pieces[i].price);
+    EXPECT_EQ(one["saveItemList0maxLife"], pieces[i].maxLife);
+    if (i == 1) {
+      EXPECT_EQ(one["saveItemList0tag"], "a|b");
+    }
+  }
+}
+
+TEST_F(BeatenPlayerLoot, WhileTheKillersQuestRunsItsTagMayBeThreeOnceAndADeathWithoutAFightLeavesNothing) {
+  server->store().put("startedQuest.carl", "t1b_0001", gs::Bytes{'1'});
+  beatDora();
+  claim(*carl, "Name Tag|3");
+  claim(*carl, "Name Tag");  // the same drop: already claimed
+  ASSERT_TRUE(logged("loot claim of carl refused: no such drop: Name Tag"));
+  ASSERT_TRUE(carl->pumpUntil([&] { return queued("carl").size() == 1; }));
+  EXPECT_EQ(queued("carl")[0], "Name Tag|3");
+
+  // Nobody fought carl: his death leaves no loot and no crate.
+  const std::size_t items = shownItems(*dora).size();
+  carl->toRoom(Object().putShort("a", 6).putBool("g", true).putShort("t", 1).putText("playerName", "carl"));
+  claim(*dora, "Name Tag");
+  ASSERT_TRUE(logged("loot claim of dora refused: no such drop: Name Tag"));
+  EXPECT_EQ(shownItems(*dora).size(), items);
+}
+
+// What a peer publishes as its equipment is only read: an unreadable record or a name that would break the
+// grant leaves those pieces out, not the rest of the loot.
+TEST_F(BeatenPlayerLoot, BadEquipmentOfTheDeadLeavesOnlyThosePiecesOut) {
+  struct Case {
+    const char* names;
+    std::string record;
+    std::size_t loot;  // tag, scrap and the readable pieces
+  };
+  const nlohmann::json one = {{"saveItemList0life", 5.0}, {"saveItemList1life", 5.0}};
+  const Case cases[] = {
+      {"Cap,", "{not json", 2},
+      {"Cap,", "[1,2]", 2},
+      {"Ca|p,Bat,", one.dump(), 3},
+      {",,,", one.dump(), 2},
+  };
+  moveTo(*carl, 1, 1);
+  moveTo(*dora, 2, 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names);
+    const std::size_t deaths = server->received(6).size();
+    const std::size_t before = ledger->unclaimed("carl");
+    dora->client.setUserVariables(Object().putObject("st", Object().putInt("level", 9))
+                                      .putObject("eq", Object().putTextArray("eq", {c.names, c.record})));
+    ASSERT_TRUE(carl->pumpUntil([&] {
+      const auto vars = server->userVariables("dora");
+      const Object* eq = vars ? vars->getObject("eq") : nullptr;
+      const auto* worn = eq ? eq->getTextArray("eq") : nullptr;
+      return worn && (*worn)[0] == c.names && (*worn)[1] == c.record;
+    }));
+    const std::size_t hits = server->received(54).size();
+    carl->toRoom(Object().putShort("a", 54).putBool("g", true).putShort("t", 4).putText("to", "dora"));
+    ASSERT_TRUE(carl->pumpUntil([&] { return server->received(54).size() == hits + 1; }));
+    dora->toRoom(Object().putShort("a", 6).putBool("g", true).putShort("t", 1).putText("playerName", "dora"));
+    ASSERT_TRUE(carl->pumpUntil([&] { return server->received(6).size() == deaths + 1; }));
+    ASSERT_TRUE(carl->pumpUntil([&] { return ledger->unclaimed("carl") >= before + c.loot; }));
+    EXPECT_EQ(ledger->unclaimed("carl"), before + c.loot);
+  }
+}
+
+TEST_F(BeatenPlayerLoot, CratesInARoomAreBounded) {
+  moveTo(*carl, 1, 1);
+  moveTo(*dora, 2, 2);
+  ASSERT_TRUE(carl->pumpUntil([&] { return server->userPosition("dora").has_value(); }));
+  for (std::size_t i = 0; i < 9; ++i) {
+    carl->toRoom(Object().putShort("a", 54).putBool("g", true).putShort("t", 4).putText("to", "dora"));
+    ASSERT_TRUE(carl->pumpUntil([&] { return server->received(54).size() == i + 1; }));
+    dora->toRoom(Object().putShort("a", 6).putBool("g", true).putShort("t", 1).putText("playerName", "dora"));
+    ASSERT_TRUE(carl->pumpUntil([&] { return server->received(6).size() == i + 1; }));
+  }
+  ASSERT_TRUE(carl->pumpUntil([&] {
+    std::lock_guard lock(mutex);
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("crate "); }) == 9;
+  })) << [&] {
+    std::string all;
+    for (const auto& l : lines) all += l + "\n";
+    return all;
+  }();
+  ASSERT_TRUE(carl->pumpUntil([&] { return shownItems(*carl).size() == 8; }));
+}
+
+TEST_F(BeatenPlayerLoot, NpcMoneyIsShownInTheRoomAndLeavesWithItsClaim) {
+  moveTo(*carl, 1, 1);
+  moveTo(*dora, 2, 2);
+  carl->toRoom(Object().putShort("a", 121).putInt("id", 5).putText("objN", "Thug"));
+  ASSERT_TRUE(carl->pumpUntil([&] { return !carl->answers(121).empty(); }));
+  carl->toRoom(Object().putShort("a", 118).putBool("g", true).putShort("t", 6).putInt("id", 5).putFloatArray("aoi", {0, 0, 0}));
+  carl->toRoom(Object().putShort("a", 415).putText("npc", "Thug").putText("killer", "dora").putInt("npcLvl", 3)
+                   .putFloatArray("pos", {2, 7, 3}).putText("sector", "Town"));
+  std::int32_t money = -1;
+  ASSERT_TRUE(carl->pumpUntil([&] {
+    for (const auto& [id, name] : shownItems(*carl))
+      if (name == "MoneyItem") money = id;
+    return money >= 0 && shownItems(*dora).count(money);
+  }));
+  claim(*carl, "MoneyItem");  // not carl's to take
+  ASSERT_TRUE(logged("loot claim of carl refused: no such drop: MoneyItem"));
+  claim(*dora, "MoneyItem");
+  ASSERT_TRUE(carl->pumpUntil([&] { return !shownItems(*carl).count(money) && queued("dora").size() == 1; }));
+  const std::string body = queued("dora")[0];
+  ASSERT_TRUE(body.starts_with("MoneyItem|")) << body;
+  const int amount = std::atoi(body.c_str() + 10);
+  EXPECT_GE(amount, 2);
+  EXPECT_LE(amount, 35);
+}
+
+TEST_F(BeatenPlayerLoot, AnAiEnemyIsDrivenByTheFirstWhoNamesItAndANewTargetIsTheAsker) {
+  auto ai = [](std::int16_t code, const std::string& id) {
+    return Object().putShort("a", code).putText("id", id).putText("aiName", "Thug");
+  };
+  carl->toRoom(ai(120, "ai-1"));
+  ASSERT_TRUE(carl->pumpUntil([&] {
+    return answers(*carl, 119).size() == 1 && answers(*dora, 119).size() == 1 && answers(*dora, 120).size() == 1;
+  }));
+  for (Peer* p : world) {
+    const Object stats = answers(*p, 119)[0];
+    EXPECT_EQ(*stats.getText("sender"), "carl");
+    EXPECT_EQ(*stats.getText("aiName"), "Thug");
+    EXPECT_EQ(stats.getFloat("health"), 0.0f);  // the clients keep their own life of it
+  }
+  EXPECT_EQ(answers(*dora, 120).size(), 1u);
+  EXPECT_TRUE(answers(*carl, 120).empty());
+
+  dora->toRoom(ai(117, "ai-1"));
+  dora->toRoom(ai(117, "ai-1"));  // too soon: one new target
+  ASSERT_TRUE(carl->pumpUntil([&] { return answers(*carl, 117).size() == 1 && answers(*dora, 117).size() == 1; }));
+  EXPECT_EQ(*answers(*carl, 117)[0].getText("target"), "dora");
+  EXPECT_EQ(answers(*carl, 119).size(), 1u);  // the driver stays
+
+  // Malformed ones are refused; a driver who leaves hands the AI to the next who names it.
+  dora->toRoom(Object().putShort("a", 117).putText("id", std::string(65, 'x')).putText("aiName", "Thug"));
+  ASSERT_TRUE(logged("ai request 117 from dora refused: malformed"));
+  carl->client.disconnect();
+  ASSERT_TRUE(dora->pumpUntil([&] { return server->usersInRoom("Town").size() == 1; }));
+  dora->toRoom(ai(120, "ai-1"));
+  ASSERT_TRUE(dora->pumpUntil([&] { return answers(*dora, 119).size() == 2; }));
+  EXPECT_EQ(*answers(*dora, 119)[1].getText("sender"), "dora");
+}
+
+}  // namespace
