@@ -99,8 +99,8 @@ class ModMeleeDamage : public EquipmentMod {
 public:
     MARROWBY_ITEM_KIND(ModMeleeDamage)
     float damageMod = 0.05f;
-    float getModifiedDamage(const Weapon& weapon) const { return weapon.getDamage() * (damageMod + 1); }
-    std::vector<std::type_index> getTargetTypes() const { return {std::type_index(typeid(Weapon))}; }
+    float getModifiedDamage(const Weapon& weapon) const override { return weapon.getDamage() * (damageMod + 1); }
+    std::vector<std::type_index> getTargetTypes() const override { return {std::type_index(typeid(Weapon))}; }
     static void describe(engine::Schema<ModMeleeDamage>& s) {
         s.inherit<EquipmentMod>().field("damageMod", &ModMeleeDamage::damageMod);
     }

@@ -20,8 +20,6 @@ namespace game {
 
 namespace {
 
-std::string itemKey(int index, std::string_view name) { return ItemSerializer::itemKey(index, name); }
-
 PlayerAttackComponent* playerOf(AttackComponent& user) {
     if (auto* p = dynamic_cast<PlayerAttackComponent*>(&user)) return p;
     return ZELUtil::getPlayer(true);
@@ -84,14 +82,18 @@ void StrengthItem::setValue(AttackComponent& fighter, float value) const { fight
 
 bool StrengthItem::onInventoryUse(AttackComponent& user) { return requestUpgrade(user, &NetworkFeatures::upStrength); }
 
-// ---- maximum energy
+// ---- maximum energy and life
 
-float MaxEnergyItem::getCurrentValue(const AttackComponent& fighter) const { return fighter.getMaxEnergy(); }
-
-float MaxEnergyItem::getOwnedValue(const AttackComponent& fighter) const {
-    const MaxEnergyItem* stack = fighter.getItemOfType<MaxEnergyItem>();
+template <class Self>
+float ValuedLevelCappedUpgrade<Self>::getOwnedValue(const AttackComponent& fighter) const {
+    const Self* stack = fighter.getItemOfType<Self>();
     return stack ? float(stack->getCount()) * stack->getHealthValue() : 0.0f;
 }
+
+template class ValuedLevelCappedUpgrade<MaxEnergyItem>;
+template class ValuedLevelCappedUpgrade<MaxHealthItem>;
+
+float MaxEnergyItem::getCurrentValue(const AttackComponent& fighter) const { return fighter.getMaxEnergy(); }
 
 void MaxEnergyItem::setValue(AttackComponent& fighter, float value) const {
     fighter.setMaxEnergy(value);
@@ -100,28 +102,7 @@ void MaxEnergyItem::setValue(AttackComponent& fighter, float value) const {
 
 bool MaxEnergyItem::onInventoryUse(AttackComponent& user) { return requestUpgrade(user, &NetworkFeatures::upMaxEnergy); }
 
-void MaxEnergyItem::saveToItemList(int index, ItemSerializer& record) {
-    GroupedItem::saveToItemList(index, record);
-    record.addFloat(itemKey(index, "maxEnergyValue"), getHealthValue());
-}
-
-void MaxEnergyItem::loadToItemList(int index, const ItemSerializer& record) {
-    GroupedItem::loadToItemList(index, record);
-    setHealthValue(record.getFloat(itemKey(index, "maxEnergyValue")));
-}
-
-void MaxEnergyItem::describe(engine::Schema<MaxEnergyItem>& s) {
-    s.inherit<AbstractLevelCappedUpgrade>().field("_healthValue", &MaxEnergyItem::_healthValue);
-}
-
-// ---- maximum life
-
 float MaxHealthItem::getCurrentValue(const AttackComponent& fighter) const { return fighter.getMaxLife(); }
-
-float MaxHealthItem::getOwnedValue(const AttackComponent& fighter) const {
-    const MaxHealthItem* stack = fighter.getItemOfType<MaxHealthItem>();
-    return stack ? float(stack->getCount()) * stack->getHealthValue() : 0.0f;
-}
 
 void MaxHealthItem::setValue(AttackComponent& fighter, float value) const {
     fighter.setMaxLife(value);
@@ -129,20 +110,6 @@ void MaxHealthItem::setValue(AttackComponent& fighter, float value) const {
 }
 
 bool MaxHealthItem::onInventoryUse(AttackComponent& user) { return requestUpgrade(user, &NetworkFeatures::upMaxLife); }
-
-void MaxHealthItem::saveToItemList(int index, ItemSerializer& record) {
-    GroupedItem::saveToItemList(index, record);
-    record.addFloat(itemKey(index, "maxHealthValue"), getHealthValue());
-}
-
-void MaxHealthItem::loadToItemList(int index, const ItemSerializer& record) {
-    GroupedItem::loadToItemList(index, record);
-    setHealthValue(record.getFloat(itemKey(index, "maxHealthValue")));
-}
-
-void MaxHealthItem::describe(engine::Schema<MaxHealthItem>& s) {
-    s.inherit<AbstractLevelCappedUpgrade>().field("_healthValue", &MaxHealthItem::_healthValue);
-}
 
 void applyLevelCapsTo(AttackComponent& fighter) {
     MaxEnergyItem energy;
@@ -155,25 +122,28 @@ void applyLevelCapsTo(AttackComponent& fighter) {
 
 // ---- grants
 
-bool UpStrength::pickUp(AttackComponent& fighter) {
-    PlatformServices::logProgressEvent("Upgrading Your Strength");
-    fighter.setStrength(fighter.getStrength() + 1);
-    engine().destroy(&gameObject());
+// A character grant: its progress text, its raise on the picking character, then its own object goes.
+template <class Raise>
+bool applyCharacterGrant(VorlikItem& grant, const char* progress, AttackComponent& fighter, Raise raise) {
+    PlatformServices::logProgressEvent(progress);
+    raise(fighter);
+    grant.engine().destroy(&grant.gameObject());
     return true;
+}
+
+bool UpStrength::pickUp(AttackComponent& fighter) {
+    return applyCharacterGrant(*this, "Upgrading Your Strength", fighter,
+                               [](AttackComponent& f) { f.setStrength(f.getStrength() + 1); });
 }
 
 bool UpMaxEnergy::pickUp(AttackComponent& fighter) {
-    PlatformServices::logProgressEvent("Upgrading Your Energy");
-    fighter.setMaxEnergy(fighter.getMaxEnergy() + 10);
-    engine().destroy(&gameObject());
-    return true;
+    return applyCharacterGrant(*this, "Upgrading Your Energy", fighter,
+                               [](AttackComponent& f) { f.setMaxEnergy(f.getMaxEnergy() + 10); });
 }
 
 bool UpMaxLife::pickUp(AttackComponent& fighter) {
-    PlatformServices::logProgressEvent("Upgrading Your Health");
-    fighter.setMaxLife(fighter.getMaxLife() + 10);
-    engine().destroy(&gameObject());
-    return true;
+    return applyCharacterGrant(*this, "Upgrading Your Health", fighter,
+                               [](AttackComponent& f) { f.setMaxLife(f.getMaxLife() + 10); });
 }
 
 bool LevelUp::pickUp(AttackComponent& fighter) {

@@ -3,6 +3,7 @@
 // the server hands back with its queued action messages.
 
 #include "items/ItemClasses.h"
+#include "items/ItemSerializer.h"
 #include "net/NetworkCore.h"
 
 #include <optional>
@@ -55,44 +56,52 @@ public:
     static void describe(engine::Schema<StrengthItem>& s) { s.inherit<AbstractLevelCappedUpgrade>(); }
 };
 
-class MaxEnergyItem : public AbstractLevelCappedUpgrade {
+// A statistic one item raises by the amount it stores (`_healthValue`, in the value form), saved under the
+// item's own key.
+template <class Self>
+class ValuedLevelCappedUpgrade : public AbstractLevelCappedUpgrade {
 public:
-    MARROWBY_ITEM_KIND(MaxEnergyItem)
     float getHealthValue() const { return _healthValue.get(); }
     void setHealthValue(float value) { _healthValue.set(value); }
-    float getCurrentValue(const AttackComponent& fighter) const override;
     float getOwnedValue(const AttackComponent& fighter) const override;
     float getIncrement() const override { return getHealthValue(); }
-    // Energy follows the new maximum.
-    void setValue(AttackComponent& fighter, float value) const override;
     bool useItem(AttackComponent* user) override { (void)user; return true; }
-    bool onInventoryUse(AttackComponent& user) override;
-    void saveToItemList(int index, ItemSerializer& record) override;
-    void loadToItemList(int index, const ItemSerializer& record) override;
-    static void describe(engine::Schema<MaxEnergyItem>& s);
+    void saveToItemList(int index, ItemSerializer& record) override {
+        GroupedItem::saveToItemList(index, record);
+        record.addFloat(ItemSerializer::itemKey(index, Self::VALUE_KEY), getHealthValue());
+    }
+    void loadToItemList(int index, const ItemSerializer& record) override {
+        GroupedItem::loadToItemList(index, record);
+        setHealthValue(record.getFloat(ItemSerializer::itemKey(index, Self::VALUE_KEY)));
+    }
+    static void describe(engine::Schema<ValuedLevelCappedUpgrade>& s) {
+        s.template inherit<AbstractLevelCappedUpgrade>().field("_healthValue", &ValuedLevelCappedUpgrade::_healthValue);
+    }
 
 private:
     PaddedFloat _healthValue{"0"};
 };
 
-class MaxHealthItem : public AbstractLevelCappedUpgrade {
+class MaxEnergyItem : public ValuedLevelCappedUpgrade<MaxEnergyItem> {
+public:
+    MARROWBY_ITEM_KIND(MaxEnergyItem)
+    static constexpr const char* VALUE_KEY = "maxEnergyValue";
+    float getCurrentValue(const AttackComponent& fighter) const override;
+    // Energy follows the new maximum.
+    void setValue(AttackComponent& fighter, float value) const override;
+    bool onInventoryUse(AttackComponent& user) override;
+    static void describe(engine::Schema<MaxEnergyItem>& s) { s.inherit<ValuedLevelCappedUpgrade>(); }
+};
+
+class MaxHealthItem : public ValuedLevelCappedUpgrade<MaxHealthItem> {
 public:
     MARROWBY_ITEM_KIND(MaxHealthItem)
-    float getHealthValue() const { return _healthValue.get(); }
-    void setHealthValue(float value) { _healthValue.set(value); }
+    static constexpr const char* VALUE_KEY = "maxHealthValue";
     float getCurrentValue(const AttackComponent& fighter) const override;
-    float getOwnedValue(const AttackComponent& fighter) const override;
-    float getIncrement() const override { return getHealthValue(); }
     // Life follows the new maximum (held within 0..maximum).
     void setValue(AttackComponent& fighter, float value) const override;
-    bool useItem(AttackComponent* user) override { (void)user; return true; }
     bool onInventoryUse(AttackComponent& user) override;
-    void saveToItemList(int index, ItemSerializer& record) override;
-    void loadToItemList(int index, const ItemSerializer& record) override;
-    static void describe(engine::Schema<MaxHealthItem>& s);
-
-private:
-    PaddedFloat _healthValue{"0"};
+    static void describe(engine::Schema<MaxHealthItem>& s) { s.inherit<ValuedLevelCappedUpgrade>(); }
 };
 
 // ---- the server's character grants: applied on pick-up, never kept

@@ -680,7 +680,6 @@ void registerItemTypes() {
         registerItemType<VipToken>("VipToken");
         registerItemType<NameTag>("NameTag");
         registerItemType<EquipmentItem>("EquipmentItem");
-        registerItemType<EquipmentMod>("EquipmentMod");
         registerItemType<Weapon>("Weapon");
         registerItemType<ThrowingWeapon>("ThrowingWeapon");
         registerItemType<LaunchingWeapon>("LaunchingWeapon");

@@ -163,11 +163,13 @@ private:
     Padded<double> life_;
 };
 
-// The base of equipment modification items.
+// The base of equipment modification items, meant for an equipment item's list of modifications.
 class EquipmentMod : public VorlikItem {
 public:
     MARROWBY_ITEM_KIND(EquipmentMod)
-    virtual float getWeaponModifier(const class Weapon& weapon) const { (void)weapon; return 0; }
+    virtual float getModifiedDamage(const class Weapon& weapon) const = 0;
+    // The classes the modification applies to.
+    virtual std::vector<std::type_index> getTargetTypes() const = 0;
     static void describe(engine::Schema<EquipmentMod>& s) { s.inherit<VorlikItem>(); }
 };
 

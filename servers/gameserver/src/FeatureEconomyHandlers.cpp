@@ -303,7 +303,9 @@ std::int32_t heldCount(const Store& store, std::string_view user, std::string_vi
   return static_cast<std::int32_t>(std::min<std::int64_t>(n, INT32_MAX));
 }
 
-void take(Store& store, std::string_view user, std::string_view name, std::int32_t amount) {
+// Takes amount of the named item from the entries that hold it, and tells the client what each lost.
+void take(GameServer& server, const std::string& user, std::string_view name, std::int32_t amount) {
+  Store& store = server.store();
   const std::string inv = scoped("inv", user);
   for (const std::string& sn : store.keys(inv)) {
     if (amount <= 0) return;
@@ -313,6 +315,7 @@ void take(Store& store, std::string_view user, std::string_view name, std::int32
     item->count -= used;
     amount -= used;
     putItem(store, inv, sn, *item);
+    queueItemTaken(server, user, sn, name, used);
   }
 }
 
@@ -614,7 +617,7 @@ void registerEconomyHandlers(GameServer& server) {
     }
     for (const auto& [material, amount] : needs)
       if (heldCount(store, r.userName, material) < amount) return status(false, "missingMaterials");
-    for (const auto& [material, amount] : needs) take(store, r.userName, material, amount);
+    for (const auto& [material, amount] : needs) take(server, r.userName, material, amount);
     std::string sn = newSerial(r.userName, *name);
     records::giveItem(store, r.userName, sn, *name, 1);
     server.queueActionMessage(r.userName, PICKUP_ITEM,

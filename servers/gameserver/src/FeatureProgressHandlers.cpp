@@ -71,6 +71,11 @@ const char* const REWARD_ITEM = "VIP Token";
 constexpr std::int16_t PET_TRAINING = 85;
 constexpr std::int32_t PICKUP_ITEM = 5;
 const char* const PET_TRAINING_GRANT = "UpPetTraining";
+// Level items: the longest class name taken, an outfit's conflict flags, and how far the server lets an
+// item's level move either way from where it came.
+constexpr std::size_t MAX_CLASS_NAME = 64;
+constexpr std::size_t OUTFIT_CONFLICTS = 14;
+constexpr std::int32_t MAX_ITEM_LEVEL_STEPS = 1000;
 
 // The grant item that carries an item upgrade of that code to the client.
 const char* itemGrant(std::int16_t code) {
@@ -84,6 +89,43 @@ const char* itemGrant(std::int16_t code) {
     case 139: return "UpWeaponMaxDamage";
     default: return "UpLootBlocked";  // 407
   }
+}
+
+// The item each upgrade request uses up, by the content's item names (the server knows items by name).
+const char* spentItem(std::int16_t code) {
+  switch (code) {
+    case 78: return "Health Shake";
+    case 79: return "Energy Shake";
+    case 80: return "Strength Shake";
+    case 139: return "Damage Mod";
+    case 407: return "Loot Blocker";
+    case 418: return "Level Up Chip";
+    case 455: return "Tier Up Certificate";
+    case 456: return "Level Down Chip";
+    default: return nullptr;
+  }
+}
+
+// Takes one of the item the request uses up (serialed entries first, as the client's copies of them carry
+// the serial) and tells the client; false when the player holds none, and then nothing changes.
+bool spendUpgradeItem(GameServer& server, std::string_view user, std::int16_t code) {
+  const char* name = spentItem(code);
+  if (!name) return true;
+  const std::string scope = scoped("inv", user);
+  std::string chosen;
+  for (const std::string& key : server.store().keys(scope)) {
+    auto text = getText(server.store(), scope, key);
+    if (!text) continue;
+    auto parts = split(*text, '|');
+    if (parts.size() != 2 || parts[0] != name || std::atoi(parts[1].c_str()) < 1) continue;
+    if (chosen.empty() || (chosen.front() == '?' && key.front() != '?')) chosen = key;
+  }
+  if (chosen.empty()) return false;
+  const std::int32_t held = records::itemCount(server.store(), user, chosen);
+  records::giveItem(server.store(), user, chosen.front() == '?' ? std::string_view() : std::string_view(chosen), name,
+                    held - 1);
+  queueItemTaken(server, std::string(user), chosen, name, 1);
+  return true;
 }
 
 // Player-made quests, one record a quest id ("quest" scope, JSON), names reserved in "questName".
@@ -227,7 +269,8 @@ void registerProgressHandlers(GameServer& server) {
   // The raise itself reaches the client as a grant item among the queued action messages.
   for (auto [code, stat] : characterUps) {
     const char* grant = code == 455 ? "UpTier" : code == 78 ? "UpMaxLife" : code == 79 ? "UpMaxEnergy" : "UpStrength";
-    answer(server, code, [&store, &server, stat = std::string(stat), grant](const Request& r) {
+    answer(server, code, [&store, &server, code, stat = std::string(stat), grant](const Request& r) {
+      if (!spendUpgradeItem(server, r.userName, code)) return status(false, "noUpgradeItem");
       bump(store, r.userName, stat);
       server.queueActionMessage(r.userName, PICKUP_ITEM, std::string(grant) + "|1");
       return status(true);
@@ -239,9 +282,31 @@ void registerProgressHandlers(GameServer& server) {
     answer(server, code, [&store, &server, code](const Request& r) {
       const std::string* sn = r.params.getText("sn");
       if (!sn || !owns(store, r.userName, *sn)) return status(false, "notOwner");
+      if (!spendUpgradeItem(server, r.userName, code)) return status(false, "noUpgradeItem");
       bump(store, r.userName, *sn + ":" + std::to_string(code));
       const std::string record = nlohmann::json{{"saveItemList0targetSn", *sn}}.dump();
       server.queueActionMessage(r.userName, PICKUP_ITEM, std::string(itemGrant(code)) + "|1|" + record);
+      return status(true);
+    }, true);
+  }
+  // An equipment item's level one up (418) or down (456), for an item the player owns, at the cost of the
+  // chip; an outfit comes with its 14 conflict flags. No grant carries an item's level to the client: the
+  // server keeps the change, and the chip's removal is the message that ends the client's choice.
+  for (auto [code, step] : {std::pair<std::int16_t, int>{418, 1}, {456, -1}}) {
+    answer(server, code, [&store, &server, code, step](const Request& r) {
+      const std::string* sn = r.params.getText("sn");
+      const std::string* clz = r.params.getText("clz");
+      const std::vector<bool>* conflicts = r.params.getBoolArray("cfc");
+      if (!sn || !clz || clz->empty() || clz->size() > MAX_CLASS_NAME) return status(false, "badRequest");
+      if ((*clz == "Outfit") != (conflicts != nullptr) || (conflicts && conflicts->size() != OUTFIT_CONFLICTS))
+        return status(false, "badRequest");
+      if (!owns(store, r.userName, *sn)) return status(false, "notOwner");
+      const std::string scope = scoped("itemLevel", r.userName);
+      const std::int32_t now = std::atoi(getText(store, scope, *sn).value_or("0").c_str());
+      if (step < 0 && now <= -MAX_ITEM_LEVEL_STEPS) return status(false, "atLowestLevel");
+      if (step > 0 && now >= MAX_ITEM_LEVEL_STEPS) return status(false, "atHighestLevel");
+      if (!spendUpgradeItem(server, r.userName, code)) return status(false, "noUpgradeItem");
+      putText(store, scope, *sn, std::to_string(now + step));
       return status(true);
     }, true);
   }

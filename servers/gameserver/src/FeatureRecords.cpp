@@ -49,6 +49,17 @@ void queueCurrencyChange(GameServer& server, const std::string& user, std::strin
   server.queueActionMessage(user, 5, std::string(item) + "|" + std::to_string(delta) + "|" + record);
 }
 
+void queueItemTaken(GameServer& server, const std::string& user, std::string_view key, std::string_view name,
+                    std::int32_t count) {
+  if (count <= 0 || key.empty()) return;
+  if (key.front() != '?') {
+    server.queueActionMessage(user, 5, "remove|" + std::string(key) + "|" + std::to_string(count));
+    return;
+  }
+  const std::string n = std::to_string(-std::int64_t(count));
+  server.queueActionMessage(user, 5, std::string(name) + "|" + n + "|{\"saveItemList0count\":" + n + "}");
+}
+
 gs::Object status(bool ok, std::string_view err) {
   gs::Object o;
   o.putBool("status", ok);

@@ -26,6 +26,12 @@ void answer(GameServer& server, std::int16_t code, Build build, bool appliesOnce
 
 gs::Object status(bool ok, std::string_view err = {});
 
+// Tells the player's client that count of the item kept under key (a serial, or "?" + name for a kind held
+// without serial) were taken: a serial is removed by that serial, a kind without serial as a signed stack
+// that merges into the held one (its client copy may carry no serial the server knows).
+void queueItemTaken(GameServer& server, const std::string& user, std::string_view key, std::string_view name,
+                    std::int32_t count);
+
 // Queues for the player's client the change the server made to one of its currencies ("$", "Tags",
 // "VIPs"), as the item change its stacks take: a signed stack merges into the held one (or, for money,
 // goes straight to the purse), so the client's currencies follow the server's.

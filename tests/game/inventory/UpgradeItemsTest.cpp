@@ -331,8 +331,11 @@ TEST_F(UpgradeItems, AMeleeModRaisesTheWeaponsDamageByItsShare) {
     EXPECT_FLOAT_EQ(mod.getModifiedDamage(bat), 42);
     mod.damageMod = 0.5f;
     EXPECT_FLOAT_EQ(mod.getModifiedDamage(bat), 60);
-    ASSERT_EQ(mod.getTargetTypes().size(), 1u);
-    EXPECT_EQ(mod.getTargetTypes()[0], std::type_index(typeid(game::Weapon)));
+    // Through the modification base, as an equipment item's list of modifications holds it.
+    const game::EquipmentMod& base = mod;
+    EXPECT_FLOAT_EQ(base.getModifiedDamage(bat), 60);
+    ASSERT_EQ(base.getTargetTypes().size(), 1u);
+    EXPECT_EQ(base.getTargetTypes()[0], std::type_index(typeid(game::Weapon)));
 }
 
 TEST_F(UpgradeItems, LevelItemsArmForEquipmentOnly) {

@@ -44,6 +44,11 @@ protected:
             servers::game::records::giveItem(s.store(), "paul", "paul,7,Axe", "Axe", 1);
             servers::game::records::giveItem(s.store(), "paul", "paul,8,Vest", "Vest", 1);
             servers::game::records::giveItem(s.store(), "paul", "paul,9,Cannon", "Cannon", 1);
+            // The items the upgrades use up: shakes and blockers held without serial, the mod and certificate by serial.
+            for (const char* held : {"Strength Shake", "Energy Shake", "Health Shake", "Loot Blocker"})
+                servers::game::records::giveItem(s.store(), "paul", "", held, 5);
+            servers::game::records::giveItem(s.store(), "paul", "paul,21,Damage Mod", "Damage Mod", 1);
+            servers::game::records::giveItem(s.store(), "paul", "paul,23,Tier Up Certificate", "Tier Up Certificate", 1);
             configure(s);
         });
         hub = &addHub("paul", "paul");
@@ -76,14 +81,23 @@ protected:
     virtual void configure(servers::game::GameServer&) {}
 
     template <class T>
-    T& carried(const std::string& templateName, const std::string& type, nlohmann::json fields = nlohmann::json::object()) {
+    T& carried(const std::string& templateName, const std::string& type, nlohmann::json fields = nlohmann::json::object(),
+               const std::string& serial = "", int count = 1) {
         if (!engine.resources().exists("misc/" + templateName))
             engine.resources().registerTemplate("misc/" + templateName,
                                                 {{"name", templateName}, {"components", {{{"type", type}, {"fields", fields}}}}});
         auto* item = dynamic_cast<T*>(game::instantiateItem(templateName));
         EXPECT_NE(item, nullptr);
+        if (!serial.empty()) item->sn = serial;
+        item->setCount(count);
         item->pickUp(*player);
         return *item;
+    }
+    std::int32_t serverHolds(const std::string& key) { return servers::game::records::itemCount(server->store(), "paul", key); }
+    template <class T>
+    int clientHolds() {
+        const T* stack = player->getItemOfType<T>();
+        return stack ? stack->getCount() : 0;
     }
     // Says yes to the confirmation open now (its buttons wait a second).
     bool acceptConfirmation() {
@@ -106,14 +120,14 @@ protected:
 TEST_F(UpgradeServerTest, AnAcceptedStrengthUseBlocksTheInventoryUntilItsGrantRaisesTheStatistic) {
     player->setLevel(10);
     player->setStrength(10);
-    auto& shake = carried<game::StrengthItem>("Shake", "StrengthItem");
+    auto& shake = carried<game::StrengthItem>("Strength Shake", "StrengthItem", {}, "", 2);
     EXPECT_FALSE(shake.onInventoryUse(*player));
     EXPECT_FALSE(inventory->isInputable());
     EXPECT_TRUE(game::PendingUpgrade::isWaiting());
 
     // A second upgrade while the first waits is refused and keeps the first one's callback.
     player->setMaxEnergy(50);
-    auto& vigor = carried<game::MaxEnergyItem>("Vigor", "MaxEnergyItem", {{"_healthValue", "10"}});
+    auto& vigor = carried<game::MaxEnergyItem>("Energy Shake", "MaxEnergyItem", {{"_healthValue", "10"}});
     EXPECT_FALSE(vigor.onInventoryUse(*player));
     EXPECT_FALSE(inventory->isInputable());
 
@@ -127,20 +141,35 @@ TEST_F(UpgradeServerTest, AnAcceptedStrengthUseBlocksTheInventoryUntilItsGrantRa
     EXPECT_FALSE(player->onGotActionMessages);
     engine.step(0.02);
     EXPECT_EQ(player->getItemOfType<game::UpStrength>(), nullptr);
+    // The server used one shake up, and the client's stack lost it too.
+    EXPECT_EQ(serverHolds("?Strength Shake"), 4);
+    EXPECT_EQ(clientHolds<game::StrengthItem>(), 1);
+    EXPECT_EQ(serverHolds("?Energy Shake"), 5);
 
     // The next use goes through now; the life grant leaves the present life alone.
     player->setMaxLife(100);
     player->setLife(70);
-    auto& heart = carried<game::MaxHealthItem>("Heart", "MaxHealthItem", {{"_healthValue", "10"}});
+    auto& heart = carried<game::MaxHealthItem>("Health Shake", "MaxHealthItem", {{"_healthValue", "10"}});
     EXPECT_FALSE(heart.onInventoryUse(*player));
     ASSERT_TRUE(pumpUntil([&] { return player->getMaxLife() == 110; }));
     ASSERT_TRUE(pumpUntil([&] { return inventory->isInputable(); }));
     EXPECT_FLOAT_EQ(player->getLife(), 70);
+    EXPECT_EQ(serverHolds("?Health Shake"), 4);
+    EXPECT_EQ(clientHolds<game::MaxHealthItem>(), 0);
+
+    // With none left on the server the upgrade is refused: nothing raised, the client's item stays.
+    servers::game::records::giveItem(server->store(), "paul", "", "Health Shake", 0);
+    auto& last = carried<game::MaxHealthItem>("Health Shake", "MaxHealthItem", {{"_healthValue", "10"}});
+    EXPECT_FALSE(last.onInventoryUse(*player));
+    EXPECT_FALSE(inventory->isInputable());
+    ASSERT_TRUE(pumpUntil([&] { return inventory->isInputable(); }));
+    EXPECT_FLOAT_EQ(player->getMaxLife(), 110);
+    EXPECT_EQ(clientHolds<game::MaxHealthItem>(), 1);
 }
 
 TEST_F(UpgradeServerTest, ARefusedModGivesTheBoxBackAndSaysSoWhileAnOwnedWeaponGetsItsSevenPoints) {
     player->setLevel(30);
-    auto& mod = carried<game::DamageMod>("Mod", "DamageMod");
+    auto& mod = carried<game::DamageMod>("Damage Mod", "DamageMod", {}, "paul,21,Damage Mod");
     auto* axe = dynamic_cast<game::Weapon*>(game::instantiateItem("Axe"));
     ASSERT_NE(axe, nullptr);
     axe->sn = "rita,1,Axe";  // not the player's on the server
@@ -157,6 +186,7 @@ TEST_F(UpgradeServerTest, ARefusedModGivesTheBoxBackAndSaysSoWhileAnOwnedWeaponG
     EXPECT_FALSE(player->onGotActionMessages);
     EXPECT_FLOAT_EQ(axe->getMaxDamage(), 40);
     EXPECT_EQ(mod.getCount(), 1);
+    EXPECT_EQ(serverHolds("paul,21,Damage Mod"), 1);
     for (game::MessageUI* b : engine.findObjectsOfType<game::MessageUI>()) b->close();
     engine.step(0.02);
 
@@ -174,13 +204,16 @@ TEST_F(UpgradeServerTest, ARefusedModGivesTheBoxBackAndSaysSoWhileAnOwnedWeaponG
     ASSERT_TRUE(pumpUntil([&] { return boxShows("modCompleted"); }));
     EXPECT_EQ(received(NetworkCore::ACTION_UP_WEAPON_MAX_DAMAGE).size(), 2u);
     EXPECT_EQ(*received(NetworkCore::ACTION_UP_WEAPON_MAX_DAMAGE)[1].getText("sn"), "paul,7,Axe");
+    // The mod went on the server and, by its serial, from the bag.
+    EXPECT_EQ(serverHolds("paul,21,Damage Mod"), 0);
+    ASSERT_TRUE(pumpUntil([&] { return clientHolds<game::DamageMod>() == 0; }));
 }
 
 TEST_F(UpgradeServerTest, TheFourthConfirmationSendsTheTierUpWhoseGrantResetsTheLevel) {
     player->setLevel(80);
     player->setTier(0);
     player->setMaxEnergy(600);
-    auto& certificate = carried<game::TierUpgradeItem>("Certificate", "TierUpgradeItem");
+    auto& certificate = carried<game::TierUpgradeItem>("Tier Up Certificate", "TierUpgradeItem", {}, "paul,23,Tier Up Certificate");
     EXPECT_FALSE(certificate.onInventoryUse(*player));
     for (int i = 0; i < game::TierUpgradeItem::CONFIRMATIONS; ++i) {
         SCOPED_TRACE(i);
@@ -193,10 +226,12 @@ TEST_F(UpgradeServerTest, TheFourthConfirmationSendsTheTierUpWhoseGrantResetsThe
     EXPECT_FLOAT_EQ(player->getMaxEnergy(), 575);
     ASSERT_TRUE(pumpUntil([&] { return inventory->isInputable(); }));
     EXPECT_EQ(received(NetworkCore::ACTION_UP_TIER).size(), 1u);
+    EXPECT_EQ(serverHolds("paul,23,Tier Up Certificate"), 0);
+    EXPECT_EQ(clientHolds<game::TierUpgradeItem>(), 0);
 }
 
 TEST_F(UpgradeServerTest, DecliningATierConfirmationSendsNothing) {
-    auto& certificate = carried<game::TierUpgradeItem>("Certificate", "TierUpgradeItem");
+    auto& certificate = carried<game::TierUpgradeItem>("Tier Up Certificate", "TierUpgradeItem", {}, "paul,23,Tier Up Certificate");
     EXPECT_FALSE(certificate.onInventoryUse(*player));
     ASSERT_TRUE(acceptConfirmation());
     ASSERT_TRUE(acceptConfirmation());
@@ -225,7 +260,7 @@ protected:
 TEST_F(SilentUpgradeServerTest, ARefusedUseGivesTheInputBackAtOnceWithoutAPopup) {
     player->setLevel(1);
     player->setMaxEnergy(50);
-    auto& vigor = carried<game::MaxEnergyItem>("Vigor", "MaxEnergyItem", {{"_healthValue", "10"}});
+    auto& vigor = carried<game::MaxEnergyItem>("Energy Shake", "MaxEnergyItem", {{"_healthValue", "10"}});
     EXPECT_FALSE(vigor.onInventoryUse(*player));
     EXPECT_FALSE(inventory->isInputable());
     ASSERT_TRUE(pumpUntil([&] { return inventory->isInputable(); }));
@@ -240,7 +275,7 @@ TEST_F(SilentUpgradeServerTest, ARefusedUseGivesTheInputBackAtOnceWithoutAPopup)
 TEST_F(SilentUpgradeServerTest, ASilentServerIsAskedFourTimesThenTheScreenComesBack) {
     player->setLevel(10);
     player->setStrength(5);
-    auto& shake = carried<game::StrengthItem>("Shake", "StrengthItem");
+    auto& shake = carried<game::StrengthItem>("Strength Shake", "StrengthItem");
     gameClockStill = true;
     EXPECT_FALSE(shake.onInventoryUse(*player));
     for (int attempt = 1; attempt <= 4; ++attempt) {
@@ -277,7 +312,7 @@ protected:
 TEST_F(GrantlessUpgradeServerTest, AnAcceptedUpgradeWithoutMessagesReleasesTheScreenAfterTheWatchdog) {
     player->setLevel(10);
     player->setStrength(5);
-    auto& shake = carried<game::StrengthItem>("Shake", "StrengthItem");
+    auto& shake = carried<game::StrengthItem>("Strength Shake", "StrengthItem");
     gameClockStill = true;
     EXPECT_FALSE(shake.onInventoryUse(*player));
     ASSERT_TRUE(pumpUntil([&] { return !received(NetworkCore::ACTION_UP_STRENGTH).empty(); }));
@@ -317,7 +352,7 @@ TEST_F(UpgradeServerTest, ALevelItemStaysArmedAndSendsEachTappedEquipmentUntilMe
     // An upgrade begun meanwhile goes on; the next messages end both the choice and the upgrade.
     player->setLevel(10);
     player->setStrength(5);
-    auto& shake = carried<game::StrengthItem>("Shake", "StrengthItem");
+    auto& shake = carried<game::StrengthItem>("Strength Shake", "StrengthItem");
     for (game::MessageUI* b : engine.findObjectsOfType<game::MessageUI>()) b->close();
     engine.step(0.02);
     game::ZELUtil::getInstance()->setCurrentActiveUI(inventory);
@@ -374,6 +409,39 @@ TEST_F(UpgradeServerTest, EachItemUpgradeComesBackAsItsGrantOnTheItemOfThatSeria
         EXPECT_TRUE(c.changed());
     }
     EXPECT_EQ(player->itemList.size(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UpgradeServerTest, TheServerSpendsALevelChipOnAnOwnedItemAndItsRemovalEndsTheChoice) {
+    servers::game::records::giveItem(server->store(), "paul", "paul,22,Level Up Chip", "Level Up Chip", 2);
+    auto& chip = carried<game::LevelUpgradeItem>("Level Up Chip", "LevelUpgradeItem", {}, "paul,22,Level Up Chip", 2);
+    auto weapon = [&](const char* serial) {
+        auto* made = dynamic_cast<game::Weapon*>(game::instantiateItem("Axe"));
+        EXPECT_NE(made, nullptr);
+        made->sn = serial;
+        made->pickUp(*player);
+        return made;
+    };
+    game::Weapon* axe = weapon("paul,7,Axe");
+    game::Weapon* borrowed = weapon("rita,1,Axe");
+    EXPECT_TRUE(chip.onInventoryUse(*player));
+    ASSERT_TRUE(inventory->onOverridedSelectItem);
+
+    // Someone else's axe: refused, nothing spent, and the choice stays armed.
+    inventory->onOverridedSelectItem(*borrowed);
+    flushToServer(*hub);
+    pumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(serverHolds("paul,22,Level Up Chip"), 2);
+    EXPECT_EQ(chip.getCount(), 2);
+    EXPECT_TRUE(inventory->onOverridedSelectItem);
+
+    inventory->onOverridedSelectItem(*axe);
+    ASSERT_TRUE(pumpUntil([&] { return !inventory->onOverridedSelectItem; }));
+    EXPECT_EQ(serverHolds("paul,22,Level Up Chip"), 1);
+    EXPECT_EQ(chip.getCount(), 1);
 }
 
 } // namespace

@@ -36,7 +36,8 @@ protected:
         game::registerItemTypes();
         ComputerUI::craftCategory = {"Weapons"};
         for (const auto& [path, type] : {std::pair<const char*, const char*>{"weapons/Sword", "Weapon"},
-                                         {"misc/Scrap", "GroupedItem"}}) {
+                                         {"misc/Scrap", "GroupedItem"},
+                                         {"misc/Gear", "GroupedItem"}}) {
             const std::string name = std::string(path).substr(std::string(path).find('/') + 1);
             engine.resources().registerTemplate(
                 path, {{"name", name},
@@ -91,6 +92,21 @@ protected:
             }
         return n;
     }
+    // A stack the local player carries (a serial when the server knows it by one).
+    void carry(const std::string& name, int count, const std::string& serial = "") {
+        auto* stack = dynamic_cast<game::GroupedItem*>(game::instantiateItem(name));
+        ASSERT_NE(stack, nullptr);
+        if (!serial.empty()) stack->sn = serial;
+        stack->setCount(count);
+        player->itemList.emplace_back(stack);
+        stack->owner = engine::Ref<game::AttackComponent>(player);
+    }
+    int carried(const std::string& name) {
+        int n = 0;
+        for (const auto& ref : player->itemList)
+            if (auto* stack = dynamic_cast<game::GroupedItem*>(ref.get()); stack && stack->name() == name) n += stack->getCount();
+        return n;
+    }
     static std::string textOf(const gs::Object& o, std::string_view key) {
         const std::string* t = o.getText(key);
         return t ? *t : "<none>";
@@ -111,6 +127,8 @@ TEST_F(ComputerPages, CraftFromHeldMaterialsAtThePlayersLevelThenFailWithoutThem
     records::setLevel(server->store(), "alice", 20);
     player->setLevel(20);
     player->setTier(1);
+    game::VorlikItem::ignoreCapacity = true;
+    carry("Scrap", 5);
 
     auto& holder = engine.createObject("ComputerUI_Craft").addComponent<ComputerUI>();
     holder.onCraftClicked();
@@ -145,6 +163,8 @@ TEST_F(ComputerPages, CraftFromHeldMaterialsAtThePlayersLevelThenFailWithoutThem
     EXPECT_EQ(textOf(received(NetworkCore::ACTION_CRAFT_ITEM).back(), "clz"), std::string("Weapon"));
     EXPECT_EQ(held("Scrap"), 1);
     EXPECT_EQ(held("Sword"), 1);
+    // The bag follows: the scrap the server took goes, the sword comes.
+    ASSERT_TRUE(pumpUntil([&] { return carried("Scrap") == 1 && player->getItemOfType<game::Weapon>(); }));
     EXPECT_TRUE(recipes->destroyed || recipes->closed);  // two screens closed: the categories are left
     EXPECT_FALSE(categories->destroyed);
 
@@ -163,6 +183,35 @@ TEST_F(ComputerPages, CraftFromHeldMaterialsAtThePlayersLevelThenFailWithoutThem
     EXPECT_FALSE(screen->destroyed);
     EXPECT_EQ(held("Scrap"), 1);
     EXPECT_EQ(held("Sword"), 1);
+    EXPECT_EQ(carried("Scrap"), 1);
+    game::VorlikItem::ignoreCapacity = false;
+}
+
+TEST_F(ComputerPages, MaterialsTakenFromSeveralEntriesLeaveTheBagByTheirSerialsOrStacks) {
+    records::setRecipe(server->store(), "Sword", {"Weapons", "Gear=4,Scrap=1", 10, 1, "Weapon", false});
+    records::giveItem(server->store(), "alice", "alice,g1,Gear", "Gear", 3);
+    records::giveItem(server->store(), "alice", "alice,g2,Gear", "Gear", 3);
+    records::giveItem(server->store(), "alice", "", "Scrap", 2);
+    records::giveItem(server->store(), "bob", "", "Scrap", 2);
+    game::VorlikItem::ignoreCapacity = true;
+    carry("Gear", 3, "alice,g1,Gear");
+    carry("Gear", 3, "alice,g2,Gear");
+    carry("Scrap", 2);
+    testsupport::CallbackLog log;
+    alice->craftItem("Sword", nullptr, log.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !log.calls.empty(); }));
+    ASSERT_TRUE(log.calls[0].answer);
+    EXPECT_TRUE(log.calls[0].answer->getBool("status").value_or(false));
+    ASSERT_TRUE(pumpUntil([&] { return carried("Gear") == 2 && carried("Scrap") == 1; }));
+    // Four gears: the whole first entry and one of the second, each by its own serial.
+    std::vector<std::string> gears;
+    for (const auto* stack : player->getItemsOfType<game::GroupedItem>())
+        if (stack->name() == "Gear") gears.push_back(stack->sn.value_or("") + "x" + std::to_string(stack->getCount()));
+    EXPECT_EQ(gears, std::vector<std::string>{"alice,g2,Gearx2"});
+    EXPECT_EQ(held("Gear"), 2);
+    EXPECT_EQ(held("Scrap"), 1);
+    EXPECT_EQ(records::itemCount(server->store(), "bob", "?Scrap"), 2);
+    game::VorlikItem::ignoreCapacity = false;
 }
 
 TEST_F(ComputerPages, TheServerScalesOnlyTheRecipesOwnItemAndNeverBelowAMarkedLevel) {
