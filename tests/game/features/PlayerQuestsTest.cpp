@@ -85,6 +85,7 @@ protected:
         if (!b) return std::nullopt;
         return nlohmann::json::parse(std::string(b->begin(), b->end()));
     }
+    std::vector<std::string> junkMarks(int id) { return server->store().keys("questJunk." + std::to_string(id)); }
     GenericQuestsManager* manager = nullptr;
 };
 
@@ -206,10 +207,46 @@ TEST_F(PlayerQuestsTest, JunkIsForApprovedPlayerQuestsAtLevelFourAndDeletingRemo
     ASSERT_EQ(junk.size(), 1u);
     EXPECT_EQ(junk[0].getInt("level"), 1);
     EXPECT_EQ(junk[0].getInt("id"), 3);
+    EXPECT_TRUE(pumpUntil([&] { return junkMarks(3) == std::vector<std::string>{"rita"}; }, 8000ms))
+        << "the server keeps the mark";
 
     // rita reviews by her record, so her delete removes the quest on the server.
     official->deleteQuest();
     EXPECT_TRUE(pumpUntil([&] { return !questRecord(4).has_value(); }, 8000ms));
+}
+
+TEST_F(PlayerQuestsTest, TheServerKeepsOneJunkMarkAPlayerForApprovedPlayerQuestsFromLevelFour) {
+    // rita stands at level 4 by the server's record; alice, by her record, at 1 whatever her client says.
+    playAs("rita", 0, 0);
+    NetworkCore& alice = addHub("AliceHub", "alice");
+    logIn(alice, true);
+    struct Case {
+        std::string what;
+        NetworkCore* from;
+        int level, id;
+        bool good;
+    };
+    const Case cases[] = {
+        {"an approved player-made quest", hub, 1, 3, true},
+        {"the same mark again", hub, 1, 3, true},
+        {"an official quest", hub, 1, 4, false},
+        {"a quest awaiting approval", hub, 2, 7, false},
+        {"no such quest", hub, 1, 99, false},
+        {"a player below level 4", &alice, 1, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<bool> status;
+        c.from->markJunkQuest(c.level, c.id, [&](bool timedOut, const gs::Object* a) {
+            status = !timedOut && a && a->getBool("status").value_or(false);
+        });
+        ASSERT_TRUE(pumpUntil([&] { return status.has_value(); }, 8000ms));
+        EXPECT_EQ(*status, c.good);
+    }
+    EXPECT_EQ(junkMarks(3), std::vector<std::string>{"rita"}) << "one mark a player";
+    EXPECT_TRUE(junkMarks(4).empty());
+    EXPECT_TRUE(junkMarks(7).empty());
+    EXPECT_TRUE(junkMarks(99).empty());
 }
 
 TEST(GenericQuestCounts, BeatenEnemiesLowerBothCountsAndZeroCompletesUnlessKeptGoing) {
