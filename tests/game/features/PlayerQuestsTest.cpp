@@ -7,6 +7,10 @@
 #include "quests/GenericQuestsManager.h"
 #include "quests/scene/GenericQuest.h"
 #include "quests/scene/GenericQuestGiver.h"
+#include "quests/server/QuestWindow.h"
+#include "ui/ConfirmationUI.h"
+
+#include <ui/Toolkit.h>
 
 #include <engine/Engine.h>
 #include <engine/GameObject.h>
@@ -24,6 +28,7 @@ protected:
         FeatureFixture::SetUp();
         game::ZELUtil::resetRun();
         game::ZELUtil::registerTypes();
+        game::ZELUtil::inputable = true;
         game::registerSceneQuestTypes();
         engine.scenes().registerScene("Ward", [](engine::Scene&) {});
         engine.scenes().loadScene("Ward");
@@ -247,6 +252,52 @@ TEST_F(PlayerQuestsTest, TheServerKeepsOneJunkMarkAPlayerForApprovedPlayerQuests
     EXPECT_TRUE(junkMarks(4).empty());
     EXPECT_TRUE(junkMarks(7).empty());
     EXPECT_TRUE(junkMarks(99).empty());
+}
+
+TEST_F(PlayerQuestsTest, TheQuestWindowOffersJunkOnlyWhereTheGiverDoesAndItsYesMarksTheQuest) {
+    playAs("rita", 0, 0).setLevel(4);
+    EXPECT_EQ(fetch(1), 1);
+    auto givers = manager->getQuestGivers(2);
+    ASSERT_EQ(givers.size(), 2u);
+    engine.step(0.02);
+    engine.step(0.02);
+    auto window = [&]() -> game::QuestWindow* {
+        engine::GameObject* o = engine.find(game::QuestWindow::OBJECT_NAME);
+        return o ? o->getComponent<game::QuestWindow>() : nullptr;
+    };
+    auto openStory = [&](game::QuestGiver& g) {
+        g.talk();
+        // Started: its objects are found and it takes input.
+        EXPECT_TRUE(pumpUntil([&] { return window() && window()->textLabel.get() && window()->isInputable(); }, 8000ms));
+    };
+    // The official quest's window has no junk button.
+    openStory(*givers[1]);
+    ASSERT_NE(window(), nullptr);
+    ASSERT_NE(window()->junkButton.get(), nullptr);
+    EXPECT_FALSE(window()->junkButton->activeSelf());
+    window()->onSpamClicked();
+    engine.step(0.02);
+    EXPECT_EQ(engine.find("ConfirmationUI"), nullptr);
+    engine.destroyImmediate(&window()->gameObject());
+    engine.step(0.02);
+
+    const std::string name = givers[0]->gameObject().name();
+    openStory(*givers[0]);
+    ASSERT_TRUE(window() && window()->junkButton.get());
+    EXPECT_TRUE(window()->junkButton->activeSelf());
+    window()->onSpamClicked();
+    game::ConfirmationUI* box = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        engine::GameObject* o = engine.find("ConfirmationUI");
+        box = o ? o->getComponent<game::ConfirmationUI>() : nullptr;
+        return box && box->isReady;
+    }, 8000ms));
+    EXPECT_TRUE(log.contains("displayNGuiText: markSpamConfirmation"));
+    box->clickedOK();
+    EXPECT_TRUE(pumpUntil([&] { return engine.find(name) == nullptr && window() == nullptr; }, 8000ms))
+        << "the yes removes the giver and closes the window";
+    EXPECT_TRUE(pumpUntil([&] { return junkMarks(3) == std::vector<std::string>{"rita"}; }, 8000ms));
+    EXPECT_TRUE(pumpUntil([&] { return log.contains("displayNGuiText: markedJunk"); }, 8000ms));
 }
 
 TEST(GenericQuestCounts, BeatenEnemiesLowerBothCountsAndZeroCompletesUnlessKeptGoing) {
