@@ -6,6 +6,7 @@
 #include "core/QuestInitializer.h"
 #include "quests/GenericQuestsManager.h"
 #include "quests/scene/GenericQuest.h"
+#include "combat/BreakableProp.h"
 #include "quests/scene/GenericQuestGiver.h"
 #include "quests/server/QuestWindow.h"
 #include "ui/ConfirmationUI.h"
@@ -298,6 +299,45 @@ TEST_F(PlayerQuestsTest, TheQuestWindowOffersJunkOnlyWhereTheGiverDoesAndItsYesM
         << "the yes removes the giver and closes the window";
     EXPECT_TRUE(pumpUntil([&] { return junkMarks(3) == std::vector<std::string>{"rita"}; }, 8000ms));
     EXPECT_TRUE(pumpUntil([&] { return log.contains("displayNGuiText: markedJunk"); }, 8000ms));
+}
+
+TEST_F(PlayerQuestsTest, GiversWearTheirQuestsLookAndStandWhereTheQuestSays) {
+    playAs("alice", 0, 0);
+    EXPECT_EQ(fetch(1), 1);
+    auto givers = manager->getQuestGivers(2);
+    ASSERT_EQ(givers.size(), 2u);
+    givers[0]->transform().setPosition({4, 0, 2});
+    engine.step(0.02);
+    engine.step(0.02);
+    EXPECT_FALSE(log.contains("has no body to wear the writer's look"));
+    auto* body = givers[0]->transform().find("model")->gameObject().getComponent<game::BreakableProp>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->getCharacterSettings(), "look3") << "the writer's look";
+    auto& quest = dynamic_cast<game::GenericQuest&>(*manager->quests[0]);
+    EXPECT_EQ(quest.giverPosition, glm::vec3(4, 0, 2));
+
+    // A quest template names its giver's body mesh; an arcade quest without one wears one of the util's.
+    engine.resources().registerTemplate("misc/Riddle", {{"name", "Riddle"},
+                                                         {"components", {{{"type", "ArcadeQuest"},
+                                                                          {"fields", {{"giverMesh", "RiddleBody"},
+                                                                                      {"storyTexts", {"mine"}}}}}}}});
+    auto* riddle = game::ZELUtil::instantiate<game::ArcadeQuest>("Riddle");
+    ASSERT_NE(riddle, nullptr);
+    auto& bare = engine.createObject("Bare").addComponent<game::ArcadeQuest>();
+    game::ZELUtil::getInstance()->APCMeshes = {engine::Mesh::named("Apc1"), engine::Mesh::named("Apc2")};
+    auto bone = [&] {
+        return givers[1]->transform().find(game::GenericQuest::GIVER_BONE)->gameObject().getComponent<engine::SkinnedMeshRenderer>();
+    };
+    ASSERT_NE(bone(), nullptr);
+    riddle->applyGiverLook(*givers[1]);
+    EXPECT_EQ(bone()->sharedMesh(), engine::Mesh::named("RiddleBody"));
+    EXPECT_EQ(riddle->storyTexts, std::vector<std::string>{"mine"}) << "its own story is kept";
+    bare.applyGiverLook(*givers[1]);
+    ASSERT_NE(bone()->sharedMesh(), nullptr);
+    EXPECT_THAT(bone()->sharedMesh()->name, testing::AnyOf("Apc1", "Apc2"));
+    ASSERT_EQ(bare.storyTexts.size(), 2u);
+    EXPECT_THAT(bare.storyTexts[0], testing::MatchesRegex("arcQ([1-9]|10)"));
+    EXPECT_EQ(bare.storyTexts[1], "arcA1");
 }
 
 TEST(GenericQuestCounts, BeatenEnemiesLowerBothCountsAndZeroCompletesUnlessKeptGoing) {
