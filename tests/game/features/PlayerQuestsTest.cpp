@@ -8,10 +8,18 @@
 #include "quests/scene/GenericQuest.h"
 #include "combat/BreakableProp.h"
 #include "quests/scene/GenericQuestGiver.h"
+#include "quests/QuestMakerUI.h"
 #include "quests/server/QuestWindow.h"
+#include "items/SpecialItems.h"
+#include "net/GameStart.h"
+#include "net/UnAuthedNetwork.h"
+#include "services/PlatformServices.h"
+#include "ui/MessageUI.h"
 #include "ui/ConfirmationUI.h"
 
+#include <phone/Phone.h>
 #include <ui/Toolkit.h>
+#include <ui/ToolkitControls.h>
 
 #include <engine/Engine.h>
 #include <engine/GameObject.h>
@@ -338,6 +346,103 @@ TEST_F(PlayerQuestsTest, GiversWearTheirQuestsLookAndStandWhereTheQuestSays) {
     ASSERT_EQ(bare.storyTexts.size(), 2u);
     EXPECT_THAT(bare.storyTexts[0], testing::MatchesRegex("arcQ([1-9]|10)"));
     EXPECT_EQ(bare.storyTexts[1], "arcA1");
+}
+
+// The maker on loopback: the name check, the submit with the built story, the item spent and the state saved
+// once the server took it, the score when its box is closed; a taken name spends nothing.
+TEST_F(PlayerQuestsTest, TheMakerSubmitsToTheServerThenSpendsItsItemAndReportsTheScore) {
+    auto device = std::make_shared<phone::Phone>();
+    game::PlatformServices::resetRun();
+    game::PlatformServices::setPhone(device);
+    game::ZELUtil::getDevConfig()->isAmazonVersion = true;
+    game::UnAuthedNetwork::questGiverLevels = "3";
+    game::GameStart::loggedInUserName = "alice";
+    game::PlayerAttackComponent& me = playAs("alice", 0, 0);
+    auto& maker = makeItem<game::QuestMaker>("Quest Maker", std::string("QM-1"));
+    maker.setCount(2);
+    me.itemList.emplace_back(&maker);
+    maker.owner = engine::Ref<game::AttackComponent>(&me);
+
+    std::map<std::string, ui::UIInput*> inputs;
+    std::map<std::string, ui::UIPopupList*> popups;
+    for (const char* name : {"questNameInput", "levelInput", "storyTextInput"})
+        inputs[name] = &engine.createObject(name).addComponent<ui::UIInput>();
+    for (const char* name : {"boyCountPopup", "girlCountPopup", "zombieCountPopup", "manCountPopup", "womanCountPopup", "locationPopup"})
+        popups[name] = &engine.createObject(name).addComponent<ui::UIPopupList>();
+    // The item's use opens a form of its own each time.
+    game::QuestMakerUI* screen = nullptr;
+    auto open = [&] {
+        screen = &engine.createObject("QuestMakerUI").addComponent<game::QuestMakerUI>();
+        screen->makerItem = engine::Ref<game::QuestMaker>(&maker);
+        engine.step(0.02);
+        engine.step(0.02);
+    };
+    open();
+    const std::string story = "A long walk through the ward to find the lost keys of the night nurse, " + std::string(60, 'k');
+    inputs["questNameInput"]->setValue("  Lost Keys ");
+    inputs["storyTextInput"]->setValue(story);
+    popups["boyCountPopup"]->setValue("3");
+    for (const char* other : {"girlCountPopup", "zombieCountPopup", "manCountPopup", "womanCountPopup"}) popups[other]->setValue("0");
+    popups["locationPopup"]->setValue("Ward");
+
+    // Presses OK on the box of that name once it takes it.
+    auto ok = [&](const char* boxName) {
+        game::MessageBoxBase* box = nullptr;
+        EXPECT_TRUE(pumpUntil([&] {
+            engine::GameObject* o = engine.find(boxName);
+            box = o ? o->getComponent<game::MessageBoxBase>() : nullptr;
+            return box && box->isReady && !box->closed;
+        }, 8000ms)) << boxName;
+        if (box) box->clickedOK();
+    };
+    auto save = [&] {
+        screen->setInputable(true);
+        engine.step(0.02);
+        screen->onSaveClicked();
+        // Two texts, one OK each; the second is the yes.
+        ok("ConfirmationUI");
+        engine.step(0.02);
+        ok("ConfirmationUI");
+    };
+    save();
+    ASSERT_TRUE(pumpUntil([&] { return log.contains("displayNGuiText: questSubmitted"); }, 8000ms));
+    EXPECT_EQ(received(18).size(), 1u);
+    ASSERT_EQ(received(17).size(), 1u);
+    EXPECT_EQ(maker.getCount(), 1) << "the item is spent once the server took the quest";
+    EXPECT_EQ(me.questsCreated, 1);
+    EXPECT_FALSE(waitReceived(game::NetworkCore::ACTION_SAVE_STATE).empty()) << "and the state saved";
+    EXPECT_TRUE(device->gameService().scores().empty()) << "the score waits for the box";
+    ok("MessageUI");
+    EXPECT_TRUE(pumpUntil([&] { return !device->gameService().scores().empty(); }, 8000ms));
+    EXPECT_EQ(device->gameService().scores().back(), (std::pair<std::string, std::int64_t>{"lb-quests", 1}));
+
+    std::optional<nlohmann::json> record;
+    for (const std::string& id : server->store().keys("quest"))
+        if (auto r = questRecord(std::stoi(id)); r && r->value("name", "") == "Lost Keys") record = r;
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->value("writer", ""), "alice");
+    EXPECT_EQ(record->value("level", 0), 3);
+    EXPECT_EQ(record->value("boys", 0), 3);
+    EXPECT_FALSE(record->value("approved", true));
+    EXPECT_EQ(record->value("story", ""), "[00ff00]alice==>[-] ([7094FF]Made by player[-])  " + story +
+                                              "==>[00ff00]Location - [-] [00ffff]Ward[-] (Look on your map to find the quest location)");
+
+    // The same name again: the server says it is taken, nothing is spent.
+    for (auto* box : engine.findObjectsOfType<game::MessageUI>()) engine.destroyImmediate(&box->gameObject());
+    game::ZELUtil::getInstance()->setCurrentActiveUI(nullptr);
+    log.clear();
+    open();
+    save();
+    EXPECT_TRUE(pumpUntil([&] { return log.contains("displayNGuiText: questNameUsed"); }, 8000ms));
+    EXPECT_EQ(received(17).size(), 1u);
+    EXPECT_EQ(maker.getCount(), 1);
+    ok("MessageUI");
+    EXPECT_TRUE(pumpUntil([&] { return screen->isInputable(); }, 8000ms)) << "the form is the player's again";
+
+    game::ZELUtil::getDevConfig()->isAmazonVersion = false;
+    game::PlatformServices::resetRun();
+    game::UnAuthedNetwork::questGiverLevels.clear();
+    game::GameStart::loggedInUserName.clear();
 }
 
 TEST(GenericQuestCounts, BeatenEnemiesLowerBothCountsAndZeroCompletesUnlessKeptGoing) {
