@@ -158,6 +158,25 @@ TEST_F(PlayerQuestsTest, AnAdminReviewsEveryTime) {
     EXPECT_EQ(manager->quests[0]->gameObject().name(), "u_2_7");
 }
 
+TEST_F(PlayerQuestsTest, ASceneWithAManagerTemplatePutsUpItsGiversAfterLogin) {
+    game::QuestInitializer::resetRun();
+    game::PlayerAttackComponent& me = playAs("alice", 0, 0);
+    engine.destroyImmediate(&manager->gameObject());
+    auto& setup = engine.createObject("QuestInitializer").addComponent<game::QuestInitializer>();
+    game::QuestInitializer::instance = &setup;
+    setup.genericQuestsManager = "GenericQuestsManager";
+    engine.step(0.02);
+    setup.player = engine::Ref<game::PlayerAttackComponent>(&me);
+    setup.onLoginSucceed();
+    ASSERT_NE(setup.genericQuestsManagerInstance.get(), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return engine.findObjectsOfType<game::GenericQuestGiver>().size() == 2; }, 8000ms));
+    EXPECT_EQ(received(16).at(0).getInt("level"), me.getLevel());
+    auto givers = engine.findObjectsOfType<game::GenericQuestGiver>();
+    EXPECT_NE(givers[0]->transform().position(), givers[1]->transform().position()) << "not in one spot";
+    EXPECT_FALSE(log.contains("needs to be an even number"));
+    game::QuestInitializer::resetRun();
+}
+
 TEST_F(PlayerQuestsTest, GiversHalfFromEachListAndDoneQuestsAreDropped) {
     game::PlayerAttackComponent& me = playAs("alice", 0, 0);
     EXPECT_EQ(fetch(1), 1);
