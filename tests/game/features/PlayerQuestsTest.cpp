@@ -177,6 +177,18 @@ TEST_F(PlayerQuestsTest, ASceneWithAManagerTemplatePutsUpItsGiversAfterLogin) {
     game::QuestInitializer::resetRun();
 }
 
+TEST_F(PlayerQuestsTest, TheRetroItemComesWithTheAnswerAndGoesWhenItNamesNone) {
+    playAs("alice", 0, 0);
+    servers::game::records::setRetroSaleItem(server->store(), "Old Jacket", R"({"sn":"R-1"})");
+    EXPECT_EQ(fetch(1), 1);
+    EXPECT_EQ(GenericQuestsManager::retro, std::optional<std::string>("Old Jacket"));
+    EXPECT_EQ(GenericQuestsManager::retroData, R"({"sn":"R-1"})");
+    servers::game::records::setRetroSaleItem(server->store(), "", "");
+    EXPECT_EQ(fetch(1), 1);
+    EXPECT_FALSE(GenericQuestsManager::retro.has_value());
+    EXPECT_EQ(GenericQuestsManager::retroData, R"({"sn":"R-1"})") << "the saved record stays";
+}
+
 TEST_F(PlayerQuestsTest, GiversHalfFromEachListAndDoneQuestsAreDropped) {
     game::PlayerAttackComponent& me = playAs("alice", 0, 0);
     EXPECT_EQ(fetch(1), 1);
