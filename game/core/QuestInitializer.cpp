@@ -324,6 +324,7 @@ void QuestInitializer::onLoginSucceed() {
         }
     }
     onLoginReady();
+    startGenericQuests();
     isHandlingLogin = false;
     if (NewQuest* quest = engine().findObjectOfType<NewQuest>()) quest->onQuestSceneLoaded();
     if (hub) hub->setBlockScene();

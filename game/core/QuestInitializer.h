@@ -60,6 +60,8 @@ public:
     float bottom = -15.0f;
     int minGenericQuestGivers = 1;
     int maxGenericQuestGivers = 4;
+    // The quest manager template of a scene with generic quest givers; empty: the scene has none.
+    std::string genericQuestsManager;
     // The scene's quest manager; a manager that wakes in the scene takes the place when it is free.
     engine::Ref<GenericQuestsManager> genericQuestsManagerInstance;
     // The scene's world map, taken at creation.
@@ -103,6 +105,9 @@ public:
     void initPlayer(float delay);
     bool positionPlayerToPortal(bool initialise = true);
     void onLoginSucceed();
+    // A scene with a manager template fetches the quests of the player's level after login and puts up
+    // its givers (as many as its maximum, fewer when the server has fewer).
+    void startGenericQuests();
     void placePlayerAt(const engine::Transform& spot);
 
     // ---- outdoor landing
@@ -132,7 +137,8 @@ public:
             .field("isUniqueBuilding", &QuestInitializer::isUniqueBuilding)
             .field("bottom", &QuestInitializer::bottom)
             .field("minGenericQuestGivers", &QuestInitializer::minGenericQuestGivers)
-            .field("maxGenericQuestGivers", &QuestInitializer::maxGenericQuestGivers);
+            .field("maxGenericQuestGivers", &QuestInitializer::maxGenericQuestGivers)
+            .field("genericQuestsManager", &QuestInitializer::genericQuestsManager);
     }
 
 protected:

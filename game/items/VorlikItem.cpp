@@ -252,6 +252,8 @@ void VorlikItem::giveCopyTo(AttackComponent& fighter) {
 
 bool VorlikItem::claimFromServer(AttackComponent& fighter) {
     if (ignoreCapacity || (sn && !isBlankText(*sn))) return false;
+    // What the fighter already carries is no world loot: picking it up again only puts it to use.
+    if (fighter.holdsItem(*this)) return false;
     auto* player = dynamic_cast<PlayerAttackComponent*>(&fighter);
     if (!player || player != ZELUtil::getPlayer()) return false;
     NetworkCore* hub = player->getNetworkCore();

@@ -1,6 +1,7 @@
 #pragma once
 // The kill quests built from the server's quest lists, and the factory that builds them.
 
+#include "core/AssetJson.h"
 #include "economy/StoreUIItemSet.h"
 #include "quests/Quest.h"
 
@@ -64,6 +65,7 @@ protected:
             .field("womanCount", &GenericQuest::womanCount)
             .field("zombieCount", &GenericQuest::zombieCount)
             .field("onlyForThisScene", &GenericQuest::onlyForThisScene)
+            .field("giverMesh", &GenericQuest::giverMesh)
             .field("prerequisite", &GenericQuest::prerequisite)
             .field("enemyMinStrength", &GenericQuest::enemyMinStrength)
             .field("enemyMaxStrength", &GenericQuest::enemyMaxStrength)

@@ -85,11 +85,10 @@ PopupRef GenericQuestGiver::showStory(const std::vector<std::string>& texts) {
         closeWindow();
         if (GenericQuestGiver* g = self.get()) g->onDecline();
     };
-    window->onSpam = nullptr;
-    if (isApproved()) {
-        if (offersJunk())
-            window->onSpam = [self] { if (GenericQuestGiver* g = self.get()) g->markJunk(); };
-    } else {
+    std::function<void()> junk;
+    if (offersJunk()) junk = [self] { if (GenericQuestGiver* g = self.get()) g->markJunk(); };
+    window->setOnSpam(std::move(junk));
+    if (!isApproved()) {
         window->declineButtonText = AWAITING_DECLINE_TEXT;
     }
     return {};

@@ -58,6 +58,15 @@ void QuestWindow::onDeclineClicked() {
     if (isInputable() && onDecline) onDecline();
 }
 
+void QuestWindow::setOnSpam(std::function<void()> action) {
+    onSpam = std::move(action);
+    if (engine::GameObject* button = junkButton.get()) button->setActive(static_cast<bool>(onSpam));
+}
+
+void QuestWindow::onSpamClicked() {
+    if (isInputable() && onSpam) onSpam();
+}
+
 void QuestWindow::close() {
     if (isInputable()) closeAndReOpenPreviousUI();
 }
@@ -69,6 +78,8 @@ void QuestWindow::start() {
     titleLabel = labelUnder(engine().find(TITLE_LABEL));
     textLabel = labelUnder(engine().find(TEXT_LABEL));
     declineButton = declineObject;
+    if (engine::Transform* t = transform().find(std::string("Camera/Anchor/Panel/") + JUNK_BUTTON)) junkButton = &t->gameObject();
+    if (engine::GameObject* button = junkButton.get()) button->setActive(static_cast<bool>(onSpam));
     if (ui::UILabel* l = labelUnder(declineObject)) l->setText(declineButtonText);
     if (ui::UILabel* l = titleLabel.get()) l->setText(title);
     std::string shown = text;
@@ -83,6 +94,10 @@ bool QuestWindow::onMessage(std::string_view message, const engine::MessageArg& 
     }
     if (message == "declineClicked") {
         onDeclineClicked();
+        return true;
+    }
+    if (message == "spamClicked") {
+        onSpamClicked();
         return true;
     }
     return AbstractUI::onMessage(message, arg);

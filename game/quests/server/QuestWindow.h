@@ -11,8 +11,8 @@ namespace ui { class UILabel; }
 
 namespace game {
 
-// The screen in which a giver speaks: a title, a text, accept and a decline that can be hidden. It knows
-// nothing of quests; its opener sets the texts and the two actions.
+// The screen in which a giver speaks: a title, a text, accept and a decline that can be hidden, and a junk
+// button while its opener offers that. It knows nothing of quests; its opener sets the texts and actions.
 class QuestWindow : public AbstractUI {
 public:
     static constexpr const char* OBJECT_NAME = "QuestWindow";
@@ -20,6 +20,8 @@ public:
     static constexpr const char* TITLE_LABEL = "QuestWindowQuestName";
     static constexpr const char* TEXT_LABEL = "QuestWindowQuestText";
     static constexpr const char* DECLINE_BUTTON = "QuestWindowDeclineButton";
+    // Shown only while an opener offers the junk action.
+    static constexpr const char* JUNK_BUTTON = "QuestWindowJunkButton";
 
     std::function<void()> onAccept;
     std::function<void()> onDecline;
@@ -30,6 +32,7 @@ public:
     engine::Ref<ui::UILabel> titleLabel;
     engine::Ref<ui::UILabel> textLabel;
     engine::Ref<engine::GameObject> declineButton;
+    engine::Ref<engine::GameObject> junkButton;
 
     // The open window, else one made from its template; none when the template is missing.
     static QuestWindow* findOrOpen();
@@ -40,6 +43,9 @@ public:
     void toggleDeclineButton(bool on, float delay);
     void onAcceptClicked();
     void onDeclineClicked();
+    // Sets the junk action (none: no junk button).
+    void setOnSpam(std::function<void()> action);
+    void onSpamClicked();
     void close();
 
     void start() override;

@@ -251,6 +251,19 @@ gs::Object questArrays(const Store& store, const std::string& suffix,
 // The server's own names: the spin draws only these, the claim grants the one drawn.
 const std::vector<std::string> WHEEL_PRIZES = {"$100", "VIP Token", "Apple", "Name Tag"};
 
+// Any player of some standing may call an approved player-made quest junk, once; the mark is kept.
+Handler junkMarkHandler(GameServer& server) {
+  return answering(server, 32, [&store = server.store()](const Request& r) {
+    const std::int32_t id = r.params.getInt("id").value_or(-1);
+    auto quest = getQuest(store, id);
+    const std::int32_t level = std::atoi(getText(store, scoped("stats", r.userName), "level").value_or("1").c_str());
+    if (!quest || !quest->approved || quest->official || level < JUNK_FROM_LEVEL) return status(false, "notAllowed");
+    const std::string scope = "questJunk." + std::to_string(id);
+    if (!getText(store, scope, r.userName) && store.keys(scope).size() < MAX_JUNK_MARKS) putText(store, scope, r.userName, "1");
+    return status(true);
+  }, true);
+}
+
 void registerProgressHandlers(GameServer& server) {
   Store& store = server.store();
 
@@ -561,16 +574,7 @@ void registerProgressHandlers(GameServer& server) {
     store.erase("questName", lower(quest->name));
     return status(true);
   }, true);
-  // Any player of some standing may call an approved player-made quest junk, once; the mark is kept.
-  answer(server, 32, [&store](const Request& r) {
-    const std::int32_t id = r.params.getInt("id").value_or(-1);
-    auto quest = getQuest(store, id);
-    const std::int32_t level = std::atoi(getText(store, scoped("stats", r.userName), "level").value_or("1").c_str());
-    if (!quest || !quest->approved || quest->official || level < JUNK_FROM_LEVEL) return status(false, "notAllowed");
-    const std::string scope = "questJunk." + std::to_string(id);
-    if (!getText(store, scope, r.userName) && store.keys(scope).size() < MAX_JUNK_MARKS) putText(store, scope, r.userName, "1");
-    return status(true);
-  }, true);
+  server.onRequest(32, junkMarkHandler(server));
 
   // Goals: one started goal per player, offered goals by page.
   auto goal = [](std::int32_t id) {

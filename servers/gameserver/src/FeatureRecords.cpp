@@ -68,7 +68,11 @@ gs::Object status(bool ok, std::string_view err) {
 }
 
 void answer(GameServer& server, std::int16_t code, Build build, bool appliesOnce) {
-  server.onRequest(code, [&server, code, build = std::move(build), appliesOnce](const Request& r) {
+  server.onRequest(code, answering(server, code, std::move(build), appliesOnce));
+}
+
+Handler answering(GameServer& server, std::int16_t code, Build build, bool appliesOnce) {
+  return [&server, code, build = std::move(build), appliesOnce](const Request& r) {
     std::optional<std::int64_t> rq = appliesOnce ? r.params.getLong("rq") : std::nullopt;
     std::string scope = scoped("applied", r.userName);
     std::string key = std::to_string(code) + ":" + (rq ? std::to_string(*rq) : std::string());
@@ -85,7 +89,7 @@ void answer(GameServer& server, std::int16_t code, Build build, bool appliesOnce
     gs::Object out = build(r);
     if (rq) server.store().put(scope, key, gs::encodePayload(out));
     r.reply(std::move(out));
-  });
+  };
 }
 
 }  // namespace feature

@@ -23,6 +23,11 @@ std::string scoped(std::string_view scope, std::string_view user);
 // a repeat gets the kept answer again, whatever else it carries.
 using Build = std::function<gs::Object(const Request&)>;
 void answer(GameServer& server, std::int16_t code, Build build, bool appliesOnce);
+Handler answering(GameServer& server, std::int16_t code, Build build, bool appliesOnce);
+
+// Code 32 is both the friend-preference notice and the junk mark of a player-made quest; the one handler of
+// the code tells them apart by their fields and hands junk marks here.
+Handler junkMarkHandler(GameServer& server);
 
 gs::Object status(bool ok, std::string_view err = {});
 

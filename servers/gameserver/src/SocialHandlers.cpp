@@ -363,7 +363,8 @@ void registerFriends(GameServer& server, std::shared_ptr<State> st) {
     }
     r.reply(reply(31).putIntArray("result", result));
   });
-  server.onRequest(32, [st](const Request& r) {
+  server.onRequest(32, [st, junk = feature::junkMarkHandler(server)](const Request& r) {
+    if (!r.params.getText("friendId") && !r.params.getIntArray("preferences")) return junk(r);
     const auto* p = r.params.getIntArray("preferences");
     std::string id = text(r, "friendId");
     if (!p || p->size() != 2 || !st->friends[r.userName].count(id)) return;

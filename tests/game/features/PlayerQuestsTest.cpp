@@ -6,7 +6,20 @@
 #include "core/QuestInitializer.h"
 #include "quests/GenericQuestsManager.h"
 #include "quests/scene/GenericQuest.h"
+#include "combat/BreakableProp.h"
 #include "quests/scene/GenericQuestGiver.h"
+#include "quests/QuestMakerUI.h"
+#include "quests/server/QuestWindow.h"
+#include "items/SpecialItems.h"
+#include "net/GameStart.h"
+#include "net/UnAuthedNetwork.h"
+#include "services/PlatformServices.h"
+#include "ui/MessageUI.h"
+#include "ui/ConfirmationUI.h"
+
+#include <phone/Phone.h>
+#include <ui/Toolkit.h>
+#include <ui/ToolkitControls.h>
 
 #include <engine/Engine.h>
 #include <engine/GameObject.h>
@@ -24,6 +37,7 @@ protected:
         FeatureFixture::SetUp();
         game::ZELUtil::resetRun();
         game::ZELUtil::registerTypes();
+        game::ZELUtil::inputable = true;
         game::registerSceneQuestTypes();
         engine.scenes().registerScene("Ward", [](engine::Scene&) {});
         engine.scenes().loadScene("Ward");
@@ -85,6 +99,7 @@ protected:
         if (!b) return std::nullopt;
         return nlohmann::json::parse(std::string(b->begin(), b->end()));
     }
+    std::vector<std::string> junkMarks(int id) { return server->store().keys("questJunk." + std::to_string(id)); }
     GenericQuestsManager* manager = nullptr;
 };
 
@@ -141,6 +156,37 @@ TEST_F(PlayerQuestsTest, AnAdminReviewsEveryTime) {
     EXPECT_TRUE(received(16).empty());
     ASSERT_EQ(manager->quests.size(), 1u);
     EXPECT_EQ(manager->quests[0]->gameObject().name(), "u_2_7");
+}
+
+TEST_F(PlayerQuestsTest, ASceneWithAManagerTemplatePutsUpItsGiversAfterLogin) {
+    game::QuestInitializer::resetRun();
+    game::PlayerAttackComponent& me = playAs("alice", 0, 0);
+    engine.destroyImmediate(&manager->gameObject());
+    auto& setup = engine.createObject("QuestInitializer").addComponent<game::QuestInitializer>();
+    game::QuestInitializer::instance = &setup;
+    setup.genericQuestsManager = "GenericQuestsManager";
+    engine.step(0.02);
+    setup.player = engine::Ref<game::PlayerAttackComponent>(&me);
+    setup.onLoginSucceed();
+    ASSERT_NE(setup.genericQuestsManagerInstance.get(), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return engine.findObjectsOfType<game::GenericQuestGiver>().size() == 2; }, 8000ms));
+    EXPECT_EQ(received(16).at(0).getInt("level"), me.getLevel());
+    auto givers = engine.findObjectsOfType<game::GenericQuestGiver>();
+    EXPECT_NE(givers[0]->transform().position(), givers[1]->transform().position()) << "not in one spot";
+    EXPECT_FALSE(log.contains("needs to be an even number"));
+    game::QuestInitializer::resetRun();
+}
+
+TEST_F(PlayerQuestsTest, TheRetroItemComesWithTheAnswerAndGoesWhenItNamesNone) {
+    playAs("alice", 0, 0);
+    servers::game::records::setRetroSaleItem(server->store(), "Old Jacket", R"({"sn":"R-1"})");
+    EXPECT_EQ(fetch(1), 1);
+    EXPECT_EQ(GenericQuestsManager::retro, std::optional<std::string>("Old Jacket"));
+    EXPECT_EQ(GenericQuestsManager::retroData, R"({"sn":"R-1"})");
+    servers::game::records::setRetroSaleItem(server->store(), "", "");
+    EXPECT_EQ(fetch(1), 1);
+    EXPECT_FALSE(GenericQuestsManager::retro.has_value());
+    EXPECT_EQ(GenericQuestsManager::retroData, R"({"sn":"R-1"})") << "the saved record stays";
 }
 
 TEST_F(PlayerQuestsTest, GiversHalfFromEachListAndDoneQuestsAreDropped) {
@@ -206,10 +252,228 @@ TEST_F(PlayerQuestsTest, JunkIsForApprovedPlayerQuestsAtLevelFourAndDeletingRemo
     ASSERT_EQ(junk.size(), 1u);
     EXPECT_EQ(junk[0].getInt("level"), 1);
     EXPECT_EQ(junk[0].getInt("id"), 3);
+    EXPECT_TRUE(pumpUntil([&] { return junkMarks(3) == std::vector<std::string>{"rita"}; }, 8000ms))
+        << "the server keeps the mark";
 
     // rita reviews by her record, so her delete removes the quest on the server.
     official->deleteQuest();
     EXPECT_TRUE(pumpUntil([&] { return !questRecord(4).has_value(); }, 8000ms));
+}
+
+TEST_F(PlayerQuestsTest, TheServerKeepsOneJunkMarkAPlayerForApprovedPlayerQuestsFromLevelFour) {
+    // rita stands at level 4 by the server's record; alice, by her record, at 1 whatever her client says.
+    playAs("rita", 0, 0);
+    NetworkCore& alice = addHub("AliceHub", "alice");
+    logIn(alice, true);
+    struct Case {
+        std::string what;
+        NetworkCore* from;
+        int level, id;
+        bool good;
+    };
+    const Case cases[] = {
+        {"an approved player-made quest", hub, 1, 3, true},
+        {"the same mark again", hub, 1, 3, true},
+        {"an official quest", hub, 1, 4, false},
+        {"a quest awaiting approval", hub, 2, 7, false},
+        {"no such quest", hub, 1, 99, false},
+        {"a player below level 4", &alice, 1, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<bool> status;
+        c.from->markJunkQuest(c.level, c.id, [&](bool timedOut, const gs::Object* a) {
+            status = !timedOut && a && a->getBool("status").value_or(false);
+        });
+        ASSERT_TRUE(pumpUntil([&] { return status.has_value(); }, 8000ms));
+        EXPECT_EQ(*status, c.good);
+    }
+    EXPECT_EQ(junkMarks(3), std::vector<std::string>{"rita"}) << "one mark a player";
+    EXPECT_TRUE(junkMarks(4).empty());
+    EXPECT_TRUE(junkMarks(7).empty());
+    EXPECT_TRUE(junkMarks(99).empty());
+}
+
+TEST_F(PlayerQuestsTest, TheQuestWindowOffersJunkOnlyWhereTheGiverDoesAndItsYesMarksTheQuest) {
+    playAs("rita", 0, 0).setLevel(4);
+    EXPECT_EQ(fetch(1), 1);
+    auto givers = manager->getQuestGivers(2);
+    ASSERT_EQ(givers.size(), 2u);
+    engine.step(0.02);
+    engine.step(0.02);
+    auto window = [&]() -> game::QuestWindow* {
+        engine::GameObject* o = engine.find(game::QuestWindow::OBJECT_NAME);
+        return o ? o->getComponent<game::QuestWindow>() : nullptr;
+    };
+    auto openStory = [&](game::QuestGiver& g) {
+        g.talk();
+        // Started: its objects are found and it takes input.
+        EXPECT_TRUE(pumpUntil([&] { return window() && window()->textLabel.get() && window()->isInputable(); }, 8000ms));
+    };
+    // The official quest's window has no junk button.
+    openStory(*givers[1]);
+    ASSERT_NE(window(), nullptr);
+    ASSERT_NE(window()->junkButton.get(), nullptr);
+    EXPECT_FALSE(window()->junkButton->activeSelf());
+    window()->onSpamClicked();
+    engine.step(0.02);
+    EXPECT_EQ(engine.find("ConfirmationUI"), nullptr);
+    engine.destroyImmediate(&window()->gameObject());
+    engine.step(0.02);
+
+    const std::string name = givers[0]->gameObject().name();
+    openStory(*givers[0]);
+    ASSERT_TRUE(window() && window()->junkButton.get());
+    EXPECT_TRUE(window()->junkButton->activeSelf());
+    window()->onSpamClicked();
+    game::ConfirmationUI* box = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        engine::GameObject* o = engine.find("ConfirmationUI");
+        box = o ? o->getComponent<game::ConfirmationUI>() : nullptr;
+        return box && box->isReady;
+    }, 8000ms));
+    EXPECT_TRUE(log.contains("displayNGuiText: markSpamConfirmation"));
+    box->clickedOK();
+    EXPECT_TRUE(pumpUntil([&] { return engine.find(name) == nullptr && window() == nullptr; }, 8000ms))
+        << "the yes removes the giver and closes the window";
+    EXPECT_TRUE(pumpUntil([&] { return junkMarks(3) == std::vector<std::string>{"rita"}; }, 8000ms));
+    EXPECT_TRUE(pumpUntil([&] { return log.contains("displayNGuiText: markedJunk"); }, 8000ms));
+}
+
+TEST_F(PlayerQuestsTest, GiversWearTheirQuestsLookAndStandWhereTheQuestSays) {
+    playAs("alice", 0, 0);
+    EXPECT_EQ(fetch(1), 1);
+    auto givers = manager->getQuestGivers(2);
+    ASSERT_EQ(givers.size(), 2u);
+    givers[0]->transform().setPosition({4, 0, 2});
+    engine.step(0.02);
+    engine.step(0.02);
+    EXPECT_FALSE(log.contains("has no body to wear the writer's look"));
+    auto* body = givers[0]->transform().find("model")->gameObject().getComponent<game::BreakableProp>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->getCharacterSettings(), "look3") << "the writer's look";
+    auto& quest = dynamic_cast<game::GenericQuest&>(*manager->quests[0]);
+    EXPECT_EQ(quest.giverPosition, glm::vec3(4, 0, 2));
+
+    // A quest template names its giver's body mesh; an arcade quest without one wears one of the util's.
+    engine.resources().registerTemplate("misc/Riddle", {{"name", "Riddle"},
+                                                         {"components", {{{"type", "ArcadeQuest"},
+                                                                          {"fields", {{"giverMesh", "RiddleBody"},
+                                                                                      {"storyTexts", {"mine"}}}}}}}});
+    auto* riddle = game::ZELUtil::instantiate<game::ArcadeQuest>("Riddle");
+    ASSERT_NE(riddle, nullptr);
+    auto& bare = engine.createObject("Bare").addComponent<game::ArcadeQuest>();
+    game::ZELUtil::getInstance()->APCMeshes = {engine::Mesh::named("Apc1"), engine::Mesh::named("Apc2")};
+    auto bone = [&] {
+        return givers[1]->transform().find(game::GenericQuest::GIVER_BONE)->gameObject().getComponent<engine::SkinnedMeshRenderer>();
+    };
+    ASSERT_NE(bone(), nullptr);
+    riddle->applyGiverLook(*givers[1]);
+    EXPECT_EQ(bone()->sharedMesh(), engine::Mesh::named("RiddleBody"));
+    EXPECT_EQ(riddle->storyTexts, std::vector<std::string>{"mine"}) << "its own story is kept";
+    bare.applyGiverLook(*givers[1]);
+    ASSERT_NE(bone()->sharedMesh(), nullptr);
+    EXPECT_THAT(bone()->sharedMesh()->name, testing::AnyOf("Apc1", "Apc2"));
+    ASSERT_EQ(bare.storyTexts.size(), 2u);
+    EXPECT_THAT(bare.storyTexts[0], testing::MatchesRegex("arcQ([1-9]|10)"));
+    EXPECT_EQ(bare.storyTexts[1], "arcA1");
+}
+
+// The maker on loopback: the name check, the submit with the built story, the item spent and the state saved
+// once the server took it, the score when its box is closed; a taken name spends nothing.
+TEST_F(PlayerQuestsTest, TheMakerSubmitsToTheServerThenSpendsItsItemAndReportsTheScore) {
+    auto device = std::make_shared<phone::Phone>();
+    game::PlatformServices::resetRun();
+    game::PlatformServices::setPhone(device);
+    game::ZELUtil::getDevConfig()->isAmazonVersion = true;
+    game::UnAuthedNetwork::questGiverLevels = "3";
+    game::GameStart::loggedInUserName = "alice";
+    game::PlayerAttackComponent& me = playAs("alice", 0, 0);
+    auto& maker = makeItem<game::QuestMaker>("Quest Maker", std::string("QM-1"));
+    maker.setCount(2);
+    me.itemList.emplace_back(&maker);
+    maker.owner = engine::Ref<game::AttackComponent>(&me);
+
+    std::map<std::string, ui::UIInput*> inputs;
+    std::map<std::string, ui::UIPopupList*> popups;
+    for (const char* name : {"questNameInput", "levelInput", "storyTextInput"})
+        inputs[name] = &engine.createObject(name).addComponent<ui::UIInput>();
+    for (const char* name : {"boyCountPopup", "girlCountPopup", "zombieCountPopup", "manCountPopup", "womanCountPopup", "locationPopup"})
+        popups[name] = &engine.createObject(name).addComponent<ui::UIPopupList>();
+    // The item's use opens a form of its own each time.
+    game::QuestMakerUI* screen = nullptr;
+    auto open = [&] {
+        screen = &engine.createObject("QuestMakerUI").addComponent<game::QuestMakerUI>();
+        screen->makerItem = engine::Ref<game::QuestMaker>(&maker);
+        engine.step(0.02);
+        engine.step(0.02);
+    };
+    open();
+    const std::string story = "A long walk through the ward to find the lost keys of the night nurse, " + std::string(60, 'k');
+    inputs["questNameInput"]->setValue("  Lost Keys ");
+    inputs["storyTextInput"]->setValue(story);
+    popups["boyCountPopup"]->setValue("3");
+    for (const char* other : {"girlCountPopup", "zombieCountPopup", "manCountPopup", "womanCountPopup"}) popups[other]->setValue("0");
+    popups["locationPopup"]->setValue("Ward");
+
+    // Presses OK on the box of that name once it takes it.
+    auto ok = [&](const char* boxName) {
+        game::MessageBoxBase* box = nullptr;
+        EXPECT_TRUE(pumpUntil([&] {
+            engine::GameObject* o = engine.find(boxName);
+            box = o ? o->getComponent<game::MessageBoxBase>() : nullptr;
+            return box && box->isReady && !box->closed;
+        }, 8000ms)) << boxName;
+        if (box) box->clickedOK();
+    };
+    auto save = [&] {
+        screen->setInputable(true);
+        engine.step(0.02);
+        screen->onSaveClicked();
+        // Two texts, one OK each; the second is the yes.
+        ok("ConfirmationUI");
+        engine.step(0.02);
+        ok("ConfirmationUI");
+    };
+    save();
+    ASSERT_TRUE(pumpUntil([&] { return log.contains("displayNGuiText: questSubmitted"); }, 8000ms));
+    EXPECT_EQ(received(18).size(), 1u);
+    ASSERT_EQ(received(17).size(), 1u);
+    EXPECT_EQ(maker.getCount(), 1) << "the item is spent once the server took the quest";
+    EXPECT_EQ(me.questsCreated, 1);
+    EXPECT_FALSE(waitReceived(game::NetworkCore::ACTION_SAVE_STATE).empty()) << "and the state saved";
+    EXPECT_TRUE(device->gameService().scores().empty()) << "the score waits for the box";
+    ok("MessageUI");
+    EXPECT_TRUE(pumpUntil([&] { return !device->gameService().scores().empty(); }, 8000ms));
+    EXPECT_EQ(device->gameService().scores().back(), (std::pair<std::string, std::int64_t>{"lb-quests", 1}));
+
+    std::optional<nlohmann::json> record;
+    for (const std::string& id : server->store().keys("quest"))
+        if (auto r = questRecord(std::stoi(id)); r && r->value("name", "") == "Lost Keys") record = r;
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->value("writer", ""), "alice");
+    EXPECT_EQ(record->value("level", 0), 3);
+    EXPECT_EQ(record->value("boys", 0), 3);
+    EXPECT_FALSE(record->value("approved", true));
+    EXPECT_EQ(record->value("story", ""), "[00ff00]alice==>[-] ([7094FF]Made by player[-])  " + story +
+                                              "==>[00ff00]Location - [-] [00ffff]Ward[-] (Look on your map to find the quest location)");
+
+    // The same name again: the server says it is taken, nothing is spent.
+    for (auto* box : engine.findObjectsOfType<game::MessageUI>()) engine.destroyImmediate(&box->gameObject());
+    game::ZELUtil::getInstance()->setCurrentActiveUI(nullptr);
+    log.clear();
+    open();
+    save();
+    EXPECT_TRUE(pumpUntil([&] { return log.contains("displayNGuiText: questNameUsed"); }, 8000ms));
+    EXPECT_EQ(received(17).size(), 1u);
+    EXPECT_EQ(maker.getCount(), 1);
+    ok("MessageUI");
+    EXPECT_TRUE(pumpUntil([&] { return screen->isInputable(); }, 8000ms)) << "the form is the player's again";
+
+    game::ZELUtil::getDevConfig()->isAmazonVersion = false;
+    game::PlatformServices::resetRun();
+    game::UnAuthedNetwork::questGiverLevels.clear();
+    game::GameStart::loggedInUserName.clear();
 }
 
 TEST(GenericQuestCounts, BeatenEnemiesLowerBothCountsAndZeroCompletesUnlessKeptGoing) {

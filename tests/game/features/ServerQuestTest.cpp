@@ -629,6 +629,75 @@ TEST_F(ServerQuestTest, QuestAnswersCountPerScene) {
     EXPECT_EQ(NewQuestGiver::giversStarted, 1);
 }
 
+// The equip step works on what the player carries: a carried weapon is no loot to claim from the server,
+// with or without a serial, broken or not; a player with a weapon in hand keeps it.
+TEST_F(ServerQuestTest, TheEquipStepPutsACarriedWeaponInTheHandOnlineWithoutAClaim) {
+    NetworkCore& h = connect();
+    game::PlayerAttackComponent& p = bindPlayer(h);
+    h.gameObject().setTag("Player");
+    p.myLimbTag = "playerLimb";
+    engine::GameObject& model = engine.createObject("model", &h.gameObject().transform());
+    engine.createObject("rightHand", &model.transform()).setTag("playerLimb");
+    struct Case {
+        std::string what;
+        std::optional<std::string> sn;
+        double life;
+        bool holding;
+    };
+    const Case cases[] = {{"no serial, broken", std::nullopt, 0, false},
+                          {"a serial", std::string("S-2"), 40, false},
+                          {"already holding one", std::nullopt, 40, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game::Weapon& carried = makeItem<game::Weapon>("Starter Sword " + c.what, c.sn);
+        carried.setMaxLife(100);
+        p.itemList.emplace_back(&carried);
+        carried.owner = engine::Ref<game::AttackComponent>(&p);
+        carried.placeInBag(true);
+        carried.setLife(c.life);
+        game::Weapon* held = nullptr;
+        if (c.holding) {
+            held = &makeItem<game::Weapon>("Held Bat", std::string("S-1"));
+            held->setMaxLife(100);
+            ASSERT_TRUE(held->pickUp(p));
+            ASSERT_EQ(p.currentWeapon.get(), held);
+        }
+
+        auto& q = engine.createObject("Q").addComponent<NewQuest>();
+        NewQuest::Config config;
+        auto step = std::make_shared<QuestDialog>();
+        step->isUITut = true;
+        step->cutScene = "forcePlayerToEquipWeapon";
+        config.startStories = {step, std::make_shared<QuestDialog>(QuestDialog{.isUI = true, .storyName = "After"})};
+        config.location = "Hall";
+        config.sceneToGotoAFter = "Ward";
+        q.configure(std::move(config));
+        q.showNextStory();
+        ASSERT_TRUE(until([&] { return q.storyIndex == 2; })) << "the story moves on in every case";
+        flush();
+        EXPECT_TRUE(received(NetworkCore::ACTION_PICKUP_LOOT).empty()) << "nothing carried is claimed";
+        EXPECT_FALSE(carried.gameObject().isDestroying());
+        EXPECT_TRUE(p.holdsItem(carried));
+        if (c.holding) {
+            EXPECT_EQ(p.currentWeapon.get(), held);
+            EXPECT_FALSE(carried.isEquipped());
+        } else {
+            EXPECT_EQ(p.currentWeapon.get(), &carried);
+            EXPECT_EQ(carried.getLife(), c.life == 0 ? 1 : c.life);
+        }
+        // Empty-handed for the next case.
+        for (game::Weapon* w : {&carried, held})
+            if (w) {
+                w->placeInBag(true);
+                p.removeFromItemList(*w);
+                engine.destroyImmediate(&w->gameObject());
+            }
+        if (window()) engine.destroyImmediate(&window()->gameObject());
+        engine.destroyImmediate(&q.gameObject());
+        engine.step(0.02);
+    }
+}
+
 TEST_F(ServerQuestTest, TheFirstAndLastTutorialQuestsLogTheStandardTutorialEvents) {
     NetworkCore& h = connect();
     bindPlayer(h);
