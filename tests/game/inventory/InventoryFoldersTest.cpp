@@ -4,6 +4,7 @@
 
 #include "../items/ItemFixture.h"
 
+#include "inventory/InventoryUI.h"
 #include "inventory/InventoryUI_New.h"
 #include "services/PlatformServices.h"
 #include "ui/GenericOptionListUI.h"
@@ -543,6 +544,44 @@ TEST_F(InventoryFolders, AFingerInAFolderSwapsOrTakesTheItemOut) {
     inv->HideFolder();
     frames();
     EXPECT_EQ(grid(), (std::vector<std::string>{"b1", "T[f2,f1,]", "f3"}));   // the taken item after the cells
+}
+
+} // namespace
+
+namespace {
+
+// The grid's List button swaps it for the plain list: the grid's items (its override included), the
+// inventory command making no grid while the list is up, and the closing action run once, by the list.
+TEST_F(InventoryFolders, TheListButtonSwapsTheGridForThePlainListWithItsItemsAndClosingAction) {
+    item("weapons/Club", "Weapon", {{"damage", 4}, {"maxDamage", 4}});
+    VorlikItem* bat = give("Bat", "w1");
+    give("Club", "w2");
+    int closed = 0;
+    me->tutorialInventoryTrigger = [&closed] { ++closed; };
+    ASSERT_NE(open(), nullptr);
+    inv->overrideInventoryList = [bat] { return std::vector<engine::Ref<VorlikItem>>{engine::Ref<VorlikItem>(bat)}; };
+    engine::GameObject* button = eng.find("InventoryUI_New/Panel/Header/InventoryListButton");
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(input.click(*button));
+    frames(2);
+    EXPECT_FALSE(game::ZELUtil::isScreenOpen<InventoryUI_New>());
+    engine::GameObject* listObject = eng.find("InventoryUI");
+    ASSERT_NE(listObject, nullptr);
+    auto* list = listObject->getComponent<game::InventoryUI>();
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> rows;
+    for (engine::Transform* row : list->findUnder("StoreItemList")->transform().children())
+        if (auto* shown = row->gameObject().getComponentInChildren<VorlikItem>(true)) rows.push_back(shown->name());
+    EXPECT_EQ(rows, (std::vector<std::string>{"Bat"}));
+    EXPECT_EQ(closed, 0);
+
+    me->inventory();
+    frames(2);
+    EXPECT_FALSE(game::ZELUtil::isScreenOpen<InventoryUI_New>());
+
+    list->close();
+    frames(3);
+    EXPECT_EQ(closed, 1);
 }
 
 } // namespace
