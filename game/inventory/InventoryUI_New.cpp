@@ -1124,6 +1124,7 @@ bool InventoryUI_New::onMessage(std::string_view message, const engine::MessageA
     else if (message == "OnClickDrop") OnClickDrop();
     else if (message == "OnClickEarn") OnClickEarn();
     else if (message == "OnClickOptions") OnClickOptions();
+    else if (message == "OnClickListView") OnClickListView();
     else if (message == "HideFolder") HideFolder();
     else if (message == "Close") Close();
     else if (message == "HideDescriptionPanel") HideDescriptionPanel();

@@ -248,6 +248,8 @@ public:
     void dropConfirmed();
     void OnClickEarn();
     void OnClickOptions();
+    // Swaps the grid for the plain item list, which shows the same items and runs the same closing action.
+    void OnClickListView();
     void HideFolder();
     void Close();
     void closeAndSave(bool save);

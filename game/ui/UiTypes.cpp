@@ -24,6 +24,7 @@
 #include "economy/TradeUI.h"
 #include "ui/HudFloatingText.h"
 #include "inventory/InventoryUI.h"
+#include "inventory/InventoryCellDrag.h"
 #include "ui/MessageUI.h"
 #include "ui/Outline_ZEL.h"
 #include "ui/SmallComponents.h"
@@ -83,6 +84,7 @@ void registerUiTypes() {
         engine::ComponentTypes::add<InventoryUI>("InventoryUI");
         engine::ComponentTypes::add<InventoryItem>("InventoryItem");
         engine::ComponentTypes::add<InventoryItemSlot>("InventoryItemSlot");
+        engine::ComponentTypes::add<InventoryCellDrag>("InventoryCellDrag");
         engine::ComponentTypes::add<ComputerUI>("ComputerUI");
         engine::ComponentTypes::add<AuctionBuyUI>("AuctionBuyUI");
         engine::ComponentTypes::add<AuctionSellUI>("AuctionSellUI");

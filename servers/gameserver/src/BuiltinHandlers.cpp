@@ -208,6 +208,7 @@ void registerBuiltinHandlers(GameServer& server) {
     saves->erase(r.userId);
     if (unitOffsets(whole).size() != static_cast<std::size_t>(*l)) return answer(false);
     store.put("state", r.userName, expandUnchangedLists(store.get("state", r.userName), whole));
+    server.log("state of " + r.userName + " saved (" + std::to_string(*l) + " fields)");
     // Handled queued action messages go with the save that confirms them.
     if (const auto* handled = r.params.getLongArray("amd")) {
       for (auto id : *handled) store.erase("actionMessage." + r.userName, actionMessageKey(id));

@@ -4,6 +4,7 @@
 
 #include "../items/ItemFixture.h"
 
+#include "inventory/InventoryUI.h"
 #include "inventory/InventoryUI_New.h"
 #include "services/PlatformServices.h"
 #include "ui/GenericOptionListUI.h"
@@ -451,6 +452,136 @@ TEST_F(InventoryFolders, ADragInsideAFolderSwapsAtOnceAndADragOutTakesTheItemOut
     inv->removeFromOpenFolder(*inv->usedSlots_Folder[0]->attachedInventoryItem);
     EXPECT_FALSE(inv->inFolder);
     EXPECT_EQ(grid(), (std::vector<std::string>{"b1", "f1", "f2", "f3"}));   // the taken ones after, in item order
+}
+
+} // namespace
+
+namespace {
+
+// The centre of a grid cell on the screen, in pixels.
+ui::Vec2 centreOf(engine::Engine& eng, const std::string& path) {
+    engine::GameObject* o = eng.find(path);
+    EXPECT_NE(o, nullptr) << path;
+    auto* rect = o ? o->getComponent<ui::RectTransform>() : nullptr;
+    if (!rect) return {0, 0};
+    const ui::Rect r = rect->screenRect();
+    return {r.x + r.width / 2, r.y + r.height / 2};
+}
+
+// A finger on a cell: sideways it lifts the cell and drops it on another (the swap and stack menu), up or
+// down it scrolls the grid, back on its own cell it changes nothing.
+TEST_F(InventoryFolders, AFingerLiftsACellSidewaysAndScrollsTheGridUpOrDown) {
+    for (int i = 0; i < 30; ++i) give("Brick", "b" + std::to_string(i));
+    ASSERT_NE(open(), nullptr);
+    const std::vector<std::string> start = grid();
+
+    // Cell 1 sideways onto cell 0: the menu, then the swap.
+    const ui::Vec2 from = centreOf(eng, cell(1)), to = centreOf(eng, cell(0));
+    input.dragAt(from, to - from, 6);
+    frames(2);
+    EXPECT_EQ(eng.find(cell(1))->transform().localPosition(), glm::vec3(0.0f));   // put back in its slot
+    auto menus = eng.findObjectsOfType<game::GenericOptionListUI>(false);
+    ASSERT_EQ(menus.size(), 1u);
+    ASSERT_TRUE(input.click(menus.front()->buttonBody->transform().child(0)->gameObject()));   // "Swap"
+    frames();
+    std::vector<std::string> swapped = start;
+    std::swap(swapped[0], swapped[1]);
+    EXPECT_EQ(grid(), swapped);
+    eng.runFor(0.2);
+
+    // Sideways but let go over its own cell: nothing.
+    const ui::Vec2 own = centreOf(eng, cell(2));
+    input.dragAt(own, {30, 0}, 4);
+    frames(2);
+    EXPECT_TRUE(eng.findObjectsOfType<game::GenericOptionListUI>(true).empty());
+    EXPECT_EQ(inv->initialSlot.get(), nullptr);
+    EXPECT_EQ(grid(), swapped);
+
+    // Up from a cell: the list scrolls, no cell moves.
+    ui::ScrollRect* scroll = inv->mainScrollRect.get();
+    ASSERT_NE(scroll, nullptr);
+    const float before = scroll->content->anchoredPosition().y;
+    input.dragAt(centreOf(eng, cell(6)), {0, 300}, 8);
+    frames(2);
+    EXPECT_GT(scroll->content->anchoredPosition().y, before + 100);
+    EXPECT_TRUE(eng.findObjectsOfType<game::GenericOptionListUI>(true).empty());
+    EXPECT_EQ(grid(), swapped);
+}
+
+// In a folder: a cell dropped on another swaps at once; a cell dropped outside the folder's list leaves the
+// folder. In a selection the finger only scrolls.
+TEST_F(InventoryFolders, AFingerInAFolderSwapsOrTakesTheItemOut) {
+    give("Brick", "b1");
+    for (const char* sn : {"f1", "f2", "f3"}) give("Feather", sn);
+    me->inventoryOrderJson = "{\"root\": [{ \"sn\": \"b1\" },{ \"folder\": [{ \"name\": \"T\" },{ \"sn\": \"f1\" },"
+                             "{ \"sn\": \"f2\" },{ \"sn\": \"f3\" }] }]}";
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(input.click(cell(1)));
+    frames();
+    ASSERT_TRUE(inv->inFolder);
+    const ui::Vec2 a = centreOf(eng, folderCell(0)), c = centreOf(eng, folderCell(2));
+    input.dragAt(a, c - a, 6);
+    frames();
+    EXPECT_TRUE(eng.findObjectsOfType<game::GenericOptionListUI>(true).empty());
+    EXPECT_EQ(grid(), (std::vector<std::string>{"b1", "T[f3,f2,f1,]"}));
+
+    // Far to the left, off the folder's list.
+    const ui::Vec2 first = centreOf(eng, folderCell(0));
+    input.dragAt(first, {-first.x + 2, 0}, 6);
+    frames();
+    EXPECT_TRUE(inv->inFolder);
+    EXPECT_EQ(grid(), (std::vector<std::string>{"b1", "T[f2,f1,]"}));
+
+    // Ticking cells: the same drag changes nothing.
+    inv->enterSelectionMode(false, false);
+    frames();
+    const ui::Vec2 again = centreOf(eng, folderCell(0));
+    input.dragAt(again, {-again.x + 2, 0}, 6);
+    frames();
+    EXPECT_EQ(inv->initialSlot.get(), nullptr);
+    EXPECT_EQ(grid(), (std::vector<std::string>{"b1", "T[f2,f1,]"}));
+    inv->exitSelectionMode();
+    inv->HideFolder();
+    frames();
+    EXPECT_EQ(grid(), (std::vector<std::string>{"b1", "T[f2,f1,]", "f3"}));   // the taken item after the cells
+}
+
+} // namespace
+
+namespace {
+
+// The grid's List button swaps it for the plain list: the grid's items (its override included), the
+// inventory command making no grid while the list is up, and the closing action run once, by the list.
+TEST_F(InventoryFolders, TheListButtonSwapsTheGridForThePlainListWithItsItemsAndClosingAction) {
+    item("weapons/Club", "Weapon", {{"damage", 4}, {"maxDamage", 4}});
+    VorlikItem* bat = give("Bat", "w1");
+    give("Club", "w2");
+    int closed = 0;
+    me->tutorialInventoryTrigger = [&closed] { ++closed; };
+    ASSERT_NE(open(), nullptr);
+    inv->overrideInventoryList = [bat] { return std::vector<engine::Ref<VorlikItem>>{engine::Ref<VorlikItem>(bat)}; };
+    engine::GameObject* button = eng.find("InventoryUI_New/Panel/Header/InventoryListButton");
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(input.click(*button));
+    frames(2);
+    EXPECT_FALSE(game::ZELUtil::isScreenOpen<InventoryUI_New>());
+    engine::GameObject* listObject = eng.find("InventoryUI");
+    ASSERT_NE(listObject, nullptr);
+    auto* list = listObject->getComponent<game::InventoryUI>();
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> rows;
+    for (engine::Transform* row : list->findUnder("StoreItemList")->transform().children())
+        if (auto* shown = row->gameObject().getComponentInChildren<VorlikItem>(true)) rows.push_back(shown->name());
+    EXPECT_EQ(rows, (std::vector<std::string>{"Bat"}));
+    EXPECT_EQ(closed, 0);
+
+    me->inventory();
+    frames(2);
+    EXPECT_FALSE(game::ZELUtil::isScreenOpen<InventoryUI_New>());
+
+    list->close();
+    frames(3);
+    EXPECT_EQ(closed, 1);
 }
 
 } // namespace

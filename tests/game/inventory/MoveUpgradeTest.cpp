@@ -3,8 +3,10 @@
 #include "../economy/StoreFixture.h"
 
 #include "core/InfirmaryInitializer.h"
+#include "economy/StoreLoader.h"
 #include "inventory/UpgradeMovesItem.h"
 
+#include <ui/ToolkitControls.h>
 #include <ui/UiDump.h>
 
 using game::UpgradeMovesItem;
@@ -96,6 +98,39 @@ TEST_F(MoveUpgrade, TheStoreFiltersListMovesWithCounterAttacksOrCounterAttacksAl
     EXPECT_EQ(listed(store), (std::vector<std::string>{"Jab3", "Counter5"}));
     press(store, "filterCounterAttacks");
     EXPECT_EQ(listed(store), (std::vector<std::string>{"Counter5"}));
+}
+
+// Opened as a store front opens it, on its own template: "Counters" lists counter-attack moves alone, the
+// misc button every move.
+TEST_F(MoveUpgrade, TheUpgradeStoreTemplateFiltersCounterAttacksByItsButton) {
+    player();
+    itemSet("moveSet", {"Bat", "Jab3", "Counter5", "Apple"});
+    auto& loader = eng.createObject("MoveStoreFront").addComponent<game::StoreLoader>();
+    loader.storeUIClass = 1;
+    loader.storeUIPrefab = "UpgradeStoreUI";
+    loader.itemSetName = "moveSet";
+    loader.type = 2;
+    loader.openStore();
+    engine::GameObject* screen = eng.find("StoreUI");
+    ASSERT_NE(screen, nullptr);
+    auto* store = screen->getComponent<game::UpgradeStoreUI>();
+    ASSERT_NE(store, nullptr);
+    eng.runFor(1.1);
+    EXPECT_EQ(listed(*store), (std::vector<std::string>{"Jab3", "Counter5"}));
+    // The tap as the button gets it from the toolkit (the fixture has no toolkit camera to aim through).
+    auto tapButton = [&](const char* name) {
+        engine::GameObject* b = store->findUnder(name);
+        auto* button = b ? b->getComponent<ui::UIButton>() : nullptr;
+        if (!button) return false;
+        button->onClick(ui::PointerEvent{});
+        return true;
+    };
+    ASSERT_TRUE(tapButton("CategoryCounterAttacksButton"));
+    eng.runFor(0.1);
+    EXPECT_EQ(listed(*store), (std::vector<std::string>{"Counter5"}));
+    ASSERT_TRUE(tapButton("CategoryMiscButton"));
+    eng.runFor(0.1);
+    EXPECT_EQ(listed(*store), (std::vector<std::string>{"Jab3", "Counter5"}));
 }
 
 } // namespace
