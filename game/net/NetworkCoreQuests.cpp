@@ -4,7 +4,6 @@
 #include "net/RequestObject.h"
 
 #include "core/ZELUtil.h"
-#include "engine/Log.h"
 #include "player/PlayerAttackComponent.h"
 #include "quests/GoalButton.h"
 #include "quests/goals/GoalScreens.h"

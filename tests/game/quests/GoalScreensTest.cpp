@@ -35,13 +35,6 @@ protected:
         return *eng.find("GoalAvailableUI")->getComponent<GoalAvailableUI>();
     }
     static std::string countText(GoalAvailableUI& s) { return s.countLabel->text(); }
-    // The name of the item shown in the screen's placeholder, "" when it holds none.
-    static std::string previewed(GoalAvailableUI& s) {
-        engine::Transform* holder = s.gameObject().transform().find("Panel/ObjectPlaceHolder2");
-        if (!holder || holder->children().empty()) return "";
-        std::string name = holder->children().front()->gameObject().name();
-        return name;
-    }
 };
 
 TEST_F(GoalScreensTest, TheCountShowsOnlyAboveOneAndSeveralRewardsTurnEveryFourSeconds) {
@@ -72,7 +65,9 @@ TEST_F(GoalScreensTest, TheCountShowsOnlyAboveOneAndSeveralRewardsTurnEveryFourS
         }
         const bool paired = c.rewards.size() == c.counts.size();
         EXPECT_EQ(s.rewardPreview.get() != nullptr, paired) << "a preview only for a reward whose count is known";
-        if (paired) EXPECT_EQ(s.rewardPreview->gameObject().name(), c.rewards[std::size_t(s.rewardIndex)]);
+        if (paired) {
+            EXPECT_EQ(s.rewardPreview->gameObject().name(), c.rewards[std::size_t(s.rewardIndex)]);
+        }
         engine::Ref<game::VorlikItem> preview = s.rewardPreview;
         s.closeAndReOpenPreviousUI();
         frames(3);
