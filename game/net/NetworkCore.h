@@ -30,8 +30,6 @@
 //   of a scene's creation that nothing needs yet.
 // Waiting for their owner: unset, the behaviour is missing (the comment beside each says what happens).
 //   NetworkCore::isQuestActive                      quests/ (the active server quest)
-//   NetworkFeatures::services.openStartedGoal,
-//   openAvailableGoal                               quests/ (GoalProgressUI, GoalAvailableUI)
 
 #include "net/ActionCodes.h"
 #include "net/NetworkFeatures.h"

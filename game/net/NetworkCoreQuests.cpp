@@ -4,9 +4,9 @@
 #include "net/RequestObject.h"
 
 #include "core/ZELUtil.h"
-#include "engine/Log.h"
 #include "player/PlayerAttackComponent.h"
 #include "quests/GoalButton.h"
+#include "quests/goals/GoalScreens.h"
 #include "services/PlatformServices.h"
 
 namespace game {
@@ -161,14 +161,7 @@ void NetworkFeatures::getGoal(bool isForceUI) {
             return;
         }
         GoalInfo goal = readGoal(*answer, true);
-        offerGoalAction(goalScreenShown, isForceUI, [goal] {
-            if (!services.openStartedGoal) {
-                engine::Log::warning("no goal screen to open");
-                return false;
-            }
-            services.openStartedGoal(goal);
-            return true;
-        });
+        offerGoalAction(goalScreenShown, isForceUI, [goal] { return openStartedGoal(goal); });
     });
 }
 
@@ -196,14 +189,7 @@ void NetworkFeatures::getAvailableGoal(std::int32_t page, bool isForceUI) {
             return;
         }
         GoalInfo goal = readGoal(answer, false);
-        offerGoalAction(goalScreenShown, isForceUI, [goal] {
-            if (!services.openAvailableGoal) {
-                engine::Log::warning("no goal screen to open");
-                return false;
-            }
-            services.openAvailableGoal(goal);
-            return true;
-        });
+        offerGoalAction(goalScreenShown, isForceUI, [goal] { return openAvailableGoal(goal); });
     };
     requestWithResend(std::move(call));
 }

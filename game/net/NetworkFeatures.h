@@ -37,14 +37,6 @@ class NetworkFeatures {
 public:
     enum class Transport { Tcp, Udp };
 
-    // Services of other subsystems the operations reach; their owners plug in here. Unset, the operation
-    // goes on without them (a warning says what was skipped).
-    struct Services {
-        std::function<void(const GoalInfo&)> openStartedGoal;    // the started-goal screen
-        std::function<void(const GoalInfo&)> openAvailableGoal;  // the offered-goal screen
-    };
-    static inline Services services;
-
     // ---- the three shapes -----------------------------------------------------------------------------
     // One call of a tracked operation: how to build its request, what to do with the answer, and how to
     // repeat it. Held for the call (the answer holder) and released once its answer was handled.

@@ -1,4 +1,3 @@
-#include "quests/GoalButton.h"
 #include "player/MyCameraRelativeControl.h"
 
 #include "player/ItemSlotButton.h"
@@ -217,7 +216,7 @@ void MyCameraRelativeControl::showMenuButtons(bool on) {
         for (auto& slot : slotButtons) setShown(slot, on);
     }
     if (on) refreshItemSlots();
-    if (GoalButton* goal = GoalButton::goalButton.get()) goal->restoreVisibility(on);
+    menuButtonsToggled.emit(on);
 }
 
 void MyCameraRelativeControl::setWalkControlEnabled(bool on) {

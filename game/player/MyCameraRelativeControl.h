@@ -4,6 +4,7 @@
 #include "core/ZELObject.h"
 #include "player/MyJoystick.h"
 
+#include <engine/Event.h>
 #include <engine/Ref.h>
 #include <engine/Schema.h>
 #include <engine/world/Physics.h>
@@ -50,6 +51,8 @@ public:
     void stopWalking();
     void setControlsEnabled(bool on);
     void showMenuButtons(bool on);
+    // Raised after the menu buttons were shown or hidden, for HUD buttons of other subsystems to follow.
+    static inline engine::Event<bool> menuButtonsToggled;
     void showAttackButtons(bool on);
     void setWalkControlEnabled(bool on);
     void refreshItemSlots();

@@ -28,11 +28,16 @@ bool playerGrounded() {
 
 void GoalButton::awake() {
     goalButton = this;
+    MyCameraRelativeControl::menuButtonsToggled.add([self = engine::Ref<GoalButton>(this)](bool menuShown) {
+        if (GoalButton* b = self.get()) b->restoreVisibility(menuShown);
+    }, engine::Ref<engine::Object>(this));
     // Without its own button child the object itself is the button.
     engine::GameObject* b = child(gameObject(), "Button");
     button = b ? b : &gameObject();
-    particles = child(gameObject(), "Particles");
-    if (engine::GameObject* glow = particles.get()) glow->setActive(false);
+    // The glow sits on the button, so it goes with it.
+    engine::GameObject* glow = b ? child(*b, "Particles") : nullptr;
+    particles = glow ? glow : child(gameObject(), "Particles");
+    if (engine::GameObject* p = particles.get()) p->setActive(false);
     if (b) b->setActive(false);
 }
 

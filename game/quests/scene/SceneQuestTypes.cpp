@@ -6,6 +6,7 @@
 #include "quests/scene/QuestGiver.h"
 #include "quests/scene/QuestObject.h"
 #include "quests/scene/StoryTeller.h"
+#include "quests/tutorial/TutorialCam.h"
 
 namespace game {
 
@@ -19,6 +20,7 @@ void registerSceneQuestTypes() {
         engine::ComponentTypes::add<QuestGiverWithAcceptanceRequirements>("QuestGiverWithAcceptanceRequirements");
         engine::ComponentTypes::add<QuestGiverInteraction>("QuestGiverInteraction");
         engine::ComponentTypes::add<StoryTeller>("StoryTeller");
+        engine::ComponentTypes::add<TutorialCam>("TutorialCam");
         engine::ComponentTypes::add<GenericQuest>("GenericQuest");
         engine::ComponentTypes::add<UserCreatedQuest>("UserCreatedQuest");
         engine::ComponentTypes::add<ArcadeQuest>("ArcadeQuest");

@@ -42,7 +42,6 @@ protected:
         NetworkCore::isLoggedIn = false;
         NetworkCore::disableUDP = false;
         NetworkCore::isConnecting = false;
-        game::NetworkFeatures::services = {};
         game::ZELUtil::inputable = true;
         game::PlayerAttackComponent::currentBlockScene.reset();
         // The server's own byte-for-byte repeat guard would hide the request-id handling these tests check.
@@ -56,7 +55,6 @@ protected:
     void TearDown() override {
         HubOnLoopback::TearDown();
         NetworkCore::isLoggedIn = false;
-        game::NetworkFeatures::services = {};
         game::PlayerAttackComponent::currentBlockScene.reset();
         game::ZELUtil::cachedPlayer.reset();
     }

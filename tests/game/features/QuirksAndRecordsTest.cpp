@@ -3,6 +3,9 @@
 #include "FeatureFixture.h"
 
 #include "quests/GoalButton.h"
+#include "quests/goals/GoalScreens.h"
+#include "ui/ConfirmationUI.h"
+#include "ui/ZELText.h"
 
 namespace features_test {
 namespace {
@@ -160,67 +163,162 @@ class GoalChainTest : public FeatureFixture {
 protected:
     void SetUp() override {
         FeatureFixture::SetUp();
+        // The screens and their questions need the run's one utility service.
+        game::ZELUtil::resetRun();
+        game::ZELUtil::registerTypes();
+        game::ZELUtil::inputable = true;
         auto& object = engine.createObject("GoalButton");
         button = &object.addComponent<game::GoalButton>();
         game::GoalButton::goalButton = button;
-        game::NetworkFeatures::services.openStartedGoal = [this](const game::GoalInfo& g) { started.push_back(g); };
-        game::NetworkFeatures::services.openAvailableGoal = [this](const game::GoalInfo& g) { offered.push_back(g); };
+    }
+    // The goal screen of that class in the scene, if any.
+    template <class T>
+    T* screen() {
+        engine::GameObject* o = engine.find(game::simpleClassName<T>());
+        return o ? o->getComponent<T>() : nullptr;
+    }
+    static gs::Object startedGoal(std::int32_t id) {
+        gs::Object goal;
+        goal.putInt("id", id).putText("title", "t").putText("desc", "d").putTextArray("rewardList", {"Apple"})
+            .putIntArray("rewardCountList", {2}).putLong("progress", 4).putLong("goalValue", 10);
+        return goal;
+    }
+    void TearDown() override {
+        FeatureFixture::TearDown();
+        game::ZELUtil::resetRun();
     }
     game::GoalButton* button = nullptr;
-    std::vector<game::GoalInfo> started, offered;
 };
 
 TEST_F(GoalChainTest, FirstAnswerOpensTheScreenLaterOnesWaitBehindTheHighlightedButton) {
     NetworkCore& h = connect();
-    gs::Object goal;
-    goal.putInt("id", 3).putText("title", "t").putText("desc", "d").putTextArray("rewardList", {"VIP Token"})
-        .putIntArray("rewardCountList", {2}).putLong("progress", 4).putLong("goalValue", 10);
-    server->script(NetworkCore::ACTION_GET_STARTED_GOAL, Script{Script::Mode::Answer, {goal}, {}});
+    server->script(NetworkCore::ACTION_GET_STARTED_GOAL, Script{Script::Mode::Answer, {startedGoal(3)}, {}});
     h.getGoal(false);
     EXPECT_FALSE(game::ZELUtil::inputable);
-    ASSERT_TRUE(pumpUntil([&] { return started.size() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return screen<game::GoalProgressUI>() != nullptr; }));
+    game::GoalProgressUI* open = screen<game::GoalProgressUI>();
     EXPECT_TRUE(game::ZELUtil::inputable);
     EXPECT_TRUE(h.goalScreenShown);
-    EXPECT_EQ(started[0].progress, 4);
-    EXPECT_EQ(started[0].rewardCountList, std::vector<std::int32_t>{2});
+    EXPECT_EQ(open->goalId, 3);
+    EXPECT_EQ(open->progress, 4);
+    EXPECT_EQ(open->rewardCounts, std::vector<std::int32_t>{2});
 
+    server->script(NetworkCore::ACTION_GET_STARTED_GOAL, Script{Script::Mode::Answer, {startedGoal(4)}, {}});
     h.getGoal(false);
     ASSERT_TRUE(pumpUntil([&] { return static_cast<bool>(button->action); }));
-    EXPECT_EQ(started.size(), 1u);
+    EXPECT_EQ(open->goalId, 3) << "an unforced answer after the first only waits behind the button";
     EXPECT_TRUE(game::GoalButton::isShown);
     auto run = button->action;
     run();
-    EXPECT_EQ(started.size(), 2u);
+    EXPECT_EQ(open->goalId, 4);
 }
 
 // Without a goal screen nothing was shown, so the next unforced answer still tries to open one.
 TEST_F(GoalChainTest, AnswerThatOpensNoScreenLeavesTheFlagClear) {
-    game::NetworkFeatures::services.openStartedGoal = nullptr;
+    engine::Ref<engine::GameObject> notAScreen(&engine.createObject("GoalProgressUI"));
     NetworkCore& h = connect();
-    gs::Object goal;
-    goal.putInt("id", 3).putText("title", "t");
-    server->script(NetworkCore::ACTION_GET_STARTED_GOAL, Script{Script::Mode::Answer, {goal}, {}});
+    server->script(NetworkCore::ACTION_GET_STARTED_GOAL, Script{Script::Mode::Answer, {startedGoal(3)}, {}});
     h.getGoal(false);
     ASSERT_TRUE(pumpUntil([&] { return game::ZELUtil::inputable; }));
     flush();
     EXPECT_FALSE(h.goalScreenShown);
     EXPECT_FALSE(button->action);
-    game::NetworkFeatures::services.openStartedGoal = [this](const game::GoalInfo& g) { started.push_back(g); };
+    engine.destroyImmediate(notAScreen.get());
     h.getGoal(false);
-    ASSERT_TRUE(pumpUntil([&] { return started.size() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return screen<game::GoalProgressUI>() != nullptr; }));
     EXPECT_TRUE(h.goalScreenShown);
 }
 
 TEST_F(GoalChainTest, NoStartedGoalAsksTheOfferedOnesAndAnEmptyOfferHidesTheButton) {
     NetworkCore& h = connect();
     h.getGoal(true);
-    ASSERT_TRUE(pumpUntil([&] { return offered.size() == 1; }));  // the stand-in offers goal 1 on page 0
+    ASSERT_TRUE(pumpUntil([&] { return screen<game::GoalAvailableUI>() != nullptr; }));
+    EXPECT_EQ(screen<game::GoalAvailableUI>()->goalId, 1) << "the stand-in offers goal 1 on page 0";
     EXPECT_EQ(waitReceived(NetworkCore::ACTION_GET_NEW_GOAL)[0].getInt("index"), 0);
     EXPECT_TRUE(game::ZELUtil::inputable);
     server->script(NetworkCore::ACTION_GET_NEW_GOAL, Script{Script::Mode::Answer, {gs::Object()}, {}});
     button->setVisible(true, false);
     h.getAvailableGoal(1, true);
     ASSERT_TRUE(pumpUntil([&] { return !game::GoalButton::isShown; }));
+}
+
+// Paging through the stand-in's three offers, starting one, and giving it up through the progress screen.
+TEST_F(GoalChainTest, PagingStopsAtTheLastOfferAndGivingUpTakesAllFourAnswers) {
+    NetworkCore& h = connect();
+    auto& p = h.gameObject().addComponent<game::PlayerAttackComponent>();
+    h.player = engine::Ref<game::PlayerAttackComponent>(&p);
+    game::ZELUtil::cachedPlayer = engine::Ref<game::PlayerAttackComponent>(&p);
+    h.getGoal(false);
+    ASSERT_TRUE(pumpUntil([&] { return screen<game::GoalAvailableUI>() != nullptr; }));
+    game::GoalAvailableUI* offer = screen<game::GoalAvailableUI>();
+    advance(0.1, 0.05);
+    struct Step {
+        const char* click;
+        int goalId, pageIndex;
+        bool prevShown, nextShown;
+    };
+    for (const Step& step : std::vector<Step>{{"nextClicked", 2, 1, true, true},
+                                              {"nextClicked", 3, 2, true, true},
+                                              {"nextClicked", 3, 2, true, false},  // the last goal again: no more
+                                              {"previousClicked", 2, 1, true, true},
+                                              {"previousClicked", 1, 0, false, true},
+                                              {"previousClicked", 1, 0, false, true}}) {
+        SCOPED_TRACE(std::string(step.click) + " to " + std::to_string(step.goalId));
+        const std::size_t asked = received(NetworkCore::ACTION_GET_NEW_GOAL).size();
+        offer->onMessage(step.click, {});
+        ASSERT_EQ(waitReceived(NetworkCore::ACTION_GET_NEW_GOAL, asked + 1).back().getInt("index"), step.pageIndex + (step.goalId == 3 && !step.nextShown));
+        ASSERT_TRUE(pumpUntil([&] { return game::ZELUtil::inputable; }));
+        flush();
+        EXPECT_EQ(offer->goalId, step.goalId);
+        EXPECT_EQ(offer->pageIndex, step.pageIndex);
+        EXPECT_EQ(offer->prevButton->activeSelf(), step.prevShown);
+        EXPECT_EQ(offer->nextButton->activeSelf(), step.nextShown);
+        EXPECT_EQ(offer->goalTitleLabel->getText(), "goal" + std::to_string(step.goalId));
+    }
+
+    offer->onMessage("nextClicked", {});
+    ASSERT_TRUE(pumpUntil([&] { return offer->goalId == 2; }));
+    offer->onMessage("startClicked", {});
+    EXPECT_EQ(waitReceived(NetworkCore::ACTION_START_GOAL)[0].getInt("id"), 2);
+    EXPECT_TRUE(game::GoalButton::isShown);
+    EXPECT_FALSE(button->isHighlighted());
+    advance(0.5, 0.05);
+    EXPECT_EQ(screen<game::GoalAvailableUI>(), nullptr);
+
+    // A tap asks for the started goal, whose screen closes only after four answers.
+    h.getGoal(true);
+    ASSERT_TRUE(pumpUntil([&] { return screen<game::GoalProgressUI>() != nullptr; }));
+    game::GoalProgressUI* started = screen<game::GoalProgressUI>();
+    advance(0.1, 0.05);
+    EXPECT_EQ(started->goalId, 2);
+    EXPECT_EQ(started->progressLabel->getText(), "0 / 10");
+    auto question = [&]() -> game::ConfirmationUI* {
+        for (auto* c : engine.findObjectsOfType<game::ConfirmationUI>())
+            if (!c->gameObject().isDestroying() && !c->destroyed) return c;
+        return nullptr;
+    };
+    auto answerQuestion = [&](bool yes) {
+        advance(1.2, 0.05);  // a box ignores taps for its first second
+        game::ConfirmationUI* c = question();
+        ASSERT_NE(c, nullptr);
+        if (yes) c->clickedOK();
+        else c->clickedNo();
+        advance(0.1, 0.05);
+    };
+    started->onMessage("closeClicked", {});
+    answerQuestion(true);
+    answerQuestion(true);
+    answerQuestion(false);
+    EXPECT_EQ(question(), nullptr);
+    EXPECT_EQ(screen<game::GoalProgressUI>(), started) << "declining one question keeps the goal";
+    flush();
+    EXPECT_TRUE(received(NetworkCore::ACTION_GIVEUP_GOAL).empty());
+
+    started->onMessage("closeClicked", {});
+    for (int i = 0; i < game::GoalProgressUI::GIVE_UP_QUESTIONS; ++i) answerQuestion(true);
+    waitReceived(NetworkCore::ACTION_GIVEUP_GOAL);
+    ASSERT_TRUE(pumpUntil([&] { return screen<game::GoalAvailableUI>() != nullptr && screen<game::GoalProgressUI>() == nullptr; }));
+    EXPECT_EQ(screen<game::GoalAvailableUI>()->goalId, 1) << "the offers again, from the first page";
 }
 
 // A slow server gives input back at each time-out while the request keeps repeating.

@@ -9,6 +9,7 @@
 #include "actors/NetworkedNPC.h"
 #include "actors/ZELMMOItem.h"
 #include "core/InfirmaryInitializer.h"
+#include "quests/goals/GoalScreens.h"
 #include "quests/NewQuest.h"
 #include "quests/ZELTutorialManager.h"
 #include "services/PlatformServices.h"
@@ -467,6 +468,12 @@ TEST_F(ServerQuestTest, TheWrapUpPutsTheGiverBackSendsThePlayerHomeAndAsksForThe
         }
         EXPECT_EQ(travels, c.exitAfter ? std::vector<std::string>{"BD_Infirmary"} : std::vector<std::string>{});
         if (!c.exitAfter) EXPECT_EQ(received(NetworkCore::ACTION_GET_STARTED_GOAL).size() > goalsBefore, c.asksGoal);
+        if (c.asksGoal) {
+            // The goal's screen opens; the trip home of a later quest waits until it is closed.
+            ASSERT_TRUE(until([&] { return engine.find("GoalAvailableUI") != nullptr; }));
+            engine.find("GoalAvailableUI")->getComponent<game::GoalAvailableUI>()->closeAndReOpenPreviousUI();
+            advance(0.2, 0.1);
+        }
     }
     NetworkCore::loadLevel = nullptr;
 }
