@@ -5,6 +5,7 @@
 #include "SceneFixture.h"
 
 #include "core/InfirmaryInitializer.h"
+#include "quests/Quest.h"
 #include "player/ChainedListUI.h"
 #include "player/CharacterRoom.h"
 #include "ui/ConfirmationUI.h"
@@ -202,6 +203,18 @@ TEST_F(CharacterRoomTest, TheWayBackIsTheSceneThePlayerCameFrom) {
     EXPECT_EQ(player->walkAnim->name, "WalkSneak");
     ASSERT_TRUE(eng.runUntil([&] { return travelledTo.has_value(); }, 5.0));
     EXPECT_EQ(*travelledTo, "BD_HomeBase");
+}
+
+} // namespace
+
+namespace {
+
+// The makeover a new player is sent on leads to the avatar room.
+TEST_F(CharacterRoomTest, ThePlayersMakeoverLeadsToTheRoom) {
+    game::Quest* makeover = player->makeover.get();
+    ASSERT_NE(makeover, nullptr);
+    EXPECT_EQ(makeover->levelToGoTo, "CharacterRoom");
+    EXPECT_TRUE(makeover->autoJumpToLocation);
 }
 
 } // namespace
