@@ -143,6 +143,11 @@ std::map<std::string, std::function<bool()>, std::less<>> demoConditions(engine:
         auto* store = screen ? screen->getComponent<game::StoreUI>() : nullptr;
         return store && store->isInputable() && !store->isDescriptionShown();
     };
+    // The local player carries a look chosen in the avatar room.
+    c["configured"] = [] {
+        game::PlayerAttackComponent* p = localPlayer();
+        return p && !p->getCharacterSettings().empty();
+    };
     c["saved"] = [] {
         game::PlayerAttackComponent* p = localPlayer();
         return p && p->saveCount > 0;

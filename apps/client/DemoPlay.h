@@ -19,6 +19,7 @@ void installDemoPlay(engine::Engine& engine);
 // "walked": the local player has moved at least a metre since "online" first held in this world scene.
 std::map<std::string, std::function<bool()>, std::less<>> demoConditions(engine::Engine& engine);
 
+// "configured": the local player carries a character settings text (a look from the avatar room).
 // "saved": the game server accepted a save of the player's state in this run.
 // "resumed": the player's saved state was applied at the start of the world scene.
 // Actions "do" runs: "travel <scene>" sends the local player to the scene online, as a scene exit would.

@@ -24,6 +24,7 @@
 #include "l10n/Localization.h"
 #include "player/CharacterRoot.h"
 #include "player/PlayerAttackComponent.h"
+#include "quests/Quest.h"  // the player's makeover quest is one of its fields
 #include "services/AdvertComponents.h"
 #include "services/PlatformServices.h"
 #include "quests/GenericQuestsManager.h"

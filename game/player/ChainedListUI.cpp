@@ -1,7 +1,10 @@
 #include "player/ChainedListUI.h"
 
+#include "core/ZELUtil.h"
+
 #include "engine/GameObject.h"
 #include "ui/Toolkit.h"
+#include "ui/ToolkitControls.h"
 
 namespace game {
 
@@ -11,6 +14,37 @@ const std::vector<std::string> noEntries;
 
 void ChainedListUI::awake() {
     if (!label) label = getComponentInChildren<ui::UILabel>(true);
+    const std::vector<ui::UIButton*> buttons = getComponentsInChildren<ui::UIButton>(true);
+    if (!leftButton && !buttons.empty()) leftButton = buttons[0];
+    if (!rightButton && buttons.size() > 1) rightButton = buttons[1];
+    auto bind = [this](ui::UIButton* button, const char* function) {
+        if (!button) return;
+        engine::GameObject& o = button->gameObject();
+        auto* message = o.getComponent<ui::UIButtonMessage>();
+        if (!message) message = &o.addComponent<ui::UIButtonMessage>();
+        message->target = engine::Ref<engine::GameObject>(&gameObject());
+        message->functionName = function;
+        message->trigger = ui::MessageTrigger::OnClick;
+    };
+    bind(leftButton, "selectLeft");
+    bind(rightButton, "selectRight");
+}
+
+void ChainedListUI::start() {
+    ZELUtil* util = ZELUtil::getInstance();
+    if (!util) {
+        applyDefaultSelection();
+        return;
+    }
+    engine::Ref<ChainedListUI> self(this);
+    util->invokeLater([self] { if (ChainedListUI* list = self.get()) list->applyDefaultSelection(); });
+}
+
+bool ChainedListUI::onMessage(std::string_view message, const engine::MessageArg&) {
+    if (message == "selectLeft") selectLeft();
+    else if (message == "selectRight") selectRight();
+    else return false;
+    return true;
 }
 
 const std::vector<std::string>& ChainedListUI::getEntries() const {

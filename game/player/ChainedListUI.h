@@ -11,7 +11,8 @@
 
 namespace ui {
 class UILabel;
-}
+class UIButton;
+} // namespace ui
 
 namespace game {
 
@@ -29,10 +30,15 @@ public:
     engine::Ref<engine::GameObject> eventTarget;  // none: selections send no message
     std::string method;                            // the message sent with the selected index
     ui::UILabel* label = nullptr;
+    ui::UIButton* leftButton = nullptr;   // the first button under the list
+    ui::UIButton* rightButton = nullptr;  // the second
     bool selectionMade = false;
 
+    // Finds the label and the buttons and points the buttons' clicks at selectLeft and selectRight.
     void awake() override;
-    void start() override { applyDefaultSelection(); }
+    // The default selection follows a frame later, unless a selection came first.
+    void start() override;
+    bool onMessage(std::string_view message, const engine::MessageArg& arg) override;
     int selectLeft() { return step(false); }
     int selectRight() { return step(true); }
     // One entry on, wrapping at either end; the new index.
@@ -48,6 +54,7 @@ public:
     static void describe(engine::Schema<ChainedListUI>& s) {
         s.field("chainedList", &ChainedListUI::chainedList)
             .field("defaultSelection", &ChainedListUI::defaultSelection)
+            .field("eventTarget", &ChainedListUI::eventTarget)
             .field("method", &ChainedListUI::method);
     }
 };

@@ -540,7 +540,8 @@ public:
     static void describe(S& s) {
         s.template inherit<AttackComponent>()
             .field("nickName", &PlayerAttackComponent::nickName)
-            .field("nerdRageParticlePrefab", &PlayerAttackComponent::nerdRageParticlePrefab);
+            .field("nerdRageParticlePrefab", &PlayerAttackComponent::nerdRageParticlePrefab)
+            .field("makeover", &PlayerAttackComponent::makeover);
     }
 
 private:

@@ -99,7 +99,7 @@ void collectToolkit(GameObject& o, const UICamera& camera, Vec2 point, int& orde
     if (o.getComponent<Canvas>()) return;
     ++order;
     auto* col = o.getComponent<UICollider>();
-    if ((col && col->enabled()) || hasToolkitHandler(o)) {
+    if (((col && col->enabled()) || hasToolkitHandler(o)) && camera.servesLayer(o.layer())) {
         if (auto box = toolkitBox(o); box && box->contains(point) && clipAllows(o, point)) {
             int depth = toolkitDepth(o);
             if (!best || depth >= bestDepth) {

@@ -53,7 +53,7 @@ std::optional<Vec2> UICamera::project(const glm::vec3& world) const {
     return Vec2{s.x, s.y};
 }
 
-void UICamera::describe(engine::Schema<UICamera>& s) { s.field("depth", &UICamera::depth); }
+void UICamera::describe(engine::Schema<UICamera>& s) { s.field("depth", &UICamera::depth).field("eventMask", &UICamera::eventMask); }
 
 // ---- UIWidget
 

@@ -71,7 +71,9 @@ void walk(GameObject& o, int depth, std::string& out) {
     // A canvas group faded to nothing hides its subtree.
     if (auto* g = o.getComponent<CanvasGroup>(); g && g->enabled() && CanvasGroup::alphaFor(o) <= 0.001f) return;
     if (auto* p = o.getComponent<UIPanel>(); p && p->enabled() && p->finalAlpha() <= 0.001f) return;
-    auto lines = describeObject(o);
+    // Objects on a layer their camera does not draw are not seen.
+    const UICamera* cam = UICamera::of(o);
+    auto lines = cam && !cam->servesLayer(o.layer()) ? std::vector<std::string>{} : describeObject(o);
     for (const auto& l : lines) out += std::string(static_cast<std::size_t>(depth) * 2, ' ') + l + "\n";
     int next = lines.empty() ? depth : depth + 1;
     for (auto* child : o.transform().children()) walk(child->gameObject(), next, out);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // The widget toolkit: screens drawn as trees of widgets under a root, hit-tested by event cameras.
 // Nothing is drawn; widgets keep the state the game reads and sets.
 
@@ -41,6 +43,10 @@ class UICamera : public engine::Component {
 public:
     // Cameras with a higher depth are asked first.
     int depth = 0;
+    // The layers it draws and takes touches for (bit n: layer n); objects on other layers are neither
+    // seen nor touched through it.
+    std::uint32_t eventMask = 0xFFFFFFFFu;
+    bool servesLayer(int layer) const { return layer >= 0 && layer < 32 && (eventMask >> layer) & 1u; }
     // For widgets in the world (outside a toolkit root): world point to screen pixels, none when behind
     // the camera. Unset, the engine camera on the same object projects; without either such widgets
     // cannot be touched.
