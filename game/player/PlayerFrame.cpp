@@ -246,7 +246,7 @@ void PlayerAttackComponent::onApplicationPause(bool paused) {
 
 bool PlayerAttackComponent::isQuestRunning() const {
     const NewQuest* quest = NewQuest::findActiveQuest();
-    return quest && quest->state == NewQuest::State::DURING;
+    return quest && quest->isInQuestLocation();
 }
 
 } // namespace game
