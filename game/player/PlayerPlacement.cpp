@@ -9,7 +9,8 @@
 namespace game {
 
 engine::Transform& PlayerAttackComponent::movingTransform() const {
-    if (auto* root = getComponentInParent<CharacterRoot>()) return root->transform();
+    // The fighter sits on the model child of the object that is moved and turned.
+    if (engine::Transform* parent = transform().parent()) return *parent;
     return transform();
 }
 
