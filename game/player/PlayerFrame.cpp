@@ -68,6 +68,8 @@ void PlayerAttackComponent::awake() {
         if (PlayerAttackComponent* p = self.get()) p->clearTarget();
     };
     AttackComponent::awake();
+    engine::Transform* moved = transform().parent();
+    setMyTransformForMoving(moved ? &moved->gameObject() : &gameObject());
     myController = engine::Ref<MyCameraRelativeControl>(getComponent<MyCameraRelativeControl>());
     if (engine::GameObject* cam = e.find("PlayerCamera")) {
         playerCamera = engine::Ref<engine::Camera>(cam->getComponent<engine::Camera>());

@@ -15,8 +15,10 @@ inline PlayerAttackComponent* playerIn(const engine::GameObject* playerObject) {
 }
 
 // Where the local player's moved object goes back to when a seat lets it go: under the character root, which
-// survives scene loads; the top of the scene when it is the root itself or there is none.
-inline engine::Transform* playerHomeParent(const engine::Transform& moving) {
+// survives scene loads; the top of the scene for a fighter that moves its own object, or without a root.
+inline engine::Transform* playerHomeParent(const PlayerAttackComponent& player) {
+    const engine::Transform& moving = player.movingTransform();
+    if (&moving == &player.transform()) return nullptr;
     engine::GameObject* root = engine::Engine::current().find("CharacterRoot");
     return root && &root->transform() != &moving ? &root->transform() : nullptr;
 }

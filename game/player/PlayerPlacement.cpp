@@ -9,9 +9,8 @@
 namespace game {
 
 engine::Transform& PlayerAttackComponent::movingTransform() const {
-    // The fighter sits on the model child of the object that is moved and turned.
-    if (engine::Transform* parent = transform().parent()) return *parent;
-    return transform();
+    // Fixed at creation: the parent of the model child the fighter sits on (a seat later parents it elsewhere).
+    return AttackComponent::getMyTransformForMoving();
 }
 
 void PlayerAttackComponent::setPosition(const glm::vec3& position) {

@@ -120,7 +120,8 @@ void SitInteraction::resumeInteractor(Interactor& interactor) {
     engine::Transform& moving = fighter->getMyTransformForMoving();
     if (immediateSnap) {
         // The local player goes back under its character root, other characters to the top of the scene.
-        moving.setParent(dynamic_cast<PlayerAttackComponent*>(fighter) ? playerHomeParent(moving) : nullptr, true);
+        auto* player = dynamic_cast<PlayerAttackComponent*>(fighter);
+        moving.setParent(player ? playerHomeParent(*player) : nullptr, true);
         moving.setPosition(target);
         moving.setLocalRotation(interactor.originalRotation);
         setSeatedPhysics(*fighter, false);

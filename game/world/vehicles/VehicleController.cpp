@@ -244,7 +244,7 @@ void VehicleController::ExitVehicle(Interactor& interactor) {
     if (engine::Transform* spot = childNamed(transform(), "ExitSpot")) exit = spot->position();
     engine::Transform& moving = fighter->getMyTransformForMoving();
     // The local player goes back under its character root; other characters under their own parent.
-    if (player) moving.setParent(playerHomeParent(moving), true);
+    if (player) moving.setParent(playerHomeParent(*player), true);
     else fighter->restoreParent();
     moving.setPosition(exit);
     moving.setLocalRotation(interactor.originalRotation);
