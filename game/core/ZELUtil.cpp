@@ -1,4 +1,5 @@
 #include "cutscenes/Execution.h"
+#include "player/PlayerObject.h"
 #include "core/ZELUtil.h"
 #include "combat/CombatTypes.h"
 #include "combat/HitReceivers.h"
@@ -253,7 +254,7 @@ PlayerAttackComponent* ZELUtil::getPlayer(bool onlyIfCached) {
     if (onlyIfCached)
         return nullptr;
     findOrCreateObject("CharacterRoot");
-    PlayerAttackComponent* player = findOrCreate<PlayerAttackComponent>("Player");
+    PlayerAttackComponent* player = playerIn(findOrCreateObject("Player"));
     cachedPlayer = player;
     return player;
 }

@@ -1,4 +1,5 @@
 #include "core/ZELUtil.h"
+#include "player/PlayerObject.h"
 
 #include "combat/NerdRageManager.h"
 #include "player/MyCameraRelativeControl.h"
@@ -25,7 +26,7 @@ engine::Ref<engine::GameObject> ZELUtil::cachedLeftJoystick;
 namespace {
 MyCameraRelativeControl* playerControl() {
     engine::GameObject* player = engine::Engine::current().find("Player");
-    return player ? player->getComponent<MyCameraRelativeControl>() : nullptr;
+    return player ? player->getComponentInChildren<MyCameraRelativeControl>(true) : nullptr;
 }
 } // namespace
 
@@ -65,8 +66,7 @@ void ZELUtil::setRotateSensorActive(bool on) {
 }
 
 void ZELUtil::stopPlayerRunning() {
-    engine::GameObject* player = engine::Engine::current().find("Player");
-    if (auto* fighter = player ? player->getComponent<PlayerAttackComponent>() : nullptr) fighter->isRun = false;
+    if (auto* fighter = playerIn(engine::Engine::current().find("Player"))) fighter->isRun = false;
 }
 
 // ---- objects

@@ -1,4 +1,5 @@
 #include "economy/AbstractInventoryUI.h"
+#include "player/PlayerObject.h"
 
 #include "core/ZELUtil.h"
 #include "economy/StorePlaceholder.h"
@@ -63,8 +64,7 @@ engine::GameObject* AbstractInventoryUI::findUnder(std::string_view name) const 
 
 void AbstractInventoryUI::awake() {
     AbstractUI::awake();
-    engine::GameObject* playerObject = engine().find("Player");
-    player = playerObject ? playerObject->getComponent<PlayerAttackComponent>() : nullptr;
+    player = playerIn(engine().find("Player"));
     introLabel = findUnder("StoreIntroLabel");
     titleLabel = findUnder("StoreTitleLabel");
     engine::GameObject* panel = findUnder("DescriptionPanel");

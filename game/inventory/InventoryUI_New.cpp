@@ -1,4 +1,5 @@
 #include "inventory/InventoryUI_New.h"
+#include "player/PlayerObject.h"
 
 #include "inventory/DropQuestion.h"
 
@@ -191,8 +192,7 @@ void InventoryUI_New::awake() {
     AbstractUI::awake();
     engine::Input::setMultiTouchEnabled(false);
     instance = this;
-    engine::GameObject* playerObject = engine().find("Player");
-    player = playerObject ? playerObject->getComponent<PlayerAttackComponent>() : nullptr;
+    player = playerIn(engine().find("Player"));
     canvas = gameObject().getComponent<ui::Canvas>();
     screenTransform = &gameObject();
     inventorySlots = slotsUnder(mainItemsParent.get());

@@ -1,4 +1,5 @@
 #include "inventory/UpgradeMovesItem.h"
+#include "player/PlayerObject.h"
 
 #include "core/ZELUtil.h"
 #include "net/GameStart.h"
@@ -19,8 +20,7 @@ int UpgradeMovesItem::level() const {
 }
 
 PlayerAttackComponent* UpgradeMovesItem::localPlayer() const {
-    engine::GameObject* o = engine().find("Player");
-    return o ? o->getComponent<PlayerAttackComponent>() : nullptr;
+    return playerIn(engine().find("Player"));
 }
 
 bool UpgradeMovesItem::isActive() const {

@@ -1,4 +1,5 @@
 #include "items/VorlikItem.h"
+#include "player/PlayerObject.h"
 
 #include "combat/AttackComponent.h"
 #include "core/TextHash.h"
@@ -385,8 +386,7 @@ std::string VorlikItem::getOwnedText() const {
 }
 
 int VorlikItem::getOwnedCount() const {
-    engine::GameObject* playerObject = engine().find("Player");
-    auto* player = playerObject ? playerObject->getComponent<PlayerAttackComponent>() : nullptr;
+    const PlayerAttackComponent* player = playerIn(engine().find("Player"));
     if (!player) return 0;
     int tally = 0;
     for (const auto& ref : player->itemList) {

@@ -39,7 +39,7 @@ void MyFollowTransform::start() {
         p->followCamera = this;
         owner = p;
     }
-    if (!targetTransform) targetTransform = &p->gameObject();
+    if (!targetTransform) targetTransform = &p->movingTransform().gameObject();
 }
 
 void MyFollowTransform::update() {

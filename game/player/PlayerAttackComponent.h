@@ -87,7 +87,7 @@ public:
     static inline std::optional<std::string> currentSuiteScene;
     // A spot to land at outdoors instead of a door; zero when none.
     static inline glm::vec3 invitedToPos{0.0f};
-    static inline bool allowMoving = false;
+    static inline bool allowMoving = true;
     static inline bool isPvP = false;
     // Set every slow tick: a hostile fighter is near (or the auto zoom is off), so the follow camera holds.
     static inline bool stopAutoZoom = false;

@@ -68,6 +68,8 @@ void PlayerAttackComponent::awake() {
         if (PlayerAttackComponent* p = self.get()) p->clearTarget();
     };
     AttackComponent::awake();
+    engine::Transform* moved = transform().parent();
+    setMyTransformForMoving(moved ? &moved->gameObject() : &gameObject());
     myController = engine::Ref<MyCameraRelativeControl>(getComponent<MyCameraRelativeControl>());
     if (engine::GameObject* cam = e.find("PlayerCamera")) {
         playerCamera = engine::Ref<engine::Camera>(cam->getComponent<engine::Camera>());
@@ -246,7 +248,7 @@ void PlayerAttackComponent::onApplicationPause(bool paused) {
 
 bool PlayerAttackComponent::isQuestRunning() const {
     const NewQuest* quest = NewQuest::findActiveQuest();
-    return quest && quest->state == NewQuest::State::DURING;
+    return quest && quest->isInQuestLocation();
 }
 
 } // namespace game

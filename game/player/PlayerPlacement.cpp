@@ -9,8 +9,8 @@
 namespace game {
 
 engine::Transform& PlayerAttackComponent::movingTransform() const {
-    if (auto* root = getComponentInParent<CharacterRoot>()) return root->transform();
-    return transform();
+    // Fixed at creation: the parent of the model child the fighter sits on (a seat later parents it elsewhere).
+    return AttackComponent::getMyTransformForMoving();
 }
 
 void PlayerAttackComponent::setPosition(const glm::vec3& position) {

@@ -1,4 +1,5 @@
 #include "ui/Map.h"
+#include "player/PlayerObject.h"
 
 #include "core/QuestInitializer.h"
 #include "core/ZELUtil.h"
@@ -121,7 +122,7 @@ int Map::layerMask(const std::vector<std::string>& layers) {
 void MapCam::start() {
     engine::Engine& e = engine();
     engine::Transform& own = transform();
-    player = ZELUtil::findOrCreate<PlayerAttackComponent>("Player");
+    player = playerIn(ZELUtil::findOrCreateObject("Player"));
     PlayerAttackComponent* p = player.get();
     if (p) {
         const glm::vec3 at = p->movingTransform().position();

@@ -1,4 +1,5 @@
 #include "quests/GenericQuestsManager.h"
+#include "player/PlayerObject.h"
 
 #include "core/QuestInitializer.h"
 #include "core/ZELUtil.h"
@@ -61,7 +62,7 @@ void GenericQuestsManager::awake() {
 }
 
 void GenericQuestsManager::getQuestsFromServer(int level, Callback callback) {
-    player = ZELUtil::findOrCreate<PlayerAttackComponent>("Player");
+    player = playerIn(ZELUtil::findOrCreateObject("Player"));
     PlayerAttackComponent* p = player.get();
     engine::Log::info("requesting quests from server for level: " + std::to_string(level));
     NetworkCore* hub = p ? p->getNetworkCore() : nullptr;
@@ -134,7 +135,7 @@ std::vector<QuestGiver*> GenericQuestsManager::getQuestGivers(int count) {
     const int half = count / 2;
     const int made = std::min(half, static_cast<int>(quests.size()));
     const int official = std::min(half, static_cast<int>(officialQuests.size()));
-    player = ZELUtil::findOrCreate<PlayerAttackComponent>("Player");
+    player = playerIn(ZELUtil::findOrCreateObject("Player"));
     std::vector<QuestGiver*> out = createGivers(quests, made);
     std::vector<QuestGiver*> more = createGivers(officialQuests, official);
     out.insert(out.end(), more.begin(), more.end());

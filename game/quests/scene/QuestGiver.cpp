@@ -1,4 +1,5 @@
 #include "quests/scene/QuestGiver.h"
+#include "player/PlayerObject.h"
 
 #include "core/QuestInitializer.h"
 #include "core/ZELUtil.h"
@@ -54,7 +55,7 @@ bool QuestGiver::prerequisitesMet() const {
 
 void QuestGiver::setUp() {
     engine::GameObject* tagged = engine().findWithTag("Player");
-    player = engine::Ref<PlayerAttackComponent>(tagged ? tagged->getComponent<PlayerAttackComponent>() : nullptr);
+    player = engine::Ref<PlayerAttackComponent>(playerIn(tagged));
     const QuestInitializer* setup = QuestInitializer::instance.get();
     const bool ignorePre = setup && setup->ignorePreRequisites;
     if ((disableIfOnline && GameStart::enableNetworking) || (!ignorePre && !prerequisitesMet())) {
@@ -183,7 +184,7 @@ void QuestWithPostAcceptReq::describe(engine::Schema<QuestWithPostAcceptReq>& s)
 
 bool QuestWithPostAcceptReq::checkRequirements() {
     engine::GameObject* tagged = engine().findWithTag("Player");
-    AttackComponent* fighter = tagged ? tagged->getComponent<AttackComponent>() : nullptr;
+    AttackComponent* fighter = tagged ? tagged->getComponentInChildren<AttackComponent>(true) : nullptr;
     if (!fighter) return false;
     if (needsMoney) {
         if (fighter->getLunchMoney() < requiredCountOfObject) {

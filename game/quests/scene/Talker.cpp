@@ -1,4 +1,5 @@
 #include "quests/Talker.h"
+#include "player/PlayerObject.h"
 
 #include "actors/NetworkAttackComponent.h"
 #include "core/ZELUtil.h"
@@ -14,7 +15,7 @@
 namespace game {
 
 void Talker::init() {
-    player = engine::Ref<PlayerAttackComponent>(ZELUtil::findOrCreate<PlayerAttackComponent>("Player"));
+    player = engine::Ref<PlayerAttackComponent>(playerIn(ZELUtil::findOrCreateObject("Player")));
     fighter = engine::Ref<EnemyAttackComponent>(getComponent<EnemyAttackComponent>());
     silenced = false;
     if (EnemyAttackComponent* f = fighter.get()) {

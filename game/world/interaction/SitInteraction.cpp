@@ -1,4 +1,5 @@
 #include "world/interaction/SitInteraction.h"
+#include "player/PlayerObject.h"
 
 #include "world/interaction/Interactor.h"
 #include "world/vehicles/Vehicle.h"
@@ -118,8 +119,9 @@ void SitInteraction::resumeInteractor(Interactor& interactor) {
     if (engine::Transform* exit = getSpot(EXIT_SPOT)) target = exit->position();
     engine::Transform& moving = fighter->getMyTransformForMoving();
     if (immediateSnap) {
-        // Characters are carried at the top of the scene.
-        moving.setParent(nullptr, true);
+        // The local player goes back under its character root, other characters to the top of the scene.
+        auto* player = dynamic_cast<PlayerAttackComponent*>(fighter);
+        moving.setParent(player ? playerHomeParent(*player) : nullptr, true);
         moving.setPosition(target);
         moving.setLocalRotation(interactor.originalRotation);
         setSeatedPhysics(*fighter, false);

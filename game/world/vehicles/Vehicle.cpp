@@ -44,10 +44,9 @@ void setAnimIntOf(AttackComponent& f, std::string_view name, int v) {
     else if (engine::Animator* a = f.getAnimator()) a->setInteger(name, v);
 }
 
+// Through the player, so the mute while the player is being built holds here too.
 void announceEquipment(AttackComponent& fighter) {
-    auto* player = dynamic_cast<PlayerAttackComponent*>(&fighter);
-    NetworkCore* hub = player ? player->getNetworkCore() : nullptr;
-    if (hub && NetworkCore::isLoggedIn) hub->publishEquipment();
+    if (auto* player = dynamic_cast<PlayerAttackComponent*>(&fighter)) player->publishEquipment();
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "world/vehicles/VehicleController.h"
+#include "player/PlayerObject.h"
 
 #include "player/CameraRig.h"
 
@@ -242,8 +243,8 @@ void VehicleController::ExitVehicle(Interactor& interactor) {
     glm::vec3 exit = interactor.originalPosition;
     if (engine::Transform* spot = childNamed(transform(), "ExitSpot")) exit = spot->position();
     engine::Transform& moving = fighter->getMyTransformForMoving();
-    // The local player is carried at the top of the scene; other characters go back under their own parent.
-    if (player) moving.setParent(nullptr, true);
+    // The local player goes back under its character root; other characters under their own parent.
+    if (player) moving.setParent(playerHomeParent(*player), true);
     else fighter->restoreParent();
     moving.setPosition(exit);
     moving.setLocalRotation(interactor.originalRotation);

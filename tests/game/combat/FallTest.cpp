@@ -22,7 +22,10 @@ public:
         EXPECT_TRUE(shipped) << error;
         game::QuestInitializer::isDoneInitForFallDamageSake = true;
     }
-    ~FallTest() override { game::QuestInitializer::isDoneInitForFallDamageSake = false; }
+    ~FallTest() override {
+        game::QuestInitializer::isDoneInitForFallDamageSake = false;
+        game::PlayerAttackComponent::allowMoving = true;
+    }
 
     // The local player on ground that its character controller stands on.
     game::PlayerAttackComponent& player() {
@@ -91,6 +94,8 @@ TEST_F(FallTest, NoDamageWhileTheGateIsShutOrTheControllerIsInTheAir) {
     EXPECT_EQ(p.getLife(), 100);
     EXPECT_FALSE(p.getAnimator()->getBool("falling"));
     game::QuestInitializer::isDoneInitForFallDamageSake = true;
+    // Held in the air: the touch control's gravity would bring the controller down within the fall.
+    game::PlayerAttackComponent::allowMoving = false;
     p.transform().parent()->gameObject().getComponent<engine::CharacterController>()->move({0, 5, 0});
     fall(p, 2);
     EXPECT_EQ(p.getLife(), 100);

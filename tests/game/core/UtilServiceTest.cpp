@@ -163,7 +163,9 @@ TEST_F(Player, PlainLookupMakesRootAndPlayerOnceAndCaches) {
     game::PlayerAttackComponent* player = ZELUtil::getPlayer();
     ASSERT_NE(player, nullptr);
     EXPECT_NE(eng.find("CharacterRoot"), nullptr);
-    EXPECT_EQ(player->gameObject().name(), "Player");
+    // The fighter is on the model child of "Player".
+    EXPECT_EQ(player->gameObject().name(), "PlayerModel");
+    EXPECT_EQ(player->transform().parent()->gameObject().name(), "Player");
     EXPECT_EQ(ZELUtil::getPlayer(true), player);
     EXPECT_EQ(ZELUtil::getPlayer(), player);
     EXPECT_EQ(countNamed("CharacterRoot"), 1);
@@ -179,7 +181,7 @@ TEST_F(Player, PlainLookupMakesRootAndPlayerOnceAndCaches) {
 TEST_F(Player, InactivePlayerIsNotFound) {
     engine::Ref<game::PlayerAttackComponent> first = ZELUtil::getPlayer();
     ASSERT_TRUE(first);
-    first->gameObject().setActive(false);
+    first->movingTransform().gameObject().setActive(false);
     ZELUtil::clearPlayerCache();
     EXPECT_EQ(ZELUtil::getPlayer(true), nullptr);
     game::PlayerAttackComponent* second = ZELUtil::getPlayer();

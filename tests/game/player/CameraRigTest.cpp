@@ -91,7 +91,7 @@ TEST_F(CameraRig, ThePlayersPivotFollowsThePlayerAndTurnsWhenThePlayerAsks) {
     PlayerAttackComponent::disableAutoZoom = false;
     eng.step(1.0 / 30);
     EXPECT_EQ(player->followCamera.get(), &follow);
-    EXPECT_EQ(follow.targetTransform.get(), &player->gameObject());
+    EXPECT_EQ(follow.targetTransform.get(), &player->movingTransform().gameObject());
     EXPECT_NEAR(yawDegrees(follow.transform().rotation()), 0.0f, 1e-3f);   // face-forward off
     player->setCameraFaceForward(true);
     eng.step(1.0 / 30);

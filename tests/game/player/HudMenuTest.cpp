@@ -5,6 +5,7 @@
 #include "economy/PhoneAlert.h"
 #include "inventory/InventoryUI_New.h"
 #include "player/CameraRig.h"
+#include "quests/NewQuest.h"
 #include "quests/Quest.h"
 #include "social/Inbox.h"
 #include "social/MessageLogUI.h"
@@ -65,6 +66,22 @@ TEST_F(HudMenu, ACompletedChainIsFiledUnderItsRootAndThenLocksTheQuest) {
     EXPECT_TRUE(player->isQuestLocked(official));
     EXPECT_TRUE(player->isQuestLocked("Story_1_1"));
     EXPECT_FALSE(player->isQuestHidden(root));
+}
+
+// A taken quest runs only while the player is in its scene: name-tag drops follow that, not the quest state.
+TEST_F(HudMenu, TheActiveQuestRunsOnlyInItsLocation) {
+    EXPECT_FALSE(player->isQuestRunning());
+    auto& quest = eng.createObject("Errand").addComponent<game::NewQuest>();
+    quest.location = "Elsewhere";
+    EXPECT_FALSE(player->isQuestRunning());   // offered only
+    for (auto state : {game::NewQuest::State::ACCEPTED, game::NewQuest::State::DURING}) {
+        quest.state = state;
+        quest.location = "Elsewhere";
+        EXPECT_FALSE(player->isQuestRunning());
+        EXPECT_EQ(player->getActiveQuestLocation(), std::optional<std::string>("Elsewhere"));
+        quest.location = eng.scenes().activeScene()->name();
+        EXPECT_TRUE(player->isQuestRunning());
+    }
 }
 
 TEST_F(HudMenu, PlayerCameraSwitchesTheHudCamerasAndACutSceneHoldsItOn) {

@@ -114,6 +114,8 @@ public:
 class TapTest : public PlayerTest {
 protected:
     TapTest() {
+        // The tap camera stands in for the rig's own.
+        eng.find("PlayerCamera")->setTag("Untagged");
         auto& cam = eng.createObject("TapCamera");
         cam.setTag("MainCamera");
         cam.transform().setPosition({100, 1, 0});

@@ -224,6 +224,48 @@ TEST_F(AvatarTest, TheLocalPlayersSyncedStatesAreAnnouncedOnlyWithAPlayerSet) {
     }
 }
 
+// The player's start hands itself to every synced state of its own animator, no one sets it by hand: a
+// synced state it enters reaches bob.
+TEST_F(RemotesTest, ThePlayersStartRegistersItWithItsSyncedStatesWhichReachTheRoom) {
+    game::registerActorTypes();
+    std::string error;
+    auto controller = engine::AnimatorController::fromJson(nlohmann::json::parse(R"({
+      "name": "Synced", "parameters": [{"name": "attack", "type": "trigger"}, {"name": "kick", "type": "trigger"}],
+      "clips": [{"name": "Idle", "length": 1.0, "loop": true}, {"name": "Punch", "length": 0.5},
+                {"name": "Kick", "length": 0.5}],
+      "layers": [{"name": "Base Layer", "defaultState": "Idle", "states": [
+        {"name": "Idle", "clip": "Idle", "transitions": [
+          {"to": "Punch", "duration": 0.1, "conditions": [{"parameter": "attack"}]},
+          {"to": "Kick", "duration": 0.1, "conditions": [{"parameter": "kick"}]}]},
+        {"name": "Punch", "clip": "Punch", "behaviours": [{"type": "NetworkSyncAnimStateBehavior"}],
+         "transitions": [{"to": "Idle", "exitTime": 1.0, "duration": 0.1}]},
+        {"name": "Kick", "clip": "Kick", "behaviours": [{"type": "NetworkSyncAnimStateBehavior"}],
+         "transitions": [{"to": "Idle", "exitTime": 1.0, "duration": 0.1}]}]}]})"), error);
+    ASSERT_TRUE(controller) << error;
+    makeHub([&](game::PlayerAttackComponent& p) {
+        p.nickName = "alice";
+        p.gameObject().addComponent<engine::Animator>().setController(controller);
+    });
+    ASSERT_TRUE(wait([&] { return inRoom(); }));
+    bobInRoom();
+    engine::Animator* body = playerComponent->getAnimator();
+    ASSERT_NE(body, nullptr);
+    const auto syncs = body->getBehaviours<game::NetworkSyncAnimStateBehavior>();
+    ASSERT_EQ(syncs.size(), 2u);
+    for (const auto& sync : syncs) EXPECT_EQ(sync->player.get(), playerComponent);
+    std::vector<int> hashes;
+    auto anims = [&] {
+        hashes.clear();
+        for (const auto& e : bobEvents)
+            if (e.kind == gs::EventKind::ExtensionResponse && e.params && e.params->getShort("a") == NetworkCore::ACTION_ANIM)
+                hashes.push_back(e.params->getInt("h").value_or(0));
+        return hashes.size();
+    };
+    body->setTrigger("attack");
+    ASSERT_TRUE(wait([&] { return anims() == 1; }));
+    EXPECT_EQ(hashes[0], engine::Animator::stringToHash("Base Layer.Punch"));
+}
+
 // Equipment that comes out of a content bundle loads over a few frames.
 class SlowEquipmentTest : public AvatarTest {
 protected:

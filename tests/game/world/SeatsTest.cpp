@@ -93,7 +93,7 @@ TEST_F(InteractionTest, WalkingSeatTurnsPhysicsBackOnlyWhenTheWalkOffHasEnded) {
     ASSERT_TRUE(stool.beInteractedByViaUI("Sit", *me));
     EXPECT_EQ(player->movingTransform().parent(), stool.transform().find("Sit"));
     me->exitInteractionMode();
-    EXPECT_EQ(player->movingTransform().parent(), nullptr);
+    EXPECT_EQ(player->movingTransform().parent(), &eng.find("CharacterRoot")->transform());
     scenetest::expectNear(playerPos(), before + glm::vec3(0, 1, 0));
     EXPECT_FALSE(body.isKinematic());
 }
@@ -187,7 +187,7 @@ TEST_F(InteractionTest, TravellingToAnotherSceneGetsUpFirst) {
     EXPECT_EQ(loaded, std::vector<std::string>{"BD_Infirmary"});
     EXPECT_FALSE(me->isInteracting());
     EXPECT_EQ(b.occupantOf("Sit"), nullptr);
-    EXPECT_EQ(player->movingTransform().parent(), nullptr);
+    EXPECT_EQ(player->movingTransform().parent(), &eng.find("CharacterRoot")->transform());
 }
 
 TEST_F(InteractionTest, HomeBaseBenchOpensItsMenuWhenThePlayerWalksIntoIt) {
