@@ -1,7 +1,8 @@
 // marrowby-gameserver: the stand-in game server as a process.
 //   marrowby-gameserver [--port N] [--host H] [--db FILE] [--zone Z] [--capacity N] [--radius R] [--seed FILE]
 // A seed file (demo tooling) sets store prices and players' wallets before the first login, one a line:
-// "catalog|NAME|CURRENCY|PRICE" or "money|USER|CURRENCY|AMOUNT"; "#" starts a comment line.
+// "catalog|NAME|CURRENCY|PRICE", "money|USER|CURRENCY|AMOUNT" or "questFee|QUEST|$|PRICE"; "#" starts a comment
+// line.
 // The login token is read from the environment (never from the command line, where other users of the
 // machine could read it): MARROWBY_GS_TOKEN as text, or MARROWBY_GS_TOKEN_HEX as hex digits (the form the
 // client's build keeps it in). Answers the pre-login account requests and every feature the stand-in knows,
@@ -71,6 +72,8 @@ bool applySeed(servers::game::GameServer& server, const std::string& path) {
       servers::game::records::setStoreArticle(server.store(), f[1], f[2], static_cast<std::int32_t>(amount));
     } else if (f[0] == "money") {
       servers::game::records::setMoney(server.store(), f[1], f[2], amount);
+    } else if (f[0] == "questFee" && f[2] == "$") {
+      servers::game::records::setQuestFee(server.store(), f[1], static_cast<std::int32_t>(amount));
     } else {
       std::fprintf(stderr, "gameserver: seed line %d is not understood\n", number);
       return false;

@@ -6,6 +6,7 @@
 #include "economy/ComputerUI.h"
 #include "economy/NamedWidgets.h"
 #include "economy/StorePlaceholder.h"
+#include "economy/StoreUI.h"
 #include "items/ItemClasses.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
@@ -189,6 +190,8 @@ void AuctionBuyUI::buy(int count) {
         });
         return;
     }
+    std::optional<std::string> dynamicStore;
+    if (offerKind == OfferKind::StoreOffer) dynamicStore = StoreUI::dynamicStoreId;
     hub->buyFromStore(offer->gameObject().name(), count, [self](bool timedOut, const gs::Object* answer) {
         AuctionBuyUI* screen = self.get();
         if (!screen) return;
@@ -198,7 +201,7 @@ void AuctionBuyUI::buy(int count) {
         if (answer->getBool("status").value_or(false)) PlatformServices::logEvent("BuyItem_Store");
         else tell("storeItemNotReady");
         screen->closeAndReOpenPreviousUI();
-    });
+    }, std::move(dynamicStore));
 }
 
 void AuctionBuyUI::onInfoClicked() {
