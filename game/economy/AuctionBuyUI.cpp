@@ -6,7 +6,6 @@
 #include "economy/ComputerUI.h"
 #include "economy/NamedWidgets.h"
 #include "economy/StorePlaceholder.h"
-#include "economy/StoreUI.h"
 #include "items/ItemClasses.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
@@ -63,6 +62,7 @@ void makePreviews(engine::GameObject& root, VorlikItem& item) {
 void AuctionBuyUI::setItem(VorlikItem& offer, const std::string& price, const std::string& currencyName,
                            const std::string& dateText, const std::string& sellerName, OfferKind kind) {
     item = &offer;
+    dynamicStoreId.reset();
     setCost(parseWholeNumber(price).value_or(0));
     currency = currencyName;
     date = dateText;
@@ -190,8 +190,7 @@ void AuctionBuyUI::buy(int count) {
         });
         return;
     }
-    std::optional<std::string> dynamicStore;
-    if (offerKind == OfferKind::StoreOffer) dynamicStore = StoreUI::dynamicStoreId;
+    std::optional<std::string> dynamicStore = offerKind == OfferKind::StoreOffer ? dynamicStoreId : std::nullopt;
     hub->buyFromStore(offer->gameObject().name(), count, [self](bool timedOut, const gs::Object* answer) {
         AuctionBuyUI* screen = self.get();
         if (!screen) return;
