@@ -1,8 +1,9 @@
 // marrowby-gameserver: the stand-in game server as a process.
 //   marrowby-gameserver [--port N] [--host H] [--db FILE] [--zone Z] [--capacity N] [--radius R] [--seed FILE]
 // A seed file (demo tooling) sets store prices and players' wallets before the first login, one a line:
-// "catalog|NAME|CURRENCY|PRICE", "money|USER|CURRENCY|AMOUNT" or "item|USER|ITEM|COUNT" (the item waits as
-// a queued pickup the player's client applies when it enters the world); "#" starts a comment line.
+// "catalog|NAME|CURRENCY|PRICE", "money|USER|CURRENCY|AMOUNT", "questFee|QUEST|$|PRICE" or "item|USER|ITEM|COUNT"
+// (the item waits as a queued pickup the player's client applies when it enters the world); "#" starts a
+// comment line.
 // The login token is read from the environment (never from the command line, where other users of the
 // machine could read it): MARROWBY_GS_TOKEN as text, or MARROWBY_GS_TOKEN_HEX as hex digits (the form the
 // client's build keeps it in). Answers the pre-login account requests and every feature the stand-in knows,
@@ -78,6 +79,8 @@ bool applySeed(servers::game::GameServer& server, const std::string& path) {
       // Held by the server as an owned entry, so later trades and sales of it are checked as for a bought one.
       servers::game::records::giveItem(server.store(), f[1], "", f[2], static_cast<std::int32_t>(amount));
       server.queueActionMessage(f[1], ACTION_PICKUP_ITEM, f[2] + "|" + f[3]);
+    } else if (f[0] == "questFee" && f[2] == "$") {
+      servers::game::records::setQuestFee(server.store(), f[1], static_cast<std::int32_t>(amount));
     } else {
       std::fprintf(stderr, "gameserver: seed line %d is not understood\n", number);
       return false;

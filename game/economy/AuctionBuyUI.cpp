@@ -62,6 +62,7 @@ void makePreviews(engine::GameObject& root, VorlikItem& item) {
 void AuctionBuyUI::setItem(VorlikItem& offer, const std::string& price, const std::string& currencyName,
                            const std::string& dateText, const std::string& sellerName, OfferKind kind) {
     item = &offer;
+    dynamicStoreId.reset();
     setCost(parseWholeNumber(price).value_or(0));
     currency = currencyName;
     date = dateText;
@@ -189,6 +190,7 @@ void AuctionBuyUI::buy(int count) {
         });
         return;
     }
+    std::optional<std::string> dynamicStore = offerKind == OfferKind::StoreOffer ? dynamicStoreId : std::nullopt;
     hub->buyFromStore(offer->gameObject().name(), count, [self](bool timedOut, const gs::Object* answer) {
         AuctionBuyUI* screen = self.get();
         if (!screen) return;
@@ -198,7 +200,7 @@ void AuctionBuyUI::buy(int count) {
         if (answer->getBool("status").value_or(false)) PlatformServices::logEvent("BuyItem_Store");
         else tell("storeItemNotReady");
         screen->closeAndReOpenPreviousUI();
-    });
+    }, std::move(dynamicStore));
 }
 
 void AuctionBuyUI::onInfoClicked() {

@@ -38,6 +38,8 @@ public:
     std::string seller;
     engine::Ref<GroupedItem> groupedItem;
     OfferKind offerKind = OfferKind::AuctionListing;
+    // The dynamic store the offer came from, named in its purchase so the server charges the offer's price.
+    std::optional<std::string> dynamicStoreId;
 
     void setItem(VorlikItem& offer, const std::string& price, const std::string& currencyName, const std::string& dateText,
                  const std::string& sellerName, OfferKind kind = OfferKind::AuctionListing);

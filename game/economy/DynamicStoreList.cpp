@@ -89,9 +89,11 @@ ButtonListItem* DynamicStoreList::offerRow(GenericListUI& list, const gs::Object
                   [offer = engine::Ref<VorlikItem>(copy), priceText, currency = *currency] {
                       VorlikItem* shown = offer.get();
                       if (!shown) return;
-                      if (auto* screen = ZELUtil::findOrCreate<AuctionBuyUI>())
+                      if (auto* screen = ZELUtil::findOrCreate<AuctionBuyUI>()) {
                           screen->setItem(*shown, priceText, currency, AuctionBuyUI::STORE_DATE,
                                           AuctionBuyUI::STORE_SELLER, AuctionBuyUI::OfferKind::StoreOffer);
+                          screen->dynamicStoreId = StoreUI::dynamicStoreId;
+                      }
                   });
     row->setCount(countText);
     return row;

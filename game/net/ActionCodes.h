@@ -216,6 +216,7 @@ struct ActionCodes {
     static constexpr std::int16_t ACTION_UP_TIER = 455;                             // request
     static constexpr std::int16_t ACTION_DECREASE_ITEM_LEVEL = 456;                 // notice
     static constexpr std::int16_t ACTION_ADD_LIFE = 457;                            // notice; incoming
+    static constexpr std::int16_t ACTION_PAY_QUEST_FEE = 480;                       // request
     static constexpr std::int16_t ACTION_STOP_JET = 9911;                           // incoming
     static constexpr std::int16_t ACTION_DELETE_QUEUED_ACTION_DATA = 9998;          // request
     static constexpr std::int16_t ACTION_REQUEST_QUEUED_ACTION_DATA = 9999;         // request

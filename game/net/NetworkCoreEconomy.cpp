@@ -55,10 +55,12 @@ void NetworkFeatures::getDynStoreList(std::string storeId, std::int32_t index, R
                                   std::move(callback)));
 }
 
-void NetworkFeatures::buyFromStore(std::string itemId, std::int32_t count, ResponseCallback callback) {
+void NetworkFeatures::buyFromStore(std::string itemId, std::int32_t count, ResponseCallback callback,
+                                   std::optional<std::string> dynamicStoreId) {
     requestWithResend(trackedCall(building(NetworkCore::ACTION_BUY_FROM_STORE,
-                                           [itemId, count](gs::Object& o) {
+                                           [itemId, count, dynamicStoreId](gs::Object& o) {
                                                o.putText("itemId", itemId).putInt("count", count);
+                                               if (dynamicStoreId) o.putText("storeId", *dynamicStoreId);
                                            }),
                                   std::move(callback), Applies::Once));
 }

@@ -42,6 +42,8 @@ std::optional<gs::Object> NetworkFeatures::requestWithResend(TrackedCall call) {
     gs::Object& request = *built;
     if (holder->appliesOnce) request.putLong(REQUEST_ID_KEY, holder->requestId);
 
+    const std::optional<std::int16_t> code = request.getShort("a");
+    const bool duplicateSent = holder->sendIfPending && code && h.hasPendingRequest(*code) && NetworkCore::isLoggedIn;
     const bool registered = h.sendRequest(
         request, 0,
         [this, holder](bool timedOut, const gs::Object* answer) {
@@ -59,7 +61,16 @@ std::optional<gs::Object> NetworkFeatures::requestWithResend(TrackedCall call) {
             if (holder->callback) holder->callback(false, answer);
         },
         holder->sendWhenLoggedOut, NetworkCore::REQUEST_TIMEOUT_SECONDS, holder->sendIfPending);
-    if (!registered) return std::nullopt;
+    if (!registered) {
+        // A state-changing request refused (the same code still pending, or logged out): its caller is told
+        // there is no answer, so a screen blocked for it opens again. A duplicate that went out is answered
+        // to the pending entry.
+        if (holder->appliesOnce && !duplicateSent) {
+            if (holder->onDropped) holder->onDropped();
+            if (holder->callback) holder->callback(true, nullptr);
+        }
+        return std::nullopt;
+    }
     return request;
 }
 

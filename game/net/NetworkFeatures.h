@@ -59,7 +59,8 @@ public:
     };
     static constexpr std::string_view REQUEST_ID_KEY = "rq";
 
-    // Tracked with resend: the caller's callback only ever sees answers. Returns the object it built when
+    // Tracked with resend: the caller's callback sees answers, or no answer (timed out true) once when the
+    // request is refused (its code still pending, or logged out). Returns the object it built when
     // its pending entry was registered (none when logged out, refused or already pending).
     std::optional<gs::Object> requestWithResend(TrackedCall call);
     // Tracked without resend: the caller's callback gets the answer or, after 10 s, the time-out.
@@ -76,7 +77,10 @@ public:
 
     // ---- economy ----------------------------------------------------------------------------------------
     void getDynStoreList(std::string storeId, std::int32_t index, ResponseCallback callback);
-    void buyFromStore(std::string itemId, std::int32_t count, ResponseCallback callback);
+    // A dynamic store's offer names its store ("storeId"), so the server charges the offer's price and not
+    // the catalog's a fixed store's purchase of the same item pays.
+    void buyFromStore(std::string itemId, std::int32_t count, ResponseCallback callback,
+                      std::optional<std::string> dynamicStoreId = std::nullopt);
     void sellToStore(VorlikItem* itemToSell, std::int32_t count, ResponseCallback callback);
     void doSellToStore(VorlikItem* item, std::int32_t count, ResponseCallback callback);
     void getAuctionItems(std::string type, std::optional<std::string> searchString, std::int32_t auctionSortBy,
@@ -138,6 +142,9 @@ public:
     void getQuest(std::string sceneName, std::string track, ResponseCallback callback);
     void startQuest(std::string id);
     void getQuestReward(std::string quest, ResponseCallback callback);
+    // The lunch money a scene quest asks before it is given: the server takes its own fee for the quest,
+    // once however often the request repeats, and answers "status" and "paid".
+    void payQuestFee(std::string quest, std::int32_t price, ResponseCallback callback);
     void requestQuests(bool approved, std::int32_t level, std::int32_t startingId, std::int32_t startingIdOfficial,
                        ResponseCallback callback);
     void submitQuest(bool isOfficial, std::string questName, std::string storyText, std::string location,

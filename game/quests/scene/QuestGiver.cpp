@@ -213,14 +213,56 @@ void QuestGiverWithAcceptanceRequirements::acceptQuest() {
     // acceptance the base refuses anyway (a server quest runs) must not take the money first.
     PlayerAttackComponent* p = player.get();
     const bool refusedAnyway = !p || NewQuest::findActiveQuest();
-    if (!req || typeid(*quest) != typeid(QuestWithPostAcceptReq) || refusedAnyway || req->checkRequirements()) {
+    if (!req || typeid(*quest) != typeid(QuestWithPostAcceptReq) || refusedAnyway) {
         QuestGiver::acceptQuest();
         return;
     }
-    if (req->postAcceptRequirementsErrMsgs.empty()) return;
+    if (payingFee_) {
+        engine::Log::warning("double click on accept quest, ignoring");
+        return;
+    }
+    if (NetworkCore* hub = p->getNetworkCore(); req->needsMoney && hub && NetworkCore::isLoggedIn)
+        return payThroughServer(*req, *p, *hub);
+    if (req->checkRequirements()) {
+        QuestGiver::acceptQuest();
+        return;
+    }
+    refuse(*req);
+}
+
+void QuestGiverWithAcceptanceRequirements::payThroughServer(QuestWithPostAcceptReq& quest, PlayerAttackComponent& p,
+                                                            NetworkCore& hub) {
+    if (p.getLunchMoney() < quest.requiredCountOfObject) {
+        ZELUtil::offerMoreMoney();
+        return refuse(quest);
+    }
+    payingFee_ = true;
+    hub.payQuestFee(quest.gameObject().name(), quest.requiredCountOfObject,
+                    [self = engine::Ref<QuestGiverWithAcceptanceRequirements>(this),
+                     ref = engine::Ref<QuestWithPostAcceptReq>(&quest)](bool timedOut, const gs::Object* answer) {
+                        QuestGiverWithAcceptanceRequirements* giver = self.get();
+                        if (giver) giver->payingFee_ = false;
+                        // No answer: nothing was taken, nothing is given; the player may ask again.
+                        if (timedOut || !answer) return;
+                        QuestWithPostAcceptReq* q = ref.get();
+                        if (!answer->getBool("status").value_or(false)) {
+                            if (giver && q) giver->refuse(*q);
+                            return;
+                        }
+                        // The server took its fee; the purse follows it before the quest starts.
+                        const std::int32_t paid = answer->getInt("paid").value_or(0);
+                        if (PlayerAttackComponent* buyer = giver ? giver->player.get() : ZELUtil::getPlayer())
+                            buyer->addLunchMoney(-paid);
+                        PlatformServices::logEvent("Makeover");
+                        if (giver && q && giver->currentQuest.get() == q) giver->QuestGiver::acceptQuest();
+                    });
+}
+
+void QuestGiverWithAcceptanceRequirements::refuse(QuestWithPostAcceptReq& quest) {
+    if (quest.postAcceptRequirementsErrMsgs.empty()) return;
     ZELUtil* util = ZELUtil::getInstance();
     if (!util) return;
-    engine::Ref<QuestWithPostAcceptReq> ref(req);
+    engine::Ref<QuestWithPostAcceptReq> ref(&quest);
     util->invokeLater(
         [ref] {
             QuestWithPostAcceptReq* q = ref.get();

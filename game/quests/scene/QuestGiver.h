@@ -19,6 +19,7 @@ class Animator;
 namespace game {
 
 class GroupedItem;
+class NetworkCore;
 class PlayerAttackComponent;
 
 class QuestGiver : public ZELObject {
@@ -91,7 +92,7 @@ public:
     std::vector<std::string> postAcceptRequirementsErrMsgs;
     bool needsMoney = false;
 
-    // The money is taken here; the server's own record decides what the player keeps.
+    // Checks the requirement; a money requirement is taken here (the giver pays online through the server).
     bool checkRequirements();
 
     static void describe(engine::Schema<QuestWithPostAcceptReq>& s);
@@ -100,7 +101,15 @@ public:
 class QuestGiverWithAcceptanceRequirements : public QuestGiver {
 public:
     static constexpr float REFUSAL_DELAY = 0.5f;
+    // Online, a money requirement is paid through the server, which takes its own fee; the quest is given
+    // only once the server took it. Offline the money is taken here.
     void acceptQuest() override;
+    bool isPayingFee() const { return payingFee_; }
+
+private:
+    void payThroughServer(QuestWithPostAcceptReq& quest, PlayerAttackComponent& player, NetworkCore& hub);
+    void refuse(QuestWithPostAcceptReq& quest);
+    bool payingFee_ = false;
     static void describe(engine::Schema<QuestGiverWithAcceptanceRequirements>& s) { describeGiver(s); }
 };
 

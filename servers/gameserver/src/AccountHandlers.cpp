@@ -1,6 +1,7 @@
 #include "gameserver_server/AccountHandlers.h"
 
 #include "BuiltinHandlers.h"
+#include "gameserver_server/FeatureHandlers.h"
 #include "gameserver_server/GameServer.h"
 
 #include <sodium.h>
@@ -93,6 +94,7 @@ bool createAccount(GameServer& server, std::string_view name, std::string_view e
     if (store.get(NAME_EMAIL, name)) return false;
     store.put(NAME_EMAIL, name, bytes(email));
     if (!email.empty()) store.put(EMAIL_NAME, email, bytes(name));
+    records::openWallet(store, name);
     return true;
 }
 

@@ -1,6 +1,6 @@
 // Dynamic stores: offers the server keeps per store id and pages to the client, each with the item's saved
 // record, a currency and a price. A store's offers are bought through the store purchase, at the offer's
-// own price, from the store the player was shown last.
+// own price, from the store the player was shown last; the purchase names that store.
 
 #include <atomic>
 #include <optional>
@@ -86,10 +86,13 @@ namespace feature {
 std::optional<gs::Object> buyDynamicOffer(GameServer& server, const Request& r, std::string_view itemId,
                                           std::int32_t count) {
   Store& store = server.store();
+  // Only a purchase that names the dynamic store is one of its offers; a fixed store's pays the catalog.
+  const std::string* storeId = r.params.getText("storeId");
+  if (!storeId) return std::nullopt;
   auto shown = getText(store, SHOWN, r.userName);
-  if (!shown || !shown->starts_with(SHOWN_PREFIX)) return std::nullopt;
-  auto offer = readOffer(store, shown->substr(std::char_traits<char>::length(SHOWN_PREFIX)), itemId);
-  if (!offer) return std::nullopt;
+  if (!shown || *shown != SHOWN_PREFIX + *storeId) return status(false, "offerGone");
+  auto offer = readOffer(store, *storeId, itemId);
+  if (!offer) return status(false, "offerGone");
   const std::int64_t cost = std::int64_t(offer->price) * count;
   const std::int64_t wallet = records::money(store, r.userName, offer->currency);
   if (wallet < cost) return status(false, "notEnoughMoney");

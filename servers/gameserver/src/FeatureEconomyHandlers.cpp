@@ -466,6 +466,24 @@ void registerEconomyHandlers(GameServer& server) {
     return o;
   }, true);
 
+  // A scene quest's money requirement: the server's own fee, taken from its wallet record; the price the
+  // client shows must be that fee. The client takes the paid amount from its purse on the answer.
+  answer(server, 480, [&store](const Request& r) {
+    const std::string* quest = r.params.getText("quest");
+    const std::optional<std::int32_t> price = r.params.getInt("price");
+    if (!quest || !price) return status(false, "badRequest");
+    auto fee = getText(store, "questFee", *quest);
+    if (!fee) return status(false, "unknownQuest");
+    const std::int64_t cost = std::atoll(fee->c_str());
+    if (cost != *price) return status(false, "priceChanged");
+    const std::int64_t wallet = records::money(store, r.userName, "$");
+    if (wallet < cost) return status(false, "notEnoughMoney");
+    records::setMoney(store, r.userName, "$", wallet - cost);
+    gs::Object o = status(true);
+    o.putInt("paid", std::int32_t(cost));
+    return o;
+  }, true);
+
   // Listings: an auction house by its store id (parallel arrays, one page), or the player's storage.
   answer(server, 73, [&store](const Request& r) {
     const std::string* type = r.params.getText("type");

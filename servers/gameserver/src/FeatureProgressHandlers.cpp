@@ -649,7 +649,7 @@ void registerProgressHandlers(GameServer& server) {
     return status(server.setAccountPassword(r.userName, *password));
   }, true);
 
-  answer(server, 140, [&store](const Request& r) {
+  answer(server, 140, [&store, &server](const Request& r) {
     std::int32_t kind = r.params.getInt("l3").value_or(0);
     std::int32_t asked = r.params.getInt("l2").value_or(0);
     const std::string* name = r.params.getText("l");
@@ -667,7 +667,10 @@ void registerProgressHandlers(GameServer& server) {
     } else if (name && *name == REWARD_ITEM) {
       grant = std::clamp(asked, 0, AD_REWARD_MAX_TOKENS);
     }
-    if (grant > 0) records::setMoney(store, r.userName, "VIPs", records::money(store, r.userName, "VIPs") + grant);
+    if (grant > 0) {
+      records::setMoney(store, r.userName, "VIPs", records::money(store, r.userName, "VIPs") + grant);
+      queueCurrencyChange(server, r.userName, "VIPs", grant);
+    }
     return o.putText("l", REWARD_ITEM).putInt("granted", grant);
   }, true);
 

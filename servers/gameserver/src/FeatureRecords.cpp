@@ -109,6 +109,14 @@ std::int64_t money(const Store& store, std::string_view user, std::string_view c
   return text ? std::atoll(text->c_str()) : 0;
 }
 
+void setQuestFee(Store& store, std::string_view quest, std::int32_t price) {
+  putText(store, "questFee", quest, std::to_string(price));
+}
+
+void openWallet(Store& store, std::string_view user) {
+  if (!getText(store, scoped("wallet", user), "$")) setMoney(store, user, "$", STARTING_MONEY);
+}
+
 void giveItem(Store& store, std::string_view user, std::string_view sn, std::string_view name, std::int32_t count) {
   std::string key = sn.empty() ? "?" + std::string(name) : std::string(sn);
   std::string scope = scoped("inv", user);

@@ -44,8 +44,8 @@ void queueCurrencyChange(GameServer& server, const std::string& user, std::strin
 
 void registerEconomyHandlers(GameServer& server);
 void registerDynamicStoreHandlers(GameServer& server);
-// The store purchase of an offer of the dynamic store the player was shown last, at the offer's price;
-// none when the name is no offer of that store.
+// The store purchase of an offer of the dynamic store the request names ("storeId"), which must be the one
+// the player was shown last, at the offer's price; none when the request names no dynamic store.
 std::optional<gs::Object> buyDynamicOffer(GameServer& server, const Request& r, std::string_view itemId,
                                           std::int32_t count);
 void registerProgressHandlers(GameServer& server);  // upgrades, housing, quests, goals, spawn, account

@@ -741,6 +741,7 @@ void registerDuels(GameServer& server, std::shared_ptr<State> st) {
     const std::int64_t vips = records::money(server.store(), r.userName, "VIPs");
     if (vips < *amount) return;
     records::setMoney(server.store(), r.userName, "VIPs", vips - *amount);
+    feature::queueCurrencyChange(server, r.userName, "VIPs", -std::int64_t(*amount));
     d.bettors.insert(r.userName);
     (on == d.a ? d.bets1 : d.bets2) += *amount;
   });
@@ -768,6 +769,7 @@ void registerTournaments(GameServer& server, std::shared_ptr<State> st) {
                     level >= t.minLvl && level <= t.maxLvl && funds >= t.fee && !st->tournaments.count(t.name);
     if (ok) {
       records::setMoney(server.store(), r.userName, t.currency, funds - t.fee);
+      if (t.fee > 0) feature::queueCurrencyChange(server, r.userName, t.currency, -std::int64_t(t.fee));
       t.participants.push_back(r.userName);
       st->tournaments[t.name] = t;
     }
@@ -803,6 +805,7 @@ void registerTournaments(GameServer& server, std::shared_ptr<State> st) {
                     level <= t.maxLvl && money >= t.fee;
     if (ok) {
       records::setMoney(server.store(), r.userName, t.currency, money - t.fee);
+      if (t.fee > 0) feature::queueCurrencyChange(server, r.userName, t.currency, -std::int64_t(t.fee));
       t.participants.push_back(r.userName);
       if (static_cast<std::int32_t>(t.participants.size()) == t.maxPlayers) t.started = true;
     }

@@ -184,6 +184,7 @@ TEST_F(DynamicStore, AKeepersOfferIsBoughtThroughTheListingScreenAtItsOwnPrice) 
     auto bought = waitReceived(NetworkCore::ACTION_BUY_FROM_STORE);
     ASSERT_EQ(bought.size(), 1u);
     EXPECT_EQ(*bought[0].getText("itemId"), "Bat");
+    EXPECT_EQ(*bought[0].getText("storeId"), "mall");
     EXPECT_TRUE(received(NetworkCore::ACTION_BUY_FROM_AUCTION).empty());
     ASSERT_TRUE(pumpUntil([&] { return !live<AuctionBuyUI>() && analytics.has("BuyItem_Store"); }));
     // The offer's own price, and the offer's state on the item the player now holds.
@@ -193,6 +194,14 @@ TEST_F(DynamicStore, AKeepersOfferIsBoughtThroughTheListingScreenAtItsOwnPrice) 
     EXPECT_EQ(got->getLevel(), 7);
     ASSERT_TRUE(got->sn);
     EXPECT_EQ(records::itemCount(server->store(), "alice", *got->sn), 1);
+
+    // The mall still shown last, a fixed store's Bat pays the catalog's 20, not the offer's 30.
+    CallbackLog fixed;
+    hub->buyFromStore("Bat", 1, fixed.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !fixed.calls.empty(); }));
+    ASSERT_TRUE(fixed.calls[0].answer);
+    EXPECT_EQ(fixed.calls[0].answer->getInt("paid"), 20);
+    EXPECT_EQ(records::money(server->store(), "alice", "$"), 50);
 }
 
 TEST_F(DynamicStore, APageStopsAtItsFirstGapAndDropsWhatNamesNoItemOrIsUnreadable) {
@@ -256,18 +265,21 @@ TEST_F(DynamicStore, TheServerPagesEachStoresOffersAndSellsOnlyWhatItShowed) {
     EXPECT_EQ(names(misc), std::vector<std::string>{"Apple"});
     EXPECT_EQ(*misc.getText("data0"), record(2));
 
-    // Shown the misc list last: its Apple is sold at its price, as a stack of its count; a mall offer is not.
-    auto buy = [&](const std::string& name, int count) {
+    // Shown the misc list last: its Apple is sold at its price, as a stack of its count, to a purchase that
+    // names that list; a mall offer is not, and a purchase naming no dynamic store is a fixed store's.
+    auto buy = [&](const std::string& name, int count, std::optional<std::string> storeId) {
         CallbackLog got;
-        hub->buyFromStore(name, count, got.callback());
+        hub->buyFromStore(name, count, got.callback(), storeId);
         EXPECT_TRUE(pumpUntil([&] { return !got.calls.empty(); }));
         const gs::Object& a = *got.calls[0].answer;
         return a.getBool("status").value_or(false) ? std::string("ok") : *a.getText("err");
     };
-    EXPECT_EQ(buy("ItemA", 1), "unknownItem");
-    EXPECT_EQ(buy("Apple", 2), "ok");
+    EXPECT_EQ(buy("ItemA", 1, ""), "offerGone");
+    EXPECT_EQ(buy("ItemA", 1, "mall"), "offerGone");
+    EXPECT_EQ(buy("Apple", 2, std::nullopt), "unknownItem");
+    EXPECT_EQ(buy("Apple", 2, ""), "ok");
     EXPECT_EQ(records::money(server->store(), "alice", "$"), 92);
-    EXPECT_EQ(buy("Apple", 30), "notEnoughMoney");
+    EXPECT_EQ(buy("Apple", 30, ""), "notEnoughMoney");
     EXPECT_EQ(records::money(server->store(), "alice", "$"), 92);
 }
 

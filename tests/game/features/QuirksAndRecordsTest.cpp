@@ -37,7 +37,7 @@ TEST_F(QuirksTest, SpawnDataGoesOutTwiceAndTheCallbackRunsOnce) {
     ASSERT_EQ(cb.calls.size(), 1u);
     EXPECT_TRUE(cb.calls[0].answer->getTextArray("list"));
     EXPECT_EQ(received(NetworkCore::ACTION_FETCH_SPAWN_DATA).size(), 2u);
-    EXPECT_TRUE(refused.calls.empty());
+    EXPECT_TRUE(refused.calls.empty());  // spawn data changes nothing: a refusal is not told
 }
 
 TEST_F(QuirksTest, AttackAnnouncementsAreLimitedToOnePerThreeTenthsOfASecond) {
@@ -119,6 +119,22 @@ TEST_F(QuirksTest, ServerAppliesARepeatedRequestIdOnceAndChargesItsOwnPrice) {
     ASSERT_TRUE(pumpUntil([&] { return answers.size() == 4; }));
     EXPECT_EQ(*answers[2].getText("err"), "notEnoughMoney");
     EXPECT_EQ(answers[3].getBool("status"), true);
+}
+
+TEST_F(QuirksTest, ASecondStateChangingRequestWhileOneIsPendingIsToldItHasNoAnswer) {
+    NetworkCore& h = connect();
+    CallbackLog first, second;
+    h.buyFromStore("Apple", 1, first.callback());
+    h.buyFromStore("Apple", 2, second.callback());  // 75 still pending: not sent
+    // Told at once, so a screen blocked for it takes input again; the first goes on to its answer.
+    ASSERT_EQ(second.calls.size(), 1u);
+    EXPECT_TRUE(second.calls[0].timedOut);
+    EXPECT_FALSE(second.calls[0].answer);
+    ASSERT_TRUE(pumpUntil([&] { return !first.calls.empty(); }));
+    flush();
+    EXPECT_EQ(first.calls[0].answer->getInt("paid"), 30);
+    EXPECT_EQ(received(NetworkCore::ACTION_BUY_FROM_STORE).size(), 1u);
+    EXPECT_EQ(second.calls.size(), 1u);
 }
 
 TEST_F(QuirksTest, ServerGrantsRewardsAndRightsFromItsOwnRecords) {

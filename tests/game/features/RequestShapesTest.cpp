@@ -77,7 +77,7 @@ TEST_F(RequestShapesTest, LoggedInOnlyOperationsDropWhileLoggedOutAndEndTheirCha
     EXPECT_TRUE(cb.calls.empty());
 }
 
-TEST_F(RequestShapesTest, SecondCallWithThePendingCodeIsDroppedAndNeverCalledBack) {
+TEST_F(RequestShapesTest, SecondCallWithThePendingCodeIsNotSentAndToldItHasNoAnswer) {
     NetworkCore& h = connect();
     server->script(NetworkCore::ACTION_LEVEL_UP, Script{Script::Mode::Late, {gs::Object().putBool("status", true)}, 300ms});
     CallbackLog first, second;
@@ -88,7 +88,10 @@ TEST_F(RequestShapesTest, SecondCallWithThePendingCodeIsDroppedAndNeverCalledBac
     flush();
     EXPECT_EQ(received(NetworkCore::ACTION_LEVEL_UP).size(), 1u);
     EXPECT_EQ(first.calls.size(), 1u);
-    EXPECT_TRUE(second.calls.empty());
+    // Told once, at once, so whatever waits for it takes input again.
+    ASSERT_EQ(second.calls.size(), 1u);
+    EXPECT_TRUE(second.calls[0].timedOut);
+    EXPECT_FALSE(second.calls[0].answer);
 }
 
 TEST_F(RequestShapesTest, WithoutResendTheCallerGetsOneTimedOutCall) {

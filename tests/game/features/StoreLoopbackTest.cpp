@@ -7,13 +7,17 @@
 #include "items/ItemSerializer.h"
 #include "economy/StoreUI.h"
 #include "gameserver_server/FeatureHandlers.h"
+#include "quests/scene/QuestGiver.h"
 #include "ui/ConfirmationUI.h"
 #include "ui/EventSystem.h"
 #include "ui/MessageUI.h"
 #include "ui/Screen.h"
 
+#include <ui/SimInput.h>
+
 namespace {
 
+using features_test::CallbackLog;
 using game::NetworkCore;
 using game::StoreUI;
 using game::VorlikItem;
@@ -82,6 +86,8 @@ protected:
         records::giveItem(s, "alice", "alice,srv900,Sword", "Sword", 1);
         records::giveItem(s, "alice", "alice,srv901,OldBat", "OldBat", 1);
         records::giveItem(s, "alice", "alice,srv902,OldBat", "OldBat", 1);
+        records::setQuestFee(s, "Makeover", 40);
+        records::setQuestFee(s, "Costly Makeover", 80);
     }
     void item(const std::string& path, const std::string& type, nlohmann::json fields) {
         fields["manualSize"] = {1, 1, 1};
@@ -205,6 +211,24 @@ TEST_F(StoreLoopback, AnUpgradedSaleAsksFirstThenGoesThroughTheServer) {
     EXPECT_EQ(records::itemCount(server->store(), "alice", "alice,srv900,Sword"), 0);
 }
 
+TEST_F(StoreLoopback, TheQuickSellButtonAsksOnceTheStoreIsReady) {
+    auto asked = [&] {
+        for (auto* box : engine.findObjectsOfType<game::ConfirmationUI>())
+            if (box->messages == std::vector<std::string>{"sureToQuickSell"}) return true;
+        return false;
+    };
+    ui::SimInput input(engine);
+    EXPECT_TRUE(input.click("StoreUI/Camera/Panel/StoreQuickSellButton"));
+    flush();
+    EXPECT_FALSE(asked()) << "not before the store is ready";
+    ASSERT_TRUE(pumpUntil([&] { return store->ready; }));
+    EXPECT_FALSE(asked()) << "nothing asks without a tap";
+    EXPECT_TRUE(input.click("StoreUI/Camera/Panel/StoreQuickSellButton"));
+    ASSERT_TRUE(pumpUntil(asked));
+    EXPECT_FALSE(store->isQuickSelling());
+    EXPECT_TRUE(received(NetworkCore::ACTION_SELL_TO_STORE).empty());
+}
+
 TEST_F(StoreLoopback, ASellOffSellsOnlyWornOutUnrepairableEquipmentOneAtATime) {
     carry("Apple", "alice,srv910,Apple");
     carry("Bat", "alice,srv911,Bat");
@@ -242,6 +266,81 @@ TEST_F(StoreLoopback, ASellOffSellsOnlyWornOutUnrepairableEquipmentOneAtATime) {
 } // namespace
 
 namespace {
+
+TEST_F(StoreLoopback, WalletChangesOutsideTheStoresReachTheClient) {
+    carry("VIP Token", "alice,srv920,VIP Token");
+    dynamic_cast<game::GroupedItem&>(*player->getItemByName("VIP Token")).setCount(50);
+    hub->adReward("VIP Token", 500, 1);  // the like reward: the server's 15
+    ASSERT_TRUE(pumpUntil([&] { return owned("VIP Token") == 65; }));
+    EXPECT_EQ(records::money(server->store(), "alice", "VIPs"), 65);
+
+    // A tournament's entry fee, taken by the server from its own record.
+    CallbackLog made;
+    hub->createTournament(2, 30, "Lunch Money", false, 1, 10, false, made.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !made.calls.empty() && player->getLunchMoney() == 970; }));
+    EXPECT_EQ(made.calls[0].answer->getBool("status"), true);
+    EXPECT_EQ(records::money(server->store(), "alice", "$"), 70);
+}
+
+// A quest that asks lunch money before it is given: online the server takes its own fee.
+TEST_F(StoreLoopback, AQuestsMoneyRequirementIsPaidThroughTheServer) {
+    struct Case {
+        const char* quest;
+        int price;
+        bool given;
+        int serverAfter, clientAfter;
+    };
+    const Case cases[] = {
+        {"Makeover", 40, true, 60, 960},
+        {"Makeover", 30, false, 60, 960},           // the client's price is not the server's
+        {"Costly Makeover", 80, false, 60, 960},    // the server's wallet is short though the purse is not
+        {"Unknown Makeover", 10, false, 60, 960},  // a quest the server asks nothing for
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.quest) + " at " + std::to_string(c.price));
+        engine::GameObject& qo = engine.createObject(c.quest);
+        auto& req = qo.addComponent<game::QuestWithPostAcceptReq>();
+        req.needsMoney = true;
+        req.requiredCountOfObject = c.price;
+        req.disconnectWhenAccept = false;
+        req.postAcceptRequirementsErrMsgs = {"come back with money"};
+        engine::GameObject& go = engine.createObject("Tailor");
+        auto& giver = go.addComponent<game::QuestGiverWithAcceptanceRequirements>();
+        giver.disableIfOnline = false;
+        giver.quests = {engine::Ref<game::Quest>(&req)};
+        giver.player = engine::Ref<game::PlayerAttackComponent>(player);
+        giver.currentQuest = engine::Ref<game::Quest>(&req);
+        const auto accepted = [&] {
+            return std::count_if(log.lines().begin(), log.lines().end(),
+                                 [&](const auto& l) { return l.text == "quest accepted: " + std::string(c.quest); });
+        };
+        const auto acceptedBefore = accepted();
+        const std::size_t asked = received(NetworkCore::ACTION_PAY_QUEST_FEE).size();
+        giver.acceptQuest();
+        EXPECT_TRUE(giver.isPayingFee());
+        giver.acceptQuest();  // a second tap while the server decides
+        auto sent = waitReceived(NetworkCore::ACTION_PAY_QUEST_FEE, asked + 1);
+        ASSERT_EQ(sent.size(), asked + 1);
+        EXPECT_EQ(*sent.back().getText("quest"), c.quest);
+        EXPECT_EQ(sent.back().getInt("price"), c.price);
+        ASSERT_TRUE(pumpUntil([&] { return !giver.isPayingFee(); }));
+        if (!c.given) {
+            ASSERT_TRUE(pumpUntil([&] {
+                const auto shown = shownMessages();
+                return std::find(shown.begin(), shown.end(), "come back with money") != shown.end();
+            }));
+        }
+        flush();
+        EXPECT_EQ(accepted() - acceptedBefore, c.given ? 1 : 0);
+        EXPECT_EQ(records::money(server->store(), "alice", "$"), c.serverAfter);
+        EXPECT_EQ(player->getLunchMoney(), c.clientAfter);
+        EXPECT_EQ(received(NetworkCore::ACTION_PAY_QUEST_FEE).size(), asked + 1);
+        for (auto* box : engine.findObjectsOfType<game::MessageBoxBase>()) engine.destroy(&box->gameObject());
+        engine.destroy(&go);
+        engine.destroy(&qo);
+        flush();
+    }
+}
 
 // A player whose records are full: the server keeps nothing more and takes no money.
 class FullRecords : public StoreLoopback {

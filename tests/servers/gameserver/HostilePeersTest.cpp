@@ -12,6 +12,7 @@
 
 #include "Loopback.h"
 #include "gameserver_server/AccountHandlers.h"
+#include "gameserver_server/FeatureHandlers.h"
 #include "gswire/Protocol.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -261,6 +262,19 @@ TEST_F(HostilePeers, NoNewAccountTakesTheGameMastersName) {
   }
   EXPECT_TRUE(ask(peer, Object().putShort("a", 303).putText("email", "fan@x.org").putText("name", "ZEL Fan One"))
                   .getText("pw"));
+}
+
+// A new character starts with the client's 500 in lunch money; a wallet seeded before the account keeps its own.
+TEST_F(HostilePeers, ANewAccountsWalletHoldsWhatItsClientStartsWith) {
+  start();
+  servers::game::records::setMoney(server->store(), "Seeded Fan", "$", 7);
+  Peer peer(*server);
+  ASSERT_TRUE(peer.connectAndLogin("UnAuthed-new"));
+  for (const char* name : {"New Fan", "Seeded Fan"})
+    ASSERT_TRUE(ask(peer, Object().putShort("a", 303).putText("email", std::string(name).substr(0, 3) + "@x.org")
+                              .putText("name", name)).getText("pw")) << name;
+  EXPECT_EQ(servers::game::records::money(server->store(), "New Fan", "$"), 500);
+  EXPECT_EQ(servers::game::records::money(server->store(), "Seeded Fan", "$"), 7);
 }
 
 TEST_F(HostilePeers, ConnectionsOverTheCapAreRefusedWithFewLogLines) {

@@ -22,6 +22,11 @@ void registerFeatureHandlers(GameServer& server);
 namespace records {
 void setMoney(Store& store, std::string_view user, std::string_view currency, std::int64_t amount);
 std::int64_t money(const Store& store, std::string_view user, std::string_view currency);
+// A new character's money, as its client starts it; a wallet seeded before the account came keeps its own.
+constexpr std::int64_t STARTING_MONEY = 500;
+void openWallet(Store& store, std::string_view user);
+// The lunch money a scene quest costs before it is given; a quest without one cannot be paid for.
+void setQuestFee(Store& store, std::string_view quest, std::int32_t price);
 // An owned item: serial (empty: a kind the player holds without a serial yet), name and count.
 void giveItem(Store& store, std::string_view user, std::string_view sn, std::string_view name, std::int32_t count);
 std::int32_t itemCount(const Store& store, std::string_view user, std::string_view sn);
