@@ -160,6 +160,33 @@ TEST_F(BombTest, AGrenadeReleasesOneBombAfterItsColliderGapAndIsGone) {
     }
 }
 
+TEST_F(BombTest, AThrownGrenadeSteppedThroughPhysicsReleasesItsBombWhichGoesOffOnTheGround) {
+    auto& g = make<game::Grenade>("FragGrenade");
+    g.sn = "p,6,FragGrenade";
+    ASSERT_TRUE(g.pickUp(*player));
+    g.setCount(1);
+    g.throwForceMultiplier = 6;  // a lob that comes down a few units ahead
+    g.destroyAfterThrown = 5;    // long enough to land
+    player->setMaxLife(100);
+    player->updateLife(100);
+    auto& target = enemy({0, 0, 6});
+    player->setTarget(&target);
+    g.attack();
+    LocalBombItem* released = nullptr;
+    for (int i = 0; i < 200 && !released; ++i) {
+        eng.step(0.02);
+        for (LocalBombItem* b : eng.findObjectsOfType<LocalBombItem>()) released = b->destroyed ? nullptr : b;
+    }
+    ASSERT_TRUE(released);
+    engine::Ref<LocalBombItem> bomb(released);
+    for (int i = 0; i < 200 && bomb && !bomb->hasExploded; ++i) eng.step(0.02);
+    ASSERT_TRUE(bomb);
+    EXPECT_TRUE(bomb->hasExploded);
+    EXPECT_LT(target.getLife(), 100);
+    EXPECT_FLOAT_EQ(player->getLife(), 100);  // never its thrower
+    EXPECT_EQ(count<game::Grenade>(), 0);
+}
+
 TEST_F(BombTest, AGasStickReleasesOneBombAndStaysUntilItsThrownLifeEnds) {
     auto& s = make<game::FartStick>("GasStick");
     s.sn = "p,3,GasStick";
