@@ -3,6 +3,8 @@
 #include "actors/NetworkAttackComponent.h"
 #include "combat/AttackComponent.h"
 #include "core/ZELUtil.h"
+#include "items/Armour.h"
+#include "items/JetPack.h"
 #include "player/PlayerAttackComponent.h"
 #include "ui/MessageUI.h"
 
@@ -18,22 +20,11 @@ namespace game {
 
 namespace {
 
-// Whether the fighter wears an item of the named class or one derived from it; a class not built into
-// this program is worn by nobody.
-// The first worn item of the named class or one derived from it; none for a class not built into this
-// program.
-VorlikItem* wornOfKind(const AttackComponent& fighter, const std::string& className) {
-    static std::map<std::string, std::unique_ptr<engine::Component>> kinds;
-    auto found = kinds.find(className);
-    if (found == kinds.end()) {
-        const engine::ComponentType* type = engine::ComponentTypes::find(className);
-        found = kinds.emplace(className, type ? type->create() : nullptr).first;
-    }
-    const auto* kind = dynamic_cast<const VorlikItem*>(found->second.get());
-    if (!kind) return nullptr;
-    for (const auto& r : fighter.equippedItems)
-        if (VorlikItem* item = r.get(); item && kind->admits(*item)) return item;
-    return nullptr;
+// Empties one quick or rage slot of the player; the item stays in the inventory.
+void emptySlot(PlayerAttackComponent& player, std::size_t index) {
+    if (index >= player.slots.size() || !player.slots[index]) return;
+    player.slots[index].reset();
+    ZELUtil::refreshPlayerItemSlots();
 }
 
 std::string shortest(float value) {
@@ -138,7 +129,8 @@ void LocalBombItem::applyBombEffect(AttackComponent* fighter) {
     if (!fighter || (attacker && !fighter->canAttack(*attacker))) return;
     if (auto* enemy = dynamic_cast<EnemyAttackComponent*>(fighter); enemy && attacker && attacker == ZELUtil::getPlayer(true))
         enemy->temporarilyBecomeHostile();
-    const float protection = (wornOfKind(*fighter, "MaskB") ? 0.4f : 0.0f) + (wornOfKind(*fighter, "HelmetB") ? 0.6f : 0.0f);
+    const float protection = (fighter->findEquippedOfType<MaskB>() ? MASK_PROTECTION : 0.0f) +
+                             (fighter->findEquippedOfType<HelmetB>() ? HELMET_PROTECTION : 0.0f);
     if (engine().random().value() < protection) return;
     if (stunner) fighter->stun(attacker);
     if (damage > 0) {
@@ -153,10 +145,29 @@ void LocalBombItem::applyBombEffect(AttackComponent* fighter) {
 
 void LocalBombItemLauncherJammer::applyBombEffect(AttackComponent* fighter) {
     if (!fighter) return;
+    engine::Ref<AttackComponent> victim(fighter);
     LocalBombItem::applyBombEffect(fighter);
+    if (!victim) return;
+    if (auto* player = dynamic_cast<PlayerAttackComponent*>(fighter)) {
+        for (std::size_t i = 0; i < 3 && i < player->slots.size(); ++i) {
+            const VorlikItem* item = player->slots[i].get();
+            if (dynamic_cast<const LaunchingWeapon*>(item) || dynamic_cast<const JetPack*>(item) ||
+                dynamic_cast<const RangedWeapon*>(item))
+                emptySlot(*player, i);
+        }
+    }
     if (auto* launcher = dynamic_cast<LaunchingWeapon*>(fighter->currentWeapon.get())) launcher->placeInBag(true);
-    if (VorlikItem* pack = wornOfKind(*fighter, "JetPack")) pack->placeInBag(true);
+    if (auto* pack = fighter->findEquippedOfType<JetPack>()) pack->placeInBag(true);
     if (auto* gun = fighter->findEquippedOfType<RangedWeapon>()) gun->placeInBag(true);
+}
+
+void LocalBombItemSlotSmash::applyBombEffect(AttackComponent* fighter) {
+    if (!fighter) return;
+    engine::Ref<AttackComponent> victim(fighter);
+    LocalBombItem::applyBombEffect(fighter);
+    if (!victim) return;
+    if (auto* player = dynamic_cast<PlayerAttackComponent*>(fighter))
+        emptySlot(*player, std::size_t(engine().random().range(0, int(player->slots.size()))));
 }
 
 // ---- grenade, gas stick, launcher ammunition
@@ -255,6 +266,7 @@ void registerBombTypes() {
     static const bool once = [] {
         registerItemType<LocalBombItem>("LocalBombItem");
         registerItemType<LocalBombItemLauncherJammer>("LocalBombItemLauncherJammer");
+        registerItemType<LocalBombItemSlotSmash>("LocalBombItemSlotSmash");
         registerItemType<Grenade>("Grenade");
         registerItemType<FartStick>("FartStick");
         registerItemType<LauncherAmmo>("LauncherAmmo");

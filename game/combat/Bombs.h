@@ -18,6 +18,8 @@ class LocalBombItem : public GroupedItem {
 public:
     MARROWBY_ITEM_KIND(LocalBombItem)
     static constexpr float PASS_SECONDS = 0.5f;
+    // Chances that worn headgear spares a fighter a pass; they add up.
+    static constexpr float MASK_PROTECTION = 0.4f, HELMET_PROTECTION = 0.6f;
     std::vector<std::string> particlesWhenExecuted;
     float range = 10;
     int loops = 3;
@@ -48,6 +50,14 @@ public:
     MARROWBY_ITEM_KIND(LocalBombItemLauncherJammer)
     void applyBombEffect(AttackComponent* fighter) override;
     static void describe(engine::Schema<LocalBombItemLauncherJammer>& s) { s.inherit<LocalBombItem>(); }
+};
+
+// Also empties one of the local player's six slots, drawn at random, whatever the protection roll.
+class LocalBombItemSlotSmash : public LocalBombItem {
+public:
+    MARROWBY_ITEM_KIND(LocalBombItemSlotSmash)
+    void applyBombEffect(AttackComponent* fighter) override;
+    static void describe(engine::Schema<LocalBombItemSlotSmash>& s) { s.inherit<LocalBombItem>(); }
 };
 
 // Releases an armed copy of its bomb where it first touches something and is gone.

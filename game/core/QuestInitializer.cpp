@@ -1,4 +1,5 @@
 #include "core/QuestInitializer.h"
+#include "player/CarriedItemsKeeper.h"
 #include "core/InfirmaryInitializer.h"
 #include "core/PaddedValue.h"
 
@@ -120,7 +121,10 @@ void QuestInitializer::start() {
     setCurrentLevel();
 
     if (PlayerAttackComponent* p = player.get()) {
-        p->attachItems();
+        // The carried items came along on the player and leave it here (chained weapons rebuild); the keeper
+        // puts them back on before anything replaces this scene, so the bag never stays behind.
+        p->detachItems();
+        if (!p->getComponent<CarriedItemsKeeper>()) p->gameObject().addComponent<CarriedItemsKeeper>();
         p->onSceneSetup();
         p->resetCameraPivot();
         if (auto* collider = p->getComponent<engine::Collider>()) collider->setEnabled(true);

@@ -439,7 +439,8 @@ void Weapon::describe(engine::Schema<Weapon>& s) {
 }
 
 void Weapon::awake() {
-    EquipmentItem::awake();
+    // Instead of the item's own creation steps: a weapon's world tag and condition are the template's or the
+    // saved record's, never the object's tag or a condition raised to the maximum.
     weaponCollider = engine::Ref<engine::Collider>(getComponent<engine::Collider>());
     if (engine::Collider* own = weaponCollider.get()) own->isTrigger = true;
 }

@@ -9,6 +9,7 @@
 #include "items/ItemSerializer.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
+#include "items/WeaponMenus.h"
 #include "ui/GenericListUI.h"
 #include "ui/MessageUI.h"
 
@@ -48,32 +49,6 @@ NetworkCore* hubOf(AttackComponent* fighter) {
     auto* player = dynamic_cast<PlayerAttackComponent*>(fighter);
     if (!player) player = ZELUtil::getPlayer(true);
     return player ? player->getNetworkCore() : nullptr;
-}
-
-GenericListUI* openList() {
-    auto* list = ZELUtil::instantiate<GenericListUI>("GenericListUI");
-    if (!list) {
-        engine::Log::warning("GenericListUI is missing");
-        return nullptr;
-    }
-    list->disablePaging = true;
-    list->setYPadding(40);
-    return list;
-}
-
-ButtonListItem* buttonRow(GenericListUI* list, std::string_view label, ButtonListItem::Action onClick) {
-    auto* row = ZELUtil::instantiate<ButtonListItem>("ButtonListItem2");
-    if (!row) return nullptr;
-    row->setOwnerUI(list);
-    row->setLabel(label, std::move(onClick));
-    return row;
-}
-
-void refreshInventory() {
-    if (InventoryUI_New* inventory = InventoryUI_New::instance.get()) {
-        inventory->returnToList();
-        inventory->reloadMainList();
-    }
 }
 
 } // namespace
@@ -183,65 +158,39 @@ void RangedWeapon::fire(const glm::vec3& origin, const glm::vec3& target) {
 }
 
 bool RangedWeapon::onInventoryUse(AttackComponent& user) {
-    GenericListUI* list = openList();
-    if (!list) return false;
-    list->setTitle(name());
     const engine::Ref<RangedWeapon> self(this);
-    const engine::Ref<AttackComponent> fighter(&user);
-    list->getItems = [self, fighter](GenericListUI::ItemsCallback onGotItems, int, GenericListUI* shown) {
-        RangedWeapon* weapon = self.get();
-        std::vector<GenericListItem*> rows;
-        if (!weapon) {
-            onGotItems(rows);
-            return;
-        }
-        const engine::Ref<GenericListUI> listRef(shown);
-        if (auto* row = buttonRow(shown, weapon->isEquipped() ? "Unequip" : "Equip", [self, fighter, listRef] {
-                if (GenericListUI* open = listRef.get()) open->closeAndReOpenPreviousUI();
-                RangedWeapon* w = self.get();
-                AttackComponent* f = fighter.get();
-                if (w && f) w->EquipmentItem::onInventoryUse(*f);
-                refreshInventory();
-            }))
-            rows.push_back(row);
-        AmmoClip* clip = weapon->loadedAmmo.get();
-        const std::string ammo = MessageUI::translate("Ammo") + ": " + (clip ? clip->name() : MessageUI::translate("Empty"));
-        if (auto* row = buttonRow(shown, ammo, [self, listRef] {
-                if (GenericListUI* open = listRef.get()) open->closeAndReOpenPreviousUI();
-                if (RangedWeapon* w = self.get()) w->openAmmoMenu();
-            }))
-            rows.push_back(row);
-        onGotItems(rows);
-    };
+    weaponmenus::openOptions(
+        *this, user,
+        [self]() -> std::optional<std::string> {
+            AmmoClip* clip = self ? self->loadedAmmo.get() : nullptr;
+            return clip ? std::optional<std::string>(clip->name()) : std::nullopt;
+        },
+        [self] {
+            if (RangedWeapon* w = self.get()) w->openAmmoMenu();
+        });
     return false;
 }
 
 void RangedWeapon::openAmmoMenu() {
-    GenericListUI* list = openList();
-    if (!list) return;
     const engine::Ref<RangedWeapon> self(this);
-    list->getItems = [self](GenericListUI::ItemsCallback onGotItems, int, GenericListUI* shown) {
-        if (RangedWeapon* weapon = self.get()) weapon->showAmmoMenu(onGotItems, shown);
-        else onGotItems({});
-    };
+    weaponmenus::openList([self](const weaponmenus::Rows& onGotRows, GenericListUI* shown) {
+        if (RangedWeapon* weapon = self.get()) weapon->showAmmoMenu(onGotRows, shown);
+        else onGotRows({});
+    });
 }
 
 void RangedWeapon::showAmmoMenu(const std::function<void(const std::vector<GenericListItem*>&)>& onGotItems,
                                 GenericListUI* list) {
-    std::vector<GenericListItem*> rows;
+    std::vector<VorlikItem*> clips;
+    if (AttackComponent* holder = owner.get())
+        for (AmmoClip* clip : holder->getItemsOfType<AmmoClip>()) clips.push_back(clip);
     const engine::Ref<RangedWeapon> self(this);
-    const engine::Ref<GenericListUI> listRef(list);
-    if (AttackComponent* holder = owner.get()) {
-        for (AmmoClip* clip : holder->getItemsOfType<AmmoClip>()) {
-            if (auto* row = buttonRow(list, clip->name(), [self, listRef, pick = engine::Ref<AmmoClip>(clip)] {
-                    if (GenericListUI* open = listRef.get()) open->closeAndReOpenPreviousUI();
-                    if (RangedWeapon* w = self.get()) w->setLoadedAmmo(pick.get());
-                }))
-                rows.push_back(row);
-        }
-    }
-    if (list) list->setTitle(MessageUI::translate(rows.empty() ? "You have no ammo!" : "Choose Ammo"));
-    if (onGotItems) onGotItems(rows);
+    weaponmenus::ammoRows(
+        list, clips,
+        [self](VorlikItem& chosen) {
+            if (RangedWeapon* w = self.get()) w->setLoadedAmmo(dynamic_cast<AmmoClip*>(&chosen));
+        },
+        onGotItems);
 }
 
 std::string RangedWeapon::getStatsText() const {

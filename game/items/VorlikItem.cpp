@@ -81,6 +81,7 @@ void VorlikItem::describe(engine::Schema<VorlikItem>& s) {
         .field("description", &VorlikItem::description)
         .field("spin", &VorlikItem::spin)
         .field("spinSpeed", &VorlikItem::spinSpeed)
+        .field("assignedTag", &VorlikItem::assignedTag)
         .field("carryingWeight", &VorlikItem::carryingWeight)
         .field("pickupSound", &VorlikItem::pickupSound)
         .field("useSound", &VorlikItem::useSound)

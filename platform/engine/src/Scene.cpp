@@ -1,6 +1,8 @@
 #include "engine/Scene.h"
 
 #include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Ref.h"
 #include "engine/Resources.h"
 
 #include <algorithm>
@@ -293,6 +295,12 @@ void SceneManager::finishLoad(SceneOperation& op) {
         return;
     }
     if (op.mode_ == LoadSceneMode::Single) {
+        // Objects that outlive the load hear of it while the scenes still stand ("onSceneReplacing", the next
+        // scene's name), so they can take back what they left there.
+        std::vector<Ref<GameObject>> keepers;
+        for (GameObject* root : persistent_->rootObjects()) keepers.emplace_back(root);
+        for (auto& keeper : keepers)
+            if (GameObject* o = keeper.get()) o->broadcastMessage("onSceneReplacing", std::any(std::string(op.name_)));
         while (!scenes_.empty()) {
             destroyScene(*scenes_.back());
             scenes_.pop_back();

@@ -4,8 +4,11 @@
 #include "CombatFixture.h"
 
 #include "combat/Bombs.h"
+#include "items/Armour.h"
 
 #include "engine/world/Media.h"
+
+#include <set>
 
 namespace {
 
@@ -157,6 +160,33 @@ TEST_F(BombTest, AGrenadeReleasesOneBombAfterItsColliderGapAndIsGone) {
     }
 }
 
+TEST_F(BombTest, AThrownGrenadeSteppedThroughPhysicsReleasesItsBombWhichGoesOffOnTheGround) {
+    auto& g = make<game::Grenade>("FragGrenade");
+    g.sn = "p,6,FragGrenade";
+    ASSERT_TRUE(g.pickUp(*player));
+    g.setCount(1);
+    g.throwForceMultiplier = 6;  // a lob that comes down a few units ahead
+    g.destroyAfterThrown = 5;    // long enough to land
+    player->setMaxLife(100);
+    player->updateLife(100);
+    auto& target = enemy({0, 0, 6});
+    player->setTarget(&target);
+    g.attack();
+    LocalBombItem* released = nullptr;
+    for (int i = 0; i < 200 && !released; ++i) {
+        eng.step(0.02);
+        for (LocalBombItem* b : eng.findObjectsOfType<LocalBombItem>()) released = b->destroyed ? nullptr : b;
+    }
+    ASSERT_TRUE(released);
+    engine::Ref<LocalBombItem> bomb(released);
+    for (int i = 0; i < 200 && bomb && !bomb->hasExploded; ++i) eng.step(0.02);
+    ASSERT_TRUE(bomb);
+    EXPECT_TRUE(bomb->hasExploded);
+    EXPECT_LT(target.getLife(), 100);
+    EXPECT_FLOAT_EQ(player->getLife(), 100);  // never its thrower
+    EXPECT_EQ(count<game::Grenade>(), 0);
+}
+
 TEST_F(BombTest, AGasStickReleasesOneBombAndStaysUntilItsThrownLifeEnds) {
     auto& s = make<game::FartStick>("GasStick");
     s.sn = "p,3,GasStick";
@@ -210,6 +240,123 @@ TEST_F(BombTest, HomingAmmoTurnsToAPointSixAboveTheCurrentOpponentEachStep) {
     player->setTarget(&second);
     run(0.04);
     EXPECT_GT(facing(second), 0.98f);
+}
+
+template <class T>
+T& worn(game::AttackComponent& wearer) {
+    auto& piece = engine::Engine::current().createObject(typeid(T).name()).addComponent<T>();
+    piece.owner = engine::Ref<game::AttackComponent>(&wearer);
+    wearer.equippedItems.emplace_back(&piece);
+    return piece;
+}
+
+TEST_F(BombTest, AWornMaskAndHelmetSpareTheirShareOfThePasses) {
+    struct Case {
+        bool mask, helmet;
+        double spared;
+    };
+    const Case cases[] = {{false, false, 0.0}, {true, false, 0.4}, {false, true, 0.6}, {true, true, 1.0}};
+    LocalBombItem& bomb = make("StinkBomb");
+    bomb.owner = engine::Ref<game::AttackComponent>(player);
+    bomb.stunner = false;
+    constexpr int PASSES = 600;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mask) + std::to_string(c.helmet));
+        auto& victim = enemy({0, 0, 3});
+        if (c.mask) worn<game::MaskB>(victim);
+        if (c.helmet) worn<game::HelmetB>(victim);
+        int spared = 0;
+        for (int i = 0; i < PASSES; ++i) {
+            victim.updateLife(100);
+            bomb.applyBombEffect(&victim);
+            spared += victim.getLife() == 100;
+        }
+        EXPECT_NEAR(double(spared) / PASSES, c.spared, 0.06);
+        if (c.spared == 0.0 || c.spared == 1.0) EXPECT_DOUBLE_EQ(double(spared) / PASSES, c.spared);
+        eng.destroy(&victim.gameObject());
+        eng.step(0.02);
+    }
+}
+
+class SlotBombTest : public BombTest {
+public:
+    SlotBombTest() {
+        thrower = &enemy({0, 0, 4});
+        // Spared by every roll: what the variants strip goes whatever the roll.
+        worn<game::MaskB>(*player);
+        worn<game::HelmetB>(*player);
+        player->setMaxLife(100);
+        player->updateLife(100);
+    }
+    template <class T>
+    T& carried(const std::string& name) {
+        auto& item = eng.createObject(name).addComponent<T>();
+        item.owner = engine::Ref<game::AttackComponent>(player);
+        player->itemList.emplace_back(&item);
+        return item;
+    }
+    template <class B>
+    B& bomb() {
+        auto& b = eng.createObject("SlotBomb").addComponent<B>();
+        b.owner = engine::Ref<game::AttackComponent>(thrower);
+        b.damage = 0.1f;
+        return b;
+    }
+    game::AttackComponent* thrower = nullptr;
+};
+
+TEST_F(SlotBombTest, TheJammerEmptiesQuickSlotsHoldingLaunchersJetPacksOrFirearmsAndBagsTheHeldLauncher) {
+    auto* launcher = game::ZELUtil::instantiate<game::LaunchingWeapon>("PotatoLauncher");
+    ASSERT_TRUE(launcher);
+    launcher->sn = "p,9,PotatoLauncher";
+    ASSERT_TRUE(launcher->pickUp(*player));
+    ASSERT_EQ(player->currentWeapon.get(), launcher);
+    auto& gun = carried<game::RangedWeapon>("Gun");
+    auto& star = carried<game::ThrowingWeapon>("Star");
+    auto& rageGun = carried<game::RangedWeapon>("RageGun");
+    player->slots[0] = engine::Ref<game::VorlikItem>(launcher);
+    player->slots[1] = engine::Ref<game::VorlikItem>(&gun);
+    player->slots[2] = engine::Ref<game::VorlikItem>(&star);
+    player->slots[3] = engine::Ref<game::VorlikItem>(&rageGun);  // a rage slot: not the jammer's
+    const std::size_t items = player->itemList.size();
+
+    bomb<game::LocalBombItemLauncherJammer>().applyBombEffect(player);
+    EXPECT_FLOAT_EQ(player->getLife(), 100);  // the roll spared the player
+    EXPECT_FALSE(player->slots[0]);
+    EXPECT_FALSE(player->slots[1]);
+    EXPECT_EQ(player->slots[2].get(), &star);
+    EXPECT_EQ(player->slots[3].get(), &rageGun);
+    EXPECT_EQ(player->currentWeapon.get(), nullptr);
+    EXPECT_FALSE(launcher->isEquipped());
+    EXPECT_EQ(player->itemList.size(), items);  // emptied slots keep their items
+}
+
+TEST_F(SlotBombTest, TheSlotSmashEmptiesOneOfTheSixSlotsAtRandomWhateverTheRoll) {
+    std::vector<game::VorlikItem*> items;
+    for (int i = 0; i < 6; ++i) {
+        items.push_back(&carried<game::ThrowingWeapon>("Item" + std::to_string(i)));
+        player->slots[std::size_t(i)] = engine::Ref<game::VorlikItem>(items.back());
+    }
+    auto& smash = bomb<game::LocalBombItemSlotSmash>();
+    std::set<std::size_t> emptied;
+    for (int pass = 0; pass < 40; ++pass) {
+        for (std::size_t i = 0; i < 6; ++i) player->slots[i] = engine::Ref<game::VorlikItem>(items[i]);
+        smash.applyBombEffect(player);
+        int left = 0;
+        for (std::size_t i = 0; i < 6; ++i) {
+            if (player->slots[i]) ++left;
+            else emptied.insert(i);
+        }
+        ASSERT_EQ(left, 5);
+    }
+    EXPECT_EQ(emptied.size(), 6u);  // every slot can be hit
+    EXPECT_FLOAT_EQ(player->getLife(), 100);
+    EXPECT_EQ(player->itemList.size(), 6u);
+    // Another fighter has no slots: only the blast.
+    auto& other = enemy({0, 0, 2});
+    smash.owner = engine::Ref<game::AttackComponent>(player);
+    smash.applyBombEffect(&other);
+    EXPECT_FLOAT_EQ(other.getLife(), 90);
 }
 
 } // namespace

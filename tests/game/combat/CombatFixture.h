@@ -120,6 +120,7 @@ public:
         W& w = o.addComponent<W>();
         w.setMaxDamage(damage);
         w.setDamage(damage);
+        w.setLife(w.getMaxLife());  // a weapon's condition is its template's; this one has none
         w.owner = engine::Ref<game::AttackComponent>(&holder);
         holder.currentWeapon = engine::Ref<game::Weapon>(&w);
         holder.equippedItems.emplace_back(&w);

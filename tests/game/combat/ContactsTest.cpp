@@ -83,6 +83,7 @@ TEST_F(ContactsTest, AnArmedAttackerHitsOnlyWithItsWeaponAndAThrownWeaponNeverBy
     engine::GameObject& fist = part("fist", "enemyLimb", &attacker->gameObject());
     engine::GameObject& blade = part("blade", "playerLimb", &attacker->gameObject());
     auto& w = blade.addComponent<game::Weapon>();
+    w.setLife(w.getMaxLife());  // a weapon's condition comes from its template; this one has none
     w.owner = engine::Ref<AttackComponent>(attacker);
     attacker->currentWeapon = engine::Ref<game::Weapon>(&w);
     EXPECT_FLOAT_EQ(touch(fist), 0);
@@ -118,6 +119,7 @@ TEST_F(ContactsTest, AFlyingWeaponHurtsOnlyWhileMoving) {
     auto& w = thrown.addComponent<game::Weapon>();
     w.setMaxDamage(5);
     w.setDamage(5);
+    w.setLife(w.getMaxLife());
     auto& body = thrown.addComponent<engine::Rigidbody>();
     body.setUseGravity(false);
     EXPECT_FLOAT_EQ(touch(thrown), 0);  // no owner

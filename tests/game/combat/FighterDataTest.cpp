@@ -142,6 +142,7 @@ TEST_F(FighterDataTest, StartingItemsAndEquipmentAreCopiedToTheFighter) {
     apple.carryingWeight = 2;
     auto& bat = eng.createObject("Bat").addComponent<game::Weapon>();
     bat.carryingWeight = 0;
+    bat.setLife(bat.getMaxLife());  // a weapon's condition is its template's
     auto& helmet = eng.createObject("Cap").addComponent<game::Helmet>();
     helmet.carryingWeight = 0;
     engine::GameObject& o = eng.createObject("carrier");

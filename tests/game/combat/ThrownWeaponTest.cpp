@@ -151,6 +151,27 @@ TEST_F(ThrownWeaponTest, TheAttackThrowsAtTheOpponentOrTenAheadAndTheFlyingPiece
     EXPECT_EQ(objectsNamed("StarSpark"), 1);
 }
 
+TEST_F(ThrownWeaponTest, AThrownPieceSteppedThroughPhysicsHurtsTheFighterItReachesOnce) {
+    ThrowingWeapon& stack = held("ThrowingStar", *player, 5);
+    stack.throwForceMultiplier = 16;
+    auto& enemy = fighter("Enemy", {0, 0, 12}, 1);
+    enemy.setMaxLife(100);
+    enemy.updateLife(100);
+    player->setTarget(&enemy);
+    stack.attack();
+    // A wide, tall body: the throw rises 3 above its aim and may drift with its spin.
+    enemy.getComponent<engine::CapsuleCollider>()->setEnabled(false);
+    auto& body = enemy.gameObject().addComponent<engine::BoxCollider>();
+    body.isTrigger = true;
+    body.size = {8, 12, 1};
+    for (int i = 0; i < 150 && enemy.getLife() == 100; ++i) eng.step(0.02);
+    EXPECT_LT(enemy.getLife(), 100);
+    EXPECT_FLOAT_EQ(player->getLife(), player->getMaxLife());  // leaving the thrower's hand hurts nobody
+    for (int i = 0; i < 20; ++i) eng.step(0.02);
+    EXPECT_EQ(objectsNamed("StarSpark"), 1);  // the impact shows once
+    EXPECT_EQ(stack.getCount(), 4);
+}
+
 TEST_F(ThrownWeaponTest, StackTextsWeightRecordAndPlaceholders) {
     ThrowingWeapon& stack = held("ThrowingStar", *player, 25);
     EXPECT_FLOAT_EQ(stack.getCarryingWeight(), 5.0f);

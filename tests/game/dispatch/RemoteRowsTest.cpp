@@ -405,6 +405,7 @@ TEST_F(RemoteRowsTest, ShotsHitTheLocalPlayerWithinTheGunsRangeAndAnUnarmedShoot
     EXPECT_EQ(alice.getLife(), alice.getMaxLife());
 
     auto& gun = engine.createObject("gun").addComponent<game::RangedWeapon>();
+    gun.setLife(gun.getMaxLife());  // a weapon's condition is its template's
     gun.setRange(20);
     bob->currentWeapon = engine::Ref<game::Weapon>(&gun);
     struct Case {
@@ -461,6 +462,7 @@ TEST_F(NpcShotTest, AKnownNpcWithAGunInRangeHitsTheLocalPlayer) {
     game::NPCAttackComponent* npc = pool->spawnNPC("Thug", 12, 5, false);
     ASSERT_NE(npc, nullptr);
     auto& gun = engine.createObject("npcGun").addComponent<game::RangedWeapon>();
+    gun.setLife(gun.getMaxLife());
     gun.setRange(10);
     npc->currentWeapon = engine::Ref<game::Weapon>(&gun);
     struct Case {

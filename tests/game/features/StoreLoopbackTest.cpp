@@ -44,7 +44,7 @@ protected:
         engine.scenes().loadScene("World");
         item("misc/Apple", "GroupedItem", {{"price", 10}});
         item("weapons/Sword", "Weapon", {{"price", 40}});
-        item("weapons/Bat", "Weapon", {{"price", 20}});
+        item("weapons/Bat", "Weapon", {{"price", 20}, {"life", 100}});
         item("weapons/OldBat", "WornOutBat", {{"price", 20}});
         item("misc/Gem", "GroupedItem", {{"price", 1}, {"vipTokensRequired", 10}, {"carryingWeight", 0}});
         item("misc/VIP Token", "VipToken", {{"price", 5}, {"carryingWeight", 0}});

@@ -79,7 +79,7 @@ protected:
         item("armor/Hat", "TestHat", {{"price", 2500}, {"maxLife", 100}});
         item("armor/Glove", "TestGlove", {{"price", 400}, {"maxLife", 50}});
         item("armor/Pack", "BackPack", {{"capacity", 3}});
-        item("weapons/Bat", "Weapon", {{"damage", 10}, {"maxDamage", 10}, {"clash", 2}, {"maxClash", 2}});
+        item("weapons/Bat", "Weapon", {{"damage", 10}, {"maxDamage", 10}, {"clash", 2}, {"maxClash", 2}, {"life", 100}});
     }
     ~ItemTest() override {
         VorlikItem::ignoreCapacity = false;

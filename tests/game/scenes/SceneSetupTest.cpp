@@ -4,6 +4,7 @@
 #include "actors/NetworkAttackComponent.h"
 #include "core/InfirmaryInitializer.h"
 #include "core/SceneInitializers.h"
+#include "combat/ChainedWeapon.h"
 #include "items/ItemClasses.h"
 #include "items/VorlikItem.h"
 #include "quests/NewQuest.h"
@@ -25,11 +26,16 @@ using scenetest::expectNear;
 
 namespace {
 
-// A carried item that notes where it was put.
+// A carried item that notes where it was put and taken from, and whether its scene still stood then.
 class NotingItem : public game::VorlikItem {
 public:
-    void attachTo(engine::Transform& character) override { attachedTo.push_back(&character); }
-    std::vector<engine::Transform*> attachedTo;
+    void attachTo(engine::Transform& character) override {
+        attachedTo.push_back(&character);
+        attachedWhileIn.push_back(engine().scenes().activeScene() ? engine().scenes().activeScene()->name() : "");
+    }
+    void detachFrom(engine::Transform& character) override { detachedFrom.push_back(&character); }
+    std::vector<engine::Transform*> attachedTo, detachedFrom;
+    std::vector<std::string> attachedWhileIn;
 };
 
 class SetUp : public scenetest::SceneTest {
@@ -90,7 +96,7 @@ TEST_F(SetUp, RangedWeaponsAreBaggedOnlyWhereTheSceneForbidsThem) {
     }
 }
 
-TEST_F(SetUp, CarriedItemsArePutOnAndTheCameraLooksThePlayersWay) {
+TEST_F(SetUp, CarriedItemsLeaveThePlayerAtSetUpGoBackOnBeforeTheSceneGoesAndTheCameraLooksThePlayersWay) {
     nlohmann::json description = {
         {"objects",
          {{{"name", "QuestInitializer"}, {"components", {{{"type", "QuestInitializer"}}}}},
@@ -110,11 +116,55 @@ TEST_F(SetUp, CarriedItemsArePutOnAndTheCameraLooksThePlayersWay) {
     player->cameraPivot = &pivot;
     ZELUtil::previousPortalId = 3;
     enter("Turned");
-    ASSERT_EQ(item.attachedTo.size(), 1u);
-    EXPECT_EQ(item.attachedTo[0], &player->transform());
+    ASSERT_EQ(item.detachedFrom.size(), 1u);
+    EXPECT_EQ(item.detachedFrom[0], &player->transform());
+    EXPECT_TRUE(item.attachedTo.empty());
     const glm::vec3 looks = pivot.transform().forward();
     EXPECT_NEAR(looks.x, 1, 1e-4);
     EXPECT_NEAR(looks.z, 0, 1e-4);
+    // Any load that replaces the scene, not only the player's own travel, puts the items back on first.
+    eng.scenes().registerScene("Elsewhere", [](engine::Scene&) {});
+    enter("Elsewhere");
+    ASSERT_EQ(item.attachedTo.size(), 1u);
+    EXPECT_EQ(item.attachedTo[0], &player->transform());
+    EXPECT_EQ(item.attachedWhileIn[0], "Turned");
+    // A scene without a set-up leaves them on the player; the next load puts them on again, which changes nothing.
+    enter("Start");
+    ASSERT_EQ(item.attachedTo.size(), 2u);
+    EXPECT_EQ(item.attachedWhileIn[1], "Elsewhere");
+    EXPECT_EQ(item.detachedFrom.size(), 1u);
+}
+
+TEST_F(SetUp, BaggedItemsAndAChainedWeaponComeThroughAnySceneChange) {
+    registerScene("First", "QuestInitializer", nlohmann::json::object());
+    registerScene("Second", "QuestInitializer", nlohmann::json::object());
+    enter("First");
+    auto* star = dynamic_cast<game::ThrowingWeapon*>(game::instantiateItem("ThrowingStar"));
+    auto* chucks = dynamic_cast<game::Weapon*>(game::instantiateItem("Nunchucks"));
+    ASSERT_TRUE(star && chucks);
+    game::VorlikItem::ignoreCapacity = true;
+    ASSERT_TRUE(star->pickUp(*player));
+    ASSERT_TRUE(chucks->pickUp(*player));
+    game::VorlikItem::ignoreCapacity = false;
+    ASSERT_TRUE(star->placeInBag(true));
+    ASSERT_TRUE(chucks->placeInBag(true));
+    chucks->setLife(33);
+    engine::Ref<game::VorlikItem> keptStar(star);
+    // Bagged items lie in the scene, off the player; a load straight through the scene manager.
+    ASSERT_EQ(star->transform().parent(), nullptr);
+    enter("Second");
+    ASSERT_TRUE(keptStar);
+    EXPECT_TRUE(player->holdsItem(*star));
+    EXPECT_EQ(star->transform().parent(), nullptr);  // off the player again in the new scene
+    eng.runFor(1.2, 0.05);
+    const auto chained = player->getItemsOfType<game::ChainedWeapon>();
+    ASSERT_EQ(chained.size(), 1u);
+    EXPECT_NE(chained[0], chucks);  // rebuilt from its record after the detach
+    EXPECT_FALSE(chained[0]->isEquipped());
+    EXPECT_EQ(chained[0]->getLife(), 33);
+    enter("First");
+    EXPECT_TRUE(keptStar);
+    ASSERT_EQ(player->getItemsOfType<game::ChainedWeapon>().size(), 1u);
 }
 
 TEST_F(SetUp, WorldMapIsKeptAndHidden) {
