@@ -8,6 +8,7 @@
 #include "core/ZELUtil.h"
 #include "player/ChainedListUI.h"
 #include "player/PlayerAttackComponent.h"
+#include "player/PlayerObject.h"
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -44,7 +45,7 @@ const T* entry(const std::vector<T>& table, int index) {
 void CharacterRoom::start() {
     std::string stored;
     if (engine().find("CharacterRoomUI") && engine().find("CharacterRoot"))
-        if (auto* player = ZELUtil::findOrCreate<PlayerAttackComponent>("Player")) stored = player->getCharacterSettings();
+        if (auto* player = playerIn(engine().find("Player"))) stored = player->getCharacterSettings();
 
     pages.clear();
     std::vector<engine::GameObject*> tagged = engine().findAllWithTag(PAGE_TAG);
@@ -207,7 +208,7 @@ void CharacterRoom::done() {
 void CharacterRoom::confirmSettings() {
     confirmed = true;
     const std::string s = getSettingsString();
-    auto* player = ZELUtil::findOrCreate<PlayerAttackComponent>("Player");
+    auto* player = playerIn(engine().find("Player"));
     if (!player) {
         engine::Log::warning("no player to give the look to");
         return;

@@ -103,6 +103,8 @@ void PlayerAttackComponent::start() {
         a->setController(animOverride);
     }
     AttackComponent::start();
+    // A resumed game's saved state comes first: its attack levels and bars win over the defaults below.
+    if (GameStart::resumeGame) load();
     if (getHandAttackLevel() == 0) setHandAttackLevel(GameStart::isHomeBaseInfirmary() ? 1 : 2);
     if (getWeaponAttackLevel() == 0) setWeaponAttackLevel(GameStart::isHomeBaseInfirmary() ? 1 : 2);
     setEnemyPanelVisible(false);
@@ -118,7 +120,6 @@ void PlayerAttackComponent::start() {
     }
     setupFalls();
     for (int trigger : {BTN_A_TAP, BTN_B_TAP, BTN_C_TAP, BTN_D_TAP}) tapCounts[trigger] = 0;
-    if (GameStart::resumeGame) load();
 }
 
 void PlayerAttackComponent::announceMove(bool force) {

@@ -666,6 +666,7 @@ TEST_F(ServerQuestTest, TheEquipStepPutsACarriedWeaponInTheHandOnlineWithoutACla
         if (c.holding) {
             held = &makeItem<game::Weapon>("Held Bat", std::string("S-1"));
             held->setMaxLife(100);
+            held->setLife(100);  // a weapon is made as its template has it, here with no condition
             ASSERT_TRUE(held->pickUp(p));
             ASSERT_EQ(p.currentWeapon.get(), held);
         }

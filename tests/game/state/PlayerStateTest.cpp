@@ -404,6 +404,28 @@ TEST_F(PlayerStateTest, SaveThenSignInAgainAndLoadBringsTheStateBack) {
     EXPECT_FALSE(game::ZELUtil::soundFXOff);
 }
 
+// The saved state loads before the start's defaults: a record written before the attack levels existed
+// still leaves a player who can fight, and one that has them keeps them.
+TEST_F(PlayerStateTest, AResumedStartLoadsTheRecordBeforeTheAttackLevelDefaults) {
+    for (const auto& [hand, weapon, wantHand, wantWeapon] : {std::tuple{0, 0, 2, 2}, std::tuple{3, 4, 3, 4}}) {
+        auto record = std::make_shared<ItemSerializer>();
+        record->reset();
+        record->addLong("hasSavedGame", 1);
+        record->addLong("lunchMoney", 77);
+        if (hand) record->addLong("handAtk", hand);
+        if (weapon) record->addLong("weaponAtk", weapon);
+        game::GameStart::itemSerializer = record;
+        game::GameStart::resumeGame = true;
+        auto& p = engine.createObject("resumed").addComponent<PlayerAttackComponent>();
+        engine.step(0.02);  // start
+        EXPECT_FALSE(game::GameStart::resumeGame);
+        EXPECT_EQ(p.getLunchMoney(), 77);
+        EXPECT_EQ(p.getHandAttackLevel(), wantHand) << hand;
+        EXPECT_EQ(p.getWeaponAttackLevel(), wantWeapon) << weapon;
+        engine.destroyImmediate(&p.gameObject());
+    }
+}
+
 TEST_F(PlayerStateTest, AClanMembersBadgeStaysAndALeadersGoes) {
     for (const bool leader : {false, true}) {
         SCOPED_TRACE(leader);
