@@ -50,6 +50,18 @@ std::optional<gs::Bytes> parseToken(std::string_view hex) {
 
 std::optional<std::map<std::string, gs::Bytes>> tokens;
 
+// A save piece awaiting its answer on a connection given up gets none (the server drops a session's pieces
+// with it): the save ends as unanswered at once instead of by its time-out, which would hold up a trip and
+// every save behind it; the save's own retry sends it again from the next room.
+void endSaveOfDroppedConnection(std::unordered_map<std::int16_t, std::shared_ptr<PendingRequest>>& pendingRequests) {
+    auto it = pendingRequests.find(ActionCodes::ACTION_SAVE_STATE);
+    if (it == pendingRequests.end()) return;
+    std::shared_ptr<PendingRequest> pending = it->second;
+    pending->answered = true;
+    pendingRequests.erase(it);
+    if (pending->callback) pending->callback(true, nullptr);
+}
+
 } // namespace
 
 // ---- class state
@@ -224,6 +236,7 @@ void NetworkCore::connect() {
         unregisterHandlers(*client);
         client->killConnection();
         retiredClients.push_back(std::move(client));
+        endSaveOfDroppedConnection(pendingRequests);
     }
     gs::Config config;
     config.host = *address;
@@ -365,6 +378,7 @@ void NetworkCore::dropClient() {
     currentRoom = nullptr;
     // This may run inside the client's own event dispatch: it is freed next frame.
     retiredClients.push_back(std::move(client));
+    endSaveOfDroppedConnection(pendingRequests);
 }
 
 void NetworkCore::disconnect() {

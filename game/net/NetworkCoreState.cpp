@@ -16,6 +16,7 @@ struct NetworkCore::SaveJob {
     std::int32_t length = 0;  // UTF-16 units of the whole text, as the server counts
     ResponseCallback callback;
     std::vector<std::int64_t> handledMessageIds;
+    const gs::Client* connection = nullptr;  // the server keeps the pieces per session
 };
 
 namespace {
@@ -74,12 +75,25 @@ bool NetworkCore::requestSaveState(std::string stateText, ResponseCallback callb
     job->length = static_cast<std::int32_t>(ZELUtil::utf16Length(stateText));
     job->callback = std::move(callback);
     job->handledMessageIds = std::move(handledMessageIds);
+    job->connection = client.get();
     startRoutine(saveState(std::move(job), 0));
     return true;
 }
 
 engine::Routine NetworkCore::saveState(std::shared_ptr<SaveJob> job, std::size_t n) {
     if (n > 0) co_await engine::seconds(PIECE_PAUSE_SECONDS);
+
+    auto finish = [this, job](bool timedOut, const gs::Object* answer) {
+        // Cleared before the callback, so that the caller may start the next save from it.
+        saveStateInProgress = false;
+        if (job->callback) job->callback(timedOut, answer);
+    };
+    // The connection that holds the pieces so far was dropped during the pause: the rest could only be
+    // refused, so the save ends as unanswered now and its caller saves again from the next room.
+    if (n > 0 && client.get() != job->connection) {
+        finish(true, nullptr);
+        co_return;
+    }
 
     gs::Object request;
     request.putShort("a", ACTION_SAVE_STATE)
@@ -88,12 +102,6 @@ engine::Routine NetworkCore::saveState(std::shared_ptr<SaveJob> job, std::size_t
         .putLongArray("amd", job->handledMessageIds)
         .putBool("end", n + 1 == job->pieces.size())
         .putBytes("serializedSavedState", stringToBytes(job->pieces[n]));
-
-    auto finish = [this, job](bool timedOut, const gs::Object* answer) {
-        // Cleared before the callback, so that the caller may start the next save from it.
-        saveStateInProgress = false;
-        if (job->callback) job->callback(timedOut, answer);
-    };
 
     const bool registered = sendRequest(request, 0, [this, job, n, finish](bool timedOut, const gs::Object* answer) {
         if (timedOut || !answer) return finish(true, nullptr);

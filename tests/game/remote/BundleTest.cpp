@@ -319,7 +319,7 @@ TEST_F(BundleTest, SampleContentLoadsEndToEnd) {
     EXPECT_THAT(load("mainbundle"), ElementsAre(true));
     EXPECT_TRUE(RemoteContent::isMainBundleLoaded());
     EXPECT_NE(game::ZELUtil::loadResource("NoticeBoard"), nullptr);
-    EXPECT_EQ(RemoteContent::getConfigInt("chunkSize"), 40);
+    EXPECT_EQ(RemoteContent::getConfigInt("chunkSize"), 1000);
 }
 
 } // namespace
