@@ -87,9 +87,10 @@ protected:
     }
     void TearDown() override { l10n::Localization::shared().clear(); }
 
-    // What the player reads for a key, by the same path the message boxes use.
+    // An entry the message boxes show as it is (not empty, not marked as missing).
     static bool hasText(const std::string& key) {
-        return game::MessageUI::translateWithArg(key, std::nullopt) != key && l10n::Localization::shared().hasKey(key);
+        const auto text = l10n::Localization::shared().lookup(key);
+        return text && !text->empty() && text->find(game::MessageUI::MISSING_MARK) == std::string::npos;
     }
 };
 
