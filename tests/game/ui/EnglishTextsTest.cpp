@@ -50,7 +50,7 @@ std::vector<CallSiteKey> keysAtCallSites() {
         R"(\b(showMessage|showNewMessage|showConfirmation|logGameMessage|logServerMessage|blockingMessage|)"
         R"(translate|translateWithArg|tell|tellBlocking|tellAbout|tellLimit|confirm|confirmAbout|showGameMessage|)"
         R"(showQuitMessage|showBlocking|showBlockingNextFrame|popup|fail)\(\s*(?:\*this,\s*)?)"
-        R"((?:std::vector<std::string>)?\{?\s*"([A-Za-z][A-Za-z0-9_\-]*)")");
+        R"re((?:std::vector<std::string>)?\{?\s*"([A-Za-z][A-Za-z0-9_\-]*)")re");
     std::vector<CallSiteKey> out;
     for (const char* root : {"game", "apps/client"}) {
         for (const auto& entry : fs::recursive_directory_iterator(SOURCE_DIR / root)) {
