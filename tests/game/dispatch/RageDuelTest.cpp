@@ -13,6 +13,7 @@
 #include "inventory/InventoryUI_New.h"
 #include "items/ItemClasses.h"
 #include "player/PlayerAttackComponent.h"
+#include "ui/MessageUI.h"
 
 #include "engine/world/Navigation.h"
 #include "l10n/Localization.h"
@@ -495,7 +496,7 @@ TEST_F(RageMoveTest, UseRefusesInOrderThenSpendsRageAndCoolsDown) {
     EXPECT_TRUE(m.isCooledDown());
     m.onInventoryUse(*me);
     EXPECT_FLOAT_EQ(me->getRage(), 75);
-    EXPECT_EQ(shown().find("levelErr"), std::string::npos);
+    EXPECT_EQ(shown().find(game::MessageUI::translate("levelErr")), std::string::npos);
 }
 
 TEST_F(RageMoveTest, WeaponTierAndLevelRules) {
@@ -528,7 +529,7 @@ TEST_F(RageMoveTest, WeaponTierAndLevelRules) {
         EXPECT_FLOAT_EQ(me->getRage(), c.runs ? 25 : 50);
         engine.step(1.0 / 60);
         engine.step(1.0 / 60);
-        if (c.message) EXPECT_NE(shown().find(c.message), std::string::npos) << shown();
+        if (c.message) EXPECT_NE(shown().find(game::MessageUI::translate(c.message)), std::string::npos) << shown();
         for (const char* box : {"MessageUI", "MessageUI_New"})
             if (engine::GameObject* o = engine.find(box)) engine.destroyImmediate(o);
         me->currentWeapon.reset();
