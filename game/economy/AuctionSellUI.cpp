@@ -5,9 +5,8 @@
 #include "core/ZELUtil.h"
 #include "economy/AuctionBuyUI.h"
 #include "economy/NamedWidgets.h"
-#include "economy/StorePlaceholder.h"
+#include "economy/PickedItemCopy.h"
 #include "items/ItemClasses.h"
-#include "items/ItemSerializer.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
 #include "services/PlatformServices.h"
@@ -15,7 +14,6 @@
 
 #include <engine/Engine.h>
 #include <engine/Log.h>
-#include <engine/world/Physics.h>
 #include <fmt/format.h>
 #include <ui/Controls.h>
 #include <ui/Graphics.h>
@@ -38,22 +36,7 @@ void setText(const engine::Ref<ui::Text>& label, const std::string& text) {
 
 void AuctionSellUI::setItem(VorlikItem& picked) {
     sourceItem = &picked;
-    engine::GameObject* copy = engine().instantiate(picked.gameObject(), &transform());
-    if (!copy) {
-        engine::Log::warning("no copy of " + picked.gameObject().name());
-        return;
-    }
-    copy->setName(picked.gameObject().name());
-    auto* body = copy->getComponent<engine::Rigidbody>();
-    if (!body) body = &copy->addComponent<engine::Rigidbody>();
-    body->setKinematic(true);
-    VorlikItem* shown = copy->getComponent<VorlikItem>();
-    if (!shown) return;
-    ItemSerializer record;
-    record.reset();
-    picked.saveToItemList(0, record);
-    shown->loadToItemList(0, record);
-    item = shown;
+    if (VorlikItem* shown = copyPickedItem(*this, picked)) item = shown;
 }
 
 void AuctionSellUI::bindWidgets() {
@@ -74,20 +57,7 @@ void AuctionSellUI::start() {
         engine::Log::warning("sale screen without an item");
         return;
     }
-    setText(itemLabel, shown->getDisplayName());
-    setText(statsLabel, shown->getInfoText());
-    if (ui::InputField* count = countInput.get()) {
-        if (dynamic_cast<GroupedItem*>(shown)) {
-            count->setText("0");
-        } else {
-            count->setText("1");
-            count->interactable = false;
-        }
-    }
-    const std::string placeholder = shown->getPlaceholderName();
-    for (StorePlaceholder* p : gameObject().getComponentsInChildren<StorePlaceholder>(true))
-        if (p->gameObject().name() == placeholder)
-            StorePlaceholder::createItemPreview(*shown, p->transform(), ButtonListItem::ICON_LAYER);
+    showPickedItem(*this, *shown, itemLabel.get(), statsLabel.get(), countInput.get());
 }
 
 std::string AuctionSellUI::chosenCurrency() const {

@@ -5,6 +5,8 @@
 #include "core/ZELUtil.h"
 #include "economy/AuctionBuyUI.h"
 #include "economy/AuctionSellUI.h"
+#include "economy/ComputerUIPages.h"
+#include "economy/PickedItemCopy.h"
 #include "economy/QuickSellUI.h"
 #include "economy/StoreLoader.h"
 #include "engine/Engine.h"
@@ -22,11 +24,6 @@
 namespace game {
 
 namespace {
-
-NetworkCore* hub() {
-    PlayerAttackComponent* player = ZELUtil::getPlayer();
-    return player ? player->getNetworkCore() : nullptr;
-}
 
 void openStoreFront(std::string_view name) {
     StoreLoader* loader = ZELUtil::findOrCreate<StoreLoader>(name);
@@ -47,20 +44,14 @@ std::string searchText() {
     return input ? input->text() : std::string();
 }
 
-// Entry i of a text array of the answer; none when the array is missing or short.
-const std::string* entry(const gs::Object& answer, std::string_view key, std::size_t i) {
-    const std::vector<std::string>* values = answer.getTextArray(key);
-    return values && i < values->size() ? &(*values)[i] : nullptr;
-}
-
 // One market row from entry i of the answer; none when the entry is incomplete or names no item template.
 ButtonListItem* marketRow(const gs::Object& answer, std::size_t i, GenericListUI& list) {
-    const std::string* name = entry(answer, "names", i);
-    const std::string* data = entry(answer, "datas", i);
-    const std::string* price = entry(answer, "prices", i);
-    const std::string* currency = entry(answer, "currencies", i);
-    const std::string* date = entry(answer, "dates", i);
-    const std::string* seller = entry(answer, "sellers", i);
+    const std::string* name = textEntry(answer, "names", i);
+    const std::string* data = textEntry(answer, "datas", i);
+    const std::string* price = textEntry(answer, "prices", i);
+    const std::string* currency = textEntry(answer, "currencies", i);
+    const std::string* date = textEntry(answer, "dates", i);
+    const std::string* seller = textEntry(answer, "sellers", i);
     if (!name || !data || !price || !currency || !date || !seller) {
         engine::Log::warning("market row " + std::to_string(i) + " is incomplete");
         return nullptr;
@@ -235,57 +226,34 @@ void ComputerUI::initAuctionSortButton(GenericListUI* listUI) {
 
 void ComputerUI::getAuctionList(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI) {
     if (!listUI || !listUI->isInputable() || isEconomyOff()) return;
-    listUI->setTitle(LOADING_TITLE);
-    listUI->setInputable(false);
-    NetworkCore* network = hub();
-    if (!network) {
-        engine::Log::warning("market list without a connection");
-        listUI->setInputable(true);
-        return;
-    }
+    NetworkCore* network = beginListPage(listUI, "market list");
+    if (!network) return;
     network->getAuctionItems(
         "auction", searchText(), listSortMode, page,
-        [self = engine::Ref<GenericListUI>(listUI), callback](bool timedOut, const gs::Object* answer) {
-            GenericListUI* list = self.get();
-            if (!list) return;
-            list->setInputable(true);
-            if (timedOut || !answer) return;
-            const std::vector<std::string>* types = answer->getTextArray("types");
+        pageAnswer(*listUI, [callback](GenericListUI& list, const gs::Object& answer) {
+            const std::vector<std::string>* types = answer.getTextArray("types");
             std::vector<GenericListItem*> rows;
             for (std::size_t i = 0; types && i < types->size(); ++i)
-                if (ButtonListItem* row = marketRow(*answer, i, *list)) rows.push_back(row);
-            list->setTitle(marketTitle());
+                if (ButtonListItem* row = marketRow(answer, i, list)) rows.push_back(row);
+            list.setTitle(marketTitle());
             if (callback) callback(rows);
-        });
+        }));
 }
 
 // ---- the auction sale pick
 
 void ComputerUI::onSellClicked() {
     if (isEconomyOff()) return;
-    auto* inventory = ZELUtil::findOrCreate<InventoryUI_New>();
-    if (!inventory) return;
-    const engine::Ref<InventoryUI_New> picker(inventory);
-    inventory->onOverridedSelectItem = [picker](VorlikItem& item) {
-        const auto* equipment = dynamic_cast<const EquipmentItem*>(&item);
-        const bool suitable = (!equipment || equipment->isFixable()) && item.isAuctionable && item.canBeSold;
-        if (!suitable) {
-            if (ZELUtil* util = ZELUtil::getInstance()) util->showMessage(std::string("cannotSellItem"), true);
-            return;
-        }
-        const engine::Ref<VorlikItem> picked(&item);
-        // The override is this closure: it is held here, not destroyed, while it still runs.
-        InventoryUI_New::SelectItemOverride keep;
-        if (InventoryUI_New* inv = picker.get()) {
-            keep = std::move(inv->onOverridedSelectItem);
-            inv->onOverridedSelectItem = nullptr;
-            inv->closeAndReOpenPreviousUI();
-        }
-        VorlikItem* live = picked.get();
-        if (!live) return;
-        if (auto* screen = ZELUtil::findOrCreate<AuctionSellUI>()) screen->setItem(*live);
-    };
-    if (ZELUtil* util = ZELUtil::getInstance()) util->showMessage(std::string("auctionSellTut"), true);
+    pickInventoryItem(
+        [](const VorlikItem& item) -> const char* {
+            const auto* equipment = dynamic_cast<const EquipmentItem*>(&item);
+            const bool suitable = (!equipment || equipment->isFixable()) && item.isAuctionable && item.canBeSold;
+            return suitable ? nullptr : "cannotSellItem";
+        },
+        [](VorlikItem& item) {
+            if (auto* screen = ZELUtil::findOrCreate<AuctionSellUI>()) screen->setItem(item);
+        },
+        "auctionSellTut");
 }
 
 // ---- crafting
@@ -294,8 +262,7 @@ void ComputerUI::onCraftClicked() {
     if (isEconomyOff()) return;
     auto* list = ZELUtil::instantiate<GenericListUI>();
     if (!list) return;
-    // A holder that is never shown lives as long as the list it opened.
-    if (!gameObject().activeSelf()) transform().setParent(&list->transform(), false);
+    keepComputerWith(*this, *list);
     list->disablePaging = true;
     list->getItems = [self = engine::Ref<ComputerUI>(this)](GenericListUI::ItemsCallback callback, int page,
                                                            GenericListUI* listUI) {

@@ -3,6 +3,7 @@
 #include "economy/ComputerUI.h"
 
 #include "core/ZELUtil.h"
+#include "economy/ComputerUIPages.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
 #include "services/PlatformServices.h"
@@ -12,17 +13,14 @@
 
 #include <engine/Log.h>
 
+#include <functional>
+
 namespace game {
 
 namespace {
 
 constexpr float FORUM_Y_SPACING = 10;
 const std::string POST_SEPARATOR = "\n\n[FFFFFF]" + std::string(32, '=') + "[-]\n\n";
-
-NetworkCore* hub() {
-    PlayerAttackComponent* player = ZELUtil::getPlayer();
-    return player ? player->getNetworkCore() : nullptr;
-}
 
 template <class T>
 T valueAt(const std::vector<T>* values, std::size_t i) {
@@ -44,18 +42,26 @@ ForumItem* headerRow(GenericListUI& list, const std::string& first, const std::s
     return row;
 }
 
-// The shared start of a forum page: nothing while the list takes no input; otherwise input off until the
-// answer. None when there is no connection (input given back).
-NetworkCore* beginPage(GenericListUI* listUI) {
-    if (!listUI || !listUI->isInputable()) return nullptr;
-    listUI->setTitle(ComputerUI::LOADING_TITLE);
-    listUI->setInputable(false);
-    NetworkCore* network = hub();
-    if (!network) {
-        engine::Log::warning("forum page without a connection");
-        listUI->setInputable(true);
+struct HeaderTexts {
+    const char* first;
+    const char* fourth;
+    const char* fifth;
+};
+
+// A page's rows: a header when there is any entry, then a row for each entry that `fill` sets.
+std::vector<GenericListItem*> forumRows(GenericListUI& list, const char* rowTemplate,
+                                        const std::vector<std::string>* entries, const HeaderTexts& header,
+                                        const std::function<void(ForumItem&, std::size_t)>& fill) {
+    std::vector<GenericListItem*> rows;
+    if (!entries || entries->empty()) return rows;
+    if (ForumItem* h = headerRow(list, header.first, header.fourth, header.fifth)) rows.push_back(h);
+    for (std::size_t i = 0; i < entries->size(); ++i) {
+        ForumItem* row = newRow(rowTemplate, list);
+        if (!row) continue;
+        fill(*row, i);
+        rows.push_back(row);
     }
-    return network;
+    return rows;
 }
 
 GenericListUI* newForumList() {
@@ -102,34 +108,26 @@ void ComputerUI::showForumCategories() {
 }
 
 void ComputerUI::getForumCategories(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI) {
-    NetworkCore* network = beginPage(listUI);
+    NetworkCore* network = beginListPage(listUI, "forum page");
     if (!network) return;
-    network->getForumCategories(page, [self = engine::Ref<ComputerUI>(this), list = engine::Ref<GenericListUI>(listUI),
-                                       callback](bool timedOut, const gs::Object* answer) {
-        GenericListUI* l = list.get();
-        if (!l) return;
-        l->setInputable(true);
-        ComputerUI* c = self.get();
-        if (timedOut || !answer || !c) return;
-        const auto* names = answer->getTextArray("categories");
-        const auto* posts = answer->getIntArray("posts");
-        const auto* ranges = answer->getIntArray("range");
-        std::vector<GenericListItem*> rows;
-        if (names && !names->empty())
-            if (ForumItem* h = headerRow(*l, "Category", "", "Posts")) rows.push_back(h);
-        for (std::size_t i = 0; names && i < names->size(); ++i) {
-            ForumItem* row = newRow(FORUM_ROW_TEMPLATE, *l);
-            if (!row) continue;
+    network->getForumCategories(page, pageAnswer(*listUI, [self = engine::Ref<ComputerUI>(this),
+                                                           callback](GenericListUI& l, const gs::Object& answer) {
+        if (!self.get()) return;
+        const auto* names = answer.getTextArray("categories");
+        const auto* posts = answer.getIntArray("posts");
+        const auto* ranges = answer.getIntArray("range");
+        const engine::Ref<GenericListUI> list(&l);
+        std::vector<GenericListItem*> rows = forumRows(l, FORUM_ROW_TEMPLATE, names, {"Category", "", "Posts"},
+                                                       [&](ForumItem& row, std::size_t i) {
             const std::string category = (*names)[i];
-            row->setRow(category, category, "", "", "", std::to_string(valueAt(posts, i)), 0, valueAt(ranges, i));
-            row->onClickEvent = [self, list, category] {
+            row.setRow(category, category, "", "", "", std::to_string(valueAt(posts, i)), 0, valueAt(ranges, i));
+            row.onClickEvent = [self, list, category] {
                 if (ComputerUI* cu = self.get()) cu->onForumCategoryClicked(list.get(), category);
             };
-            rows.push_back(row);
-        }
-        l->setTitle("Forum Categories");
+        });
+        l.setTitle("Forum Categories");
         if (callback) callback(rows);
-    });
+    }));
 }
 
 void ComputerUI::onForumCategoryClicked(GenericListUI* categoryList, const std::string& category) {
@@ -152,38 +150,30 @@ void ComputerUI::onNewTopicClicked() {
 }
 
 void ComputerUI::getForumTopics(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI) {
-    NetworkCore* network = beginPage(listUI);
+    NetworkCore* network = beginListPage(listUI, "forum page");
     if (!network) return;
-    network->getForumTopics(forumCategory, page, [self = engine::Ref<ComputerUI>(this),
-                                                  list = engine::Ref<GenericListUI>(listUI),
-                                                  callback](bool timedOut, const gs::Object* answer) {
-        GenericListUI* l = list.get();
-        if (!l) return;
-        l->setInputable(true);
+    network->getForumTopics(forumCategory, page, pageAnswer(*listUI, [self = engine::Ref<ComputerUI>(this),
+                                                                      callback](GenericListUI& l, const gs::Object& answer) {
         ComputerUI* c = self.get();
-        if (timedOut || !answer || !c) return;
-        const auto* topics = answer->getTextArray("topics");
-        const auto* dates = answer->getTextArray("date");
-        const auto* authors = answer->getTextArray("author");
-        const auto* posts = answer->getIntArray("posts");
-        const auto* created = answer->getLongArray("creationDate");
-        const auto* ranges = answer->getIntArray("range");
-        std::vector<GenericListItem*> rows;
-        if (topics && !topics->empty())
-            if (ForumItem* h = headerRow(*l, "Topic", "Author", "#")) rows.push_back(h);
-        for (std::size_t i = 0; topics && i < topics->size(); ++i) {
-            ForumItem* row = newRow(FORUM_ROW_TEMPLATE, *l);
-            if (!row) continue;
-            row->setRow((*topics)[i], (*topics)[i], "", valueAt(dates, i), valueAt(authors, i),
-                        std::to_string(valueAt(posts, i)), valueAt(created, i), valueAt(ranges, i));
-            row->onClickEvent = [self, list, r = engine::Ref<ForumItem>(row)] {
+        if (!c) return;
+        const auto* topics = answer.getTextArray("topics");
+        const auto* dates = answer.getTextArray("date");
+        const auto* authors = answer.getTextArray("author");
+        const auto* posts = answer.getIntArray("posts");
+        const auto* created = answer.getLongArray("creationDate");
+        const auto* ranges = answer.getIntArray("range");
+        const engine::Ref<GenericListUI> list(&l);
+        std::vector<GenericListItem*> rows = forumRows(l, FORUM_ROW_TEMPLATE, topics, {"Topic", "Author", "#"},
+                                                       [&](ForumItem& row, std::size_t i) {
+            row.setRow((*topics)[i], (*topics)[i], "", valueAt(dates, i), valueAt(authors, i),
+                       std::to_string(valueAt(posts, i)), valueAt(created, i), valueAt(ranges, i));
+            row.onClickEvent = [self, list, r = engine::Ref<ForumItem>(&row)] {
                 if (ComputerUI* cu = self.get()) cu->onForumTopicClicked(list.get(), r.get());
             };
-            rows.push_back(row);
-        }
-        l->setTitle(c->forumCategory);
+        });
+        l.setTitle(c->forumCategory);
         if (callback) callback(rows);
-    });
+    }));
 }
 
 void ComputerUI::onForumTopicClicked(GenericListUI* topicList, GenericListItem* topicRow) {
@@ -209,59 +199,50 @@ void ComputerUI::onReplyClicked() {
 }
 
 void ComputerUI::getForumPosts(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI) {
-    NetworkCore* network = beginPage(listUI);
+    NetworkCore* network = beginListPage(listUI, "forum page");
     if (!network) return;
     const auto* topic = dynamic_cast<const ForumItem*>(forumTopic.get());
     const std::string title = topic ? topic->id : std::string();
-    network->getForumPosts(forumTopicKey(), page, [self = engine::Ref<ComputerUI>(this),
-                                                   list = engine::Ref<GenericListUI>(listUI), callback,
-                                                   title](bool timedOut, const gs::Object* answer) {
-        GenericListUI* l = list.get();
-        if (!l) return;
-        l->setInputable(true);
+    network->getForumPosts(forumTopicKey(), page, pageAnswer(*listUI, [self = engine::Ref<ComputerUI>(this), callback,
+                                                                      title](GenericListUI& l, const gs::Object& answer) {
         ComputerUI* c = self.get();
-        if (timedOut || !answer || !c) return;
-        const auto* ids = answer->getTextArray("topics");
-        const auto* authors = answer->getTextArray("author");
-        const auto* contents = answer->getTextArray("content");
-        const auto* dates = answer->getTextArray("date");
-        const auto* ranges = answer->getIntArray("range");
+        if (!c) return;
+        const auto* ids = answer.getTextArray("topics");
+        const auto* authors = answer.getTextArray("author");
+        const auto* contents = answer.getTextArray("content");
+        const auto* dates = answer.getTextArray("date");
+        const auto* ranges = answer.getIntArray("range");
         const bool mayAct = c->canPostInCategory();
         const std::string key = c->forumTopicKey();
-        std::vector<GenericListItem*> rows;
-        if (ids && !ids->empty())
-            if (ForumItem* h = headerRow(*l, "Author", "Date", "")) rows.push_back(h);
-        for (std::size_t i = 0; ids && i < ids->size(); ++i) {
-            ForumItem* row = newRow(FORUM_POST_ROW_TEMPLATE, *l);
-            if (!row) continue;
+        std::vector<GenericListItem*> rows = forumRows(l, FORUM_POST_ROW_TEMPLATE, ids, {"Author", "Date", ""},
+                                                       [&](ForumItem& row, std::size_t i) {
             const std::string author = valueAt(authors, i);
-            row->setRow((*ids)[i], author, valueAt(contents, i) + POST_SEPARATOR, "", valueAt(dates, i), "", 0,
-                        valueAt(ranges, i));
+            row.setRow((*ids)[i], author, valueAt(contents, i) + POST_SEPARATOR, "", valueAt(dates, i), "", 0,
+                       valueAt(ranges, i));
             if (mayAct) {
-                row->onClickEvent = [key, r = engine::Ref<ForumItem>(row)] {
+                row.onClickEvent = [key, r = engine::Ref<ForumItem>(&row)] {
                     ZELUtil* util = ZELUtil::getInstance();
                     if (!util) return;
                     util->showConfirmation(std::string("sureToMarkMessageJunk"),
                                            [key, r] {
                                                ForumItem* shown = r.get();
                                                if (!shown) return;
-                                               if (NetworkCore* network = hub())
-                                                   network->markForumPostJunk(key, std::atoi(shown->range.c_str()));
+                                               if (NetworkCore* current = computerHub())
+                                                   current->markForumPostJunk(key, std::atoi(shown->range.c_str()));
                                                if (ZELUtil* u = ZELUtil::getInstance())
                                                    u->showMessage(std::string("messageMarkedJunk"), true);
                                            },
                                            nullptr)
                         .setBlocking(true);
                 };
-                row->onClickEvent2 = [author] {
+                row.onClickEvent2 = [author] {
                     if (auto* profile = ZELUtil::findOrCreate<PlayerInfoUI>()) profile->setPlayerName(author);
                 };
             }
-            rows.push_back(row);
-        }
-        l->setTitle(title);
+        });
+        l.setTitle(title);
         if (callback) callback(rows);
-    });
+    }));
 }
 
 } // namespace game

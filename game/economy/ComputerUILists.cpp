@@ -3,6 +3,8 @@
 #include "economy/ComputerUI.h"
 
 #include "core/ZELUtil.h"
+#include "economy/ComputerUIPages.h"
+#include "economy/PickedItemCopy.h"
 #include "engine/Log.h"
 #include "inventory/InventoryUI_New.h"
 #include "items/ItemClasses.h"
@@ -18,43 +20,10 @@ namespace game {
 
 namespace {
 
-NetworkCore* hub() {
-    PlayerAttackComponent* player = ZELUtil::getPlayer();
-    return player ? player->getNetworkCore() : nullptr;
-}
-
-const std::string* entry(const gs::Object& answer, std::string_view key, std::size_t i) {
-    const std::vector<std::string>* values = answer.getTextArray(key);
-    return values && i < values->size() ? &(*values)[i] : nullptr;
-}
-
-std::string entryOr(const gs::Object& answer, std::string_view key, std::size_t i) {
-    const std::string* value = entry(answer, key, i);
-    return value ? *value : std::string();
-}
-
-// The shared start of a server page: none while the list takes no input or without a connection.
-NetworkCore* beginPage(GenericListUI* listUI, const char* what) {
-    if (!listUI || !listUI->isInputable()) return nullptr;
-    listUI->setTitle(ComputerUI::LOADING_TITLE);
-    listUI->setInputable(false);
-    NetworkCore* network = hub();
-    if (!network) {
-        engine::Log::warning(std::string(what) + " without a connection");
-        listUI->setInputable(true);
-    }
-    return network;
-}
-
-// A computer that is never shown lives as long as the list it opened.
-void keepWith(ComputerUI& computer, GenericListUI& list) {
-    if (!computer.gameObject().activeSelf()) computer.transform().setParent(&list.transform(), false);
-}
-
 // One bounty row from entry i; none when the reward's template cannot be made. The row's name is never
 // a template: only "names" chooses what is built.
 ButtonListItem* bountyRow(const gs::Object& answer, std::size_t i, GenericListUI& list, ComputerUI& computer) {
-    const std::string* name = entry(answer, "names", i);
+    const std::string* name = textEntry(answer, "names", i);
     if (!name) return nullptr;
     VorlikItem* made = instantiateItem(*name, "bounty reward");
     if (!made) return nullptr;
@@ -71,15 +40,15 @@ ButtonListItem* bountyRow(const gs::Object& answer, std::size_t i, GenericListUI
         return nullptr;
     }
     ItemSerializer record;
-    if (const std::string* data = entry(answer, "datas", i); data && record.fromJson(*data))
+    if (const std::string* data = textEntry(answer, "datas", i); data && record.fromJson(*data))
         copy->loadToItemList(0, record);
     std::string count;
     if (auto* stack = dynamic_cast<GroupedItem*>(copy); stack && stack->getCount() >= 2)
         count = "x" + std::to_string(stack->getCount());
-    const std::string target = entryOr(answer, "itemIds", i);
+    const std::string target = textEntryOr(answer, "itemIds", i);
     row->setLabel("[FFBF00]Target: [-][BDD2FC]" + target + "[-]",
-                  [item = engine::Ref<VorlikItem>(copy), target, why = entryOr(answer, "reasons", i),
-                   placer = entryOr(answer, "sellers", i), self = engine::Ref<ComputerUI>(&computer)] {
+                  [item = engine::Ref<VorlikItem>(copy), target, why = textEntryOr(answer, "reasons", i),
+                   placer = textEntryOr(answer, "sellers", i), self = engine::Ref<ComputerUI>(&computer)] {
                       VorlikItem* shown = item.get();
                       if (!shown) return;
                       if (auto* screen = ZELUtil::findOrCreate<BountyGetUI>())
@@ -113,7 +82,7 @@ void finishMatches(GenericListUI& list, const char* title, const std::vector<Gen
 void ComputerUI::onBountyHunterClicked() {
     auto* list = ZELUtil::instantiate<GenericListUI>();
     if (!list) return;
-    keepWith(*this, *list);
+    keepComputerWith(*this, *list);
     list->disablePaging = true;
     list->setTitle("Bounty Hunter");
     list->getItems = [self = engine::Ref<ComputerUI>(this)](GenericListUI::ItemsCallback callback, int,
@@ -139,27 +108,11 @@ void ComputerUI::onBountyHunterClicked() {
 
 void ComputerUI::onCreateBountyClicked() {
     if (isEconomyOff()) return;
-    auto* inventory = ZELUtil::findOrCreate<InventoryUI_New>();
-    if (!inventory) return;
-    const engine::Ref<InventoryUI_New> picker(inventory);
-    inventory->onOverridedSelectItem = [picker](VorlikItem& item) {
-        if (!item.isAuctionable || !item.canBeSold) {
-            if (ZELUtil* util = ZELUtil::getInstance()) util->showMessage(std::string("cannotChooseItem"), true);
-            return;
-        }
-        const engine::Ref<VorlikItem> picked(&item);
-        // The override is this closure: it is held here, not destroyed, while it still runs.
-        InventoryUI_New::SelectItemOverride keep;
-        if (InventoryUI_New* inv = picker.get()) {
-            keep = std::move(inv->onOverridedSelectItem);
-            inv->onOverridedSelectItem = nullptr;
-            inv->closeAndReOpenPreviousUI();
-        }
-        VorlikItem* live = picked.get();
-        if (!live) return;
-        if (auto* screen = ZELUtil::findOrCreate<BountyPutUI>()) screen->setItem(*live);
-    };
-    if (ZELUtil* util = ZELUtil::getInstance()) util->showMessage(std::string("bountyTut"), true);
+    pickInventoryItem([](const VorlikItem& item) { return item.isAuctionable && item.canBeSold ? nullptr : "cannotChooseItem"; },
+                      [](VorlikItem& item) {
+                          if (auto* screen = ZELUtil::findOrCreate<BountyPutUI>()) screen->setItem(item);
+                      },
+                      "bountyTut");
 }
 
 void ComputerUI::onGetBountyListClicked() {
@@ -167,7 +120,7 @@ void ComputerUI::onGetBountyListClicked() {
     listSortMode = 1;
     auto* list = ZELUtil::instantiate<GenericListUI>();
     if (!list) return;
-    keepWith(*this, *list);
+    keepComputerWith(*this, *list);
     list->disablePaging = false;
     list->getItems = [self = engine::Ref<ComputerUI>(this)](GenericListUI::ItemsCallback callback, int page,
                                                            GenericListUI* listUI) {
@@ -177,24 +130,20 @@ void ComputerUI::onGetBountyListClicked() {
 
 void ComputerUI::getBountyList(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI) {
     if (!listUI || !listUI->isInputable() || isEconomyOff()) return;
-    NetworkCore* network = beginPage(listUI, "bounty list");
+    NetworkCore* network = beginListPage(listUI, "bounty list");
     if (!network) return;
     network->getAuctionItems(
         "bounty_", listSortMode, page,
-        [self = engine::Ref<ComputerUI>(this), list = engine::Ref<GenericListUI>(listUI),
-         callback](bool timedOut, const gs::Object* answer) {
-            GenericListUI* l = list.get();
-            if (!l) return;
-            l->setInputable(true);
+        pageAnswer(*listUI, [self = engine::Ref<ComputerUI>(this), callback](GenericListUI& l, const gs::Object& answer) {
             ComputerUI* c = self.get();
-            if (timedOut || !answer || !c) return;
-            const std::vector<std::string>* types = answer->getTextArray("types");
+            if (!c) return;
+            const std::vector<std::string>* types = answer.getTextArray("types");
             std::vector<GenericListItem*> rows;
             for (std::size_t i = 0; types && i < types->size(); ++i)
-                if (ButtonListItem* row = bountyRow(*answer, i, *l, *c)) rows.push_back(row);
-            l->setTitle("Bounty List");
+                if (ButtonListItem* row = bountyRow(answer, i, l, *c)) rows.push_back(row);
+            l.setTitle("Bounty List");
             if (callback) callback(rows);
-        });
+        }));
 }
 
 // ---- duels
@@ -204,7 +153,7 @@ void ComputerUI::onGetDuelListClicked() {
     if (!isInputable()) return;
     auto* list = ZELUtil::findOrCreate<GenericListUI>("GenericListUI");
     if (!list) return;
-    keepWith(*this, *list);
+    keepComputerWith(*this, *list);
     list->getItems = [self = engine::Ref<ComputerUI>(this)](GenericListUI::ItemsCallback callback, int page,
                                                            GenericListUI* listUI) {
         if (ComputerUI* c = self.get()) c->getDuelList(std::move(callback), page, listUI);
@@ -212,17 +161,14 @@ void ComputerUI::onGetDuelListClicked() {
 }
 
 void ComputerUI::getDuelList(GenericListUI::ItemsCallback callback, int, GenericListUI* listUI) {
-    NetworkCore* network = beginPage(listUI, "duel list");
+    NetworkCore* network = beginListPage(listUI, "duel list");
     if (!network) return;
     listUI->disablePaging = true;
-    network->getDuelSessionList([self = engine::Ref<ComputerUI>(this), list = engine::Ref<GenericListUI>(listUI),
-                                 callback](bool timedOut, const gs::Object* answer) {
-        GenericListUI* l = list.get();
-        if (!l) return;
-        l->setInputable(true);
-        if (timedOut || !answer) return;
+    network->getDuelSessionList(pageAnswer(*listUI, [self = engine::Ref<ComputerUI>(this),
+                                                     callback](GenericListUI& l, const gs::Object& answer) {
+        const engine::Ref<GenericListUI> list(&l);
         std::vector<GenericListItem*> rows;
-        for (const auto& [id, a, b] : NetworkCore::readDuelSessions(*answer)) {
+        for (const auto& [id, a, b] : NetworkCore::readDuelSessions(answer)) {
             ButtonListItem* row = plainRow(a + " [BDD2FC]vs[-] " + b, [self, list, a = a, b = b, id = id] {
                 GenericListUI* shownList = list.get();
                 if (!shownList || !shownList->isInputable()) return;
@@ -230,8 +176,8 @@ void ComputerUI::getDuelList(GenericListUI::ItemsCallback callback, int, Generic
             });
             if (row) rows.push_back(row);
         }
-        finishMatches(*l, "Duel Matches", rows, callback);
-    });
+        finishMatches(l, "Duel Matches", rows, callback);
+    }));
 }
 
 // ---- tournaments
@@ -243,30 +189,26 @@ void ComputerUI::openTournamentList(bool started) {
     showStartedTournaments = started;
     auto* list = ZELUtil::findOrCreate<GenericListUI>("GenericListUI");
     if (!list) return;
-    keepWith(*this, *list);
+    keepComputerWith(*this, *list);
     list->getItems = &ComputerUI::getTournamentList;
     list->setActionButton("Create", [] { ZELUtil::findOrCreate<TournamentUI>(); });
 }
 
 void ComputerUI::getTournamentList(GenericListUI::ItemsCallback callback, int, GenericListUI* listUI) {
-    NetworkCore* network = beginPage(listUI, "tournament list");
+    NetworkCore* network = beginListPage(listUI, "tournament list");
     if (!network) return;
     listUI->disablePaging = true;
-    network->getTournamentList(showStartedTournaments, [list = engine::Ref<GenericListUI>(listUI),
-                                                        callback](bool timedOut, const gs::Object* answer) {
-        GenericListUI* l = list.get();
-        if (!l) return;
-        l->setInputable(true);
-        if (timedOut || !answer) return;
+    network->getTournamentList(showStartedTournaments, pageAnswer(*listUI, [callback](GenericListUI& l,
+                                                                                  const gs::Object& answer) {
         std::vector<GenericListItem*> rows;
-        if (const auto* names = answer->getTextArray("list"))
+        if (const auto* names = answer.getTextArray("list"))
             for (const std::string& name : *names)
                 if (ButtonListItem* row = plainRow(name, [name] {
                         if (auto* screen = ZELUtil::findOrCreate<TournamentInfoUI>()) screen->setTournament(name);
                     }))
                     rows.push_back(row);
-        finishMatches(*l, "Tournaments", rows, callback);
-    });
+        finishMatches(l, "Tournaments", rows, callback);
+    }));
 }
 
 } // namespace game

@@ -3,6 +3,7 @@
 #include "economy/ComputerUI.h"
 
 #include "core/ZELUtil.h"
+#include "economy/ComputerUIPages.h"
 #include "engine/Log.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
@@ -17,32 +18,6 @@ namespace game {
 namespace {
 
 constexpr float MENU_Y_SPACING = 40;
-
-NetworkCore* hub() {
-    PlayerAttackComponent* player = ZELUtil::getPlayer();
-    return player ? player->getNetworkCore() : nullptr;
-}
-
-NetworkCore* beginPage(GenericListUI* listUI, const char* what) {
-    if (!listUI || !listUI->isInputable()) return nullptr;
-    listUI->setTitle(ComputerUI::LOADING_TITLE);
-    listUI->setInputable(false);
-    NetworkCore* network = hub();
-    if (!network) {
-        engine::Log::warning(std::string(what) + " without a connection");
-        listUI->setInputable(true);
-    }
-    return network;
-}
-
-void keepWith(ComputerUI& computer, GenericListUI& list) {
-    if (!computer.gameObject().activeSelf()) computer.transform().setParent(&list.transform(), false);
-}
-
-std::string entryOr(const gs::Object& answer, std::string_view key, std::size_t i) {
-    const std::vector<std::string>* values = answer.getTextArray(key);
-    return values && i < values->size() ? (*values)[i] : std::string();
-}
 
 ScoreItem* scoreRow(const char* templateName, GenericListUI& list, bool header, const std::string& key,
                     const std::string& name, const std::string& second, const std::string& third) {
@@ -111,7 +86,7 @@ void ComputerUI::onKillStatsClicked() {
     PlatformServices::logEvent("KillStats");
     auto* list = ZELUtil::instantiate<GenericListUI>();
     if (!list) return;
-    keepWith(*this, *list);
+    keepComputerWith(*this, *list);
     list->disablePaging = true;
     list->getItems = [self = engine::Ref<ComputerUI>(this)](GenericListUI::ItemsCallback callback, int page,
                                                            GenericListUI* listUI) {
@@ -166,7 +141,7 @@ void ComputerUI::showKillStats(const std::string& prefix) {
     killStatSortMode = 2;
     auto* list = ZELUtil::instantiate<GenericListUI>();
     if (!list) return;
-    keepWith(*this, *list);
+    keepComputerWith(*this, *list);
     list->getItems = [self = engine::Ref<ComputerUI>(this)](GenericListUI::ItemsCallback callback, int page,
                                                            GenericListUI* listUI) {
         if (ComputerUI* c = self.get()) c->getKillStatList(std::move(callback), page, listUI);
@@ -198,37 +173,34 @@ void ComputerUI::initKillStatSortButton(GenericListUI* listUI) {
 }
 
 void ComputerUI::getKillStatList(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI) {
-    NetworkCore* network = beginPage(listUI, "fight statistics");
+    NetworkCore* network = beginListPage(listUI, "fight statistics");
     if (!network) return;
     const int mode = killStatSortMode;
     network->getAuctionItems(
         killStatKey, std::nullopt, mode, page, false, mode == 2, killStatPrefix,
-        [self = engine::Ref<ComputerUI>(this), list = engine::Ref<GenericListUI>(listUI), callback,
-         mode](bool timedOut, const gs::Object* answer) {
-            GenericListUI* l = list.get();
-            if (!l) return;
-            l->setInputable(true);
+        pageAnswer(*listUI, [self = engine::Ref<ComputerUI>(this), callback, mode](GenericListUI& l,
+                                                                                  const gs::Object& answer) {
             ComputerUI* c = self.get();
-            if (timedOut || !answer || !c) return;
-            const std::vector<std::string>* types = answer->getTextArray("types");
+            if (!c) return;
+            const std::vector<std::string>* types = answer.getTextArray("types");
             std::vector<GenericListItem*> rows;
             if (types && !types->empty()) {
                 const bool wins = c->killStatKey == "killcount_";
-                if (ScoreItem* h = scoreRow(ScoreItem::TEMPLATE, *l, true, "", "Player", wins ? "Wins" : "Loss",
+                if (ScoreItem* h = scoreRow(ScoreItem::TEMPLATE, l, true, "", "Player", wins ? "Wins" : "Loss",
                                             wins ? "Loss" : "Wins"))
                     rows.push_back(h);
             }
             for (std::size_t i = 0; types && i < types->size(); ++i) {
-                const std::string name = entryOr(*answer, "itemIds", i);
-                ScoreItem* row = scoreRow(ScoreItem::TEMPLATE, *l, false, (*types)[i], name,
-                                          entryOr(*answer, "pricesOrig", i), entryOr(*answer, "prices", i));
+                const std::string name = textEntryOr(answer, "itemIds", i);
+                ScoreItem* row = scoreRow(ScoreItem::TEMPLATE, l, false, (*types)[i], name,
+                                          textEntryOr(answer, "pricesOrig", i), textEntryOr(answer, "prices", i));
                 if (!row) continue;
                 row->onClickEvent = [name] { openProfile(name); };
                 rows.push_back(row);
             }
-            l->setTitle(killStatTitle(c->killStatPrefix, false) + (mode == 1 ? "(Most Recent)" : "(Most Count)"));
+            l.setTitle(killStatTitle(c->killStatPrefix, false) + (mode == 1 ? "(Most Recent)" : "(Most Count)"));
             if (callback) callback(rows);
-        });
+        }));
 }
 
 // ---- one player's list
@@ -242,7 +214,7 @@ void ComputerUI::onIndiKillStatsClicked(const std::string& playerName) {
     if (!reused) {
         list = ZELUtil::instantiate<GenericListUI>();
         if (!list) return;
-        keepWith(*this, *list);
+        keepComputerWith(*this, *list);
         indiKillStatListUI = engine::Ref<GenericListUI>(list);
     }
     list->getItems = [self = engine::Ref<ComputerUI>(this)](GenericListUI::ItemsCallback callback, int page,
@@ -278,28 +250,25 @@ void ComputerUI::initIndiKillStatSortButton(GenericListUI* listUI) {
 }
 
 void ComputerUI::getIndiKillStatList(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI) {
-    NetworkCore* network = beginPage(listUI, "player statistics");
+    NetworkCore* network = beginListPage(listUI, "player statistics");
     if (!network) return;
     const int mode = indiKillStatSortMode;
     network->getAuctionItems(
         indiKillStatKey + indiKillStatPlayer, std::nullopt, mode, page, false, mode == 2, killStatPrefix,
-        [self = engine::Ref<ComputerUI>(this), list = engine::Ref<GenericListUI>(listUI),
-         callback](bool timedOut, const gs::Object* answer) {
-            GenericListUI* l = list.get();
-            if (!l) return;
-            l->setInputable(true);
+        pageAnswer(*listUI, [self = engine::Ref<ComputerUI>(this), callback](GenericListUI& l, const gs::Object& answer) {
             ComputerUI* c = self.get();
-            if (timedOut || !answer || !c) return;
-            const std::vector<std::string>* types = answer->getTextArray("types");
+            if (!c) return;
+            const engine::Ref<GenericListUI> list(&l);
+            const std::vector<std::string>* types = answer.getTextArray("types");
             std::vector<GenericListItem*> rows;
             if (types && !types->empty())
-                if (ScoreItem* h = scoreRow(ScoreItem::TEMPLATE2, *l, true, "",
+                if (ScoreItem* h = scoreRow(ScoreItem::TEMPLATE2, l, true, "",
                                             c->indiKillStatKey == "killedby_" ? "Loser" : "Winner", "Count", "Time"))
                     rows.push_back(h);
             for (std::size_t i = 0; types && i < types->size(); ++i) {
-                const std::string name = entryOr(*answer, "itemIds", i);
-                ScoreItem* row = scoreRow(ScoreItem::TEMPLATE2, *l, false, (*types)[i], name,
-                                          entryOr(*answer, "pricesOrig", i), entryOr(*answer, "currencies", i));
+                const std::string name = textEntryOr(answer, "itemIds", i);
+                ScoreItem* row = scoreRow(ScoreItem::TEMPLATE2, l, false, (*types)[i], name,
+                                          textEntryOr(answer, "pricesOrig", i), textEntryOr(answer, "currencies", i));
                 if (!row) continue;
                 row->onClickEvent = [list, name] {
                     GenericListUI* shown = list.get();
@@ -314,9 +283,9 @@ void ComputerUI::getIndiKillStatList(GenericListUI::ItemsCallback callback, int 
                 };
                 rows.push_back(row);
             }
-            l->setTitle(c->indiKillStatPlayer + " " + killStatTitle(c->killStatPrefix, true));
+            l.setTitle(c->indiKillStatPlayer + " " + killStatTitle(c->killStatPrefix, true));
             if (callback) callback(rows);
-        });
+        }));
 }
 
 // ---- clan scores
@@ -326,33 +295,28 @@ void ComputerUI::onClanScoresClicked() {
     if (!isInputable()) return;
     auto* list = ZELUtil::findOrCreate<GenericListUI>("GenericListUI");
     if (!list) return;
-    keepWith(*this, *list);
+    keepComputerWith(*this, *list);
     list->disablePaging = false;
     list->getItems = &ComputerUI::getItems;
 }
 
 void ComputerUI::getItems(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI) {
-    NetworkCore* network = beginPage(listUI, "clan scores");
+    NetworkCore* network = beginListPage(listUI, "clan scores");
     if (!network) return;
-    network->getClanScores(page, [list = engine::Ref<GenericListUI>(listUI), callback](bool timedOut,
-                                                                                      const gs::Object* answer) {
-        GenericListUI* l = list.get();
-        if (!l) return;
-        l->setInputable(true);
-        if (timedOut || !answer) return;
-        const std::vector<std::string>* scores = answer->getTextArray("scores");
-        const std::vector<std::int32_t>* beatdowns = answer->getIntArray("beatdowns");
-        const std::vector<std::int32_t>* wins = answer->getIntArray("wins");
+    network->getClanScores(page, pageAnswer(*listUI, [callback](GenericListUI& l, const gs::Object& answer) {
+        const std::vector<std::string>* scores = answer.getTextArray("scores");
+        const std::vector<std::int32_t>* beatdowns = answer.getIntArray("beatdowns");
+        const std::vector<std::int32_t>* wins = answer.getIntArray("wins");
         auto number = [](const std::vector<std::int32_t>* values, std::size_t i) {
             return std::to_string(values && i < values->size() ? (*values)[i] : 0);
         };
         std::vector<GenericListItem*> rows;
         if (scores && !scores->empty())
-            if (ScoreItem* h = scoreRow(ScoreItem::TEMPLATE, *l, true, "", "Clan", "Beat Downs", "Wins"))
+            if (ScoreItem* h = scoreRow(ScoreItem::TEMPLATE, l, true, "", "Clan", "Beat Downs", "Wins"))
                 rows.push_back(h);
         for (std::size_t i = 0; scores && i < scores->size(); ++i) {
-            const std::string clan = entryOr(*answer, "clans", i);
-            ScoreItem* row = scoreRow(ScoreItem::TEMPLATE, *l, false, (*scores)[i], clan, number(beatdowns, i),
+            const std::string clan = textEntryOr(answer, "clans", i);
+            ScoreItem* row = scoreRow(ScoreItem::TEMPLATE, l, false, (*scores)[i], clan, number(beatdowns, i),
                                       number(wins, i));
             if (!row) continue;
             row->onClickEvent = [clan] {
@@ -360,9 +324,9 @@ void ComputerUI::getItems(GenericListUI::ItemsCallback callback, int page, Gener
             };
             rows.push_back(row);
         }
-        l->setTitle("Clan Scores");
+        l.setTitle("Clan Scores");
         if (callback) callback(rows);
-    });
+    }));
 }
 
 } // namespace game

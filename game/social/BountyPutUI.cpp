@@ -6,9 +6,8 @@
 #include "economy/AuctionBuyUI.h"
 #include "economy/ComputerUI.h"
 #include "economy/NamedWidgets.h"
-#include "economy/StorePlaceholder.h"
+#include "economy/PickedItemCopy.h"
 #include "items/ItemClasses.h"
-#include "items/ItemSerializer.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
 #include "social/DuelInfoUI.h"
@@ -19,7 +18,6 @@
 
 #include <engine/Engine.h>
 #include <engine/Log.h>
-#include <engine/world/Physics.h>
 #include <ui/Controls.h>
 
 #include <cmath>
@@ -45,13 +43,6 @@ std::string trimmed(const std::string& text) {
 
 std::string inputText(const engine::Ref<ui::InputField>& input) { return input ? input->text() : std::string(); }
 
-void previewIn(engine::GameObject& root, VorlikItem& item) {
-    const std::string placeholder = item.getPlaceholderName();
-    for (StorePlaceholder* p : root.getComponentsInChildren<StorePlaceholder>(true))
-        if (p->gameObject().name() == placeholder)
-            StorePlaceholder::createItemPreview(item, p->transform(), ButtonListItem::ICON_LAYER);
-}
-
 // What a reason shows: the player's own words, never markup or a key.
 std::string reasonText(const std::string& text) { return ZELUtil::neutralizeMarkup(text, true); }
 
@@ -61,22 +52,7 @@ std::string reasonText(const std::string& text) { return ZELUtil::neutralizeMark
 
 void BountyPutUI::setItem(VorlikItem& item) {
     chosenItem = &item;
-    engine::GameObject* copy = engine().instantiate(item.gameObject(), &transform());
-    if (!copy) {
-        engine::Log::warning("no copy of " + item.gameObject().name());
-        return;
-    }
-    copy->setName(item.gameObject().name());
-    auto* body = copy->getComponent<engine::Rigidbody>();
-    if (!body) body = &copy->addComponent<engine::Rigidbody>();
-    body->setKinematic(true);
-    VorlikItem* shown = copy->getComponent<VorlikItem>();
-    if (!shown) return;
-    ItemSerializer record;
-    record.reset();
-    item.saveToItemList(0, record);
-    shown->loadToItemList(0, record);
-    displayItem = shown;
+    if (VorlikItem* shown = copyPickedItem(*this, item)) displayItem = shown;
 }
 
 void BountyPutUI::start() {
@@ -101,7 +77,7 @@ void BountyPutUI::start() {
             count->interactable = false;
         }
     }
-    previewIn(root, *shown);
+    showItemPreviews(*this, *shown);
 }
 
 void BountyPutUI::update() {
@@ -199,16 +175,14 @@ void BountyGetUI::start() {
     VorlikItem* item = reward.get();
     std::string name, info;
     if (item) {
-        const auto* stack = dynamic_cast<const GroupedItem*>(item);
-        name = (stack && stack->getCount() >= 2 ? std::to_string(stack->getCount()) + " " : std::string()) +
-               item->getDisplayName();
+        name = stackTexts(*item).first + item->getDisplayName();
         info = item->getInfoText();
     }
     if (ZELText* t = itemValue.get()) t->setLiteralText(name);
     if (ZELText* t = statsValue.get())
         t->setLiteralText(std::string(BountyPutUI::REASON_COLOUR) + MessageUI::translate("bountyReason") + ": " +
                           reasonText(reason) + "[-]\n\n" + info);
-    if (item) previewIn(root, *item);
+    if (item) showItemPreviews(*this, *item);
 }
 
 void BountyGetUI::onInfoClicked() {

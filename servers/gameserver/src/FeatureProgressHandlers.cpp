@@ -71,6 +71,8 @@ const char* const REWARD_ITEM = "VIP Token";
 constexpr std::int16_t PET_TRAINING = 85;
 constexpr std::int32_t PICKUP_ITEM = 5;
 const char* const PET_TRAINING_GRANT = "UpPetTraining";
+const char* const UPGRADER_ITEM = "Upgrade Kit";
+const char* const TRAINING_ITEM = "Training Kit";
 // Level items: the longest class name taken, an outfit's conflict flags, and how far the server lets an
 // item's level move either way from where it came.
 constexpr std::size_t MAX_CLASS_NAME = 64;
@@ -97,6 +99,13 @@ const char* spentItem(std::int16_t code) {
     case 78: return "Health Shake";
     case 79: return "Energy Shake";
     case 80: return "Strength Shake";
+    // An equipment upgrade needs an upgrader in the player's items, a pet's training a training kit.
+    case 82:
+    case 83:
+    case 84:
+    case 86:
+    case 92: return UPGRADER_ITEM;
+    case PET_TRAINING: return TRAINING_ITEM;
     case 139: return "Damage Mod";
     case 407: return "Loot Blocker";
     case 418: return "Level Up Chip";

@@ -49,6 +49,7 @@ protected:
                 servers::game::records::giveItem(s.store(), "paul", "", held, 5);
             servers::game::records::giveItem(s.store(), "paul", "paul,21,Damage Mod", "Damage Mod", 1);
             servers::game::records::giveItem(s.store(), "paul", "paul,23,Tier Up Certificate", "Tier Up Certificate", 1);
+            servers::game::records::giveItem(s.store(), "paul", "", "Upgrade Kit", UPGRADE_KITS);
             configure(s);
         });
         hub = &addHub("paul", "paul");
@@ -112,6 +113,7 @@ protected:
         return false;
     }
 
+    static constexpr std::int32_t UPGRADE_KITS = 5;
     NetworkCore* hub = nullptr;
     PlayerAttackComponent* player = nullptr;
     game::InventoryUI_New* inventory = nullptr;
@@ -442,6 +444,43 @@ TEST_F(UpgradeServerTest, TheServerSpendsALevelChipOnAnOwnedItemAndItsRemovalEnd
     ASSERT_TRUE(pumpUntil([&] { return !inventory->onOverridedSelectItem; }));
     EXPECT_EQ(serverHolds("paul,22,Level Up Chip"), 1);
     EXPECT_EQ(chip.getCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UpgradeServerTest, AnEquipmentUpgradeUsesUpOneUpgradeKitAndIsRefusedWithoutOne) {
+    servers::game::records::giveItem(server->store(), "paul", "", "Upgrade Kit", 1);
+    carried<game::ItemUpgrader>("Upgrade Kit", "ItemUpgrader");
+    auto* axe = dynamic_cast<game::Weapon*>(game::instantiateItem("Axe"));
+    ASSERT_NE(axe, nullptr);
+    axe->sn = "paul,7,Axe";
+    axe->pickUp(*player);
+    axe->setFixable(true);
+    axe->setLife(axe->getMaxLife());
+    axe->setMaxDamage(20);
+    axe->setDamage(5);
+    ASSERT_TRUE(axe->canUpgrade());
+    EXPECT_TRUE(axe->upgrade());
+    EXPECT_FALSE(inventory->isInputable());
+    ASSERT_TRUE(pumpUntil([&] { return inventory->isInputable(); }));
+    EXPECT_FLOAT_EQ(axe->getDamage(), 7);
+    // One kit went on the server, and its removal reached the bag.
+    EXPECT_EQ(serverHolds("?Upgrade Kit"), 0);
+    ASSERT_TRUE(pumpUntil([&] { return clientHolds<game::ItemUpgrader>() == 0; }));
+
+    // A bag that still shows a kit the server no longer has: refused, nothing raised, the screen back.
+    carried<game::ItemUpgrader>("Upgrade Kit", "ItemUpgrader");
+    engine.step(0.02);
+    EXPECT_TRUE(axe->upgrade());
+    EXPECT_FALSE(inventory->isInputable());
+    ASSERT_TRUE(pumpUntil([&] { return inventory->isInputable(); }));
+    flushToServer(*hub);
+    pumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(received(NetworkCore::ACTION_UP_WEAPON_DAMAGE).size(), 2u);
+    EXPECT_FLOAT_EQ(axe->getDamage(), 7);
+    EXPECT_EQ(clientHolds<game::ItemUpgrader>(), 1);
 }
 
 } // namespace

@@ -224,6 +224,8 @@ TEST_F(ItemServerTest, AnAcceptedWeaponUpgradeArrivesAsAGrantOnTheSameWornWeapon
                         {"components", {{{"type", "Weapon"}, {"fields", {{"damage", 4}, {"maxDamage", 5}, {"maxClash", 3}, {"maxLife", 50}}}}}}});
     const std::string owned = "Bat|1";
     server->store().put("inv.paul", "paul,5,Bat", gs::Bytes(owned.begin(), owned.end()));
+    const std::string kits = "Upgrade Kit|3";  // one spent by each upgrade
+    server->store().put("inv.paul", "paul,6,Upgrade Kit", gs::Bytes(kits.begin(), kits.end()));
     auto* bat = dynamic_cast<game::Weapon*>(game::instantiateItem("Bat"));
     ASSERT_NE(bat, nullptr);
     bat->sn = "paul,5,Bat";

@@ -53,6 +53,7 @@ protected:
              {"children", {{{"name", "Camera"}, {"components", {{{"type", "UICamera"}}}}}}}});
         startServer(serverConfig(), [](servers::game::GameServer& s) {
             servers::game::records::giveItem(s.store(), "paul", "paul,9,Puppy", "Puppy", 1);
+            servers::game::records::giveItem(s.store(), "paul", "", "Training Kit", 1);  // what the training uses up
         });
         hub = &addHub("paul", "paul");
         logIn(*hub);
@@ -115,6 +116,13 @@ TEST_F(PetAndPasswordServerTest, ATrainingRequestBringsTheGrantThatTrainsThePetA
     engine.step(0.02);
     EXPECT_EQ(player->getItemOfType<game::UpPetTraining>(), nullptr);
     ASSERT_TRUE(pumpUntil([&] { return screen->isInputable(); }));
+    EXPECT_EQ(servers::game::records::itemCount(server->store(), "paul", "?Training Kit"), 0);
+
+    // The only kit is gone: the server trains no further.
+    EXPECT_TRUE(puppy->upgrade());
+    EXPECT_FALSE(screen->isInputable());
+    ASSERT_TRUE(pumpUntil([&] { return screen->isInputable(); }));
+    EXPECT_FLOAT_EQ(puppy->getTraining(), 0.02f);
 
     // A pet the player does not own is refused: the screen is released at once, nothing trained.
     puppy->sn = "rita,1,Puppy";
