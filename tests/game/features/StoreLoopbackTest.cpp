@@ -14,6 +14,7 @@
 #include "ui/Screen.h"
 
 #include <ui/SimInput.h>
+#include <ui/Toolkit.h>
 
 namespace {
 
