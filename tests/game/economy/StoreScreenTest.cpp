@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -424,6 +425,56 @@ TEST_F(Store, TheSpecialDealerTakesItsStoreFrontAlongWhenItCloses) {
     frames(1);
     EXPECT_TRUE(coveredRef);
     EXPECT_NE(eng.find("specialDealer"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Whether a tap at the point a script computes for the object lands on the object itself.
+bool takesItsOwnTap(engine::Engine& eng, engine::GameObject& o) {
+    const std::optional<ui::Vec2> at = ui::screenPointOf(o);
+    if (!at) return false;
+    const std::optional<ui::Hit> hit = ui::EventSystem::current().raycastFor(eng, o, *at);
+    return hit && hit->object == &o;
+}
+
+std::vector<engine::GameObject*> buttonsUnder(engine::GameObject& root) {
+    std::vector<engine::GameObject*> out;
+    for (auto* b : root.getComponentsInChildren<ui::UIButton>())
+        if (b->gameObject().activeInHierarchy()) out.push_back(&b->gameObject());
+    return out;
+}
+
+// The buttons draw under the screen's camera and the rows under the list's own camera below it: a button's
+// caption must not widen what the button takes, or it swallows the taps meant for the rows and its
+// neighbours.
+TEST_F(Store, EveryButtonAndTheRowsTakeTheirOwnTaps) {
+    StoreUI& store = open({"Apple", "Arrow", "Gem"}, 2);
+    const std::vector<engine::GameObject*> buttons = buttonsUnder(store.gameObject());
+    EXPECT_GE(buttons.size(), 6u);
+    for (engine::GameObject* b : buttons) EXPECT_TRUE(takesItsOwnTap(eng, *b)) << b->name();
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(takesItsOwnTap(eng, row(store, i))) << "row " << i;
+
+    ui::SimInput input(eng);
+    ASSERT_TRUE(input.click(row(store, 1)));
+    ASSERT_TRUE(store.isDescriptionShown());
+    EXPECT_EQ(text(store, "ItemName"), "Arrow");
+    EXPECT_EQ(util->getCurrentActiveUI(), &store);   // no question popped over the store
+    const std::vector<engine::GameObject*> details = buttonsUnder(*store.findUnder("DescriptionPanel"));
+    EXPECT_GE(details.size(), 2u);
+    for (engine::GameObject* b : details) EXPECT_TRUE(takesItsOwnTap(eng, *b)) << b->name();
+}
+
+// The other screens built the same way: each button takes its own tap.
+TEST_F(Store, TheButtonsOfTheOtherItemListScreensTakeTheirOwnTaps) {
+    for (const char* path : {"ui/UpgradeStoreUI", "ui/InventoryUI"}) {
+        engine::GameObject* screen = eng.instantiate(path);
+        ASSERT_NE(screen, nullptr) << path;
+        EXPECT_GE(buttonsUnder(*screen).size(), 4u) << path;
+        for (engine::GameObject* b : buttonsUnder(*screen)) EXPECT_TRUE(takesItsOwnTap(eng, *b)) << path << " " << b->name();
+        eng.destroyImmediate(screen);
+    }
 }
 
 } // namespace

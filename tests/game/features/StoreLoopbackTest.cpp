@@ -14,6 +14,7 @@
 #include "ui/Screen.h"
 
 #include <ui/SimInput.h>
+#include <ui/Toolkit.h>
 
 namespace {
 
@@ -144,6 +145,25 @@ TEST_F(StoreLoopback, ABoughtStackIsOwnedOnceTheCompletionHasRun) {
     EXPECT_EQ(records::money(server->store(), "alice", "$"), 70);
     // The client's purse follows the server's by the same amount.
     EXPECT_EQ(player->getLunchMoney(), 970);
+}
+
+// As a player buys: a tap on the first row opens its details with the total, a tap on "Buy" goes through
+// the server, and the store comes back on its list with the row counting the one owned.
+TEST_F(StoreLoopback, TapsOnARowAndOnBuyBuyOneThroughTheServer) {
+    ASSERT_TRUE(pumpUntil([&] { return store->ready; }));
+    ui::SimInput input(engine);
+    ASSERT_TRUE(input.click("StoreUI/List/View UI/StoreItemList/StoreItem"));
+    ASSERT_TRUE(store->isDescriptionShown());
+    EXPECT_EQ(store->selectedItem->name(), "Apple");
+    EXPECT_EQ(store->findUnder("StoreUITotalPriceLabel")->getComponent<ui::UILabel>()->text(), "For $10");
+    EXPECT_TRUE(input.click("StoreUI/Camera/DescriptionPanel/StoreUIBuyButton"));
+    EXPECT_FALSE(store->isInputable());
+    ASSERT_TRUE(pumpUntil([&] { return store->isInputable() && !store->isDescriptionShown(); }));
+    EXPECT_EQ(received(NetworkCore::ACTION_BUY_FROM_STORE).size(), 1u);
+    EXPECT_EQ(owned("Apple"), 1);
+    engine::Transform* count = store->findUnder("StoreItemList")->transform().find("StoreItem/CountLabel");
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->gameObject().getComponent<ui::UILabel>()->text(), "you have 1");
 }
 
 TEST_F(StoreLoopback, CurrencyStacksFollowTheServersWalletOnBuyingAndSelling) {
