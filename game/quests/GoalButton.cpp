@@ -17,12 +17,14 @@ engine::GameObject* child(engine::GameObject& root, std::string_view name) {
     return t ? &t->gameObject() : nullptr;
 }
 
-// A tap counts only from a player standing on the ground.
+// A tap counts only from a player standing on the ground. Without a character controller the control keeps
+// the walk on its plane, so such a player always stands.
 bool playerGrounded() {
     PlayerAttackComponent* p = ZELUtil::getPlayer(true);
     MyCameraRelativeControl* control = p ? p->myController.get() : nullptr;
-    engine::CharacterController* body = control ? control->character.get() : nullptr;
-    return body && body->isGrounded();
+    if (!control) return false;
+    engine::CharacterController* body = control->character.get();
+    return !body || body->isGrounded();
 }
 } // namespace
 

@@ -76,6 +76,7 @@ void TutorialCam::finishTour() {
     camerasOff();
     setPlayerCamera(true);
     PlatformServices::logProgressEvent("Finishing Tutorial");
+    engine::Log::info("camera tour finished");
 }
 
 bool TutorialCam::onMessage(std::string_view message, const engine::MessageArg& arg) {

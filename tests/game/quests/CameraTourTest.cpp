@@ -142,4 +142,45 @@ TEST_F(CameraTourTest, LateCamerasAreWaitedForAndTheTourBeginsWithinTwoSeconds) 
     EXPECT_EQ(closeBox(), "tourHall");
 }
 
+// The home base as shipped: its tour runs its own cameras and texts after the avatar room.
+class ShippedTourTest : public playertest::PlayerTest {
+protected:
+    ~ShippedTourTest() override { eng.prefs().deleteAll(); }
+};
+
+TEST_F(ShippedTourTest, TheHomeBaseTourShowsEachOfItsCamerasWithItsText) {
+    eng.prefs().deleteAll();
+    player->setPlayerCameraOn(true);
+    InfirmaryInitializer::cameFromCharacterRoom = true;
+    enter("BD_Infirmary");
+    auto* tour = eng.find("TutorialCam") ? eng.find("TutorialCam")->getComponent<TutorialCam>() : nullptr;
+    ASSERT_NE(tour, nullptr);
+    ASSERT_GE(tour->tutTexts.size(), 2u);
+    for (std::size_t step = 0; step < tour->tutTexts.size(); ++step) {
+        SCOPED_TRACE(step);
+        engine::GameObject* cam = eng.find("TutCam" + std::to_string(step));
+        ASSERT_NE(cam, nullptr);
+        EXPECT_TRUE(cam->getComponent<engine::Camera>()->enabled());
+        EXPECT_FALSE(player->playerCameraOn);
+        eng.runFor(1.2);
+        game::MessageUI* box = nullptr;
+        for (auto* b : eng.findObjectsOfType<game::MessageUI>())
+            if (!b->gameObject().isDestroying() && !b->destroyed && !dynamic_cast<game::ConfirmationUI*>(b)) box = b;
+        ASSERT_NE(box, nullptr);
+        ASSERT_FALSE(box->messages.empty());
+        EXPECT_EQ(box->messages.front(), tour->tutTexts[step]);
+        box->clickedOK();
+        for (int i = 0; i < 3; ++i) eng.step();
+    }
+    eng.runFor(1.2);
+    game::ConfirmationUI* question = nullptr;
+    for (auto* c : eng.findObjectsOfType<game::ConfirmationUI>())
+        if (!c->gameObject().isDestroying() && !c->destroyed) question = c;
+    ASSERT_NE(question, nullptr);
+    question->clickedNo();
+    for (int i = 0; i < 3; ++i) eng.step();
+    EXPECT_TRUE(player->playerCameraOn);
+    EXPECT_EQ(eng.prefs().getInt(TutorialCam::DONE_PREF), 1);
+}
+
 } // namespace
