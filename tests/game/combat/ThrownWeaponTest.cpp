@@ -361,7 +361,8 @@ TEST_F(LauncherTest, TheOptionsListEquipsAndTheAmmoListLoadsACarriedStack) {
     eng.destroyImmediate(&none->gameObject());
 
     ThrowingWeapon& stars = held("ThrowingStar", *player, 4);
-    held<game::ThrowingWeapon>("PotatoShell", *player, 6);
+    // Within the 5 a player without a back pack carries, so the launcher fits in the bag below.
+    held<game::ThrowingWeapon>("PotatoShell", *player, 3);
     gun.openAmmoMenu();
     auto [choose, stacks] = openRows();
     ASSERT_TRUE(choose);
@@ -379,6 +380,29 @@ TEST_F(LauncherTest, TheOptionsListEquipsAndTheAmmoListLoadsACarriedStack) {
     auto [again, loadedRows] = openRows();
     ASSERT_EQ(loadedRows.size(), 2u);
     EXPECT_EQ(loadedRows[1]->mainLabel->getText(), "Ammo: ThrowingStar");
+    // Unequipping bags the launcher and the list then offers to equip it again.
+    loadedRows[0]->onClickEvent();
+    EXPECT_FALSE(gun.isEquipped());
+    EXPECT_EQ(player->currentWeapon.get(), nullptr);
+    EXPECT_TRUE(carries(*player, gun));
+    EXPECT_EQ(gun.ammo.get(), &stars);
+    gun.onInventoryUse(*player);
+    auto [bagged, baggedRows] = openRows();
+    ASSERT_EQ(baggedRows.size(), 2u);
+    EXPECT_EQ(baggedRows[0]->mainLabel->getText(), "Equip");
+    baggedRows[0]->onClickEvent();
+    EXPECT_TRUE(gun.isEquipped());
+    EXPECT_EQ(player->currentWeapon.get(), &gun);
+}
+
+// The bag rule decides: ammunition beyond what the bag holds keeps the launcher in hand.
+TEST_F(LauncherTest, UnequippingIntoABagThatCannotHoldTheLauncherLeavesItInHand) {
+    LaunchingWeapon& gun = launcher(*player);
+    held("ThrowingStar", *player, 4);
+    held<game::ThrowingWeapon>("PotatoShell", *player, 6);  // 6.8 carried, the launcher's 1 more is over 5
+    EXPECT_FALSE(gun.EquipmentItem::onInventoryUse(*player));
+    EXPECT_TRUE(gun.isEquipped());
+    EXPECT_EQ(player->currentWeapon.get(), &gun);
 }
 
 TEST_F(LauncherTest, OnlyALauncherWaitsForAmmoAndItIsFullyUpgradedOnlyWithItsMultiplierAtTheMaximum) {

@@ -666,6 +666,7 @@ TEST_F(ServerQuestTest, TheEquipStepPutsACarriedWeaponInTheHandOnlineWithoutACla
         if (c.holding) {
             held = &makeItem<game::Weapon>("Held Bat", std::string("S-1"));
             held->setMaxLife(100);
+            held->setLife(100);  // a weapon starts at its template's condition, none here
             ASSERT_TRUE(held->pickUp(p));
             ASSERT_EQ(p.currentWeapon.get(), held);
         }
