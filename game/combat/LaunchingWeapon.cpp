@@ -4,7 +4,10 @@
 #include "combat/AttackComponent.h"
 #include "core/ZELUtil.h"
 #include "items/ItemClasses.h"
+#include "inventory/PendingUpgrade.h"
 #include "items/ItemSerializer.h"
+#include "items/WeaponMenus.h"
+#include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
 #include "ui/MessageUI.h"
 
@@ -111,6 +114,58 @@ Weapon* LaunchingWeapon::launchAt(const glm::vec3& point) {
         ZELUtil::playSound(launchSound, true, stack->getComponent<engine::AudioSource>());
     }
     return projectile;
+}
+
+bool LaunchingWeapon::onInventoryUse(AttackComponent& user) {
+    const engine::Ref<LaunchingWeapon> self(this);
+    weaponmenus::openOptions(
+        *this, user,
+        [self]() -> std::optional<std::string> {
+            ThrowingWeapon* stack = self ? self->ammo.get() : nullptr;
+            return stack ? std::optional<std::string>(stack->name()) : std::nullopt;
+        },
+        [self] {
+            if (LaunchingWeapon* w = self.get()) w->openAmmoMenu();
+        });
+    return false;
+}
+
+void LaunchingWeapon::openAmmoMenu() {
+    const engine::Ref<LaunchingWeapon> self(this);
+    weaponmenus::openList([self](const weaponmenus::Rows& onGotRows, GenericListUI* shown) {
+        if (LaunchingWeapon* weapon = self.get()) weapon->showAmmoMenu(onGotRows, shown);
+        else onGotRows({});
+    });
+}
+
+void LaunchingWeapon::showAmmoMenu(const std::function<void(const std::vector<GenericListItem*>&)>& onGotItems,
+                                   GenericListUI* list) {
+    std::vector<VorlikItem*> stacks;
+    if (AttackComponent* holder = owner.get())
+        for (ThrowingWeapon* stack : holder->getItemsOfType<ThrowingWeapon>()) stacks.push_back(stack);
+    const engine::Ref<LaunchingWeapon> self(this);
+    weaponmenus::ammoRows(
+        list, stacks,
+        [self](VorlikItem& chosen) {
+            LaunchingWeapon* w = self.get();
+            if (auto* stack = dynamic_cast<ThrowingWeapon*>(&chosen); w && stack) w->loadAmmo(*stack);
+        },
+        onGotItems);
+}
+
+bool LaunchingWeapon::isFullyUpgraded() const {
+    return getDamageMultiplier() >= getMaxDamageMultiplier() && Weapon::isFullyUpgraded();
+}
+
+void LaunchingWeapon::doUpgrade(VorlikItem& upgrader) {
+    (void)upgrader;
+    PlayerAttackComponent* player = ZELUtil::getPlayer();
+    NetworkCore* hub = player ? player->getNetworkCore() : nullptr;
+    if (!hub) return;
+    PendingUpgrade::blockingCurrentScreen(*player, [via = engine::Ref<NetworkCore>(hub), serial = sn.value_or("")](ResponseCallback answered) {
+        if (NetworkCore* h = via.get()) h->upLauncherDamage(serial, std::move(answered));
+        else answered(true, nullptr);
+    });
 }
 
 std::string LaunchingWeapon::getStatsText() const {

@@ -177,8 +177,8 @@ class Weapon : public EquipmentItem {
 public:
     MARROWBY_ITEM_KIND(Weapon)
     std::string getPlaceholderName() const override { return "ObjectPlaceHolder"; }
-    // Whether a tap that picks a target while holding the weapon also tells the room.
-    virtual bool announcesTarget() { return true; }
+    // Whether the weapon has what it fires; a tap that picks a target while holding it tells the room only then.
+    virtual bool isLoaded() { return true; }
     // The weapon's own collider, a trigger from creation on: its contacts are hits, not collisions.
     engine::Ref<engine::Collider> weaponCollider;
     void awake() override;
@@ -304,6 +304,9 @@ public:
     static void describe(engine::Schema<CenterThrowingWeapon>& s) { s.inherit<ThrowingWeapon>(); }
 };
 
+class GenericListItem;
+class GenericListUI;
+
 // Weapons that launch their ammunition: one piece of a loaded thrown-weapon stack per launch, from the nozzle.
 // The loaded stack is known by its object name; the reference is found again before each launch. Defined in
 // combat/LaunchingWeapon.cpp.
@@ -324,11 +327,20 @@ public:
 
     void awake() override;
     Weapon* launchAt(const glm::vec3& point) override;
-    bool announcesTarget() override { return isLoaded(); }
-    bool isLoaded();
+    bool isLoaded() override;
     void refreshAmmo();
     void loadAmmo(ThrowingWeapon& stack);
     void modifyProjectile(ThrowingWeapon& projectile) const;
+    // The options list (equip, ammunition); the inventory does not count it as a use.
+    bool onInventoryUse(AttackComponent& user) override;
+    std::string getUseLabel() const override { return "Options"; }
+    // The thrown-weapon stacks the owner carries, one row each.
+    void openAmmoMenu();
+    void showAmmoMenu(const std::function<void(const std::vector<GenericListItem*>&)>& onGotItems, GenericListUI* list);
+    // The multiplier too must be at its maximum.
+    bool isFullyUpgraded() const override;
+    // Asks the server to raise the damage multiplier; the raise comes with the queued action messages.
+    void doUpgrade(VorlikItem& upgrader) override;
     std::string getStatsText() const override;
     void saveToItemList(int index, ItemSerializer& record) override;
     void loadToItemList(int index, const ItemSerializer& record) override;
@@ -340,8 +352,6 @@ private:
 };
 
 class AmmoClip;
-class GenericListItem;
-class GenericListUI;
 
 // Firearms: a ray from the player's camera towards the crosshair, one round of the loaded clip per shot.
 // Defined in items/RangedWeapon.cpp.

@@ -229,7 +229,7 @@ void PlayerAttackComponent::tapTargeting() {
     if (!fighter || fighter == this) return;
     throwAt(hit->point);
     setTarget(fighter);
-    if (Weapon* weapon = currentWeapon.get(); weapon && weapon->announcesTarget() && NetworkCore::isLoggedIn)
+    if (Weapon* weapon = currentWeapon.get(); weapon && weapon->isLoaded() && NetworkCore::isLoggedIn)
         if (NetworkCore* hub = getNetworkCore()) {
             hub->announceEnemy(nickName, fighter->gameObject().name());
             hub->announceTarget(hit->point);

@@ -5,6 +5,7 @@
 
 #include "combat/FightCage.h"
 #include "items/ItemSerializer.h"
+#include "ui/GenericListUI.h"
 
 #include "engine/world/Media.h"
 
@@ -329,6 +330,105 @@ TEST_F(LauncherTest, ARemoteOwnersAmmoNameBuildsOnlyThrownWeapons) {
     ASSERT_TRUE(gun.isLoaded());
     EXPECT_TRUE(carries(remote, *gun.ammo));
     EXPECT_TRUE(gun.launchAt({0, 0, 0}));
+}
+
+TEST_F(LauncherTest, TheOptionsListEquipsAndTheAmmoListLoadsACarriedStack) {
+    LaunchingWeapon& gun = launcher(*player);
+    auto openRows = [&] {
+        eng.step(0.02);
+        eng.step(0.02);
+        engine::GameObject* o = eng.find("GenericListUI");
+        auto* list = o ? o->getComponent<game::GenericListUI>() : nullptr;
+        std::vector<game::ButtonListItem*> rows;
+        if (list)
+            for (game::GenericListItem* r : list->rows())
+                if (auto* b = dynamic_cast<game::ButtonListItem*>(r)) rows.push_back(b);
+        return std::make_pair(list, rows);
+    };
+    EXPECT_EQ(gun.getUseLabel(), "Options");
+    EXPECT_FALSE(gun.onInventoryUse(*player));
+    auto [options, rows] = openRows();
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->titleLabel->getText(), "PotatoLauncher");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]->mainLabel->getText(), "Unequip");
+    EXPECT_EQ(rows[1]->mainLabel->getText(), "Ammo: Empty");
+    rows[1]->onClickEvent();  // nothing thrown is carried: the empty ammunition list
+    auto [none, noRows] = openRows();
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->titleLabel->getText(), "You have no ammo!");
+    EXPECT_TRUE(noRows.empty());
+    eng.destroyImmediate(&none->gameObject());
+
+    ThrowingWeapon& stars = held("ThrowingStar", *player, 4);
+    // Within the 5 a player without a back pack carries, so the launcher fits in the bag below.
+    held<game::ThrowingWeapon>("PotatoShell", *player, 3);
+    gun.openAmmoMenu();
+    auto [choose, stacks] = openRows();
+    ASSERT_TRUE(choose);
+    EXPECT_EQ(choose->titleLabel->getText(), "Choose Ammo");
+    ASSERT_EQ(stacks.size(), 2u);
+    EXPECT_EQ(stacks[0]->mainLabel->getText(), "ThrowingStar");
+    EXPECT_EQ(stacks[1]->mainLabel->getText(), "PotatoShell");
+    stacks[0]->onClickEvent();
+    EXPECT_EQ(gun.ammo.get(), &stars);
+    EXPECT_EQ(gun.ammoName.value_or(""), "ThrowingStar");
+    EXPECT_TRUE(gun.isLoaded());
+    eng.step(0.02);
+
+    gun.onInventoryUse(*player);
+    auto [again, loadedRows] = openRows();
+    ASSERT_EQ(loadedRows.size(), 2u);
+    EXPECT_EQ(loadedRows[1]->mainLabel->getText(), "Ammo: ThrowingStar");
+    // Unequipping bags the launcher and the list then offers to equip it again.
+    loadedRows[0]->onClickEvent();
+    EXPECT_FALSE(gun.isEquipped());
+    EXPECT_EQ(player->currentWeapon.get(), nullptr);
+    EXPECT_TRUE(carries(*player, gun));
+    EXPECT_EQ(gun.ammo.get(), &stars);
+    gun.onInventoryUse(*player);
+    auto [bagged, baggedRows] = openRows();
+    ASSERT_EQ(baggedRows.size(), 2u);
+    EXPECT_EQ(baggedRows[0]->mainLabel->getText(), "Equip");
+    baggedRows[0]->onClickEvent();
+    EXPECT_TRUE(gun.isEquipped());
+    EXPECT_EQ(player->currentWeapon.get(), &gun);
+}
+
+// The bag rule decides: ammunition beyond what the bag holds keeps the launcher in hand.
+TEST_F(LauncherTest, UnequippingIntoABagThatCannotHoldTheLauncherLeavesItInHand) {
+    LaunchingWeapon& gun = launcher(*player);
+    held("ThrowingStar", *player, 4);
+    held<game::ThrowingWeapon>("PotatoShell", *player, 6);  // 6.8 carried, the launcher's 1 more is over 5
+    EXPECT_FALSE(gun.EquipmentItem::onInventoryUse(*player));
+    EXPECT_TRUE(gun.isEquipped());
+    EXPECT_EQ(player->currentWeapon.get(), &gun);
+}
+
+TEST_F(LauncherTest, OnlyALauncherWaitsForAmmoAndItIsFullyUpgradedOnlyWithItsMultiplierAtTheMaximum) {
+    game::Weapon plain;
+    EXPECT_TRUE(plain.isLoaded());
+    LaunchingWeapon& gun = launcher(*player);
+    EXPECT_FALSE(gun.isLoaded());
+    struct Case {
+        float multiplier, maxMultiplier, damage, maxDamage, clash, maxClash;
+        bool full;
+    };
+    const Case cases[] = {
+        {1.5f, 1.5f, 5, 5, 3, 3, true},
+        {1.48f, 1.5f, 5, 5, 3, 3, false},  // the multiplier alone keeps it upgradable
+        {1.5f, 1.5f, 4, 5, 3, 3, false},
+        {1.5f, 1.5f, 5, 5, 2, 3, false},
+    };
+    for (const Case& c : cases) {
+        gun.setMaxDamageMultiplier(c.maxMultiplier);
+        gun.setDamageMultiplier(c.multiplier);
+        gun.setMaxDamage(c.maxDamage);
+        gun.setDamage(c.damage);
+        gun.setMaxClash(c.maxClash);
+        gun.setClash(c.clash);
+        EXPECT_EQ(gun.isFullyUpgraded(), c.full) << c.multiplier << " " << c.damage << " " << c.clash;
+    }
 }
 
 } // namespace

@@ -273,4 +273,42 @@ TEST_F(ItemServerTest, AnAcceptedWeaponUpgradeArrivesAsAGrantOnTheSameWornWeapon
     EXPECT_FLOAT_EQ(bat->getDamage(), 1);
 }
 
+TEST_F(ItemServerTest, AnAcceptedLauncherUpgradeRaisesItsMultiplierByTwoHundredthsUpToTheMaximum) {
+    auto* screen = game::ZELUtil::instantiate<game::AbstractUI>("TestScreen");
+    ASSERT_NE(screen, nullptr);
+    engine.step(0.01);
+    game::ZELUtil::getInstance()->setCurrentActiveUI(screen);
+    screen->setInputable(true);
+    eng().resources().registerTemplate(
+        "weapons/Tuber", {{"name", "Tuber"},
+                          {"components", {{{"type", "LaunchingWeapon"},
+                                           {"fields", {{"damageMultiplier", 1.47}, {"maxDamageMultiplier", 1.5}, {"maxLife", 50}, {"life", 50}}}}}}});
+    const std::string owned = "Tuber|1";
+    server->store().put("inv.paul", "paul,6,Tuber", gs::Bytes(owned.begin(), owned.end()));
+    auto* tuber = dynamic_cast<game::LaunchingWeapon*>(game::instantiateItem("Tuber"));
+    ASSERT_NE(tuber, nullptr);
+    tuber->sn = "paul,6,Tuber";
+    tuber->owner = engine::Ref<game::AttackComponent>(player);
+    player->itemList.emplace_back(tuber);
+    NetworkCore::isLoggedIn = true;
+    NetworkCore::isConnecting = false;
+    for (float want : {1.49f, 1.5f}) {
+        const std::size_t asked = received(NetworkCore::ACTION_UP_LAUNCHER_DAMAGE).size() + 1;
+        tuber->doUpgrade(*tuber);
+        EXPECT_FALSE(screen->isInputable());
+        ASSERT_TRUE(pumpUntil([&] { return received(NetworkCore::ACTION_UP_LAUNCHER_DAMAGE).size() == asked && hub->pendingRequestCount() == 0; }));
+        EXPECT_EQ(*received(NetworkCore::ACTION_UP_LAUNCHER_DAMAGE).back().getText("sn"), "paul,6,Tuber");
+        EXPECT_FALSE(screen->isInputable());
+        player->fetchActionMessages();
+        EXPECT_TRUE(pumpUntil([&] {
+            advance(0.25);
+            return screen->isInputable();
+        }));
+        EXPECT_NEAR(tuber->getDamageMultiplier(), want, 1e-4f);
+        engine.step(0.01);
+    }
+    EXPECT_EQ(tuber->sn.value_or(""), "paul,6,Tuber");
+    EXPECT_TRUE(queued().empty());
+}
+
 } // namespace

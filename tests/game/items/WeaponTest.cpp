@@ -30,6 +30,33 @@ TEST_F(WeaponTest, CalculatedValuesFollowTheLevelUntilTheItemIsUpgraded) {
     }
 }
 
+// A weapon's condition and world tag are its template's (or its record's); other equipment takes its object's
+// tag and starts at full condition.
+TEST_F(WeaponTest, CreationKeepsTheTemplatesConditionAndWorldTagWhereOtherEquipmentTakesItsOwn) {
+    struct Case {
+        const char* type;
+        nlohmann::json fields;
+        double life;
+        const char* tag;
+    };
+    const Case cases[] = {
+        {"Weapon", {{"maxLife", 60}}, 0, ""},
+        {"Weapon", {{"maxLife", 60}, {"life", 40}, {"assignedTag", "weapon"}}, 40, "weapon"},
+        {"Armor", {{"maxLife", 60}}, 60, "playerLimb"},
+        {"Armor", {{"maxLife", 60}, {"assignedTag", "weapon"}}, 60, "playerLimb"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + c.fields.dump());
+        const std::string name = "Made" + std::to_string(++n);
+        eng.resources().registerTemplate("weapons/" + name,
+                                         {{"name", name}, {"tag", "playerLimb"}, {"components", {{{"type", c.type}, {"fields", c.fields}}}}});
+        auto& made = make<game::EquipmentItem>(name);
+        EXPECT_DOUBLE_EQ(made.getLife(), c.life);
+        EXPECT_EQ(made.assignedTag, c.tag);
+    }
+}
+
 TEST_F(WeaponTest, DamageAndClashAreClampedAndDecideTheUpgradeKind) {
     auto& w = make<game::Weapon>("Bat");
     w.setMaxClash(0);
