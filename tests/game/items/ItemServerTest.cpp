@@ -285,6 +285,8 @@ TEST_F(ItemServerTest, AnAcceptedLauncherUpgradeRaisesItsMultiplierByTwoHundredt
                                            {"fields", {{"damageMultiplier", 1.47}, {"maxDamageMultiplier", 1.5}, {"maxLife", 50}, {"life", 50}}}}}}});
     const std::string owned = "Tuber|1";
     server->store().put("inv.paul", "paul,6,Tuber", gs::Bytes(owned.begin(), owned.end()));
+    const std::string kits = "Upgrade Kit|2";  // one spent by each upgrade
+    server->store().put("inv.paul", "paul,7,Upgrade Kit", gs::Bytes(kits.begin(), kits.end()));
     auto* tuber = dynamic_cast<game::LaunchingWeapon*>(game::instantiateItem("Tuber"));
     ASSERT_NE(tuber, nullptr);
     tuber->sn = "paul,6,Tuber";
