@@ -5,6 +5,7 @@
 
 #include "combat/AttackComponent.h"
 #include "core/InfirmaryInitializer.h"
+#include "core/Trimmed.h"
 #include "core/ZELUtil.h"
 #include "player/ChainedListUI.h"
 #include "player/PlayerAttackComponent.h"
@@ -23,12 +24,6 @@
 namespace game {
 
 namespace {
-
-std::string trimmed(std::string_view s) {
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1));
-}
 
 std::string replaced(std::string s, std::string_view from, std::string_view to) {
     if (const std::size_t at = s.find(from); at != std::string::npos) s.replace(at, from.size(), to);

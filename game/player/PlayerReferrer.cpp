@@ -3,6 +3,7 @@
 
 #include "player/PlayerAttackComponent.h"
 
+#include "core/Trimmed.h"
 #include "core/ZELUtil.h"
 #include "net/NetworkCore.h"
 #include "quests/Quest.h"
@@ -17,16 +18,6 @@
 #include <memory>
 
 namespace game {
-
-namespace {
-
-std::string trimmed(std::string_view s) {
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1));
-}
-
-} // namespace
 
 void PlayerAttackComponent::askForReferrerThenMakeover() {
     engine::Ref<PlayerAttackComponent> self(this);

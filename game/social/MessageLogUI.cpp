@@ -1,5 +1,6 @@
 #include "social/MessageLogUI.h"
 
+#include "core/Trimmed.h"
 #include "core/ZELUtil.h"
 #include "economy/NamedWidgets.h"
 #include "ui/ZELText.h"
@@ -13,12 +14,6 @@
 namespace game {
 
 namespace {
-
-std::string trimmed(std::string_view s) {
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1));
-}
 
 NetworkCore* playerHub() {
     PlayerAttackComponent* p = ZELUtil::getPlayer();

@@ -1,5 +1,6 @@
 #include "ui/MessageUI.h"
 
+#include "core/Trimmed.h"
 #include "core/ZELUtil.h"
 #include "quests/Tutorial.h"
 #include "services/PlatformServices.h"
@@ -20,13 +21,6 @@ MessageBoxBase::Callback MessageUI::pendingOkCallback;
 MessageBoxBase::Callback MessageUI_New::pendingOkCallback;
 
 namespace {
-
-std::string trimmed(std::string_view s) {
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string_view::npos) return {};
-    const auto e = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(b, e - b + 1));
-}
 
 engine::GameObject* childAt(engine::GameObject& root, std::string_view path) {
     engine::Transform* t = root.transform().find(path);

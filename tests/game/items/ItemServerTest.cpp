@@ -241,6 +241,7 @@ TEST_F(ItemServerTest, AnAcceptedWeaponUpgradeArrivesAsAGrantOnTheSameWornWeapon
         EXPECT_TRUE(pumpUntil([&] { return received(code).size() == asked && hub->pendingRequestCount() == 0; }));
         EXPECT_FALSE(screen->isInputable());  // accepted: held until the grant is through
         player->fetchActionMessages();
+        ASSERT_TRUE(pumpUntil([&] { return hub->pendingRequestCount() == 0; }));  // answered before game time moves on
         // The applied grant is confirmed with a state save, retried on game time until the hub is free.
         EXPECT_TRUE(pumpUntil([&] {
             advance(0.25);
@@ -302,6 +303,8 @@ TEST_F(ItemServerTest, AnAcceptedLauncherUpgradeRaisesItsMultiplierByTwoHundredt
         EXPECT_EQ(*received(NetworkCore::ACTION_UP_LAUNCHER_DAMAGE).back().getText("sn"), "paul,6,Tuber");
         EXPECT_FALSE(screen->isInputable());
         player->fetchActionMessages();
+        // The queued grant is answered before game time moves on, so a slow answer never meets the time-out.
+        ASSERT_TRUE(pumpUntil([&] { return hub->pendingRequestCount() == 0; }));
         EXPECT_TRUE(pumpUntil([&] {
             advance(0.25);
             return screen->isInputable();
