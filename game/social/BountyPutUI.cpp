@@ -14,6 +14,7 @@
 #include "social/PlayerInfoUI.h"
 #include "ui/GenericListUI.h"
 #include "ui/MessageUI.h"
+#include "ui/ScreenAnswer.h"
 #include "ui/ZELText.h"
 
 #include <engine/Engine.h>
@@ -200,12 +201,7 @@ void BountyGetUI::onSubmitClicked() {
     NetworkCore* hub = playerHub();
     if (!hub) return;
     setInputable(false);
-    hub->gotoBounty(target, [self = engine::Ref<BountyGetUI>(this)](bool, const gs::Object* answer) {
-        BountyGetUI* screen = self.get();
-        if (!screen || screen->destroyed) return;
-        if (answer) screen->onGotoAnswered(*answer);
-        else screen->setInputable(true);
-    });
+    hub->gotoBounty(target, answerToScreen(*this, &BountyGetUI::onGotoAnswered));
 }
 
 void BountyGetUI::onGotoAnswered(const gs::Object& answer) {

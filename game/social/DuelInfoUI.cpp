@@ -13,6 +13,7 @@
 #include "ui/GenericListUI.h"
 #include "ui/LabelListItem.h"
 #include "ui/MessageUI.h"
+#include "ui/ScreenAnswer.h"
 #include "ui/ZELText.h"
 
 #include <engine/Log.h>
@@ -73,12 +74,7 @@ void DuelInfoUI::start() {
     NetworkCore* hub = playerHub();
     if (!hub) return;
     setInputable(false);
-    hub->getPlayerInfo(playerA, [self = engine::Ref<DuelInfoUI>(this)](bool, const gs::Object* answer) {
-        DuelInfoUI* screen = self.get();
-        if (!screen || screen->destroyed) return;
-        if (answer) screen->onPlayerAInfo(*answer);
-        else screen->setInputable(true);
-    });
+    hub->getPlayerInfo(playerA, answerToScreen(*this, &DuelInfoUI::onPlayerAInfo));
     refreshBets();
 }
 
@@ -110,12 +106,7 @@ void DuelInfoUI::onPlayerAInfo(const gs::Object& answer) {
         setInputable(true);
         return;
     }
-    hub->getPlayerInfo(playerB, [self = engine::Ref<DuelInfoUI>(this)](bool, const gs::Object* answer) {
-        DuelInfoUI* screen = self.get();
-        if (!screen || screen->destroyed) return;
-        if (answer) screen->onPlayerBInfo(*answer);
-        else screen->setInputable(true);
-    });
+    hub->getPlayerInfo(playerB, answerToScreen(*this, &DuelInfoUI::onPlayerBInfo));
 }
 
 void DuelInfoUI::onPlayerBInfo(const gs::Object& answer) {
@@ -144,12 +135,7 @@ void DuelInfoUI::onWatchClicked() {
     NetworkCore* hub = playerHub();
     if (!hub) return;
     setInputable(false);
-    hub->duelGetDimension(sessionId, [self = engine::Ref<DuelInfoUI>(this)](bool, const gs::Object* answer) {
-        DuelInfoUI* screen = self.get();
-        if (!screen || screen->destroyed) return;
-        if (answer) screen->onDimensionReceived(*answer);
-        else screen->setInputable(true);
-    });
+    hub->duelGetDimension(sessionId, answerToScreen(*this, &DuelInfoUI::onDimensionReceived));
 }
 
 void DuelInfoUI::onDimensionReceived(const gs::Object& answer) {
