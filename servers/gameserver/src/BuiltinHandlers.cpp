@@ -1,4 +1,5 @@
 #include "BuiltinHandlers.h"
+#include "SavedMoney.h"
 
 #include <sodium.h>
 
@@ -207,12 +208,13 @@ void registerBuiltinHandlers(GameServer& server) {
     for (const gs::Bytes& p : save.pieces) whole.insert(whole.end(), p.begin(), p.end());
     saves->erase(r.userId);
     if (unitOffsets(whole).size() != static_cast<std::size_t>(*l)) return answer(false);
-    store.put("state", r.userName, expandUnchangedLists(store.get("state", r.userName), whole));
-    server.log("state of " + r.userName + " saved (" + std::to_string(*l) + " fields)");
     // Handled queued action messages go with the save that confirms them.
     if (const auto* handled = r.params.getLongArray("amd")) {
       for (auto id : *handled) store.erase("actionMessage." + r.userName, actionMessageKey(id));
     }
+    gs::Bytes state = expandUnchangedLists(store.get("state", r.userName), whole);
+    store.put("state", r.userName, settleSavedMoney(server, r.userName, state));
+    server.log("state of " + r.userName + " saved (" + std::to_string(*l) + " fields)");
     answer(true);
   });
 

@@ -57,9 +57,11 @@ std::optional<Article> article(const Store& store, std::string_view name) {
 }
 
 // Serials the server makes itself.
-std::string newSerial(std::string_view user, std::string_view name) {
-  static std::atomic<std::uint64_t> next{1};
-  return std::string(user) + ",srv" + std::to_string(next++) + "," + std::string(name);
+// The counter is kept with the records it names: serials handed out before a restart stay unique.
+std::string newSerial(Store& store, std::string_view user, std::string_view name) {
+  const std::uint64_t next = std::strtoull(getText(store, "serials", "next").value_or("1").c_str(), nullptr, 10);
+  putText(store, "serials", "next", std::to_string(next + 1));
+  return std::string(user) + ",srv" + std::to_string(next) + "," + std::string(name);
 }
 
 // The item the player sells under a serial. A serial the client made ("<player>,<uuid>,<name>") is
@@ -436,10 +438,11 @@ void registerEconomyHandlers(GameServer& server) {
     if (store.keys(scoped("inv", r.userName)).size() >= MAX_OWNED_ENTRIES) return status(false, "inventoryFull");
     records::setMoney(store, r.userName, a->currency, wallet - cost);
     if (nameTags) putText(store, "nameTagBought", r.userName, std::to_string(now));
-    std::string sn = newSerial(r.userName, *itemId);
+    std::string sn = newSerial(store, r.userName, *itemId);
     records::giveItem(store, r.userName, sn, *itemId, count);
     // The client applies the change when it fetches its queued messages; that ends its purchase.
-    server.queueActionMessage(r.userName, PICKUP_ITEM, *itemId + "|" + std::to_string(count));
+    server.queueActionMessage(r.userName, PICKUP_ITEM,
+                              *itemId + "|" + std::to_string(count) + "|" + itemRecord(sn, count));
     queueCurrencyChange(server, r.userName, a->currency, -cost);
     gs::Object o = status(true);
     o.putText("sn", sn).putText("currency", a->currency).putInt("paid", std::int32_t(cost));
@@ -636,7 +639,7 @@ void registerEconomyHandlers(GameServer& server) {
     for (const auto& [material, amount] : needs)
       if (heldCount(store, r.userName, material) < amount) return status(false, "missingMaterials");
     for (const auto& [material, amount] : needs) take(server, r.userName, material, amount);
-    std::string sn = newSerial(r.userName, *name);
+    std::string sn = newSerial(store, r.userName, *name);
     records::giveItem(store, r.userName, sn, *name, 1);
     server.queueActionMessage(r.userName, PICKUP_ITEM,
                               *name + "|1|" + madeRecord(sn, level, recipe->tier));

@@ -44,22 +44,6 @@ void bump(Store& store, std::string_view user, std::string_view stat) {
 
 const char* const NAME_TAG = "Name Tag";
 
-// Takes one of the named items the player holds (any serial); false when none is held.
-bool spendOne(Store& store, std::string_view user, std::string_view name) {
-  const std::string scope = scoped("inv", user);
-  for (const std::string& sn : store.keys(scope)) {
-    auto text = getText(store, scope, sn);
-    if (!text) continue;
-    auto parts = split(*text, '|');
-    if (parts.size() != 2 || parts[0] != name) continue;
-    const std::int32_t count = std::atoi(parts[1].c_str());
-    if (count < 1) continue;
-    records::giveItem(store, user, sn.front() == '?' ? std::string_view() : std::string_view(sn), name, count - 1);
-    return true;
-  }
-  return false;
-}
-
 // Rewards the server grants, whatever name or count the claim carries: the link rewards (1 like,
 // 2 picture-page follow, 3 review) once per account, and an advert reward of at most this many tokens.
 constexpr std::int32_t LINK_REWARD_TOKENS = 15;
@@ -111,6 +95,7 @@ const char* spentItem(std::int16_t code) {
     case 418: return "Level Up Chip";
     case 455: return "Tier Up Certificate";
     case 456: return "Level Down Chip";
+    case 77: return NAME_TAG;  // a level costs one name tag
     default: return nullptr;
   }
 }
@@ -280,8 +265,8 @@ void registerProgressHandlers(GameServer& server) {
   const std::pair<std::int16_t, const char*> characterUps[] = {
       {455, "tier"}, {78, "maxLife"}, {79, "maxEnergy"}, {80, "strength"}};
   // A level costs one of the player's name tags; the answer names the new level.
-  answer(server, 77, [&store](const Request& r) {
-    if (!spendOne(store, r.userName, NAME_TAG)) return status(false, "noNameTag");
+  answer(server, 77, [&store, &server](const Request& r) {
+    if (!spendUpgradeItem(server, r.userName, 77)) return status(false, "noNameTag");
     bump(store, r.userName, "level");
     const std::string level = getText(store, scoped("stats", r.userName), "level").value_or("1");
     gs::Object o = status(true);

@@ -195,6 +195,7 @@ void registerFeatureHandlers(GameServer& server) {
   feature::registerEconomyHandlers(server);
   feature::registerDynamicStoreHandlers(server);
   feature::registerProgressHandlers(server);
+  feature::registerTrackingHandlers(server);
 }
 
 }  // namespace servers::game

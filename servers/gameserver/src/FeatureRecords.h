@@ -49,5 +49,6 @@ void registerDynamicStoreHandlers(GameServer& server);
 std::optional<gs::Object> buyDynamicOffer(GameServer& server, const Request& r, std::string_view itemId,
                                           std::int32_t count);
 void registerProgressHandlers(GameServer& server);  // upgrades, housing, quests, goals, spawn, account
+void registerTrackingHandlers(GameServer& server);  // the client's tracking notices
 
 }  // namespace servers::game::feature

@@ -54,7 +54,7 @@ std::string escapeForLog(std::string_view text) {
 }
 
 bool isServerOnlyCode(std::int16_t code) {
-  static constexpr std::int16_t codes[] = {3, 9, 10, 12, 44, 104, 106, 111, 119, 121, 135, 320, 437, 445, 457, 9911};
+  static constexpr std::int16_t codes[] = {3, 9, 10, 12, 44, 104, 106, 111, 119, 121, 135, 320, 437, 457, 9911};
   return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
 }
 
@@ -81,6 +81,7 @@ constexpr std::int16_t TARGET_NPC_SPAWN = 5;
 constexpr std::int16_t TARGET_NPC_AREA = 6;
 constexpr std::string_view PRELOGIN_PREFIX = "UnAuthed";
 constexpr std::size_t MAX_QUEUED_BYTES = 16u << 20;
+constexpr std::size_t MAX_ITEM_TEMPLATE_NAME = 64;
 constexpr std::string_view SESSION_TOKEN_SCOPE = "sessionTokenHash";
 
 using Clock = std::chrono::steady_clock;
@@ -245,7 +246,7 @@ struct GameServer::Impl {
   std::size_t receivedBytes = 0;
   std::uint64_t receivedCount = 0;
   asio::steady_timer sweepTimer{io}, acceptTimer{io};
-  ThrottledLog refusedLog, acceptErrorLog;
+  ThrottledLog refusedLog, acceptErrorLog, itemRefusedLog;
   std::map<std::string, Attempts, std::less<>> accountAttempts;
   std::size_t pendingChecks = 0;
   std::unique_ptr<asio::thread_pool> workers;
@@ -1031,11 +1032,22 @@ GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this
     if (distance(*s->point, *pos) <= d.cfg.proximityRadius) return;
     r.reply(Object().putShort("a", ACTION_CHECK_NPC_OUT_OF_RANGE).putInt("id", *id));
   });
+  // The game's client places no MMO items of its own (the server places loot, crates and cars); only a
+  // server that allows it for tests takes them, a few per session, gone when the session leaves the room.
   onRequest(433, [&d](const Request& r) {
     auto s = d.sessions.at(r.userId);
     auto pos = pointOf(r.params, "pos");
     const std::string* prefab = r.params.getText("prefabName");
-    if (!s->room || !pos || !prefab) return r.reply(Object().putShort("a", 433).putBool("good", false));
+    auto refuse = [&](const std::string& why) {
+      if (!why.empty()) d.itemRefusedLog([&d](const std::string& t) { d.log(t); }, "MMO item of " + s->name + " refused: " + why);
+      r.reply(Object().putShort("a", 433).putBool("good", false));
+    };
+    if (!s->room || !pos || !prefab) return refuse("");
+    if (d.cfg.clientItemsPerSession == 0) return refuse("clients place none");
+    if (prefab->empty() || prefab->size() > MAX_ITEM_TEMPLATE_NAME || !gs::isValidUtf8(*prefab)) return refuse("bad template name");
+    const auto own = std::count_if(s->room->items.begin(), s->room->items.end(),
+                                   [&](const auto& kv) { return kv.second.owner == s->id; });
+    if (static_cast<std::size_t>(own) >= d.cfg.clientItemsPerSession) return refuse("the session's items are at their cap");
     Item it{d.nextItem++, s->id, {}, pos};
     it.vars.putText("prefabName", *prefab);
     Object pr;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <optional>
@@ -13,7 +14,9 @@
 #include <vector>
 
 #include "FeatureRecords.h"
+#include "gameserver_server/FeatureHandlers.h"
 #include "gameserver_server/GameServer.h"
+#include "gameserver_server/Store.h"
 
 #include <nlohmann/json.hpp>
 
@@ -205,6 +208,12 @@ class Ledger final : public LootLedger {
     }
     if (!grant) return refuse(r.userName, "no such drop: " + *name);
     if (shown) server_.takeRoomItem(shown->roomName, shown->id, shown->prefabName);
+    // Claimed money goes to the purse on the client and to the wallet here, so the two keep agreeing.
+    if (grant->starts_with(std::string(NPC_DROP) + "|")) {
+      const std::int64_t amount = std::atoll(grant->c_str() + std::char_traits<char>::length(NPC_DROP) + 1);
+      Store& store = server_.store();
+      if (amount > 0) records::setMoney(store, r.userName, "$", records::money(store, r.userName, "$") + amount);
+    }
     server_.queueActionMessage(r.userName, PICKUP_ITEM, *grant);
   }
 

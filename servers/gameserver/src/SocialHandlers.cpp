@@ -200,6 +200,13 @@ struct State {
     auto m = c->second.members.find(user);
     return c->second.owner == user || (m != c->second.members.end() && m->second.coLeader);
   }
+  std::int32_t onlineMembers(const GameServer& server, const std::string& clan) {
+    auto c = clans.find(clan);
+    if (c == clans.end()) return 0;
+    std::int32_t n = 0;
+    for (const auto& [member, _] : c->second.members) n += server.userVariables(member).has_value();
+    return n;
+  }
   bool canManage(const std::string& user, const std::string& clan) {
     auto c = clans.find(clan);
     if (c == clans.end()) return false;
@@ -512,9 +519,10 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
     st->clanOf[r.userName] = name;
     r.reply(reply(35).putInt("res", 1));
   });
+  // Only the leader edits the clan (the clan screen offers saving to no one else).
   server.onRequest(36, [st](const Request& r) {
     std::string name = text(r, "clan");
-    if (!st->isLeaderOrCo(r.userName, name)) return r.reply(reply(36).putInt("res", -2));
+    if (!st->isLeader(r.userName, name)) return r.reply(reply(36).putInt("res", -2));
     if (text(r, "description").size() > MAX_CLAN_DESCRIPTION) return r.reply(reply(36).putInt("res", -3));
     st->clans[name].description = text(r, "description");
     r.reply(reply(36).putInt("res", 1));
@@ -592,9 +600,10 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
     }
     r.reply(reply(34).putBool("status", ok));
   });
-  server.onRequest(67, [st](const Request& r) {
-    auto it = st->clans.find(text(r, "clan"));
-    std::int32_t count = it == st->clans.end() ? 0 : static_cast<std::int32_t>(it->second.members.size());
+  // Asked before a war is declared, so only by the clan's leader or a co-leader; others learn nothing.
+  server.onRequest(67, [st, &server](const Request& r) {
+    const std::string name = text(r, "clan");
+    const std::int32_t count = st->isLeaderOrCo(r.userName, name) ? st->onlineMembers(server, name) : 0;
     r.reply(reply(67).putInt("count", count).putInt("minCount", MIN_WAR_MEMBERS));
   });
   server.onRequest(45, [st](const Request& r) {
@@ -643,10 +652,11 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
     Clan& b = st->clans[other];
     if (!a.warRoom.empty()) return r.reply(reply(69).putInt("err", 1));
     if (!b.warRoom.empty()) return r.reply(reply(69).putInt("err", 2));
-    if (static_cast<std::int32_t>(a.members.size()) < MIN_WAR_MEMBERS) return r.reply(reply(69).putInt("err", 3));
+    if (st->onlineMembers(server, mine) < MIN_WAR_MEMBERS) return r.reply(reply(69).putInt("err", 3));
     if (static_cast<std::int32_t>(b.members.size()) < MIN_WAR_MEMBERS) return r.reply(reply(69).putInt("err", 4));
     b.challengers.insert(mine);
-    st->deliver(server, b.owner, 12, r.userName, "clanWar", mine + "," + map);
+    // One waiting challenge per sender in the other leader's inbox, however often it is sent.
+    if (!st->findMessage(b.owner, 12, r.userName)) st->deliver(server, b.owner, 12, r.userName, "clanWar", mine + "," + map);
     r.reply(reply(69));
   });
   server.onRequest(63, [st, &server](const Request& r) {

@@ -8,6 +8,18 @@
 namespace remotestest {
 namespace {
 
+// The game's client places no items; these tests run on a server that lets clients place a few.
+class ClientItems : public RemotesTest {
+protected:
+    void SetUp() override {
+        RemotesTest::SetUp();
+        server->stop();
+        servers::game::ServerConfig config = serverConfig(builtInToken());
+        config.clientItemsPerSession = 8;
+        HubOnLoopback::startServer(config);
+    }
+};
+
 TEST_F(RemotesTest, RequestsCarryRotationOnlyWhenTurned) {
     const gs::Object create =
         NetworkCore::buildMmoItemRequest(true, -1, "Crate", {1, 2, 3}, glm::quat(1, 0, 0, 0), nullptr);
@@ -22,7 +34,7 @@ TEST_F(RemotesTest, RequestsCarryRotationOnlyWhenTurned) {
     EXPECT_FLOAT_EQ((*update.getFloatArray("rot"))[3], turned.w);
 }
 
-TEST_F(RemotesTest, ItemMadeByOneClientIsSeenMovedAndRemovedByTheOther) {
+TEST_F(ClientItems, ItemMadeByOneClientIsSeenMovedAndRemovedByTheOther) {
     aliceInRoom();
     bobInRoom();
     aliceMovesTo(0, 0, 0);
@@ -56,7 +68,7 @@ TEST_F(RemotesTest, ItemMadeByOneClientIsSeenMovedAndRemovedByTheOther) {
     EXPECT_EQ(engine.find("Crate"), nullptr);
 }
 
-TEST_F(RemotesTest, ItemMadeByTheHubReachesTheOtherClientAndItsAnswerTheCallback) {
+TEST_F(ClientItems, ItemMadeByTheHubReachesTheOtherClientAndItsAnswerTheCallback) {
     aliceInRoom();
     bobInRoom();
     aliceMovesTo(0, 0, 0);
@@ -100,7 +112,7 @@ TEST_F(RemotesTest, ItemMadeByTheHubReachesTheOtherClientAndItsAnswerTheCallback
     ASSERT_TRUE(wait([&] { return deleted && game::ZELMMOItem::find(*madeId) == nullptr; }));
 }
 
-TEST_F(RemotesTest, TemplateNamesFromOutsideMustBeMMOItems) {
+TEST_F(ClientItems, TemplateNamesFromOutsideMustBeMMOItems) {
     aliceInRoom();
     bobInRoom();
     aliceMovesTo(0, 0, 0);

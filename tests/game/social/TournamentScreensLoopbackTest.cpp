@@ -103,7 +103,9 @@ TEST_F(TournamentScreens, TheCreateScreenChecksBeforeItAsks) {
 }
 
 TEST_F(TournamentScreens, AHostCreatesWaitsForAJoinerAndTheMatchStarts) {
+    // Purse and wallet agree: a save would take the wallet down to a smaller purse.
     player->setLunchMoney(50);
+    records::setMoney(server->store(), "alice", "$", 50);
     TournamentUI* s = createScreen();
     fill(*s, "2", "1", "9", "10", 1);
     s->inviteOnlyCheckbox->setIsOn(true);
@@ -121,7 +123,7 @@ TEST_F(TournamentScreens, AHostCreatesWaitsForAJoinerAndTheMatchStarts) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(*sent[0].getText("currency"), "Lunch Money");
     EXPECT_EQ(sent[0].getBool("isPrivate"), true);
-    EXPECT_EQ(records::money(server->store(), "alice", "$"), 90);
+    EXPECT_EQ(records::money(server->store(), "alice", "$"), 40);
     game::GenericListUI* list = topList();
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(s->destroyed);

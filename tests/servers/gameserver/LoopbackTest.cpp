@@ -12,7 +12,9 @@ namespace {
 class GameServerLoopback : public ::testing::Test {
  protected:
   void SetUp() override {
-    server = std::make_unique<servers::game::GameServer>(serverConfig());
+    auto config = serverConfig();
+    config.clientItemsPerSession = 4;  // the item tests place their own
+    server = std::make_unique<servers::game::GameServer>(config);
     ASSERT_TRUE(server->start());
   }
   std::unique_ptr<Peer> peer(const std::string& name, const std::string& room = "Town") {

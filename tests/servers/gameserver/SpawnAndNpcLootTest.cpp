@@ -17,6 +17,7 @@ class SpawnAndNpcLoot : public ::testing::Test {
  protected:
   void SetUp() override {
     auto config = serverConfig();
+    config.clientItemsPerSession = 1;  // a player's own item, to claim as a crate
     config.log = [this](std::string_view line) {
       std::lock_guard lock(mutex);
       lines.emplace_back(line);

@@ -70,6 +70,8 @@ std::optional<Recipe> recipe(const Store& store, std::string_view name);
 void setQuestsPassedApproval(Store& store, std::string_view user, std::int32_t count);
 std::int32_t questsPassedApproval(const Store& store, std::string_view user);
 void setRetroSaleItem(Store& store, std::string_view name, std::string_view data);
+// How often clients reported a tracked event (445) by that name.
+std::int64_t trackedCount(const Store& store, std::string_view event);
 }  // namespace records
 
 }  // namespace servers::game

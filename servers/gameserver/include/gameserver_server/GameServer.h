@@ -33,6 +33,9 @@ struct ServerConfig {
   bool failUdpInit = false;  // test switch: answer every datagram initialisation with a failure
   // Developer switch: the test-car request (436) places a car where the asker stands; off, it is ignored.
   bool testVehicles = false;
+  // Developer switch: MMO items (433) one session may place at once. The game's client places none; 0
+  // refuses them all.
+  std::size_t clientItemsPerSession = 0;
   // Requests that must not run twice (purchases, trades...) repeated with the same fields within this
   // window get the first answer again.
   std::chrono::milliseconds resendWindow{15000};

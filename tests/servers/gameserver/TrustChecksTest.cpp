@@ -1,0 +1,324 @@
+// What the stand-in server takes from a client only as far as its own records vouch for it: world items,
+// clan rights, tracking notices, the serials and spending of purchases, and the money a save claims.
+#include <unistd.h>
+
+#include <filesystem>
+#include <mutex>
+#include <random>
+
+#include <nlohmann/json.hpp>
+
+#include "Loopback.h"
+#include "gameserver_server/FeatureHandlers.h"
+#include "gameserver_server/LootHandlers.h"
+#include "gameserver_server/Store.h"
+
+using namespace loopback;
+using gs::EventKind;
+using gs::Object;
+namespace records = servers::game::records;
+
+namespace {
+
+class TrustChecks : public ::testing::Test {
+ protected:
+  void SetUp() override { start(serverConfig()); }
+  void TearDown() override {
+    peers.clear();
+    if (server) server->stop();
+  }
+  void start(servers::game::ServerConfig config) {
+    config.log = [this](std::string_view line) {
+      std::lock_guard lock(mutex);
+      lines.emplace_back(line);
+    };
+    server = std::make_unique<servers::game::GameServer>(config);
+    servers::game::Store& s = server->store();
+    records::setStoreArticle(s, "Apple", "$", 5);
+    for (const char* name : {"alice", "bob", "carl", "dan"}) records::addAccount(s, name);
+    ASSERT_TRUE(server->start());
+  }
+  Peer& peer(const std::string& name, const std::string& room = "Town") {
+    peers.push_back(std::make_unique<Peer>(*server));
+    Peer& p = *peers.back();
+    p.world = &world;
+    world.push_back(&p);
+    EXPECT_TRUE(p.connectAndLogin(name)) << name;
+    if (!room.empty()) {
+      EXPECT_TRUE(p.join(room)) << name;
+    }
+    return p;
+  }
+  Object ask(Peer& p, const Object& req, bool toRoom = false) {
+    const std::int16_t code = *req.getShort("a");
+    const std::size_t before = p.answers(code).size();
+    if (toRoom)
+      p.toRoom(req);
+    else
+      p.client.sendExtensionRequest("z", req);
+    EXPECT_TRUE(p.pumpUntil([&] { return p.answers(code).size() > before; })) << code;
+    auto got = p.answers(code);
+    return got.size() > before ? *got[before].params : Object{};
+  }
+  // The bodies of the player's queued action messages, oldest first.
+  std::vector<std::string> queued(Peer& p) {
+    Object a = ask(p, Object().putShort("a", 28).putBool("b", true));
+    std::vector<std::string> bodies;
+    for (int i = 0; a.getBytes(std::to_string(i) + "b"); ++i) {
+      const gs::Bytes& b = *a.getBytes(std::to_string(i) + "b");
+      bodies.emplace_back(b.begin(), b.end());
+    }
+    return bodies;
+  }
+  // A whole state save in one piece, confirming the listed queued messages.
+  bool save(Peer& p, const std::string& state, std::vector<std::int64_t> confirmed = {}) {
+    Object req;
+    req.putShort("a", 200).putShort("n", 0).putInt("l", static_cast<std::int32_t>(state.size()))
+        .putBytes("serializedSavedState", gs::Bytes(state.begin(), state.end())).putBool("end", true)
+        .putLongArray("amd", std::move(confirmed));
+    return ask(p, req).getBool("res").value_or(false);
+  }
+  std::int64_t storedMoney(const std::string& user) {
+    auto state = server->store().get("state", user);
+    if (!state) return -1;
+    return nlohmann::json::parse(state->begin(), state->end()).value("lunchMoney", std::int64_t(-1));
+  }
+  bool logged(const std::string& text) {
+    std::lock_guard lock(mutex);
+    for (const auto& l : lines)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  std::unique_ptr<servers::game::GameServer> server;
+  std::vector<Peer*> world;
+  std::vector<std::unique_ptr<Peer>> peers;
+};
+
+bool addedItem(Peer& p, std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) {
+  return p.pumpUntil([&] {
+    for (const auto& e : p.events)
+      if (e.kind == EventKind::ProximityListUpdate && !e.addedItems.empty()) return true;
+    return false;
+  }, limit);
+}
+
+void moveTo(Peer& p, const std::string& name, float x) {
+  p.toRoom(Object().putShort("a", 1).putBool("isRun", false).putFloatArray("pos", {x, 0, 0}).putText("playerName", name));
+}
+
+Object createItem(const char* prefab) {
+  return Object().putShort("a", 433).putText("prefabName", prefab).putFloatArray("pos", {1, 0, 0});
+}
+
+TEST_F(TrustChecks, ClientsPlaceNoWorldItemsUnlessTheServerAllowsAFew) {
+  Peer& alice = peer("alice");
+  Peer& bob = peer("bob");
+  moveTo(alice, "alice", 0);
+  moveTo(bob, "bob", 2);
+  EXPECT_EQ(ask(bob, createItem("Car"), true).getBool("good"), false);
+  EXPECT_TRUE(logged("MMO item of bob refused: clients place none"));
+  EXPECT_FALSE(addedItem(alice, std::chrono::milliseconds(300)));
+
+  // A server for tests lets a session keep two at once; a third waits until one goes.
+  peers.clear();
+  world.clear();
+  server->stop();
+  auto config = serverConfig();
+  config.clientItemsPerSession = 2;
+  start(config);
+  Peer& carl = peer("carl");
+  moveTo(carl, "carl", 0);
+  const Object first = ask(carl, createItem("Crate"), true);
+  ASSERT_TRUE(first.getInt("id"));
+  EXPECT_TRUE(ask(carl, createItem("Crate"), true).getInt("id"));
+  EXPECT_EQ(ask(carl, createItem("Crate"), true).getBool("good"), false);
+  EXPECT_TRUE(logged("MMO item of carl refused: the session's items are at their cap"));
+  EXPECT_EQ(ask(carl, createItem(""), true).getBool("good"), false);
+  EXPECT_EQ(ask(carl, createItem(std::string(65, 'x').c_str()), true).getBool("good"), false);
+  ask(carl, Object().putShort("a", 435).putInt("id", *first.getInt("id")), true);
+  EXPECT_TRUE(ask(carl, createItem("Crate"), true).getInt("id"));
+}
+
+TEST_F(TrustChecks, TrackingNoticesAreTalliedAndNeverRelayed) {
+  Peer& alice = peer("alice");
+  Peer& bob = peer("bob");
+  alice.client.sendExtensionRequest("z", Object().putShort("a", 445).putText("str", "Shop Opened"));
+  alice.toRoom(Object().putShort("a", 445).putBool("g", true).putText("str", "Shop Opened").putText("msg", "GoalComplete"));
+  alice.client.sendExtensionRequest("z", Object().putShort("a", 445).putText("str", ""));
+  alice.client.sendExtensionRequest("z", Object().putShort("a", 445).putText("str", std::string(101, 'x')));
+  // An answered request after them: the notices have been handled.
+  ask(alice, Object().putShort("a", 28));
+  EXPECT_EQ(records::trackedCount(server->store(), "Shop Opened"), 2);
+  EXPECT_EQ(records::trackedCount(server->store(), ""), 0);
+  EXPECT_EQ(server->store().keys("tracked").size(), 1u);
+  EXPECT_FALSE(logged("server-only code 445"));
+  ask(bob, Object().putShort("a", 28));
+  for (const auto& e : bob.events)
+    EXPECT_FALSE(e.params && e.params->getShort("a") == 445) << "relayed to another player";
+}
+
+TEST_F(TrustChecks, AGrantCarriesTheSerialItWasBoughtUnderAndALevelTakesItsNameTagAway) {
+  Peer& fay = peer("fay", "");
+  records::setMoney(server->store(), "fay", "$", 100);
+  const Object bought = ask(fay, Object().putShort("a", 75).putText("itemId", "Apple").putInt("count", 2));
+  ASSERT_EQ(bought.getBool("status"), true);
+  const std::string sn = *bought.getText("sn");
+  const auto bodies = queued(fay);
+  ASSERT_FALSE(bodies.empty());
+  const std::string& grant = bodies[0];
+  ASSERT_TRUE(grant.starts_with("Apple|2|")) << grant;
+  const auto record = nlohmann::json::parse(grant.substr(8));
+  EXPECT_EQ(record.value("saveItemList0sn", ""), sn);
+  EXPECT_EQ(record.value("saveItemList0count", 0), 2);
+  // What the client now holds under that serial sells under it.
+  EXPECT_EQ(ask(fay, Object().putShort("a", 76).putText("itemId", sn).putText("itemName", "Apple").putInt("count", 1))
+                .getBool("status"),
+            true);
+
+  // A level costs one name tag, and the client is told which.
+  records::giveItem(server->store(), "fay", "fay,7,Name Tag", "Name Tag", 2);
+  const std::size_t before = queued(fay).size();
+  EXPECT_EQ(ask(fay, Object().putShort("a", 77)).getBool("status"), true);
+  auto after = queued(fay);
+  ASSERT_EQ(after.size(), before + 1);
+  EXPECT_EQ(after.back(), "remove|fay,7,Name Tag|1");
+  EXPECT_EQ(records::itemCount(server->store(), "fay", "fay,7,Name Tag"), 1);
+  records::giveItem(server->store(), "fay", "fay,7,Name Tag", "Name Tag", 0);
+  EXPECT_EQ(ask(fay, Object().putShort("a", 77)).getBool("status"), false);
+  EXPECT_EQ(queued(fay).size(), before + 1);
+}
+
+TEST_F(TrustChecks, SerialsOfPurchasesStayUniqueOverARestart) {
+  std::mt19937_64 random{std::random_device{}()};
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("marrowby-trust-" + std::to_string(::getpid()) + "-" + std::to_string(random()) + ".db");
+  auto config = serverConfig();
+  config.databasePath = path.string();
+  std::vector<std::string> serials;
+  for (int run = 0; run < 2; ++run) {
+    peers.clear();
+    world.clear();
+    server->stop();
+    start(config);
+    Peer& fay = peer("fay", "");
+    records::setMoney(server->store(), "fay", "$", 100);
+    const Object bought = ask(fay, Object().putShort("a", 75).putText("itemId", "Apple").putInt("count", 1));
+    ASSERT_EQ(bought.getBool("status"), true);
+    serials.push_back(*bought.getText("sn"));
+  }
+  EXPECT_NE(serials[0], serials[1]);
+  EXPECT_EQ(records::itemCount(server->store(), "fay", serials[0]), 1) << "the first purchase is still held";
+  peers.clear();
+  server->stop();
+  server.reset();
+  std::filesystem::remove(path);
+}
+
+TEST_F(TrustChecks, ClaimedMoneyGoesIntoTheWallet) {
+  Peer& dora = peer("dora");
+  records::setMoney(server->store(), "dora", "$", 10);
+  server->lootLedger()->vouch("dora", "MoneyItem", "MoneyItem|20");
+  dora.toRoom(Object().putShort("a", 89).putText("l", "MoneyItem"));
+  ASSERT_TRUE(dora.pumpUntil([&] { return server->lootLedger()->unclaimed("dora") == 0; }));
+  const auto bodies = queued(dora);
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(bodies[0], "MoneyItem|20");
+  EXPECT_EQ(records::money(server->store(), "dora", "$"), 30);
+}
+
+TEST_F(TrustChecks, TheMoneyASaveClaimsIsWeighedAgainstTheWallet) {
+  struct Case {
+    const char* what;
+    std::optional<std::int64_t> wallet;
+    std::vector<std::string> queuedMoney;  // money changes queued for the client
+    bool confirmed;                        // the save lists them as applied
+    std::int64_t claimed;
+    std::int64_t walletAfter, storedAfter;
+  };
+  const Case cases[] = {
+      {"the purse gave money up", 100, {}, false, 60, 60, 60},
+      {"the purse claims more than the wallet", 100, {}, false, 500, 100, 100},
+      {"a purchase the client has not applied yet", 70, {"MoneyItem|-30|{}"}, false, 100, 70, 100},
+      {"a purchase applied and confirmed", 70, {"MoneyItem|-30|{}"}, true, 70, 70, 70},
+      {"a penalty after a purchase not applied yet", 70, {"MoneyItem|-30|{}"}, false, 80, 50, 80},
+      {"a sale the client has not applied but claims", 130, {"MoneyItem|30|{}"}, false, 130, 130, 100},
+      {"a claimed pick-up not applied yet", 30, {"MoneyItem|20"}, false, 10, 30, 10},
+      {"a penalty larger than the wallet", 20, {"MoneyItem|-30|{}"}, false, 0, 0, 0},
+      {"no wallet kept for the account", std::nullopt, {}, false, 999, 0, 999},
+  };
+  Peer& gil = peer("gil", "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    servers::game::Store& s = server->store();
+    for (const std::string& key : s.keys("actionMessage.gil")) s.erase("actionMessage.gil", key);
+    s.erase("wallet.gil", "$");
+    if (c.wallet) records::setMoney(s, "gil", "$", *c.wallet);
+    std::vector<std::int64_t> ids;
+    for (const std::string& body : c.queuedMoney) ids.push_back(server->queueActionMessage("gil", 5, body));
+    const std::string state = nlohmann::json{{"level", 3}, {"lunchMoney", c.claimed}}.dump();
+    ASSERT_TRUE(save(gil, state, c.confirmed ? ids : std::vector<std::int64_t>{}));
+    EXPECT_EQ(records::money(s, "gil", "$"), c.walletAfter);
+    EXPECT_EQ(storedMoney("gil"), c.storedAfter);
+  }
+}
+
+TEST_F(TrustChecks, ClanRequestsFollowTheSendersClanAndRole) {
+  Peer& alice = peer("alice");
+  Peer& bob = peer("bob");
+  Peer& carl = peer("carl");
+  Peer& dan = peer("dan");
+  auto status = [&](Peer& p, const Object& req) { return ask(p, req).getBool("status").value_or(false); };
+  ASSERT_EQ(ask(alice, Object().putShort("a", 35).putText("clan", "Owls").putText("description", "night birds"))
+                .getInt("res"), 1);
+  ASSERT_EQ(ask(carl, Object().putShort("a", 35).putText("clan", "Bats").putText("description", "night flyers"))
+                .getInt("res"), 1);
+  ASSERT_TRUE(status(alice, Object().putShort("a", 33).putText("toId", "bob").putText("clan", "Owls")));
+  ASSERT_TRUE(status(bob, Object().putShort("a", 34).putText("toId", "alice").putText("clan", "Owls")));
+
+  auto edit = [&](Peer& p) {
+    return ask(p, Object().putShort("a", 36).putText("clan", "Owls").putText("description", "edited by someone"))
+        .getInt("res").value_or(0);
+  };
+  auto online = [&](Peer& p) {
+    return ask(p, Object().putShort("a", 67).putText("clan", "Owls")).getInt("count").value_or(-1);
+  };
+  auto challenge = [&](Peer& p, const char* mine) {
+    return ask(p, Object().putShort("a", 69).putText("myClan", mine).putText("clan", "Bats").putText("map", "BD_Gym"))
+        .getInt("err");
+  };
+  EXPECT_EQ(edit(bob), -2) << "a member";
+  EXPECT_EQ(edit(carl), -2) << "another clan's leader";
+  EXPECT_EQ(edit(dan), -2) << "no clan";
+  EXPECT_EQ(online(bob), 0) << "a member";
+  EXPECT_EQ(online(dan), 0) << "no clan";
+  EXPECT_EQ(online(carl), 0) << "another clan's leader";
+  EXPECT_TRUE(challenge(bob, "Owls")) << "a member";
+  EXPECT_TRUE(challenge(dan, "Owls")) << "no clan";
+
+  ASSERT_TRUE(status(alice, Object().putShort("a", 43).putText("clanMember", "bob").putText("clan", "Owls")
+                                .putBool("isAdmin", false).putBool("isCoLeader", true)));
+  EXPECT_EQ(edit(bob), -2) << "a co-leader";
+  EXPECT_EQ(edit(alice), 1);
+  EXPECT_EQ(online(bob), 2);
+  EXPECT_EQ(online(alice), 2);
+  world.erase(std::find(world.begin(), world.end(), &bob));
+  bob.client.disconnect();
+  ASSERT_TRUE(alice.pumpUntil([&] { return !server->userVariables("bob"); }));
+  EXPECT_EQ(online(alice), 1) << "members offline are not counted";
+
+  // However often the leader challenges, the other leader's inbox holds one challenge.
+  const auto notices = [&] {
+    std::size_t n = 0;
+    for (const auto& e : carl.events) n += e.params && e.params->getShort("a") == 44;
+    return n;
+  };
+  const std::size_t before = notices();
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(challenge(alice, "Owls"));
+  ask(carl, Object().putShort("a", 28));
+  EXPECT_EQ(notices(), before + 1);
+}
+
+}  // namespace
