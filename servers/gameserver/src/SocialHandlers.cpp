@@ -600,10 +600,12 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
     }
     r.reply(reply(34).putBool("status", ok));
   });
-  // Asked before a war is declared, so only by the clan's leader or a co-leader; others learn nothing.
+  // A clan's own members learn how many of them are online; others learn nothing.
   server.onRequest(67, [st, &server](const Request& r) {
     const std::string name = text(r, "clan");
-    const std::int32_t count = st->isLeaderOrCo(r.userName, name) ? st->onlineMembers(server, name) : 0;
+    auto own = st->clanOf.find(r.userName);
+    const bool member = own != st->clanOf.end() && own->second == name;
+    const std::int32_t count = member ? st->onlineMembers(server, name) : 0;
     r.reply(reply(67).putInt("count", count).putInt("minCount", MIN_WAR_MEMBERS));
   });
   server.onRequest(45, [st](const Request& r) {

@@ -144,7 +144,7 @@ TEST_F(ClientItems, TemplateNamesFromOutsideMustBeMMOItems) {
 namespace remotestest {
 namespace {
 
-TEST_F(RemotesTest, RiderAnnouncedBeforeItsCarWaitsOnceAndSitsWhenTheSerialComes) {
+TEST_F(ClientItems, RiderAnnouncedBeforeItsCarWaitsOnceAndSitsWhenTheSerialComes) {
     engine::LogCapture log;
     aliceInRoom();
     bobInRoom();
@@ -177,7 +177,7 @@ TEST_F(RemotesTest, RiderAnnouncedBeforeItsCarWaitsOnceAndSitsWhenTheSerialComes
     EXPECT_EQ(rider->getAnimInt("Sit"), 0);
 }
 
-TEST_F(RemotesTest, OnlyTheSenderOfADriveBecomesTheDriverAndIsSeenSeated) {
+TEST_F(ClientItems, OnlyTheSenderOfADriveBecomesTheDriverAndIsSeenSeated) {
     engine::LogCapture log;
     aliceInRoom();
     bobInRoom();

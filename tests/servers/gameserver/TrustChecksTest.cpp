@@ -292,7 +292,7 @@ TEST_F(TrustChecks, ClanRequestsFollowTheSendersClanAndRole) {
   EXPECT_EQ(edit(bob), -2) << "a member";
   EXPECT_EQ(edit(carl), -2) << "another clan's leader";
   EXPECT_EQ(edit(dan), -2) << "no clan";
-  EXPECT_EQ(online(bob), 0) << "a member";
+  EXPECT_EQ(online(bob), 2) << "a member";
   EXPECT_EQ(online(dan), 0) << "no clan";
   EXPECT_EQ(online(carl), 0) << "another clan's leader";
   EXPECT_TRUE(challenge(bob, "Owls")) << "a member";
@@ -302,7 +302,6 @@ TEST_F(TrustChecks, ClanRequestsFollowTheSendersClanAndRole) {
                                 .putBool("isAdmin", false).putBool("isCoLeader", true)));
   EXPECT_EQ(edit(bob), -2) << "a co-leader";
   EXPECT_EQ(edit(alice), 1);
-  EXPECT_EQ(online(bob), 2);
   EXPECT_EQ(online(alice), 2);
   world.erase(std::find(world.begin(), world.end(), &bob));
   bob.client.disconnect();
