@@ -147,6 +147,50 @@ TEST_F(StoreLoopback, ABoughtStackIsOwnedOnceTheCompletionHasRun) {
     EXPECT_EQ(player->getLunchMoney(), 970);
 }
 
+// The bought item comes with the serial the server keeps it under, so it sells back under that serial.
+TEST_F(StoreLoopback, ABoughtItemCarriesTheServersSerialAndSellsBackUnderIt) {
+    VorlikItem* bat = offer("Bat");
+    ASSERT_NE(bat, nullptr);
+    store->selectItem(*bat);
+    store->setQuantity(1);
+    store->onItemSelect(bat, true);
+    ASSERT_TRUE(pumpUntil([&] { return store->isInputable() && owned("Bat") == 1; }));
+    VorlikItem* mine = player->getItemByName("Bat");
+    ASSERT_NE(mine, nullptr);
+    const std::string sn = mine->sn.value_or("");
+    EXPECT_EQ(records::itemCount(server->store(), "alice", sn), 1) << sn;
+    store->sellMode = true;
+    store->onItemSelect(mine, true);
+    ASSERT_TRUE(pumpUntil([&] {
+        return !received(NetworkCore::ACTION_SELL_TO_STORE).empty() && store->isInputable() && owned("Bat") == 0;
+    }));
+    EXPECT_EQ(*received(NetworkCore::ACTION_SELL_TO_STORE).back().getText("itemId"), sn);
+    EXPECT_EQ(records::itemCount(server->store(), "alice", sn), 0);
+    EXPECT_EQ(records::money(server->store(), "alice", "$"), 90);  // 100 - 20 + 10
+}
+
+// Money the client gives up on its own (the penalty for leaving a fight) leaves the server's wallet with the
+// next save; a purse that claims more than the wallet is saved at the wallet's amount.
+TEST_F(StoreLoopback, TheWalletFollowsTheSavedPurseDownButNeverUp) {
+    player->setLunchMoney(100);
+    player->addLunchMoney(-40);
+    CallbackLog saved;
+    player->save(std::nullopt, saved.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !saved.calls.empty(); }));
+    EXPECT_EQ(records::money(server->store(), "alice", "$"), 60);
+
+    player->setLunchMoney(5000);
+    CallbackLog again;
+    player->save(std::nullopt, again.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !again.calls.empty(); }));
+    EXPECT_EQ(records::money(server->store(), "alice", "$"), 60);
+    game::ItemSerializer stored;
+    const auto state = server->store().get("state", "alice");
+    ASSERT_TRUE(state);
+    stored.fromJson(std::string(state->begin(), state->end()));
+    EXPECT_EQ(stored.getInt("lunchMoney"), 60);
+}
+
 // As a player buys: a tap on the first row opens its details with the total, a tap on "Buy" goes through
 // the server, and the store comes back on its list with the row counting the one owned.
 TEST_F(StoreLoopback, TapsOnARowAndOnBuyBuyOneThroughTheServer) {
