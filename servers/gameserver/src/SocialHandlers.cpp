@@ -207,11 +207,12 @@ struct State {
     for (const auto& [member, _] : c->second.members) n += server.userVariables(member).has_value();
     return n;
   }
-  bool canManage(const std::string& user, const std::string& clan) {
+  // Invitations come from the clan's administrators (the leader is one).
+  bool mayInvite(const std::string& user, const std::string& clan) {
     auto c = clans.find(clan);
     if (c == clans.end()) return false;
     auto m = c->second.members.find(user);
-    return c->second.owner == user || (m != c->second.members.end() && (m->second.coLeader || m->second.admin));
+    return c->second.owner == user || (m != c->second.members.end() && m->second.admin);
   }
 };
 
@@ -561,10 +562,10 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
   server.onRequest(39, [st](const Request& r) {
     std::string name = text(r, "clan"), member = text(r, "memberName");
     auto it = st->clans.find(name);
-    // Leaving oneself, or removing someone else with a role; the leader cannot be removed.
+    // Leaving oneself, or the leader removing someone else; the leader cannot be removed.
     const bool self = member == r.userName;
     bool ok = it != st->clans.end() && it->second.owner != member &&
-              (self || st->canManage(r.userName, name)) && it->second.members.erase(member);
+              (self || st->isLeader(r.userName, name)) && it->second.members.erase(member);
     if (ok) st->clanOf.erase(member);
     // Leaving a clan one is no longer in (it was deleted, or one was removed) has happened already.
     if (self && !ok) {
@@ -584,7 +585,7 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
   });
   server.onRequest(33, [st, &server](const Request& r) {
     std::string to = text(r, "toId"), name = text(r, "clan");
-    const bool ok = st->canManage(r.userName, name) && knownAccount(server, *st, to) && !st->clanOf.count(to);
+    const bool ok = st->mayInvite(r.userName, name) && knownAccount(server, *st, to) && !st->clanOf.count(to);
     if (ok && !st->findMessage(to, 4, r.userName)) st->deliver(server, to, 4, r.userName, "clanInvite", name);
     r.reply(reply(33).putBool("status", ok));
   });
@@ -592,7 +593,7 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
     std::string inviter = text(r, "toId"), name = text(r, "clan");
     Message* m = st->findMessage(r.userName, 4, inviter);
     // The invitation must exist, name that clan, and its sender must still be allowed to invite.
-    bool ok = m && m->variable == name && st->canManage(inviter, name) && !st->clanOf.count(r.userName);
+    bool ok = m && m->variable == name && st->mayInvite(inviter, name) && !st->clanOf.count(r.userName);
     if (ok) {
       st->dropMessage(r.userName, m);
       st->clans[name].members[r.userName] = Member{};

@@ -35,7 +35,7 @@ class TrustChecks : public ::testing::Test {
     server = std::make_unique<servers::game::GameServer>(config);
     servers::game::Store& s = server->store();
     records::setStoreArticle(s, "Apple", "$", 5);
-    for (const char* name : {"alice", "bob", "carl", "dan"}) records::addAccount(s, name);
+    for (const char* name : {"alice", "bob", "carl", "dan", "eve"}) records::addAccount(s, name);
     ASSERT_TRUE(server->start());
   }
   Peer& peer(const std::string& name, const std::string& room = "Town") {
@@ -302,6 +302,25 @@ TEST_F(TrustChecks, ClanRequestsFollowTheSendersClanAndRole) {
                                 .putBool("isAdmin", false).putBool("isCoLeader", true)));
   EXPECT_EQ(edit(bob), -2) << "a co-leader";
   EXPECT_EQ(edit(alice), 1);
+
+  // Administrators invite; only the leader removes anyone but oneself.
+  ASSERT_TRUE(status(alice, Object().putShort("a", 33).putText("toId", "dan").putText("clan", "Owls")));
+  ASSERT_TRUE(status(dan, Object().putShort("a", 34).putText("toId", "alice").putText("clan", "Owls")));
+  auto kick = [&](Peer& p, const char* who) {
+    return status(p, Object().putShort("a", 39).putText("clan", "Owls").putText("memberName", who));
+  };
+  auto invite = [&](Peer& p, const char* who) {
+    return status(p, Object().putShort("a", 33).putText("toId", who).putText("clan", "Owls"));
+  };
+  EXPECT_FALSE(invite(bob, "eve")) << "a co-leader who is no administrator";
+  EXPECT_FALSE(kick(bob, "dan")) << "a co-leader";
+  ASSERT_TRUE(status(alice, Object().putShort("a", 43).putText("clanMember", "bob").putText("clan", "Owls")
+                                .putBool("isAdmin", true).putBool("isCoLeader", true)));
+  EXPECT_TRUE(invite(bob, "eve")) << "an administrator";
+  EXPECT_FALSE(kick(bob, "dan")) << "an administrator";
+  EXPECT_FALSE(kick(dan, "bob")) << "a member";
+  EXPECT_FALSE(kick(carl, "dan")) << "another clan's leader";
+  EXPECT_TRUE(kick(alice, "dan"));
   EXPECT_EQ(online(alice), 2);
   world.erase(std::find(world.begin(), world.end(), &bob));
   bob.client.disconnect();
