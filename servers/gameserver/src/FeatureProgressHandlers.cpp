@@ -677,11 +677,20 @@ void registerProgressHandlers(GameServer& server) {
     putText(store, "wheelPrize", r.userName, prize);
     return o.putText("prize", prize);
   }, true);
-  server.onRequest(88, [&store](const Request& r) {
+  // The prize reaches the client as a queued change: money and VIP tokens through the wallet, anything else
+  // as an item of a kind held without serial.
+  server.onRequest(88, [&store, &server](const Request& r) {
     auto prize = getText(store, "wheelPrize", r.userName);
     if (!prize) return;
     store.erase("wheelPrize", r.userName);
-    records::giveItem(store, r.userName, "", *prize, 1);
+    const auto currency = [&](std::string_view c, std::int64_t n) {
+      records::setMoney(store, r.userName, c, records::money(store, r.userName, c) + n);
+      queueCurrencyChange(server, r.userName, c, n);
+    };
+    if (prize->starts_with("$")) return currency("$", std::atoll(prize->c_str() + 1));
+    if (*prize == REWARD_ITEM) return currency("VIPs", 1);
+    records::giveItem(store, r.userName, "", *prize, records::itemCount(store, r.userName, "?" + *prize) + 1);
+    server.queueActionMessage(r.userName, PICKUP_ITEM, *prize + "|1");
   });
   answer(server, 146, [](const Request&) { return status(true); }, false);
 }

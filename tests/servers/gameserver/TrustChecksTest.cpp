@@ -1,7 +1,8 @@
 // What the stand-in server takes from a client only as far as its own records vouch for it: world items,
-// clan rights, tracking notices, the serials and spending of purchases, and the money a save claims.
+// clan rights, tracking notices, the serials and spending of purchases, wheel prizes, and the money a save claims.
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <random>
@@ -227,6 +228,34 @@ TEST_F(TrustChecks, ClaimedMoneyGoesIntoTheWallet) {
   ASSERT_EQ(bodies.size(), 1u);
   EXPECT_EQ(bodies[0], "MoneyItem|20");
   EXPECT_EQ(records::money(server->store(), "dora", "$"), 30);
+}
+
+TEST_F(TrustChecks, AWheelPrizeReachesTheClientAndTheServersRecords) {
+  Peer& hal = peer("hal", "");
+  servers::game::Store& s = server->store();
+  records::setMoney(s, "hal", "$", 10);
+  records::giveItem(s, "hal", "", "Apple", 2);
+  struct Case {
+    const char* prize;
+    const char* grant;  // how the queued change begins
+  };
+  const Case cases[] = {{"$100", "MoneyItem|100|"}, {"VIP Token", "VIP Token|1|"}, {"Apple", "Apple|1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prize);
+    s.put("wheelPrize", "hal", gs::Bytes(c.prize, c.prize + std::strlen(c.prize)));
+    const std::size_t before = queued(hal).size();
+    hal.client.sendExtensionRequest("z", Object().putShort("a", 88));
+    const auto bodies = queued(hal);
+    ASSERT_EQ(bodies.size(), before + 1);
+    EXPECT_TRUE(bodies.back().starts_with(c.grant)) << bodies.back();
+  }
+  EXPECT_EQ(records::money(s, "hal", "$"), 110);
+  EXPECT_EQ(records::money(s, "hal", "VIPs"), 1);
+  EXPECT_EQ(records::itemCount(s, "hal", "?Apple"), 3);
+  // Claimed once: a second claim grants nothing.
+  const std::size_t before = queued(hal).size();
+  hal.client.sendExtensionRequest("z", Object().putShort("a", 88));
+  EXPECT_EQ(queued(hal).size(), before);
 }
 
 TEST_F(TrustChecks, TheMoneyASaveClaimsIsWeighedAgainstTheWallet) {
