@@ -34,6 +34,7 @@ constexpr int NPC_MONEY_MIN = 2, NPC_MONEY_MAX = 35;
 // What a crate holds: the server draws one grant ("name|count") per crate.
 const char* const CRATE_DROPS[] = {"Scrap Item|3", "Energy Drink|1", "Name Tag|3"};
 constexpr std::size_t MAX_LOOT_NAME = 64;
+constexpr std::int64_t MAX_STACK_GRANT = 1000;
 constexpr std::size_t MAX_UNCLAIMED = 32;  // per player; the oldest unclaimed drop goes first
 constexpr std::size_t MAX_CRATES_PER_ROOM = 8;  // the oldest crate leaves the room first
 constexpr std::size_t MAX_CRATE_ROOMS = 256;    // rooms whose crates are followed
@@ -180,7 +181,7 @@ class Ledger final : public LootLedger {
     }
     std::uniform_int_distribution<std::size_t> pick(0, std::size(CRATE_DROPS) - 1);
     const std::string grant = CRATE_DROPS[pick(random_)];
-    server_.queueActionMessage(r.userName, PICKUP_ITEM, grant);
+    grantTo(r.userName, grant);
     server_.log("crate " + std::to_string(*id) + " gave " + grant + " to " + r.userName);
   }
 
@@ -208,13 +209,24 @@ class Ledger final : public LootLedger {
     }
     if (!grant) return refuse(r.userName, "no such drop: " + *name);
     if (shown) server_.takeRoomItem(shown->roomName, shown->id, shown->prefabName);
-    // Claimed money goes to the purse on the client and to the wallet here, so the two keep agreeing.
-    if (grant->starts_with(std::string(NPC_DROP) + "|")) {
-      const std::int64_t amount = std::atoll(grant->c_str() + std::char_traits<char>::length(NPC_DROP) + 1);
-      Store& store = server_.store();
-      if (amount > 0) records::setMoney(store, r.userName, "$", records::money(store, r.userName, "$") + amount);
+    grantTo(r.userName, *grant);
+  }
+
+  // What a claim grants is kept here as the client will hold it: money in the wallet, a stack without
+  // serial among the player's items (so that spending it later finds it), then queued for the client.
+  void grantTo(const std::string& user, const std::string& grant) {
+    const auto f = feature::split(grant, '|');
+    const std::int64_t count = f.size() >= 2 ? std::atoll(f[1].c_str()) : 0;
+    Store& store = server_.store();
+    if (f.size() == 2 && count > 0 && count <= MAX_STACK_GRANT) {
+      if (f[0] == NPC_DROP) {
+        records::setMoney(store, user, "$", records::money(store, user, "$") + count);
+      } else {
+        const std::int32_t held = records::itemCount(store, user, "?" + f[0]);
+        records::giveItem(store, user, "", f[0], held + static_cast<std::int32_t>(count));
+      }
     }
-    server_.queueActionMessage(r.userName, PICKUP_ITEM, *grant);
+    server_.queueActionMessage(user, PICKUP_ITEM, grant);
   }
 
  private:

@@ -218,7 +218,7 @@ TEST_F(TrustChecks, SerialsOfPurchasesStayUniqueOverARestart) {
   std::filesystem::remove(path);
 }
 
-TEST_F(TrustChecks, ClaimedMoneyGoesIntoTheWallet) {
+TEST_F(TrustChecks, ClaimedLootIsKeptWhereTheServerLooksForIt) {
   Peer& dora = peer("dora");
   records::setMoney(server->store(), "dora", "$", 10);
   server->lootLedger()->vouch("dora", "MoneyItem", "MoneyItem|20");
@@ -228,6 +228,15 @@ TEST_F(TrustChecks, ClaimedMoneyGoesIntoTheWallet) {
   ASSERT_EQ(bodies.size(), 1u);
   EXPECT_EQ(bodies[0], "MoneyItem|20");
   EXPECT_EQ(records::money(server->store(), "dora", "$"), 30);
+
+  // Claimed name tags are hers on the server too, so a level can spend one of them.
+  server->lootLedger()->vouch("dora", "Name Tag|3", "Name Tag|3");
+  dora.toRoom(Object().putShort("a", 89).putText("l", "Name Tag|3"));
+  ASSERT_TRUE(dora.pumpUntil([&] { return server->lootLedger()->unclaimed("dora") == 0; }));
+  EXPECT_EQ(records::itemCount(server->store(), "dora", "?Name Tag"), 3);
+  EXPECT_EQ(ask(dora, Object().putShort("a", 77)).getBool("status"), true);
+  EXPECT_EQ(queued(dora).back(), "Name Tag|-1|{\"saveItemList0count\":-1}");
+  EXPECT_EQ(records::itemCount(server->store(), "dora", "?Name Tag"), 2);
 }
 
 TEST_F(TrustChecks, AWheelPrizeReachesTheClientAndTheServersRecords) {
