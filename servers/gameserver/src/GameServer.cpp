@@ -1039,15 +1039,18 @@ GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this
     auto pos = pointOf(r.params, "pos");
     const std::string* prefab = r.params.getText("prefabName");
     auto refuse = [&](const std::string& why) {
-      if (!why.empty()) d.itemRefusedLog([&d](const std::string& t) { d.log(t); }, "MMO item of " + s->name + " refused: " + why);
+      if (why.empty()) return r.reply(Object().putShort("a", 433).putBool("good", false));
+      d.itemRefusedLog([&d](const std::string& t) { d.log(t); }, "MMO item of " + s->name + " refused: " + why);
       r.reply(Object().putShort("a", 433).putBool("good", false));
     };
     if (!s->room || !pos || !prefab) return refuse("");
     if (d.cfg.clientItemsPerSession == 0) return refuse("clients place none");
-    if (prefab->empty() || prefab->size() > MAX_ITEM_TEMPLATE_NAME || !gs::isValidUtf8(*prefab)) return refuse("bad template name");
+    if (prefab->empty() || prefab->size() > MAX_ITEM_TEMPLATE_NAME || !gs::isValidUtf8(*prefab))
+      return refuse("bad template name");
     const auto own = std::count_if(s->room->items.begin(), s->room->items.end(),
                                    [&](const auto& kv) { return kv.second.owner == s->id; });
-    if (static_cast<std::size_t>(own) >= d.cfg.clientItemsPerSession) return refuse("the session's items are at their cap");
+    if (static_cast<std::size_t>(own) >= d.cfg.clientItemsPerSession)
+      return refuse("the session's items are at their cap");
     Item it{d.nextItem++, s->id, {}, pos};
     it.vars.putText("prefabName", *prefab);
     Object pr;

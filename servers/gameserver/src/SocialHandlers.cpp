@@ -659,7 +659,8 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
     if (static_cast<std::int32_t>(b.members.size()) < MIN_WAR_MEMBERS) return r.reply(reply(69).putInt("err", 4));
     b.challengers.insert(mine);
     // One waiting challenge per sender in the other leader's inbox, however often it is sent.
-    if (!st->findMessage(b.owner, 12, r.userName)) st->deliver(server, b.owner, 12, r.userName, "clanWar", mine + "," + map);
+    if (!st->findMessage(b.owner, 12, r.userName))
+      st->deliver(server, b.owner, 12, r.userName, "clanWar", mine + "," + map);
     r.reply(reply(69));
   });
   server.onRequest(63, [st, &server](const Request& r) {
