@@ -48,10 +48,10 @@ std::string textEntryOr(const gs::Object& answer, std::string_view key, std::siz
     return value ? *value : std::string();
 }
 
-void pickInventoryItem(std::function<const char*(const VorlikItem&)> refusal, std::function<void(VorlikItem&)> chosen,
-                       const char* tutorial) {
+InventoryUI_New* pickInventoryItem(std::function<const char*(const VorlikItem&)> refusal,
+                                   std::function<void(VorlikItem&)> chosen, const char* tutorial) {
     auto* inventory = ZELUtil::findOrCreate<InventoryUI_New>();
-    if (!inventory) return;
+    if (!inventory) return nullptr;
     const engine::Ref<InventoryUI_New> picker(inventory);
     inventory->onOverridedSelectItem = [picker, refusal = std::move(refusal), chosen = std::move(chosen)](VorlikItem& item) {
         if (const char* why = refusal(item)) {
@@ -71,7 +71,8 @@ void pickInventoryItem(std::function<const char*(const VorlikItem&)> refusal, st
         if (!live) return;
         then(*live);
     };
-    if (ZELUtil* util = ZELUtil::getInstance()) util->showMessage(std::string(tutorial), true);
+    if (ZELUtil* util = ZELUtil::getInstance(); util && tutorial) util->showMessage(std::string(tutorial), true);
+    return inventory;
 }
 
 } // namespace game

@@ -12,6 +12,7 @@ namespace game {
 
 class ComputerUI;
 class GenericListUI;
+class InventoryUI_New;
 class VorlikItem;
 
 // The local player's connection; none without a player.
@@ -27,9 +28,10 @@ void keepComputerWith(ComputerUI& computer, GenericListUI& list);
 // Entry i of a text array of the answer, "" when missing.
 std::string textEntryOr(const gs::Object& answer, std::string_view key, std::size_t i);
 
-// Arms the inventory to choose one item, after showing `tutorial`: an item `refusal` names a message for
-// is turned away with it and the choice stays armed; a chosen item closes the inventory and goes to `chosen`.
-void pickInventoryItem(std::function<const char*(const VorlikItem&)> refusal, std::function<void(VorlikItem&)> chosen,
-                       const char* tutorial);
+// Arms the inventory to choose one item, then shows `tutorial` (none: nothing): an item `refusal` names a
+// message for is turned away with it and the choice stays armed; a chosen item closes the inventory and goes
+// to `chosen`. The armed inventory; none when it could not be opened.
+InventoryUI_New* pickInventoryItem(std::function<const char*(const VorlikItem&)> refusal,
+                                   std::function<void(VorlikItem&)> chosen, const char* tutorial = nullptr);
 
 } // namespace game
