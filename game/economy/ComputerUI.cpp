@@ -264,10 +264,7 @@ void ComputerUI::onCraftClicked() {
     if (!list) return;
     keepComputerWith(*this, *list);
     list->disablePaging = true;
-    list->getItems = [self = engine::Ref<ComputerUI>(this)](GenericListUI::ItemsCallback callback, int page,
-                                                           GenericListUI* listUI) {
-        if (ComputerUI* c = self.get()) c->getCraftButtons(std::move(callback), page, listUI);
-    };
+    servePages(*this, *list, &ComputerUI::getCraftButtons);
 }
 
 void ComputerUI::getCraftButtons(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI) {

@@ -1,6 +1,7 @@
 // The computer's recipe pages: one category's recipes, newest first or in the server's index order.
 
 #include "economy/ComputerUI.h"
+#include "economy/ComputerUIPages.h"
 
 #include "core/ZELUtil.h"
 #include "economy/CraftingUI.h"
@@ -73,10 +74,7 @@ void ComputerUI::onCraftCategoryClicked() {
     listSortMode = 1;
     auto* list = ZELUtil::instantiate<GenericListUI>();
     if (!list) return;
-    list->getItems = [self = engine::Ref<ComputerUI>(this)](GenericListUI::ItemsCallback callback, int page,
-                                                           GenericListUI* listUI) {
-        if (ComputerUI* c = self.get()) c->getCraftList(std::move(callback), page, listUI);
-    };
+    servePages(*this, *list, &ComputerUI::getCraftList);
     initCraftSortButton(list);
 }
 

@@ -106,10 +106,7 @@ void ComputerUI::onGetBountyListClicked() {
     if (!list) return;
     keepComputerWith(*this, *list);
     list->disablePaging = false;
-    list->getItems = [self = engine::Ref<ComputerUI>(this)](GenericListUI::ItemsCallback callback, int page,
-                                                           GenericListUI* listUI) {
-        if (ComputerUI* c = self.get()) c->getBountyList(std::move(callback), page, listUI);
-    };
+    servePages(*this, *list, &ComputerUI::getBountyList);
 }
 
 void ComputerUI::getBountyList(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI) {
@@ -138,10 +135,7 @@ void ComputerUI::onGetDuelListClicked() {
     auto* list = ZELUtil::findOrCreate<GenericListUI>("GenericListUI");
     if (!list) return;
     keepComputerWith(*this, *list);
-    list->getItems = [self = engine::Ref<ComputerUI>(this)](GenericListUI::ItemsCallback callback, int page,
-                                                           GenericListUI* listUI) {
-        if (ComputerUI* c = self.get()) c->getDuelList(std::move(callback), page, listUI);
-    };
+    servePages(*this, *list, &ComputerUI::getDuelList);
 }
 
 void ComputerUI::getDuelList(GenericListUI::ItemsCallback callback, int, GenericListUI* listUI) {

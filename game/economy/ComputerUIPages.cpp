@@ -48,6 +48,14 @@ std::string textEntryOr(const gs::Object& answer, std::string_view key, std::siz
     return value ? *value : std::string();
 }
 
+void servePages(ComputerUI& computer, GenericListUI& list,
+                void (ComputerUI::*page)(GenericListUI::ItemsCallback, int, GenericListUI*)) {
+    list.getItems = [self = engine::Ref<ComputerUI>(&computer), page](GenericListUI::ItemsCallback callback, int number,
+                                                                     GenericListUI* listUI) {
+        if (ComputerUI* c = self.get()) (c->*page)(std::move(callback), number, listUI);
+    };
+}
+
 InventoryUI_New* pickInventoryItem(std::function<const char*(const VorlikItem&)> refusal,
                                    std::function<void(VorlikItem&)> chosen, const char* tutorial) {
     auto* inventory = ZELUtil::findOrCreate<InventoryUI_New>();

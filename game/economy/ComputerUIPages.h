@@ -3,6 +3,7 @@
 // and the computer's lifetime beside a list it opened.
 
 #include "net/NetworkCore.h"
+#include "ui/GenericListUI.h"
 
 #include <functional>
 #include <string>
@@ -11,7 +12,6 @@
 namespace game {
 
 class ComputerUI;
-class GenericListUI;
 class InventoryUI_New;
 class VorlikItem;
 
@@ -25,6 +25,9 @@ NetworkCore* beginListPage(GenericListUI* listUI, const char* what);
 ResponseCallback pageAnswer(GenericListUI& list, std::function<void(GenericListUI&, const gs::Object&)> fill);
 // A computer that is never shown lives as long as the list it opened.
 void keepComputerWith(ComputerUI& computer, GenericListUI& list);
+// The list's pages come from `page` of the computer while the computer lives.
+void servePages(ComputerUI& computer, GenericListUI& list,
+                void (ComputerUI::*page)(GenericListUI::ItemsCallback, int, GenericListUI*));
 // Entry i of a text array of the answer, "" when missing.
 std::string textEntryOr(const gs::Object& answer, std::string_view key, std::size_t i);
 
