@@ -149,7 +149,10 @@ void SpawnManager::store(EnemyAttackComponent& member) {
             if (auto records = list.lock()) std::erase(*records, record);
         }
     };
-    member.gameObject().addComponent<Talker>().init();
+    // One talker a member: one its template brought is kept, and set up here unless that has been done.
+    Talker* talker = member.getComponent<Talker>();
+    if (!talker) talker = &member.gameObject().addComponent<Talker>();
+    if (!talker->begun()) talker->init();
     if (!spawned) spawned.emplace();
     spawned->push_back(engine::Ref<AttackComponent>(&member));
     member.setLevel(playerLevel());

@@ -2,6 +2,7 @@
 // online member count, the clans that can be fought, the map, and the request itself.
 
 #include "economy/ComputerUI.h"
+#include "economy/ComputerUIPages.h"
 
 #include "core/ZELUtil.h"
 #include "items/ItemClasses.h"
@@ -133,10 +134,7 @@ void ComputerUI::onOnlineMembersCounted(bool, const gs::Object* answer) {
     if (count < minCount) return blockingMessage("notEnoughClanMembersOn");
     auto* list = ZELUtil::findOrCreate<GenericListUI>("GenericListUI");
     if (!list) return;
-    list->getItems = [self = engine::Ref<ComputerUI>(this)](GenericListUI::ItemsCallback callback, int page,
-                                                           GenericListUI* listUI) {
-        if (ComputerUI* c = self.get()) c->getWarableClans(std::move(callback), page, listUI);
-    };
+    servePages(*this, *list, &ComputerUI::getWarableClans);
 }
 
 void ComputerUI::getWarableClans(GenericListUI::ItemsCallback callback, int, GenericListUI* listUI) {

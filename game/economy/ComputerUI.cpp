@@ -13,7 +13,6 @@
 #include "engine/Log.h"
 #include "inventory/InventoryUI_New.h"
 #include "items/ItemClasses.h"
-#include "items/ItemSerializer.h"
 #include "net/GameStart.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
@@ -56,27 +55,10 @@ ButtonListItem* marketRow(const gs::Object& answer, std::size_t i, GenericListUI
         engine::Log::warning("market row " + std::to_string(i) + " is incomplete");
         return nullptr;
     }
-    VorlikItem* made = instantiateItem(*name, "market item");
-    if (!made) return nullptr;
-    auto* row = ZELUtil::instantiate<ButtonListItem>(ComputerUI::MARKET_ROW_TEMPLATE);
-    if (!row) {
-        made->engine().destroy(&made->gameObject());
-        return nullptr;
-    }
-    row->setOwnerUI(&list);
-    VorlikItem* copy = row->setIconItem(*made);
-    made->engine().destroy(&made->gameObject());
-    if (!copy) {
-        row->engine().destroy(&row->gameObject());
-        return nullptr;
-    }
-    ItemSerializer record;
-    if (record.fromJson(*data)) copy->loadToItemList(0, record);
-    std::string prefix, count;
-    if (auto* stack = dynamic_cast<GroupedItem*>(copy); stack && stack->getCount() >= 2) {
-        prefix = std::to_string(stack->getCount()) + " ";
-        count = "x" + std::to_string(stack->getCount());
-    }
+    VorlikItem* copy = nullptr;
+    ButtonListItem* row = savedItemRow(ComputerUI::MARKET_ROW_TEMPLATE, *name, *data, list, copy, "market item");
+    if (!row) return nullptr;
+    const auto [prefix, count] = stackTexts(*copy);
     const std::string label = "[BDD2FC]" + prefix + copy->getDisplayName() + "[-] for [EDF04E]" + *price + " " +
                               *currency + "[-]";
     row->setLabel(label, [item = engine::Ref<VorlikItem>(copy), price = *price, currency = *currency, date = *date,
@@ -264,10 +246,7 @@ void ComputerUI::onCraftClicked() {
     if (!list) return;
     keepComputerWith(*this, *list);
     list->disablePaging = true;
-    list->getItems = [self = engine::Ref<ComputerUI>(this)](GenericListUI::ItemsCallback callback, int page,
-                                                           GenericListUI* listUI) {
-        if (ComputerUI* c = self.get()) c->getCraftButtons(std::move(callback), page, listUI);
-    };
+    servePages(*this, *list, &ComputerUI::getCraftButtons);
 }
 
 void ComputerUI::getCraftButtons(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI) {

@@ -1,11 +1,12 @@
 // The computer's recipe pages: one category's recipes, newest first or in the server's index order.
 
 #include "economy/ComputerUI.h"
+#include "economy/ComputerUIPages.h"
 
 #include "core/ZELUtil.h"
 #include "economy/CraftingUI.h"
+#include "economy/PickedItemCopy.h"
 #include "items/ItemClasses.h"
-#include "items/ItemSerializer.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
 
@@ -34,22 +35,9 @@ ButtonListItem* recipeRow(const gs::Object& answer, std::size_t i, GenericListUI
         return nullptr;
     }
     const bool noDownScale = *mark == "1";
-    VorlikItem* made = instantiateItem(*name, "recipe item");
-    if (!made) return nullptr;
-    auto* row = ZELUtil::instantiate<ButtonListItem>(RECIPE_ROW_TEMPLATE);
-    if (!row) {
-        made->engine().destroy(&made->gameObject());
-        return nullptr;
-    }
-    row->setOwnerUI(&list);
-    VorlikItem* copy = row->setIconItem(*made);
-    made->engine().destroy(&made->gameObject());
-    if (!copy) {
-        row->engine().destroy(&row->gameObject());
-        return nullptr;
-    }
-    ItemSerializer record;
-    if (record.fromJson(*saved)) copy->loadToItemList(0, record);
+    VorlikItem* copy = nullptr;
+    ButtonListItem* row = savedItemRow(RECIPE_ROW_TEMPLATE, *name, *saved, list, copy, "recipe item");
+    if (!row) return nullptr;
     std::string prefix, count;
     if (*shown >= 1) {
         prefix = std::to_string(*shown) + " ";
@@ -73,10 +61,7 @@ void ComputerUI::onCraftCategoryClicked() {
     listSortMode = 1;
     auto* list = ZELUtil::instantiate<GenericListUI>();
     if (!list) return;
-    list->getItems = [self = engine::Ref<ComputerUI>(this)](GenericListUI::ItemsCallback callback, int page,
-                                                           GenericListUI* listUI) {
-        if (ComputerUI* c = self.get()) c->getCraftList(std::move(callback), page, listUI);
-    };
+    servePages(*this, *list, &ComputerUI::getCraftList);
     initCraftSortButton(list);
 }
 

@@ -101,10 +101,7 @@ void ComputerUI::showForumCategories() {
     if (!list) return;
     list->disablePaging = false;
     list->setYPadding(FORUM_Y_SPACING);
-    list->getItems = [self = engine::Ref<ComputerUI>(this)](GenericListUI::ItemsCallback callback, int page,
-                                                           GenericListUI* listUI) {
-        if (ComputerUI* c = self.get()) c->getForumCategories(std::move(callback), page, listUI);
-    };
+    servePages(*this, *list, &ComputerUI::getForumCategories);
 }
 
 void ComputerUI::getForumCategories(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI) {

@@ -8,7 +8,6 @@
 #include "engine/Log.h"
 #include "inventory/InventoryUI_New.h"
 #include "items/ItemClasses.h"
-#include "items/ItemSerializer.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
 #include "services/PlatformServices.h"
@@ -25,26 +24,11 @@ namespace {
 ButtonListItem* bountyRow(const gs::Object& answer, std::size_t i, GenericListUI& list, ComputerUI& computer) {
     const std::string* name = textEntry(answer, "names", i);
     if (!name) return nullptr;
-    VorlikItem* made = instantiateItem(*name, "bounty reward");
-    if (!made) return nullptr;
-    auto* row = ZELUtil::instantiate<ButtonListItem>(ComputerUI::MARKET_ROW_TEMPLATE);
-    if (!row) {
-        made->engine().destroy(&made->gameObject());
-        return nullptr;
-    }
-    row->setOwnerUI(&list);
-    VorlikItem* copy = row->setIconItem(*made);
-    made->engine().destroy(&made->gameObject());
-    if (!copy) {
-        row->engine().destroy(&row->gameObject());
-        return nullptr;
-    }
-    ItemSerializer record;
-    if (const std::string* data = textEntry(answer, "datas", i); data && record.fromJson(*data))
-        copy->loadToItemList(0, record);
-    std::string count;
-    if (auto* stack = dynamic_cast<GroupedItem*>(copy); stack && stack->getCount() >= 2)
-        count = "x" + std::to_string(stack->getCount());
+    VorlikItem* copy = nullptr;
+    ButtonListItem* row = savedItemRow(ComputerUI::MARKET_ROW_TEMPLATE, *name, textEntryOr(answer, "datas", i), list,
+                                       copy, "bounty reward");
+    if (!row) return nullptr;
+    const std::string count = stackTexts(*copy).second;
     const std::string target = textEntryOr(answer, "itemIds", i);
     row->setLabel("[FFBF00]Target: [-][BDD2FC]" + target + "[-]",
                   [item = engine::Ref<VorlikItem>(copy), target, why = textEntryOr(answer, "reasons", i),
@@ -122,10 +106,7 @@ void ComputerUI::onGetBountyListClicked() {
     if (!list) return;
     keepComputerWith(*this, *list);
     list->disablePaging = false;
-    list->getItems = [self = engine::Ref<ComputerUI>(this)](GenericListUI::ItemsCallback callback, int page,
-                                                           GenericListUI* listUI) {
-        if (ComputerUI* c = self.get()) c->getBountyList(std::move(callback), page, listUI);
-    };
+    servePages(*this, *list, &ComputerUI::getBountyList);
 }
 
 void ComputerUI::getBountyList(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI) {
@@ -154,10 +135,7 @@ void ComputerUI::onGetDuelListClicked() {
     auto* list = ZELUtil::findOrCreate<GenericListUI>("GenericListUI");
     if (!list) return;
     keepComputerWith(*this, *list);
-    list->getItems = [self = engine::Ref<ComputerUI>(this)](GenericListUI::ItemsCallback callback, int page,
-                                                           GenericListUI* listUI) {
-        if (ComputerUI* c = self.get()) c->getDuelList(std::move(callback), page, listUI);
-    };
+    servePages(*this, *list, &ComputerUI::getDuelList);
 }
 
 void ComputerUI::getDuelList(GenericListUI::ItemsCallback callback, int, GenericListUI* listUI) {

@@ -48,10 +48,18 @@ std::string textEntryOr(const gs::Object& answer, std::string_view key, std::siz
     return value ? *value : std::string();
 }
 
-void pickInventoryItem(std::function<const char*(const VorlikItem&)> refusal, std::function<void(VorlikItem&)> chosen,
-                       const char* tutorial) {
+void servePages(ComputerUI& computer, GenericListUI& list,
+                void (ComputerUI::*page)(GenericListUI::ItemsCallback, int, GenericListUI*)) {
+    list.getItems = [self = engine::Ref<ComputerUI>(&computer), page](GenericListUI::ItemsCallback callback, int number,
+                                                                     GenericListUI* listUI) {
+        if (ComputerUI* c = self.get()) (c->*page)(std::move(callback), number, listUI);
+    };
+}
+
+InventoryUI_New* pickInventoryItem(std::function<const char*(const VorlikItem&)> refusal,
+                                   std::function<void(VorlikItem&)> chosen, const char* tutorial) {
     auto* inventory = ZELUtil::findOrCreate<InventoryUI_New>();
-    if (!inventory) return;
+    if (!inventory) return nullptr;
     const engine::Ref<InventoryUI_New> picker(inventory);
     inventory->onOverridedSelectItem = [picker, refusal = std::move(refusal), chosen = std::move(chosen)](VorlikItem& item) {
         if (const char* why = refusal(item)) {
@@ -71,7 +79,8 @@ void pickInventoryItem(std::function<const char*(const VorlikItem&)> refusal, st
         if (!live) return;
         then(*live);
     };
-    if (ZELUtil* util = ZELUtil::getInstance()) util->showMessage(std::string(tutorial), true);
+    if (ZELUtil* util = ZELUtil::getInstance(); util && tutorial) util->showMessage(std::string(tutorial), true);
+    return inventory;
 }
 
 } // namespace game

@@ -33,7 +33,22 @@ void openProfile(const std::string& name) {
     if (auto* info = ZELUtil::findOrCreate<PlayerInfoUI>()) info->setPlayerName(name);
 }
 
-// A header-less list of button rows, each working only while the list takes input.
+// A menu row: while the list takes input, a tap closes the list and runs the action.
+void addMenuRow(std::vector<GenericListItem*>& rows, GenericListUI& list, const std::string& label,
+                std::function<void()> action) {
+    auto* row = ZELUtil::instantiate<ButtonListItem>("ButtonListItem");
+    if (!row) return;
+    row->setOwnerUI(&list);
+    row->setLabel(label, [menu = engine::Ref<GenericListUI>(&list), action = std::move(action)] {
+        GenericListUI* m = menu.get();
+        if (!m || !m->isInputable()) return;
+        m->closeAndReOpenPreviousUI();
+        action();
+    });
+    rows.push_back(row);
+}
+
+// A header-less list of menu rows.
 GenericListUI* optionsList(const std::string& title,
                            std::vector<std::pair<std::string, std::function<void()>>> entries) {
     auto* list = ZELUtil::instantiate<GenericListUI>();
@@ -42,19 +57,7 @@ GenericListUI* optionsList(const std::string& title,
     list->getItems = [title, entries](GenericListUI::ItemsCallback callback, int, GenericListUI* listUI) {
         if (!listUI || !listUI->isInputable()) return;
         std::vector<GenericListItem*> rows;
-        const engine::Ref<GenericListUI> self(listUI);
-        for (const auto& [label, action] : entries) {
-            auto* row = ZELUtil::instantiate<ButtonListItem>("ButtonListItem");
-            if (!row) continue;
-            row->setOwnerUI(listUI);
-            row->setLabel(label, [self, action = action] {
-                GenericListUI* l = self.get();
-                if (!l || !l->isInputable()) return;
-                l->closeAndReOpenPreviousUI();
-                action();
-            });
-            rows.push_back(row);
-        }
+        for (const auto& [label, action] : entries) addMenuRow(rows, *listUI, label, action);
         listUI->setTitle(title);
         if (callback) callback(rows);
     };
@@ -67,6 +70,35 @@ void reloadLater(const engine::Ref<GenericListUI>& list) {
         util->invokeLater([list] {
             if (GenericListUI* l = list.get()) l->loadFirstPage();
         });
+}
+
+// One choice of a statistics list's options: the sort mode and, when it names one, the key.
+struct SortChoice {
+    const char* label;
+    int mode;
+    std::optional<std::string> key;
+};
+
+// The list's "Options" button: a menu titled `title` (read when it opens) whose choices set the computer's
+// sort `mode` and `key` and reload the list.
+void sortOptionsButton(ComputerUI& computer, GenericListUI& list, int ComputerUI::*mode, std::string ComputerUI::*key,
+                       std::function<std::string(const ComputerUI&)> title, std::vector<SortChoice> choices) {
+    const engine::Ref<ComputerUI> self(&computer);
+    const engine::Ref<GenericListUI> stats(&list);
+    list.setActionButton("Options", [self, stats, mode, key, title = std::move(title), choices = std::move(choices)] {
+        ComputerUI* c = self.get();
+        if (!c) return;
+        std::vector<std::pair<std::string, std::function<void()>>> entries;
+        for (const SortChoice& choice : choices)
+            entries.emplace_back(choice.label, [self, stats, mode, key, choice] {
+                ComputerUI* cu = self.get();
+                if (!cu) return;
+                cu->*mode = choice.mode;
+                if (choice.key) cu->*key = *choice.key;
+                reloadLater(stats);
+            });
+        optionsList(title(*c), std::move(entries));
+    });
 }
 
 } // namespace
@@ -88,28 +120,15 @@ void ComputerUI::onKillStatsClicked() {
     if (!list) return;
     keepComputerWith(*this, *list);
     list->disablePaging = true;
-    list->getItems = [self = engine::Ref<ComputerUI>(this)](GenericListUI::ItemsCallback callback, int page,
-                                                           GenericListUI* listUI) {
-        if (ComputerUI* c = self.get()) c->getKillStatsMenu(std::move(callback), page, listUI);
-    };
+    servePages(*this, *list, &ComputerUI::getKillStatsMenu);
 }
 
 void ComputerUI::getKillStatsMenu(GenericListUI::ItemsCallback callback, int, GenericListUI* listUI) {
     if (!listUI) return;
     const engine::Ref<ComputerUI> self(this);
-    const engine::Ref<GenericListUI> menu(listUI);
     std::vector<GenericListItem*> rows;
     auto add = [&](const std::string& label, std::function<void()> action) {
-        auto* row = ZELUtil::instantiate<ButtonListItem>("ButtonListItem");
-        if (!row) return;
-        row->setOwnerUI(listUI);
-        row->setLabel(label, [menu, action] {
-            GenericListUI* m = menu.get();
-            if (!m || !m->isInputable()) return;
-            m->closeAndReOpenPreviousUI();
-            action();
-        });
-        rows.push_back(row);
+        addMenuRow(rows, *listUI, label, std::move(action));
     };
     const std::pair<const char*, const char*> kinds[] = {{"Regular Fights", ""},
                                                          {"Duel Fights", "duel_"},
@@ -142,34 +161,18 @@ void ComputerUI::showKillStats(const std::string& prefix) {
     auto* list = ZELUtil::instantiate<GenericListUI>();
     if (!list) return;
     keepComputerWith(*this, *list);
-    list->getItems = [self = engine::Ref<ComputerUI>(this)](GenericListUI::ItemsCallback callback, int page,
-                                                           GenericListUI* listUI) {
-        if (ComputerUI* c = self.get()) c->getKillStatList(std::move(callback), page, listUI);
-    };
+    servePages(*this, *list, &ComputerUI::getKillStatList);
     initKillStatSortButton(list);
 }
 
 void ComputerUI::initKillStatSortButton(GenericListUI* listUI) {
     if (!listUI) return;
-    const engine::Ref<ComputerUI> self(this);
-    const engine::Ref<GenericListUI> stats(listUI);
-    listUI->setActionButton("Options", [self, stats] {
-        ComputerUI* c = self.get();
-        if (!c) return;
-        auto set = [self, stats](int mode, std::optional<std::string> key) {
-            return [self, stats, mode, key] {
-                ComputerUI* cu = self.get();
-                if (!cu) return;
-                cu->killStatSortMode = mode;
-                if (key) cu->killStatKey = *key;
-                reloadLater(stats);
-            };
-        };
-        optionsList(killStatTitle(c->killStatPrefix, false), {{"Best Fighters", set(2, "killcount_")},
-                                                               {"Biggest Losers", set(2, "diecount_")},
-                                                               {"Sort by score", set(2, std::nullopt)},
-                                                               {"Sort by time", set(1, std::nullopt)}});
-    });
+    sortOptionsButton(*this, *listUI, &ComputerUI::killStatSortMode, &ComputerUI::killStatKey,
+                      [](const ComputerUI& c) { return killStatTitle(c.killStatPrefix, false); },
+                      {{"Best Fighters", 2, "killcount_"},
+                       {"Biggest Losers", 2, "diecount_"},
+                       {"Sort by score", 2, std::nullopt},
+                       {"Sort by time", 1, std::nullopt}});
 }
 
 void ComputerUI::getKillStatList(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI) {
@@ -217,36 +220,19 @@ void ComputerUI::onIndiKillStatsClicked(const std::string& playerName) {
         keepComputerWith(*this, *list);
         indiKillStatListUI = engine::Ref<GenericListUI>(list);
     }
-    list->getItems = [self = engine::Ref<ComputerUI>(this)](GenericListUI::ItemsCallback callback, int page,
-                                                           GenericListUI* listUI) {
-        if (ComputerUI* c = self.get()) c->getIndiKillStatList(std::move(callback), page, listUI);
-    };
+    servePages(*this, *list, &ComputerUI::getIndiKillStatList);
     initIndiKillStatSortButton(list);
     if (reused) list->loadFirstPage();
 }
 
 void ComputerUI::initIndiKillStatSortButton(GenericListUI* listUI) {
     if (!listUI) return;
-    const engine::Ref<ComputerUI> self(this);
-    const engine::Ref<GenericListUI> stats(listUI);
-    listUI->setActionButton("Options", [self, stats] {
-        ComputerUI* c = self.get();
-        if (!c) return;
-        auto set = [self, stats](int mode, std::optional<std::string> key) {
-            return [self, stats, mode, key] {
-                ComputerUI* cu = self.get();
-                if (!cu) return;
-                cu->indiKillStatSortMode = mode;
-                if (key) cu->indiKillStatKey = *key;
-                reloadLater(stats);
-            };
-        };
-        optionsList(c->indiKillStatPlayer + " " + killStatTitle(c->killStatPrefix, true),
-                    {{"Wins", set(2, "killedby_")},
-                     {"Loss", set(2, "killed_")},
-                     {"Sort by score", set(2, std::nullopt)},
-                     {"Sort by time", set(1, std::nullopt)}});
-    });
+    sortOptionsButton(*this, *listUI, &ComputerUI::indiKillStatSortMode, &ComputerUI::indiKillStatKey,
+                      [](const ComputerUI& c) { return c.indiKillStatPlayer + " " + killStatTitle(c.killStatPrefix, true); },
+                      {{"Wins", 2, "killedby_"},
+                       {"Loss", 2, "killed_"},
+                       {"Sort by score", 2, std::nullopt},
+                       {"Sort by time", 1, std::nullopt}});
 }
 
 void ComputerUI::getIndiKillStatList(GenericListUI::ItemsCallback callback, int page, GenericListUI* listUI) {

@@ -2,6 +2,7 @@
 
 #include "core/ZELUtil.h"
 #include "economy/AuctionBuyUI.h"
+#include "economy/PickedItemCopy.h"
 #include "economy/StoreUI.h"
 #include "items/ItemClasses.h"
 #include "items/ItemSerializer.h"
@@ -63,26 +64,10 @@ ButtonListItem* DynamicStoreList::offerRow(GenericListUI& list, const gs::Object
         engine::Log::warning("dynamic store offer " + n + " is incomplete");
         return nullptr;
     }
-    VorlikItem* made = instantiateItem(*name, "dynamic store item");
-    if (!made) return nullptr;
-    auto* row = ZELUtil::instantiate<ButtonListItem>(ROW_TEMPLATE);
-    if (!row) {
-        made->engine().destroy(&made->gameObject());
-        return nullptr;
-    }
-    row->setOwnerUI(&list);
-    VorlikItem* copy = row->setIconItem(*made);
-    made->engine().destroy(&made->gameObject());
-    if (!copy) {
-        row->engine().destroy(&row->gameObject());
-        return nullptr;
-    }
-    copy->loadToItemList(0, record);
-    std::string prefix, countText;
-    if (const auto* stack = dynamic_cast<const GroupedItem*>(copy); stack && stack->getCount() >= 2) {
-        prefix = std::to_string(stack->getCount()) + " ";
-        countText = "x" + std::to_string(stack->getCount());
-    }
+    VorlikItem* copy = nullptr;
+    ButtonListItem* row = savedItemRow(ROW_TEMPLATE, *name, *data, list, copy, "dynamic store item");
+    if (!row) return nullptr;
+    const auto [prefix, countText] = stackTexts(*copy);
     const std::string priceText = std::to_string(*price);
     row->setLabel("[BDD2FC]" + prefix + copy->gameObject().name() + "[-] for [EDF04E]" + priceText + " " + *currency +
                       "[-]",

@@ -83,9 +83,9 @@ const std::string* textEntry(const gs::Object& answer, std::string_view key, std
 }
 
 ButtonListItem* savedItemRow(std::string_view rowTemplate, const std::string& name, const std::string& data,
-                             GenericListUI& list, VorlikItem*& copy) {
+                             GenericListUI& list, VorlikItem*& copy, const char* kind) {
     copy = nullptr;
-    VorlikItem* made = instantiateItem(name, "listed item");
+    VorlikItem* made = instantiateItem(name, kind);
     if (!made) return nullptr;
     auto* row = ZELUtil::instantiate<ButtonListItem>(rowTemplate);
     if (!row) {

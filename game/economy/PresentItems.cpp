@@ -3,6 +3,7 @@
 #include "economy/PresentItems.h"
 
 #include "core/ZELUtil.h"
+#include "economy/ComputerUIPages.h"
 #include "economy/NamedWidgets.h"
 #include "economy/PickedItemCopy.h"
 #include "inventory/InventoryUI_New.h"
@@ -24,40 +25,25 @@ NetworkCore* hub() {
     return player ? player->getNetworkCore() : nullptr;
 }
 
+// Whether a present box of that name may wrap the item: tokens and tags, or a sellable, whole item that is
+// not such a box itself.
+bool wrappableIn(const VorlikItem& item, const std::string& boxName) {
+    const std::string& name = item.gameObject().name();
+    if (name == "VIP Token" || name == "Name Tag") return true;
+    const auto* equipment = dynamic_cast<const EquipmentItem*>(&item);
+    return item.isAuctionable && item.canBeSold && (!equipment || equipment->isFixable()) && name != boxName;
+}
+
 void startPick(const std::string& serial, const std::string& hash, const std::string& boxName) {
-    auto* inventory = ZELUtil::findOrCreate<InventoryUI_New>();
-    if (!inventory) return;
-    const engine::Ref<InventoryUI_New> picker(inventory);
-    inventory->onOverridedSelectItem = [picker, serial, hash, boxName](VorlikItem& picked) {
-        const std::string& name = picked.gameObject().name();
-        const auto* equipment = dynamic_cast<const EquipmentItem*>(&picked);
-        const bool wrappable = name == "VIP Token" || name == "Name Tag" ||
-                               (picked.isAuctionable && picked.canBeSold && (!equipment || equipment->isFixable()) &&
-                                name != boxName);
-        if (!wrappable) return tellBlocking("cannotChooseItem");  // still picking
-        const engine::Ref<VorlikItem> chosen(&picked);
-        // The override is this closure: it is held here, not destroyed, while it still runs.
-        InventoryUI_New::SelectItemOverride keep;
-        if (InventoryUI_New* inv = picker.get()) {
-            keep = std::move(inv->onOverridedSelectItem);
-            inv->onOverridedSelectItem = nullptr;
-            inv->closeAndReOpenPreviousUI();
-        }
-        VorlikItem* live = chosen.get();
-        if (!live) return;
-        if (auto* screen = ZELUtil::findOrCreate<PresentUI>()) screen->setItem(serial, hash, *live);
-    };
+    pickInventoryItem([boxName](const VorlikItem& item) { return wrappableIn(item, boxName) ? nullptr : "cannotChooseItem"; },
+                      [serial, hash](VorlikItem& item) {
+                          if (auto* screen = ZELUtil::findOrCreate<PresentUI>()) screen->setItem(serial, hash, item);
+                      });
 }
 
 } // namespace
 
-bool PresentBox::canWrap(const VorlikItem& item) const {
-    const std::string& name = item.gameObject().name();
-    if (name == "VIP Token" || name == "Name Tag") return true;
-    const auto* equipment = dynamic_cast<const EquipmentItem*>(&item);
-    return item.isAuctionable && item.canBeSold && (!equipment || equipment->isFixable()) &&
-           name != gameObject().name();
-}
+bool PresentBox::canWrap(const VorlikItem& item) const { return wrappableIn(item, gameObject().name()); }
 
 bool PresentBox::onInventoryUse(AttackComponent& user) {
     (void)user;

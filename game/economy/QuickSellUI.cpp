@@ -2,6 +2,7 @@
 // sale, the confirmation and the sale request.
 
 #include "economy/QuickSellUI.h"
+#include "economy/ComputerUIPages.h"
 
 #include "core/ZELUtil.h"
 #include "economy/AuctionBuyUI.h"
@@ -32,33 +33,18 @@ void tell(const std::string& text) {
 
 // ---- the pick
 
-bool QuickSellUI::acceptsPick(const VorlikItem& picked) {
+const char* QuickSellUI::refusalOf(const VorlikItem& picked) {
     const auto* equipment = dynamic_cast<const EquipmentItem*>(&picked);
-    if ((equipment && !equipment->isFixable()) || !picked.isAuctionable || !picked.canBeSold) {
-        tell("cannotSellItem");
-        return false;
-    }
-    return true;
+    const bool sellable = (!equipment || equipment->isFixable()) && picked.isAuctionable && picked.canBeSold;
+    return sellable ? nullptr : "cannotSellItem";
 }
 
 void QuickSellUI::Sell() {
-    auto* inventory = ZELUtil::findOrCreate<InventoryUI_New>();
+    InventoryUI_New* inventory = pickInventoryItem(&QuickSellUI::refusalOf, [](VorlikItem& item) {
+        if (auto* screen = ZELUtil::findOrCreate<QuickSellUI>()) screen->setItem(item);
+    });
     if (!inventory) return;
     const engine::Ref<InventoryUI_New> picker(inventory);
-    inventory->onOverridedSelectItem = [picker](VorlikItem& picked) {
-        if (!acceptsPick(picked)) return;  // still picking
-        const engine::Ref<VorlikItem> chosen(&picked);
-        // The override is this closure: it is held here, not destroyed, while it still runs.
-        InventoryUI_New::SelectItemOverride keep;
-        if (InventoryUI_New* inv = picker.get()) {
-            keep = std::move(inv->onOverridedSelectItem);
-            inv->onOverridedSelectItem = nullptr;
-            inv->closeAndReOpenPreviousUI();
-        }
-        VorlikItem* live = chosen.get();
-        if (!live) return;
-        if (auto* screen = ZELUtil::findOrCreate<QuickSellUI>()) screen->setItem(*live);
-    };
     if (ZELUtil* util = ZELUtil::getInstance())
         util->showMessage(std::string("auctionSellTut"), [picker] {
             if (InventoryUI_New* inv = picker.get()) inv->refresh();

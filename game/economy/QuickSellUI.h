@@ -33,8 +33,8 @@ public:
 
     // Starts the pick: the inventory in pick mode, after the how-to message.
     static void Sell();
-    // Whether the pick may go on to the sale screen; shows why not.
-    static bool acceptsPick(const VorlikItem& picked);
+    // The message that turns a picked item away from the sale screen; none when it may go on.
+    static const char* refusalOf(const VorlikItem& picked);
 
     void setItem(VorlikItem& picked);
     // The item's share of its first set price (name tags, then VIP tokens, then money) times `count`.

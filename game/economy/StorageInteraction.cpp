@@ -4,6 +4,7 @@
 
 #include "core/ZELUtil.h"
 #include "economy/ComputerUI.h"
+#include "economy/ComputerUIPages.h"
 #include "economy/NamedWidgets.h"
 #include "economy/PickedItemCopy.h"
 #include "inventory/InventoryUI_New.h"
@@ -140,25 +141,15 @@ void StorageInteraction::getStorageList(GenericListUI::ItemsCallback callback, i
 
 void StorageInteraction::onPutClicked() {
     if (ComputerUI::isEconomyOff()) return;
-    auto* inventory = ZELUtil::findOrCreate<InventoryUI_New>();
-    if (!inventory) return;
-    const engine::Ref<InventoryUI_New> picker(inventory);
-    inventory->onOverridedSelectItem = [picker](VorlikItem& picked) {
-        const auto* equipment = dynamic_cast<const EquipmentItem*>(&picked);
-        if ((equipment && !equipment->isFixable()) || !picked.canBeSold) return tellBlocking("cannotStoreItem");
-        const engine::Ref<VorlikItem> chosen(&picked);
-        // The override is this closure: it is held here, not destroyed, while it still runs.
-        InventoryUI_New::SelectItemOverride keep;
-        if (InventoryUI_New* inv = picker.get()) {
-            keep = std::move(inv->onOverridedSelectItem);
-            inv->onOverridedSelectItem = nullptr;
-            inv->closeAndReOpenPreviousUI();
-        }
-        VorlikItem* live = chosen.get();
-        if (!live) return;
-        if (auto* screen = ZELUtil::findOrCreate<StoragePutUI>()) screen->setItem(*live);
-    };
-    tellBlocking("storagePutTut");
+    pickInventoryItem(
+        [](const VorlikItem& item) -> const char* {
+            const auto* equipment = dynamic_cast<const EquipmentItem*>(&item);
+            return (equipment && !equipment->isFixable()) || !item.canBeSold ? "cannotStoreItem" : nullptr;
+        },
+        [](VorlikItem& item) {
+            if (auto* screen = ZELUtil::findOrCreate<StoragePutUI>()) screen->setItem(item);
+        },
+        "storagePutTut");
 }
 
 // ---- putting in

@@ -3,6 +3,7 @@
 #include "economy/TradeUI.h"
 
 #include "core/ZELUtil.h"
+#include "economy/ComputerUIPages.h"
 #include "economy/NamedWidgets.h"
 #include "economy/PickedItemCopy.h"
 #include "economy/TradeItemUI.h"
@@ -182,23 +183,10 @@ void TradeUI::showOptions() {
 
 void TradeUI::onAddItem() {
     if (isCommitted) return tellBlocking(committedByMe ? "Waiting..." : "tradeAlreadySealed");
-    auto* inventory = ZELUtil::findOrCreate<InventoryUI_New>();
-    if (!inventory) return;
-    const engine::Ref<InventoryUI_New> picker(inventory);
-    inventory->onOverridedSelectItem = [picker](VorlikItem& picked) {
-        if (!isTradable(picked)) return tellBlocking("cannotChooseItem");  // still picking
-        const engine::Ref<VorlikItem> chosen(&picked);
-        // The override is this closure: it is held here, not destroyed, while it still runs.
-        InventoryUI_New::SelectItemOverride keep;
-        if (InventoryUI_New* inv = picker.get()) {
-            keep = std::move(inv->onOverridedSelectItem);
-            inv->onOverridedSelectItem = nullptr;
-            inv->closeAndReOpenPreviousUI();
-        }
-        VorlikItem* live = chosen.get();
-        if (!live) return;
-        if (auto* screen = ZELUtil::findOrCreate<TradeSellUI>()) screen->setItem(*live);
-    };
+    pickInventoryItem([](const VorlikItem& item) { return isTradable(item) ? nullptr : "cannotChooseItem"; },
+                      [](VorlikItem& item) {
+                          if (auto* screen = ZELUtil::findOrCreate<TradeSellUI>()) screen->setItem(item);
+                      });
 }
 
 void TradeUI::onAcceptTrade() {

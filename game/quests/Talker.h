@@ -32,6 +32,8 @@ public:
     bool silenced = false;
 
     virtual void init();
+    // Whether its set-up has run.
+    bool begun() const { return begun_; }
     void pickTalkText();
     void onFighterDeath();
 
@@ -52,6 +54,7 @@ protected:
 private:
     // The death hook stays in the fighter's chain; once it has run it does nothing.
     bool deathHooked = false;
+    bool begun_ = false;
 };
 
 } // namespace game

@@ -18,6 +18,7 @@ void Talker::init() {
     player = engine::Ref<PlayerAttackComponent>(playerIn(ZELUtil::findOrCreateObject("Player")));
     fighter = engine::Ref<EnemyAttackComponent>(getComponent<EnemyAttackComponent>());
     silenced = false;
+    begun_ = true;
     if (EnemyAttackComponent* f = fighter.get()) {
         speakerName = f->nickName;
         engine::Ref<Talker> self(this);

@@ -19,7 +19,13 @@ QuestWindow* QuestWindow::findOrOpen() {
     if (engine::GameObject* open = engine::Engine::current().find(OBJECT_NAME)) {
         // A window on its way out is not reused: the next page gets a fresh one.
         auto* window = open->getComponent<QuestWindow>();
-        if (window && !window->closed && !window->destroyed && !open->isDestroying()) return window;
+        if (window && !window->closed && !window->destroyed && !open->isDestroying()) {
+            // Each opener sets what its page offers; nothing carries over from the previous page.
+            window->onAccept = {};
+            window->onDecline = {};
+            window->setOnSpam({});
+            return window;
+        }
         open->setName("QuestWindow (closing)");
     }
     auto* window = ZELUtil::instantiate<QuestWindow>(TEMPLATE);

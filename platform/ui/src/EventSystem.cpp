@@ -195,14 +195,15 @@ std::optional<Hit> EventSystem::raycastToolkit(engine::Engine& engine, Vec2 scre
     // Event cameras, highest depth first; the first with a hit wins.
     std::vector<UICamera*> cameras;
     for (auto* cam : engine.findObjectsOfType<UICamera>())
-        if (cam->enabled()) cameras.push_back(cam);
+        if (cam->enabled() && cam->viewShown()) cameras.push_back(cam);
     std::reverse(cameras.begin(), cameras.end());
     std::stable_sort(cameras.begin(), cameras.end(), [](UICamera* a, UICamera* b) { return a->depth > b->depth; });
     UICamera* world = UICamera::worldCamera(engine);
     for (auto* cam : cameras) {
         GameObject* best = nullptr;
         int order = 0, depth = 0;
-        collectToolkit(cam->gameObject(), *cam, screen, order, best, depth);
+        // A scrolled view shows its content moved: the point is looked up where that content rests.
+        collectToolkit(cam->gameObject(), *cam, screen - cam->scrollPixels(), order, best, depth);
         // The world camera also serves the widgets placed in the world.
         if (cam == world) {
             std::vector<GameObject*> roots = engine.scenes().persistentScene().rootObjects();
@@ -383,7 +384,13 @@ std::optional<Rect> screenBoxOf(const engine::GameObject& object) {
         if (!rt) return std::nullopt;
         return rt->screenRect();
     }
-    return toolkitBox(object);
+    auto box = toolkitBox(object);
+    if (const UICamera* cam = UICamera::of(object); box && cam && UIRoot::of(object)) {
+        const Vec2 shift = cam->scrollPixels();
+        box->x += shift.x;
+        box->y += shift.y;
+    }
+    return box;
 }
 
 std::optional<Vec2> screenPointOf(const engine::GameObject& object) {

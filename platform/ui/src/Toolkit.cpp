@@ -4,6 +4,7 @@
 #include "ui/Markup.h"
 #include "ui/Screen.h"
 #include "ui/TextMetrics.h"
+#include "ui/ToolkitControls.h"
 
 #include <engine/Engine.h>
 #include <engine/GameObject.h>
@@ -53,7 +54,25 @@ std::optional<Vec2> UICamera::project(const glm::vec3& world) const {
     return Vec2{s.x, s.y};
 }
 
-void UICamera::describe(engine::Schema<UICamera>& s) { s.field("depth", &UICamera::depth).field("eventMask", &UICamera::eventMask); }
+Vec2 UICamera::scrollPixels() const {
+    const engine::GameObject* view = scrolledBy.get();
+    const auto* drag = view ? view->getComponent<UIDraggableCamera>() : nullptr;
+    const UIRoot* root = UIRoot::of(gameObject());
+    if (!drag || !root) return Vec2{0};
+    return -drag->scrolled() * root->pixelsPerUnit();
+}
+
+bool UICamera::viewShown() const {
+    if (!scrolledBy) return true;
+    const engine::GameObject* view = scrolledBy.get();
+    if (!view || !view->activeInHierarchy()) return false;
+    const auto* camera = view->getComponent<engine::Camera>();
+    return !camera || camera->enabled();
+}
+
+void UICamera::describe(engine::Schema<UICamera>& s) {
+    s.field("depth", &UICamera::depth).field("eventMask", &UICamera::eventMask).field("scrolledBy", &UICamera::scrolledBy);
+}
 
 // ---- UIWidget
 

@@ -236,6 +236,16 @@ void UIDraggableCamera::drag(Vec2 pixels) {
     t.setLocalPosition(p);
 }
 
+void UIDraggableCamera::awake() {
+    const glm::vec3 p = gameObject().transform().localPosition();
+    rest_ = {p.x, p.y};
+}
+
+Vec2 UIDraggableCamera::scrolled() const {
+    const glm::vec3 p = gameObject().transform().localPosition();
+    return Vec2{p.x, p.y} - rest_;
+}
+
 void UIDraggableCamera::describe(engine::Schema<UIDraggableCamera>& s) {
     s.field("rootForBounds", &UIDraggableCamera::rootForBounds).field("scale", &UIDraggableCamera::scale);
 }

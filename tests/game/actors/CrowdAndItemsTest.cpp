@@ -8,6 +8,8 @@
 #include "actors/ZombieAttackComponent.h"
 #include "quests/Talker.h"
 
+#include <fstream>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include <set>
@@ -74,6 +76,28 @@ TEST_F(CrowdTest, BatchTakesTheSpawnPointsInTurnAndRecordsEachMember) {
     }
     EXPECT_EQ(manager->records->size(), 5u);
     EXPECT_TRUE(log.contains("GymSpawnManager numberToSpawn: 5"));
+}
+
+// A member whose template brings its own talker keeps that one, set up once, and gets no second.
+TEST_F(CrowdTest, AMemberThatAlreadyTalksGetsNoSecondTalker) {
+    std::ifstream file(std::string(MARROWBY_SOURCE_DIR) + "/content/resources/npc/Zombie.json");
+    nlohmann::json zombie = nlohmann::json::parse(file);
+    zombie["name"] = "Chatter";
+    zombie["components"].push_back({{"type", "Talker"}, {"fields", {{"talkText", "hello"}}}});
+    ASSERT_TRUE(engine.resources().registerTemplate("npc/Chatter", zombie));
+    manager->characterTemplates = {"Chatter"};
+    manager->numberOfCharactersToSpawn = 2;
+    manager->init();
+    const auto crowd = members();
+    ASSERT_EQ(crowd.size(), 2u);
+    for (game::AttackComponent* m : crowd) {
+        const auto talkers = m->gameObject().getComponents<game::Talker>();
+        ASSERT_EQ(talkers.size(), 1u);
+        EXPECT_TRUE(talkers[0]->begun());
+        EXPECT_EQ(talkers[0]->talkText, "hello");
+        EXPECT_EQ(talkers[0]->fighter.get(), m);
+    }
+    engine.resources().unregisterTemplate("npc/Chatter");
 }
 
 TEST_F(CrowdTest, RandomBatchSizesAndThePrerequisite) {

@@ -477,4 +477,41 @@ TEST_F(Store, TheButtonsOfTheOtherItemListScreensTakeTheirOwnTaps) {
     }
 }
 
+// The rows scroll under the list's camera: a tap lands on the row drawn under the finger, not on the one
+// that stood there before the drag; with the list's camera off, the rows it would show take no taps.
+TEST_F(Store, ATapOnAScrolledListPicksTheRowDrawnUnderTheFinger) {
+    Names names{"Apple", "Arrow", "Badge", "Gem", "Sticker"};
+    for (const char* extra : {"Cup", "Dice", "Egg", "Fig"}) {
+        addTemplate(std::string("misc/") + extra, "GroupedItem", {{"price", 1}});
+        names.push_back(extra);
+    }
+    StoreUI& store = open(names, 2);
+    ASSERT_EQ(listed(store).size(), 9u);
+    const std::optional<ui::Vec2> second = ui::screenPointOf(row(store, 1));
+    const std::optional<ui::Vec2> third = ui::screenPointOf(row(store, 2));
+    ASSERT_TRUE(second && third);
+    const float pitch = second->y - third->y;
+    ASSERT_GT(pitch, 0.0f);
+
+    ui::SimInput input(eng);
+    // Up by one row: the third row is drawn where the second was.
+    input.dragAt(*third, {0, pitch});
+    ASSERT_FALSE(store.isDescriptionShown());
+    ASSERT_TRUE(input.tap(*second));
+    ASSERT_TRUE(store.isDescriptionShown());
+    EXPECT_EQ(text(store, "ItemName"), listed(store)[2]);
+    EXPECT_NEAR(ui::screenPointOf(row(store, 2))->y, second->y, 0.5f);
+    store.hideItemDetails();
+
+    // Scrolled back, the second row is under its old place again.
+    input.dragAt(*third, {0, -pitch});
+    ASSERT_TRUE(input.tap(*second));
+    EXPECT_EQ(text(store, "ItemName"), listed(store)[1]);
+    store.hideItemDetails();
+
+    store.scrollCamera->setActive(false);
+    EXPECT_FALSE(input.tap(*second));
+    EXPECT_FALSE(store.isDescriptionShown());
+}
+
 } // namespace

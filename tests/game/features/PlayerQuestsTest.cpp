@@ -325,6 +325,15 @@ TEST_F(PlayerQuestsTest, TheQuestWindowOffersJunkOnlyWhereTheGiverDoesAndItsYesM
     openStory(*givers[0]);
     ASSERT_TRUE(window() && window()->junkButton.get());
     EXPECT_TRUE(window()->junkButton->activeSelf());
+    // The open window serves the next page, whose opener offers no junk: the button goes, and so do the
+    // previous page's actions.
+    game::QuestWindow* reused = game::QuestWindow::findOrOpen();
+    ASSERT_EQ(reused, window());
+    EXPECT_FALSE(reused->junkButton->activeSelf());
+    EXPECT_FALSE(reused->onSpam || reused->onAccept || reused->onDecline);
+    openStory(*givers[0]);
+    ASSERT_EQ(window(), reused);
+    EXPECT_TRUE(window()->junkButton->activeSelf());
     window()->onSpamClicked();
     game::ConfirmationUI* box = nullptr;
     ASSERT_TRUE(pumpUntil([&] {

@@ -2,7 +2,7 @@
 // its grant among the queued action messages, a refusal and a silent server give the screen back, a
 // second upgrade is refused while one waits, and a weapon mod and a tier-up run end to end.
 
-#include "testsupport/HubOnLoopback.h"
+#include "testsupport/PlayerOnLoopback.h"
 
 #include "core/ZELUtil.h"
 #include "gameserver_server/FeatureHandlers.h"
@@ -27,20 +27,13 @@ namespace {
 using game::NetworkCore;
 using game::PlayerAttackComponent;
 
-class UpgradeServerTest : public testsupport::HubOnLoopback {
+class UpgradeServerTest : public testsupport::PlayerOnLoopback {
 protected:
     void SetUp() override {
         HubOnLoopback::SetUp();
-        startClientRun();
-        game::registerItemTypes();
-        ui::setScreenSize({1280, 720});
-        ui::EventSystem::current().reset();
-        NetworkCore::isLoggedIn = false;
-        NetworkCore::isConnecting = false;
-        engine.scenes().registerScene("World", [](engine::Scene&) {});
-        engine.scenes().loadScene("World");
+        openWorld();
         engine.resources().registerTemplate("weapons/Axe", {{"name", "Axe"}, {"components", {{{"type", "Weapon"}, {"fields", {{"level", 30}}}}}}});
-        startServer(serverConfig(), [this](servers::game::GameServer& s) {
+        logInHub(serverConfig(), [this](servers::game::GameServer& s) {
             servers::game::records::giveItem(s.store(), "paul", "paul,7,Axe", "Axe", 1);
             servers::game::records::giveItem(s.store(), "paul", "paul,8,Vest", "Vest", 1);
             servers::game::records::giveItem(s.store(), "paul", "paul,9,Cannon", "Cannon", 1);
@@ -52,16 +45,10 @@ protected:
             servers::game::records::giveItem(s.store(), "paul", "", "Upgrade Kit", UPGRADE_KITS);
             configure(s);
         });
-        hub = &addHub("paul", "paul");
-        logIn(*hub);
-        joinRoom(*hub, "Lobby", false);
         // The player saves the applied messages only while logged in and not connecting.
         NetworkCore::isLoggedIn = true;
         NetworkCore::isConnecting = false;
-        player = &hub->gameObject().addComponent<PlayerAttackComponent>();
-        player->nickName = "paul";
-        hub->gameObject().setTag("Player");
-        game::ZELUtil::cachedPlayer = engine::Ref<PlayerAttackComponent>(player);
+        addPlayer()->nickName = "paul";
         game::ZELUtil::inputable = true;
         game::VorlikItem::ignoreCapacity = true;
         inventory = game::ZELUtil::findOrCreate<game::InventoryUI_New>();
@@ -75,9 +62,7 @@ protected:
     }
     void TearDown() override {
         game::VorlikItem::ignoreCapacity = false;
-        HubOnLoopback::TearDown();
-        NetworkCore::isLoggedIn = false;
-        endClientRun();
+        PlayerOnLoopback::TearDown();
     }
     virtual void configure(servers::game::GameServer&) {}
 
@@ -114,8 +99,6 @@ protected:
     }
 
     static constexpr std::int32_t UPGRADE_KITS = 5;
-    NetworkCore* hub = nullptr;
-    PlayerAttackComponent* player = nullptr;
     game::InventoryUI_New* inventory = nullptr;
 };
 

@@ -1,7 +1,7 @@
 // Items that talk to the server, against the stand-in game server on loopback: claiming world loot, which
 // the server grants only for loot it dropped, once; and the server upgrade that holds the open screen.
 
-#include "testsupport/HubOnLoopback.h"
+#include "testsupport/PlayerOnLoopback.h"
 
 #include "core/RemoteContent.h"
 #include "core/ZELUtil.h"
@@ -24,48 +24,43 @@ using game::PlayerAttackComponent;
 using game::VorlikItem;
 using namespace std::chrono_literals;
 
-class ItemServerTest : public testsupport::HubOnLoopback {
+class ItemServerTest : public testsupport::PlayerOnLoopback {
 protected:
     void SetUp() override {
         HubOnLoopback::SetUp();
-        startClientRun();
-        game::registerItemTypes();
-        ui::setScreenSize({1280, 720});
-        ui::EventSystem::current().reset();
-        NetworkCore::isLoggedIn = false;
-        NetworkCore::isConnecting = false;
-        eng().scenes().registerScene("World", [](engine::Scene&) {});
-        eng().scenes().loadScene("World");
+        openWorld();
         eng().resources().registerTemplate(
             "armor/Hat", {{"name", "Hat"}, {"components", {{{"type", "Armor"}, {"fields", {{"maxLife", 100}}}}}}});
-        eng().resources().registerTemplate(
-            "ui/TestScreen",
-            {{"name", "TestScreen"},
-             {"components", {{{"type", "UIRoot"}}, {{"type", "AbstractUI"}}}},
-             {"children", {{{"name", "Camera"}, {"components", {{{"type", "UICamera"}}}}}}}});
         servers::game::ServerConfig config = serverConfig();
         config.log = [this](std::string_view line) {
             std::lock_guard lock(serverLogMutex);
             serverLog.emplace_back(line);
         };
-        startServer(config, [this](servers::game::GameServer& s) { ledger = servers::game::registerLootHandlers(s); });
-        hub = &addHub("paul", "paul");
-        logIn(*hub);
-        joinRoom(*hub, "Lobby", false);
-        player = &hub->gameObject().addComponent<PlayerAttackComponent>();
-        hub->gameObject().setTag("Player");
-        game::ZELUtil::cachedPlayer = engine::Ref<PlayerAttackComponent>(player);
+        logInHub(config, [this](servers::game::GameServer& s) { ledger = servers::game::registerLootHandlers(s); });
+        addPlayer();
         // The hub starts networking once it runs beside a player; the test's connection is the settled one,
         // which the grants' closing save waits for.
         engine.step(0);
         NetworkCore::isConnecting = false;
     }
-    void TearDown() override {
-        HubOnLoopback::TearDown();
-        NetworkCore::isLoggedIn = false;
-        endClientRun();
-    }
     engine::Engine& eng() { return engine; }
+
+    // One `name` on paul's server record and in his hands under `serial`, with `kits` upgrade kits on the
+    // record under `kitSerial`, one spent by each upgrade.
+    template <class T>
+    T* carriedOnRecord(const std::string& name, const std::string& serial, const std::string& kitSerial, int kits) {
+        const auto put = [&](const std::string& key, const std::string& value) {
+            server->store().put("inv.paul", key, gs::Bytes(value.begin(), value.end()));
+        };
+        put(serial, name + "|1");
+        put(kitSerial, "Upgrade Kit|" + std::to_string(kits));
+        auto* item = dynamic_cast<T*>(game::instantiateItem(name));
+        if (!item) return nullptr;
+        item->sn = serial;
+        item->owner = engine::Ref<game::AttackComponent>(player);
+        player->itemList.emplace_back(item);
+        return item;
+    }
 
     bool serverLogged(const std::string& text) {
         std::lock_guard lock(serverLogMutex);
@@ -86,8 +81,6 @@ protected:
     }
 
     std::shared_ptr<servers::game::LootLedger> ledger;
-    NetworkCore* hub = nullptr;
-    PlayerAttackComponent* player = nullptr;
     std::mutex serverLogMutex;
     std::vector<std::string> serverLog;
 
@@ -161,11 +154,8 @@ TEST_F(ItemServerTest, TheWornItemsArePublishedAsTheirEquipmentRecord) {
 }
 
 TEST_F(ItemServerTest, AServerUpgradeHoldsTheScreenUntilTheQueuedMessagesCome) {
-    auto* screen = game::ZELUtil::instantiate<game::AbstractUI>("TestScreen");
+    game::AbstractUI* screen = openTestScreen();
     ASSERT_NE(screen, nullptr);
-    engine.step(0.01);
-    game::ZELUtil::getInstance()->setCurrentActiveUI(screen);
-    screen->setInputable(true);
     game::EquipmentItem& hat = worldHat();
     hat.sn = "paul,7,Hat";
 
@@ -189,11 +179,8 @@ TEST_F(ItemServerTest, AServerUpgradeHoldsTheScreenUntilTheQueuedMessagesCome) {
 }
 
 TEST_F(ItemServerTest, AnArmourDefenceUpgradeAsksTheServerAndHoldsTheScreenTheSameWay) {
-    auto* screen = game::ZELUtil::instantiate<game::AbstractUI>("TestScreen");
+    game::AbstractUI* screen = openTestScreen();
     ASSERT_NE(screen, nullptr);
-    engine.step(0.01);
-    game::ZELUtil::getInstance()->setCurrentActiveUI(screen);
-    screen->setInputable(true);
     auto& hat = dynamic_cast<game::Armor&>(worldHat());
     hat.sn = "paul,8,Hat";
     server->script(NetworkCore::ACTION_UP_ARMOR_DEFENSE,
@@ -214,23 +201,13 @@ TEST_F(ItemServerTest, AnArmourDefenceUpgradeAsksTheServerAndHoldsTheScreenTheSa
 }
 
 TEST_F(ItemServerTest, AnAcceptedWeaponUpgradeArrivesAsAGrantOnTheSameWornWeapon) {
-    auto* screen = game::ZELUtil::instantiate<game::AbstractUI>("TestScreen");
+    game::AbstractUI* screen = openTestScreen();
     ASSERT_NE(screen, nullptr);
-    engine.step(0.01);
-    game::ZELUtil::getInstance()->setCurrentActiveUI(screen);
-    screen->setInputable(true);
     eng().resources().registerTemplate(
         "weapons/Bat", {{"name", "Bat"},
                         {"components", {{{"type", "Weapon"}, {"fields", {{"damage", 4}, {"maxDamage", 5}, {"maxClash", 3}, {"maxLife", 50}}}}}}});
-    const std::string owned = "Bat|1";
-    server->store().put("inv.paul", "paul,5,Bat", gs::Bytes(owned.begin(), owned.end()));
-    const std::string kits = "Upgrade Kit|3";  // one spent by each upgrade
-    server->store().put("inv.paul", "paul,6,Upgrade Kit", gs::Bytes(kits.begin(), kits.end()));
-    auto* bat = dynamic_cast<game::Weapon*>(game::instantiateItem("Bat"));
+    auto* bat = carriedOnRecord<game::Weapon>("Bat", "paul,5,Bat", "paul,6,Upgrade Kit", 3);
     ASSERT_NE(bat, nullptr);
-    bat->sn = "paul,5,Bat";
-    bat->owner = engine::Ref<game::AttackComponent>(player);
-    player->itemList.emplace_back(bat);
     bat->takeEquipSlot(false);
     // The applied grant's id goes with a state save, which waits for a logged-in, settled connection.
     NetworkCore::isLoggedIn = true;
@@ -275,24 +252,14 @@ TEST_F(ItemServerTest, AnAcceptedWeaponUpgradeArrivesAsAGrantOnTheSameWornWeapon
 }
 
 TEST_F(ItemServerTest, AnAcceptedLauncherUpgradeRaisesItsMultiplierByTwoHundredthsUpToTheMaximum) {
-    auto* screen = game::ZELUtil::instantiate<game::AbstractUI>("TestScreen");
+    game::AbstractUI* screen = openTestScreen();
     ASSERT_NE(screen, nullptr);
-    engine.step(0.01);
-    game::ZELUtil::getInstance()->setCurrentActiveUI(screen);
-    screen->setInputable(true);
     eng().resources().registerTemplate(
         "weapons/Tuber", {{"name", "Tuber"},
                           {"components", {{{"type", "LaunchingWeapon"},
                                            {"fields", {{"damageMultiplier", 1.47}, {"maxDamageMultiplier", 1.5}, {"maxLife", 50}, {"life", 50}}}}}}});
-    const std::string owned = "Tuber|1";
-    server->store().put("inv.paul", "paul,6,Tuber", gs::Bytes(owned.begin(), owned.end()));
-    const std::string kits = "Upgrade Kit|2";  // one spent by each upgrade
-    server->store().put("inv.paul", "paul,7,Upgrade Kit", gs::Bytes(kits.begin(), kits.end()));
-    auto* tuber = dynamic_cast<game::LaunchingWeapon*>(game::instantiateItem("Tuber"));
+    auto* tuber = carriedOnRecord<game::LaunchingWeapon>("Tuber", "paul,6,Tuber", "paul,7,Upgrade Kit", 2);
     ASSERT_NE(tuber, nullptr);
-    tuber->sn = "paul,6,Tuber";
-    tuber->owner = engine::Ref<game::AttackComponent>(player);
-    player->itemList.emplace_back(tuber);
     NetworkCore::isLoggedIn = true;
     NetworkCore::isConnecting = false;
     for (float want : {1.49f, 1.5f}) {

@@ -2,7 +2,7 @@
 // queued messages bring, and the settings' password form (trimmed, refused characters and blanks, a
 // server refusal, success) leaving no trace of the password.
 
-#include "testsupport/HubOnLoopback.h"
+#include "testsupport/PlayerOnLoopback.h"
 
 #include "actors/PetAttackComponent.h"
 #include "core/ZELUtil.h"
@@ -32,45 +32,22 @@ namespace {
 using game::NetworkCore;
 using game::PlayerAttackComponent;
 
-class PetAndPasswordServerTest : public testsupport::HubOnLoopback {
+class PetAndPasswordServerTest : public testsupport::PlayerOnLoopback {
 protected:
     void SetUp() override {
         HubOnLoopback::SetUp();
-        startClientRun();
-        game::registerItemTypes();
-        ui::setScreenSize({1280, 720});
-        ui::EventSystem::current().reset();
-        NetworkCore::isLoggedIn = false;
-        NetworkCore::isConnecting = false;
-        engine.scenes().registerScene("World", [](engine::Scene&) {});
-        engine.scenes().loadScene("World");
+        openWorld();
         engine.resources().registerTemplate(
             "misc/Puppy", {{"name", "Puppy"}, {"components", {{{"type", "PetItem"}}}}});
-        engine.resources().registerTemplate(
-            "ui/TestScreen",
-            {{"name", "TestScreen"},
-             {"components", {{{"type", "UIRoot"}}, {{"type", "AbstractUI"}}}},
-             {"children", {{{"name", "Camera"}, {"components", {{{"type", "UICamera"}}}}}}}});
-        startServer(serverConfig(), [](servers::game::GameServer& s) {
+        logInHub(serverConfig(), [](servers::game::GameServer& s) {
             servers::game::records::giveItem(s.store(), "paul", "paul,9,Puppy", "Puppy", 1);
             servers::game::records::giveItem(s.store(), "paul", "", "Training Kit", 1);  // what the training uses up
         });
-        hub = &addHub("paul", "paul");
-        logIn(*hub);
-        joinRoom(*hub, "Lobby", false);
         // The player saves the applied messages, and so ends the upgrade, only while logged in.
         NetworkCore::isLoggedIn = true;
         NetworkCore::isConnecting = false;
-        player = &hub->gameObject().addComponent<PlayerAttackComponent>();
-        player->nickName = "paul";
-        hub->gameObject().setTag("Player");
-        game::ZELUtil::cachedPlayer = engine::Ref<PlayerAttackComponent>(player);
+        addPlayer()->nickName = "paul";
         game::ZELUtil::inputable = true;
-    }
-    void TearDown() override {
-        HubOnLoopback::TearDown();
-        NetworkCore::isLoggedIn = false;
-        endClientRun();
     }
 
     // The text of the message box that opens within half a second, or "".
@@ -89,17 +66,12 @@ protected:
         for (int i = 0; i < 5; ++i) engine.step(0.02);
     }
 
-    NetworkCore* hub = nullptr;
-    PlayerAttackComponent* player = nullptr;
     engine::LogCapture log;
 };
 
 TEST_F(PetAndPasswordServerTest, ATrainingRequestBringsTheGrantThatTrainsThePetAndReleasesTheScreen) {
-    auto* screen = game::ZELUtil::instantiate<game::AbstractUI>("TestScreen");
+    game::AbstractUI* screen = openTestScreen();
     ASSERT_NE(screen, nullptr);
-    engine.step(0.01);
-    game::ZELUtil::getInstance()->setCurrentActiveUI(screen);
-    screen->setInputable(true);
     auto* puppy = dynamic_cast<game::PetItem*>(game::instantiateItem("Puppy"));
     ASSERT_NE(puppy, nullptr);
     puppy->sn = "paul,9,Puppy";

@@ -17,6 +17,8 @@
 #include "world/housing/HomeLayout.h"
 #include "world/housing/OwnedHomeQuestInitializer.h"
 #include "world/housing/RealEstateItem.h"
+#include "world/interaction/Interactor.h"
+#include "world/interaction/SitInteraction.h"
 
 #include <engine/world/Physics.h>
 
@@ -380,6 +382,25 @@ TEST_F(FurnishedSuite, OwnerMenuGainsSellOnceVisitorsLoseTheChangingActions) {
     EXPECT_EQ(kinds.size(), 4u);
     EXPECT_EQ(chair->gameObject().getComponents<game::SellFurnInteraction>().size(), 1u);
     EXPECT_NE(chair->getInteraction("Sell"), nullptr);
+}
+
+// Each action a piece offers has its interaction on the piece; a chair seats the player on its spot.
+TEST_F(FurnishedSuite, EveryOfferedActionOfAPieceActsAndAChairSeats) {
+    std::vector<OwnedInteractiveObject*> pieces{eng.find("Chair")->getComponent<OwnedInteractiveObject>()};
+    for (const char* name : {"Chair", "Lamp"}) pieces.push_back(newPiece(name)->getComponent<OwnedInteractiveObject>());
+    for (OwnedInteractiveObject* piece : pieces) {
+        ASSERT_NE(piece, nullptr);
+        piece->canChangeHome = true;
+        for (const std::string& action : piece->getActions())
+            EXPECT_NE(piece->getInteraction(action), nullptr) << piece->gameObject().name() << " " << action;
+    }
+    OwnedInteractiveObject& chair = *pieces.front();
+    auto* me = player->getComponentInChildren<game::PlayerInteractor>(true);
+    ASSERT_NE(me, nullptr);
+    ASSERT_TRUE(chair.beInteractedByViaUI("Sit", *me));
+    EXPECT_NE(dynamic_cast<game::SitInteraction*>(chair.getInteraction("Sit")), nullptr);
+    EXPECT_EQ(chair.occupantOf("Sit"), me);
+    EXPECT_TRUE(me->isInteracting());
 }
 
 TEST_F(FurnishedSuite, OfflineNobodyMayChangeTheHomeAndTheMenuRowsDoNothing) {

@@ -9,6 +9,7 @@
 #include "ui/Geometry.h"
 
 #include <engine/Component.h>
+#include <engine/Ref.h>
 #include <engine/Schema.h>
 
 #include <functional>
@@ -53,6 +54,13 @@ public:
     std::function<std::optional<Vec2>(const glm::vec3&)> worldToScreen;
     bool canProject() const;
     std::optional<Vec2> project(const glm::vec3& world) const;
+    // The object whose draggable camera scrolls what this camera serves (a list's own view): its content
+    // shows, and takes touches, moved against that camera's travel from where it rested. Unset: fixed.
+    engine::Ref<engine::GameObject> scrolledBy;
+    // How far, in screen pixels, the served content shows from its unscrolled place.
+    Vec2 scrollPixels() const;
+    // False while that scrolling camera is off: nothing it would show can be seen or touched.
+    bool viewShown() const;
 
     // The camera that serves an object: the nearest one on it or its parents; for an object in the world
     // (under no camera and no root), the world camera.

@@ -163,7 +163,13 @@ public:
 
     // A drag of `pixels`; the content seems to follow the finger, so the camera moves the other way.
     void drag(Vec2 pixels);
+    // How far it has moved from where it was made, in its parent's units.
+    Vec2 scrolled() const;
+    void awake() override;
     static void describe(engine::Schema<UIDraggableCamera>& s);
+
+private:
+    Vec2 rest_{0};
 };
 
 // Forwards drags on its object to a draggable camera.
