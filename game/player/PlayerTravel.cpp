@@ -22,6 +22,14 @@
 
 namespace game {
 
+namespace {
+// What a quest that takes the player offline does: the connection goes, and the next scene is entered offline.
+void goOffline(PlayerAttackComponent& player) {
+    player.disconnectIfNetworked();
+    GameStart::disableNetworking();
+}
+} // namespace
+
 bool PlayerAttackComponent::gotoLevel(bool goOnline, const std::string& level) {
     if (isSwimming) setSwimming(false, false);
     if (ZELUtil* util = ZELUtil::instance.get()) util->InitializeStunnStarPool();
@@ -43,7 +51,11 @@ bool PlayerAttackComponent::gotoLevel(const std::string& level) {
 void PlayerAttackComponent::requestTravel(const std::string& level, bool goesOffline) {
     travelLevel = level;
     // The scheduled load step takes the newest scene; a second chain of retries would load twice.
-    if (travelLoading) return;
+    if (travelLoading) {
+        // Already leaving: nothing is left to wait for.
+        if (goesOffline) goOffline(*this);
+        return;
+    }
     // A newer trip replaces the waiting one with its own way of leaving.
     travelGoesOffline = goesOffline;
     tryTravel(++travelTicket);
@@ -66,8 +78,7 @@ void PlayerAttackComponent::tryTravel(int ticket) {
     if (ZELUtil::isNoScreenOpen() && ZELUtil::inputable && !(hub && hub->saveStateInProgress)) {
         if (travelGoesOffline) {
             travelGoesOffline = false;
-            disconnectIfNetworked();
-            GameStart::disableNetworking();
+            goOffline(*this);
         }
         if (PlayerInteractor* who = interactor.get()) who->exitInteractionMode();
         ZELUtil::inputable = false;
@@ -150,10 +161,7 @@ void PlayerAttackComponent::onQuestAccepted(Quest& quest) {
     const bool travels = quest.autoJumpToLocation && (!active || active->name() != quest.levelToGoTo);
     // A trip can wait behind open screens (a goal offer, say) whose requests need the connection, so the
     // quest's trip leaves it as it sets off rather than at once.
-    if (quest.disconnectWhenAccept && !travels) {
-        disconnectIfNetworked();
-        GameStart::disableNetworking();
-    }
+    if (quest.disconnectWhenAccept && !travels) goOffline(*this);
     if (travels) {
         requestTravel(quest.levelToGoTo, quest.disconnectWhenAccept);
         if (Quest* q = ref.get()) q->initializeQuest();

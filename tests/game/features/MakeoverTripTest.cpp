@@ -111,6 +111,17 @@ TEST_F(MakeoverTripTest, WithNoScreenOpenTheConnectionGoesAtAcceptance) {
     EXPECT_THAT(loads, ::testing::ElementsAre("CharacterRoom"));
 }
 
+// Accepted in the last second of another trip, which takes the quest's scene: the connection goes at once.
+TEST_F(MakeoverTripTest, AcceptedWhileAnotherTripIsLeavingItGoesOfflineAtOnce) {
+    player->gotoLevel("BD_HomeBase");
+    advance(0.5, 0.05);
+    acceptMakeover();
+    EXPECT_FALSE(NetworkCore::isLoggedIn);
+    EXPECT_FALSE(game::GameStart::enableNetworking);
+    advance(1.0, 0.05);
+    EXPECT_THAT(loads, ::testing::ElementsAre("CharacterRoom"));
+}
+
 // A newer trip, such as the way home after a defeat, decides its own networking.
 TEST_F(MakeoverTripTest, ANewerTripReplacesTheQuestsWayOfLeaving) {
     openFirstOffer();
