@@ -557,7 +557,11 @@ private:
     std::optional<std::string> travelLevel;
     int travelTicket = 0;
     bool travelLoading = false;  // the load step is scheduled; a newer request only changes the scene
+    // An accepted quest takes the player offline when its trip leaves: the screens the trip waits for keep
+    // their server until then.
+    bool travelGoesOffline = false;
     void leaveSceneStep();
+    void requestTravel(const std::string& level, bool goesOffline);
     void tryTravel(int ticket);
     void travelLoadStep(int ticket);
     void onSaveReply(const std::optional<std::string>& levelToSaveAt, const ResponseCallback& callback,

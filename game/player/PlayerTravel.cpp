@@ -22,6 +22,14 @@
 
 namespace game {
 
+namespace {
+// What a quest that takes the player offline does: the connection goes, and the next scene is entered offline.
+void goOffline(PlayerAttackComponent& player) {
+    player.disconnectIfNetworked();
+    GameStart::disableNetworking();
+}
+} // namespace
+
 bool PlayerAttackComponent::gotoLevel(bool goOnline, const std::string& level) {
     if (isSwimming) setSwimming(false, false);
     if (ZELUtil* util = ZELUtil::instance.get()) util->InitializeStunnStarPool();
@@ -36,11 +44,21 @@ bool PlayerAttackComponent::gotoLevel(bool goOnline, const std::string& level) {
 }
 
 bool PlayerAttackComponent::gotoLevel(const std::string& level) {
+    requestTravel(level, false);
+    return true;
+}
+
+void PlayerAttackComponent::requestTravel(const std::string& level, bool goesOffline) {
     travelLevel = level;
     // The scheduled load step takes the newest scene; a second chain of retries would load twice.
-    if (travelLoading) return true;
+    if (travelLoading) {
+        // Already leaving: nothing is left to wait for.
+        if (goesOffline) goOffline(*this);
+        return;
+    }
+    // A newer trip replaces the waiting one with its own way of leaving.
+    travelGoesOffline = goesOffline;
     tryTravel(++travelTicket);
-    return true;
 }
 
 void PlayerAttackComponent::leaveSceneStep() {
@@ -58,6 +76,10 @@ void PlayerAttackComponent::tryTravel(int ticket) {
     NetworkCore* hub = getNetworkCore();
     engine::Ref<PlayerAttackComponent> self(this);
     if (ZELUtil::isNoScreenOpen() && ZELUtil::inputable && !(hub && hub->saveStateInProgress)) {
+        if (travelGoesOffline) {
+            travelGoesOffline = false;
+            goOffline(*this);
+        }
         if (PlayerInteractor* who = interactor.get()) who->exitInteractionMode();
         ZELUtil::inputable = false;
         travelLoading = true;
@@ -135,13 +157,13 @@ void PlayerAttackComponent::gotoPlayerLocation(const std::string& scene, const s
 
 void PlayerAttackComponent::onQuestAccepted(Quest& quest) {
     engine::Ref<Quest> ref(&quest);
-    if (quest.disconnectWhenAccept) {
-        disconnectIfNetworked();
-        GameStart::disableNetworking();
-    }
     const engine::Scene* active = engine().scenes().activeScene();
-    if (quest.autoJumpToLocation && (!active || active->name() != quest.levelToGoTo)) {
-        gotoLevel(quest.levelToGoTo);
+    const bool travels = quest.autoJumpToLocation && (!active || active->name() != quest.levelToGoTo);
+    // A trip can wait behind open screens (a goal offer, say) whose requests need the connection, so the
+    // quest's trip leaves it as it sets off rather than at once.
+    if (quest.disconnectWhenAccept && !travels) goOffline(*this);
+    if (travels) {
+        requestTravel(quest.levelToGoTo, quest.disconnectWhenAccept);
         if (Quest* q = ref.get()) q->initializeQuest();
         return;
     }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -144,6 +145,24 @@ TEST_F(EnglishTexts, EveryLineOfTheRandomFamiliesHasAText) {
             EXPECT_TRUE(hasText(key)) << "no English text for " << key;
         }
     EXPECT_TRUE(hasText("arcA1"));
+}
+
+// Keys that only content names: the messages of a scene's camera tour.
+TEST_F(EnglishTexts, EveryTourMessageOfTheShippedScenesHasAText) {
+    std::vector<std::string> keys;
+    std::function<void(const nlohmann::json&)> collect = [&](const nlohmann::json& node) {
+        if (node.is_object()) {
+            if (node.contains("type") && node["type"] == "TutorialCam" && node.contains("fields"))
+                for (const auto& key : node["fields"].value("tutTexts", nlohmann::json::array())) keys.push_back(key);
+            for (const auto& [name, child] : node.items()) collect(child);
+        } else if (node.is_array()) {
+            for (const auto& child : node) collect(child);
+        }
+    };
+    for (const auto& entry : fs::directory_iterator(SOURCE_DIR / "content/scenes"))
+        if (entry.path().extension() == ".json") collect(nlohmann::json::parse(readAll(entry.path()), nullptr, false));
+    ASSERT_GE(keys.size(), 3u) << "the home base's tour has three steps";
+    for (const auto& key : keys) EXPECT_TRUE(hasText(key)) << "no English text for " << key;
 }
 
 // Messages shown with an argument: without the placeholder the name or number would be lost.
