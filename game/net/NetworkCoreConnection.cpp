@@ -97,6 +97,7 @@ void NetworkCore::resetRun() {
     connectionTimeoutRetries = 0;
     keepAliveOn = false;
     tokens.reset();
+    clearSignInPassword();
 }
 
 bool NetworkCore::isNetworkingOn() {
