@@ -214,9 +214,12 @@ void ZELUtil::awake() {
 }
 
 void ZELUtil::onDestroy() {
-    // A duplicate going away leaves the live instance in place.
-    if (instance.get() == this)
+    // A duplicate going away leaves the live instance in place. Once the live one is gone the next copy is
+    // the run's instance again, not a duplicate that destroys itself and leaves the game without the service.
+    if (instance.get() == this) {
         instance.reset();
+        if (instanceCount > 0) --instanceCount;
+    }
 }
 
 bool ZELUtil::onMessage(std::string_view message, const engine::MessageArg& arg) {

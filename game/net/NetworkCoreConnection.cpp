@@ -97,6 +97,7 @@ void NetworkCore::resetRun() {
     connectionTimeoutRetries = 0;
     keepAliveOn = false;
     tokens.reset();
+    clearSignInPassword();
 }
 
 bool NetworkCore::isNetworkingOn() {
@@ -297,7 +298,11 @@ void NetworkCore::connectionTimeoutCounter(std::int32_t generation) {
         // A later attempt armed its own time-out; retries must not pile up.
         if (!h || attempt != h->connectAttempt) return;
         engine::Log::info("connection timed out... ");
-        if (isNetworkingOn() && !h->hubDestroyed && !isLoggedIn) {
+        // A connection whose login the zone answered has got through, in a room or on its way to one. The
+        // hub's own client is asked: the shared logged-in flag is set only at the room join and may be another
+        // hub's, so it would give up a live connection whose room join is slow, or keep a stalled attempt.
+        const bool through = h->client && h->client->isConnected() && h->client->isLoggedIn();
+        if (isNetworkingOn() && !h->hubDestroyed && !through) {
             ++connectionTimeoutRetries;
             h->retryConnection();
         }

@@ -14,6 +14,8 @@
 namespace game {
 
 void MyJoystick::setup() {
+    // The sticks of a new scene or HUD are listed afresh, not left out behind the earlier ones.
+    joysticksListed = false;
     image = engine::Ref<ui::ScreenImage>(getComponent<ui::ScreenImage>());
     ui::ScreenImage* img = image.get();
     if (!img) return;

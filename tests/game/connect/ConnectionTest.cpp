@@ -180,6 +180,41 @@ TEST_F(ConnectTest, NoAnswerWithinTenSecondsRetriesOnce) {
     EXPECT_EQ(count("retryConnection"), 1);
 }
 
+// The zone answers the login but the room join is slow: the connect's time-out runs out on a connection that
+// got through, which it must leave alone with the save waiting on it.
+TEST_F(ConnectTest, ATimeOutAfterTheLoginWasAnsweredKeepsTheConnectionAndItsPendingSave) {
+    using servers::game::Script;
+    server->script(NetworkCore::ACTION_JOIN_ROOM, {Script::Mode::NoAnswer, {}});
+    NetworkCore& h = makeHub();
+    ASSERT_TRUE(settle([&] { return !received(NetworkCore::ACTION_JOIN_ROOM).empty(); }));
+    gs::Client* connection = h.client.get();
+    ASSERT_NE(connection, nullptr);
+    EXPECT_TRUE(connection->isLoggedIn());
+    EXPECT_FALSE(NetworkCore::isLoggedIn);
+    advance(5);
+    testsupport::CallbackLog save;
+    // Outside a room the piece waits unsent for its answer or its own time-out.
+    ASSERT_TRUE(h.requestSaveState("{}", save.callback(), {}));
+    // Past the time-out and the retry pause that would follow it, short of the save's own time-out.
+    advance(5.5);
+    EXPECT_TRUE(log.contains("connection timed out... "));
+    advance(1.5);
+    EXPECT_EQ(count("retryConnection"), 0);
+    EXPECT_EQ(NetworkCore::connectionTimeoutRetries, 0);
+    EXPECT_TRUE(h.enabled());
+    EXPECT_EQ(h.client.get(), connection);
+    EXPECT_TRUE(connection->isConnected());
+    EXPECT_TRUE(save.calls.empty());
+    EXPECT_TRUE(h.saveStateInProgress);
+
+    // The room join comes through on the same connection.
+    server->clearScript(NetworkCore::ACTION_JOIN_ROOM);
+    h.joinDefaultRoom();
+    ASSERT_TRUE(settle([&] { return inRoom(); }));
+    EXPECT_EQ(h.client.get(), connection);
+    EXPECT_EQ(server->sessionCount(), 1u);
+}
+
 TEST_F(ConnectTest, TimeOutsOfRefusedAttemptsDoNotPileUp) {
     const std::uint16_t port = server->port();
     server->stop();

@@ -64,6 +64,17 @@ TEST_F(Instance, SecondCopyDestroysItselfAtCreation) {
     ASSERT_TRUE(live);
     EXPECT_EQ(ZELUtil::getInstance(), live.get());
     EXPECT_EQ(ZELUtil::instanceCount, 1);
+
+    // The live one gone, the next is the run's instance again rather than a duplicate of nothing.
+    eng.destroy(&live->gameObject());
+    eng.step();
+    ASSERT_FALSE(live);
+    EXPECT_EQ(ZELUtil::instanceCount, 0);
+    log.clear();
+    ZELUtil* next = ZELUtil::getInstance();
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(log.contains("ZELUtil root is duplicate, destroying it"));
+    EXPECT_EQ(ZELUtil::instanceCount, 1);
 }
 
 TEST_F(Instance, DevConfigComesFromTheTemplateBeforeAnyInstance) {

@@ -224,6 +224,8 @@ TEST_F(PlayerQuestsTest, VerdictsReachTheServerAndRemoveTheGiverAtOnce) {
     EXPECT_EQ(engine.find(name), nullptr);
     EXPECT_TRUE(manager->quests.empty());
     ASSERT_TRUE(pumpUntil([&] { return questRecord(7) && questRecord(7)->value("approved", false); }, 8000ms));
+    // The author's count is a write of its own after the record's: waited for, not read at once.
+    EXPECT_TRUE(pumpUntil([&] { return servers::game::records::questsPassedApproval(server->store(), "bob") == 1; }));
     EXPECT_EQ(servers::game::records::questsPassedApproval(server->store(), "bob"), 1);
 }
 

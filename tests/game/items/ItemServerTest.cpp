@@ -62,6 +62,16 @@ protected:
         return item;
     }
 
+    // The applied grant is confirmed with a state save, retried on game time until the hub is free. Game
+    // time moves in steps only while the hub awaits no answer, so the test's clock never runs a request out
+    // however late the server's answers come.
+    bool stepGameTimeUntil(const std::function<bool()>& done) {
+        return pumpUntil([&] {
+            if (hub->pendingRequestCount() == 0) advance(0.25);
+            return done();
+        });
+    }
+
     bool serverLogged(const std::string& text) {
         std::lock_guard lock(serverLogMutex);
         for (const auto& l : serverLog)
@@ -219,11 +229,7 @@ TEST_F(ItemServerTest, AnAcceptedWeaponUpgradeArrivesAsAGrantOnTheSameWornWeapon
         EXPECT_FALSE(screen->isInputable());  // accepted: held until the grant is through
         player->fetchActionMessages();
         ASSERT_TRUE(pumpUntil([&] { return hub->pendingRequestCount() == 0; }));  // answered before game time moves on
-        // The applied grant is confirmed with a state save, retried on game time until the hub is free.
-        EXPECT_TRUE(pumpUntil([&] {
-            advance(0.25);
-            return screen->isInputable();
-        }));
+        EXPECT_TRUE(stepGameTimeUntil([&] { return screen->isInputable(); }));
         engine.step(0.01);
     };
     // Below the maximum damage: a damage grant of 2, cut to the maximum 5.
@@ -272,10 +278,7 @@ TEST_F(ItemServerTest, AnAcceptedLauncherUpgradeRaisesItsMultiplierByTwoHundredt
         player->fetchActionMessages();
         // The queued grant is answered before game time moves on, so a slow answer never meets the time-out.
         ASSERT_TRUE(pumpUntil([&] { return hub->pendingRequestCount() == 0; }));
-        EXPECT_TRUE(pumpUntil([&] {
-            advance(0.25);
-            return screen->isInputable();
-        }));
+        EXPECT_TRUE(stepGameTimeUntil([&] { return screen->isInputable(); }));
         EXPECT_NEAR(tuber->getDamageMultiplier(), want, 1e-4f);
         engine.step(0.01);
     }

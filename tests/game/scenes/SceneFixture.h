@@ -47,6 +47,7 @@ protected:
         P::invitedToPos = glm::vec3(0.0f);
         P::allowMoving = false;
         game::GameStart::enableNetworking = true;
+        game::GameStart::onlineMap.clear();  // a trip of one test must not pick the next one's home
     }
 
     // Loads a scene the way a portal does and lets its set-up run.

@@ -18,6 +18,12 @@ class TournamentScreens : public socialtest::PvpScreens {
 protected:
     void SetUp() override {
         PvpScreens::SetUp();
+        // The participants list the game shows is class state; an earlier test's list must not be this one's.
+        TournamentUI::viewOnly = false;
+        TournamentUI::tournamentName.clear();
+        TournamentUI::loadingShown = false;
+        TournamentUI::lastParticipants.clear();
+        TournamentUI::maxPlayers = 0;
         player->isInPeaceArea = true;
         records::setMoney(server->store(), "alice", "$", 100);
         records::setMoney(server->store(), "bob", "$", 100);

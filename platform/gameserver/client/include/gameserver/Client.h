@@ -132,6 +132,8 @@ class Client {
   void logout();
   void initUdp();
   bool isUdpAvailable() const;
+  // The zone answered this connection's login (until it closes or logs out).
+  bool isLoggedIn() const { return loggedIn_; }
   // Ping-pong: every interval seconds while logged in; 0 switches it off.
   void enableLagMonitor(bool on, double intervalSeconds = 4.0);
 
