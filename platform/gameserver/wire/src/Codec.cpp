@@ -594,7 +594,9 @@ class Decoder {
     std::vector<Entry>& entries = o.entries_;
     entries.reserve(n);
     // Past a few dozen keys the duplicate check looks keys up in a set instead of going through them all.
+    // Below that, a bit per key (from its length and end bytes) rules out most repeats without comparing.
     std::unique_ptr<std::unordered_set<std::string_view>> seen;
+    std::uint64_t seenBits = 0;
     for (std::size_t i = 0; i < n; ++i) {
       std::uint8_t kn;
       if (!u8(kn) || !need(kn)) return false;
@@ -602,9 +604,13 @@ class Decoder {
       p_ += kn;
       if (!validShortText(reinterpret_cast<const unsigned char*>(key.data()), kn)) return fail(DecodeError::BadUtf8);
       if (i < LINEAR_KEYS) {
-        for (const Entry& e : entries) {
-          if (sameShortText(e.key, key)) return fail(DecodeError::DuplicateKey);
+        const std::uint64_t bit = std::uint64_t{1} << (keyBit(key) & 63);
+        if (seenBits & bit) {
+          for (const Entry& e : entries) {
+            if (sameShortText(e.key, key)) return fail(DecodeError::DuplicateKey);
+          }
         }
+        seenBits |= bit;
       } else {
         if (!seen) {
           seen = std::make_unique<std::unordered_set<std::string_view>>(n);
@@ -692,6 +698,11 @@ class Decoder {
  private:
   static constexpr std::size_t LINEAR_KEYS = 32;
 
+  static unsigned keyBit(std::string_view k) {
+    if (k.empty()) return 0;
+    return static_cast<unsigned>(k.size()) * 7u + static_cast<unsigned char>(k.front()) +
+           static_cast<unsigned char>(k.back()) * 3u;
+  }
   // Keys are short: a plain loop beats a library call here.
   static bool sameShortText(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
