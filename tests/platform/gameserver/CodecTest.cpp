@@ -312,7 +312,9 @@ TEST(WireCodec, Utf8CheckAgreesOnDenseTextsAndStopsAtTheTextsEnd) {
     ASSERT_EQ(isValidUtf8(text), expected) << "round " << round;
     DecodeResult r = decodePayload(textPayload("t", text));
     ASSERT_EQ(r.ok(), expected) << "round " << round;
-    if (expected) ASSERT_EQ(*r.object->getText("t"), text) << "round " << round;  // checked while copied
+    if (expected) {
+      ASSERT_EQ(*r.object->getText("t"), text) << "round " << round;  // checked while copied
+    }
     expected ? ++valid : ++invalid;
   }
   EXPECT_GT(valid, 1000u);
