@@ -229,7 +229,17 @@ struct Checker {
           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 3)));
   }
   // Leads in the last three bytes whose sequence runs past the block.
-  GS_AVX2 __m256i open(__m256i input) const { return _mm256_subs_epu8(input, incompleteMax); }
+  GS_AVX2 __m256i leftOpen(__m256i input) const { return _mm256_subs_epu8(input, incompleteMax); }
+  // A block after the first one of a text; a plain ASCII block only closes what the one before left open.
+  GS_AVX2 __attribute__((always_inline)) inline void next(const unsigned char* p, __m256i input, __m256i& open) {
+    if (_mm256_movemask_epi8(input) == 0) {
+      error = _mm256_or_si256(error, open);
+      open = _mm256_setzero_si256();
+    } else {
+      blockAt(p, input);
+      open = leftOpen(input);
+    }
+  }
 };
 
 // Checks n >= 32 bytes at src; with Copy, stores them to dst on the way (the loads are the check's own), so
@@ -246,18 +256,23 @@ GS_AVX2 bool scan(const unsigned char* src, std::size_t n, const unsigned char* 
   __m256i a = GS_LOAD(src);
   GS_STORE(src, a);
   c.block(a, _mm256_setzero_si256());  // nothing before the text
-  __m256i open = c.open(a);
+  __m256i open = c.leftOpen(a);
   const unsigned char* p = src + 32;
-  for (; end - p >= 32; p += 32) {
+  // Two blocks a round: the ASCII test then has two branch sites, whose histories follow text that
+  // alternates between plain and accented blocks somewhat better than one site does.
+  for (; end - p >= 64; p += 64) {
+    const __m256i x = GS_LOAD(p);
+    a = GS_LOAD(p + 32);
+    GS_STORE(p, x);
+    GS_STORE(p + 32, a);
+    c.next(p, x, open);
+    c.next(p + 32, a, open);
+  }
+  if (end - p >= 32) {
     a = GS_LOAD(p);
     GS_STORE(p, a);
-    if (_mm256_movemask_epi8(a) == 0) {
-      c.error = _mm256_or_si256(c.error, open);
-      open = _mm256_setzero_si256();
-    } else {
-      c.blockAt(p, a);
-      open = c.open(a);
-    }
+    c.next(p, a, open);
+    p += 32;
   }
   const auto rest = static_cast<std::size_t>(end - p);
   if (rest) {
@@ -276,7 +291,7 @@ GS_AVX2 bool scan(const unsigned char* src, std::size_t n, const unsigned char* 
       last = _mm256_load_si256(reinterpret_cast<const __m256i*>(tail));
     }
     c.block(last, a);  // a: the block just before
-    open = c.open(last);
+    open = c.leftOpen(last);
   }
   const __m256i error = _mm256_or_si256(c.error, open);
 #undef GS_LOAD
