@@ -8,6 +8,7 @@
 #include "gameserver/Client.h"
 #include "gameserver_server/GameServer.h"
 #include "gswire/Codec.h"
+#include "ViewDecoder.h"
 
 #include <atomic>
 #include <cstring>
@@ -150,6 +151,30 @@ void BM_GsDecode(benchmark::State& state, Message which) {
   state.counters["bytes"] = static_cast<double>(buf.size());
 }
 
+// A prototype, not the codec: the same checks with texts and arrays left as views of the received bytes
+// (ViewDecoder.h), to show what decoding costs without a string or vector of its own per value.
+void BM_ViewDecode(benchmark::State& state, Message which) {
+  const gs::Object m = message(which);
+  gs::Bytes buf = gs::encodePayload(m);
+  {
+    std::vector<viewwire::Node> nodes;
+    const gs::Bytes broken = gs::encodePayload(gs::Object().putText("t", std::string(40, 'a') + "\xC3"));
+    std::vector<viewwire::Node> none;
+    if (!viewwire::Decoder(buf).decode(nodes) || nodes[0].count != m.size() ||
+        viewwire::Decoder(broken).decode(none)) {
+      state.SkipWithError("the view decoder does not decode the message or accepts a broken text");
+      return;
+    }
+  }
+  for (auto _ : state) {
+    std::vector<viewwire::Node> nodes;
+    nodes.reserve(16);  // stays within the allocator's per-thread cache
+    bool ok = viewwire::Decoder(buf).decode(nodes);
+    benchmark::DoNotOptimize(ok);
+    benchmark::DoNotOptimize(nodes.data());
+  }
+}
+
 // The floor: copying the encoded bytes once.
 void BM_Memcpy(benchmark::State& state, Message which) {
   gs::Bytes buf = gs::encodePayload(message(which));
@@ -236,6 +261,7 @@ void registerCodecRows() {
     benchmark::RegisterBenchmark(row("encode", "gswire", m).c_str(), BM_GsEncode, m);
     benchmark::RegisterBenchmark(row("decode", "gswire", m).c_str(), BM_GsDecode, m);
     benchmark::RegisterBenchmark(row("copy", "memcpy", m).c_str(), BM_Memcpy, m);
+    benchmark::RegisterBenchmark(row("decode", "views", m).c_str(), BM_ViewDecode, m);
 #ifdef MARROWBY_HAVE_MSGPACK
     benchmark::RegisterBenchmark(row("encode", "msgpack", m).c_str(), BM_MsgpackEncode, m);
     benchmark::RegisterBenchmark(row("decode", "msgpack", m).c_str(), BM_MsgpackDecode, m);
@@ -250,6 +276,8 @@ std::vector<bench::Ratio> codecRatios() {
     r.push_back({"decode " + n + ": gswire / msgpack", row("decode", "gswire", m), row("decode", "msgpack", m), {}});
     r.push_back({"encode " + n + ": gswire / msgpack", row("encode", "gswire", m), row("encode", "msgpack", m), {}});
     r.push_back({"decode " + n + ": gswire / memcpy", row("decode", "gswire", m), row("copy", "memcpy", m), {}});
+    r.push_back({"decode " + n + ": views (prototype) / msgpack", row("decode", "views", m), row("decode", "msgpack", m),
+                 {}});
   }
   r.push_back({"encode move: used buffer / fresh buffer", "BM_GsEncodeMoveIntoUsedBuffer", row("encode", "gswire", Move),
                {}});

@@ -310,7 +310,11 @@ TEST(WireCodec, Utf8CheckAgreesOnDenseTextsAndStopsAtTheTextsEnd) {
     if (rng() % 5 == 0 && !text.empty()) text.pop_back();  // may cut the last character
     const bool expected = referenceUtf8(text);
     ASSERT_EQ(isValidUtf8(text), expected) << "round " << round;
-    ASSERT_EQ(decodePayload(textPayload("t", text)).ok(), expected) << "round " << round;
+    DecodeResult r = decodePayload(textPayload("t", text));
+    ASSERT_EQ(r.ok(), expected) << "round " << round;
+    if (expected) {
+      ASSERT_EQ(*r.object->getText("t"), text) << "round " << round;  // checked while copied
+    }
     expected ? ++valid : ++invalid;
   }
   EXPECT_GT(valid, 1000u);
@@ -322,6 +326,14 @@ TEST(WireCodec, Utf8CheckAgreesOnDenseTextsAndStopsAtTheTextsEnd) {
     DecodeResult r = decodePayload(encodePayload(o));
     ASSERT_TRUE(r.ok()) << decodeErrorName(r.error) << " for a text of " << n + 2 << " bytes";
     EXPECT_EQ(*r.object, o);
+  }
+  // Nor at the bytes before it: lengths whose low byte reads as a lead (E0..FF) or a continuation.
+  for (std::size_t n = 128; n < 260; ++n) {
+    const std::string ascii(n, 'a');
+    DecodeResult r = decodePayload(textPayload("t", ascii));
+    ASSERT_TRUE(r.ok()) << decodeErrorName(r.error) << " for " << n << " ASCII bytes";
+    EXPECT_EQ(*r.object->getText("t"), ascii);
+    EXPECT_EQ(decodePayload(textPayload("t", "\x80" + ascii)).error, DecodeError::BadUtf8) << n;
   }
 }
 

@@ -139,7 +139,7 @@ std::uint64_t highBytesOf64(const unsigned char* p) {
 }
 
 #ifdef GS_UTF8_AVX2
-// Where the CPU has AVX2, windows holding other characters than ASCII are checked without branches: each
+// Where the CPU has AVX2, blocks holding other characters than ASCII are checked without branches: each
 // byte is classified from its own high nibble and the previous byte's two nibbles (three table lookups
 // whose bits mark what that pair of bytes may not be), plus a check that the bytes two and three after a
 // three- or four-byte lead are continuations (Keiser and Lemire's lookup method).
@@ -172,7 +172,7 @@ GS_AVX2 inline __m256i table(std::uint8_t t0, std::uint8_t t1, std::uint8_t t2, 
 }
 
 struct Checker {
-  __m256i byte1High, byte1Low, byte2High, lowNibble, prevInput, prevIncomplete, error, incompleteMax;
+  __m256i byte1High, byte1Low, byte2High, lowNibble, error, incompleteMax;
 
   GS_AVX2 Checker() {
     byte1High = table(TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG,  // ASCII
@@ -191,8 +191,6 @@ struct Checker {
     byte2High = table(TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT,
                       C1000, C1001, C101, C101, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT);
     lowNibble = _mm256_set1_epi8(0x0F);
-    prevInput = _mm256_setzero_si256();
-    prevIncomplete = _mm256_setzero_si256();
     error = _mm256_setzero_si256();
     // A lead in the last three bytes whose sequence would run past them.
     incompleteMax = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
@@ -208,52 +206,96 @@ struct Checker {
     return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(prev, input, 0x21), 16 - N);
   }
 
-  GS_AVX2 void block(__m256i input) {
-    const __m256i prev1 = before<1>(input, prevInput);
+  // The classification of each byte against its three predecessors; every byte of the block is checked.
+  GS_AVX2 void check(__m256i input, __m256i prev1, __m256i prev2, __m256i prev3) {
     const __m256i special = _mm256_and_si256(
         _mm256_and_si256(_mm256_shuffle_epi8(byte1High, high(prev1)),
                          _mm256_shuffle_epi8(byte1Low, _mm256_and_si256(prev1, lowNibble))),
         _mm256_shuffle_epi8(byte2High, high(input)));
-    const __m256i third = _mm256_subs_epu8(before<2>(input, prevInput), _mm256_set1_epi8(0xE0 - 0x80));
-    const __m256i fourth = _mm256_subs_epu8(before<3>(input, prevInput), _mm256_set1_epi8(0xF0 - 0x80));
+    const __m256i third = _mm256_subs_epu8(prev2, _mm256_set1_epi8(0xE0 - 0x80));
+    const __m256i fourth = _mm256_subs_epu8(prev3, _mm256_set1_epi8(0xF0 - 0x80));
     const __m256i mustContinue = _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(-128));
     error = _mm256_or_si256(error, _mm256_xor_si256(mustContinue, special));
-    prevInput = input;
   }
-
-  // Player text has a non-ASCII character every few dozen bytes, so every other 32 bytes are plain ASCII
-  // and cost only the test (and the check that nothing before them was left open).
-  GS_AVX2 void window(__m256i a) {
-    if (_mm256_movemask_epi8(a) == 0) {
-      error = _mm256_or_si256(error, prevIncomplete);
-      prevInput = a;
-      prevIncomplete = _mm256_setzero_si256();
-      return;
+  // Predecessors taken from the previous block's register (the first block, the last partial one).
+  GS_AVX2 void block(__m256i input, __m256i prev) {
+    check(input, before<1>(input, prev), before<2>(input, prev), before<3>(input, prev));
+  }
+  // Predecessors loaded from the text itself (p - 3 is still text): loads instead of lane shuffles, and no
+  // dependence on the block before.
+  GS_AVX2 void blockAt(const unsigned char* p, __m256i input) {
+    check(input, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1)),
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 2)),
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 3)));
+  }
+  // Leads in the last three bytes whose sequence runs past the block.
+  GS_AVX2 __m256i leftOpen(__m256i input) const { return _mm256_subs_epu8(input, incompleteMax); }
+  // A block after the first one of a text; a plain ASCII block only closes what the one before left open.
+  GS_AVX2 __attribute__((always_inline)) inline void next(const unsigned char* p, __m256i input, __m256i& open) {
+    if (_mm256_movemask_epi8(input) == 0) {
+      error = _mm256_or_si256(error, open);
+      open = _mm256_setzero_si256();
+    } else {
+      blockAt(p, input);
+      open = leftOpen(input);
     }
-    block(a);
-    prevIncomplete = _mm256_subs_epu8(a, incompleteMax);
   }
 };
 
-GS_AVX2 bool scan(const unsigned char* p, std::size_t n, const unsigned char* readable) {
+// Checks n >= 32 bytes at src; with Copy, stores them to dst on the way (the loads are the check's own), so
+// a text is read once. Player text has a non-ASCII character every few dozen bytes, so about half of the
+// blocks are plain ASCII and cost only a test and the check that nothing before them was left open.
+template <bool Copy>
+GS_AVX2 bool scan(const unsigned char* src, std::size_t n, const unsigned char* readable, unsigned char* dst) {
   Checker c;
-  const unsigned char* const end = p + n;
-  for (; end - p >= 32; p += 32) c.window(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
-  const auto rest = static_cast<std::size_t>(end - p);
-  __m256i last;
-  if (readable - p >= 32) {
-    // The bytes past the text zeroed, and zeros are ASCII: a sequence cut by the end shows as too short.
-    const __m256i keep = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(rest)),
-                                           _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
-                                                            17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31));
-    last = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), keep);
-  } else {
-    alignas(32) unsigned char tail[32] = {};
-    if (rest) std::memcpy(tail, p, rest);
-    last = _mm256_load_si256(reinterpret_cast<const __m256i*>(tail));
+  const unsigned char* const end = src + n;
+  // (Macros: a lambda would not take on the function's target.)
+#define GS_LOAD(q) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q))
+#define GS_STORE(q, v) \
+  if constexpr (Copy) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + ((q) - src)), v)
+  __m256i a = GS_LOAD(src);
+  GS_STORE(src, a);
+  c.block(a, _mm256_setzero_si256());  // nothing before the text
+  __m256i open = c.leftOpen(a);
+  const unsigned char* p = src + 32;
+  // Two blocks a round: the ASCII test then has two branch sites, whose histories follow text that
+  // alternates between plain and accented blocks somewhat better than one site does.
+  for (; end - p >= 64; p += 64) {
+    const __m256i x = GS_LOAD(p);
+    a = GS_LOAD(p + 32);
+    GS_STORE(p, x);
+    GS_STORE(p + 32, a);
+    c.next(p, x, open);
+    c.next(p + 32, a, open);
   }
-  c.window(last);
-  const __m256i error = _mm256_or_si256(c.error, c.prevIncomplete);
+  if (end - p >= 32) {
+    a = GS_LOAD(p);
+    GS_STORE(p, a);
+    c.next(p, a, open);
+    p += 32;
+  }
+  const auto rest = static_cast<std::size_t>(end - p);
+  if (rest) {
+    GS_STORE(end - 32, GS_LOAD(end - 32));  // the copy's last block overlaps the one before
+    __m256i last;
+    if (readable - p >= 32) {
+      // The bytes past the text zeroed, and zeros are ASCII: a sequence cut by the end shows as too short.
+      const __m256i keep = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(rest)),
+                                             _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+                                                              16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
+                                                              29, 30, 31));
+      last = _mm256_and_si256(GS_LOAD(p), keep);
+    } else {
+      alignas(32) unsigned char tail[32] = {};
+      std::memcpy(tail, p, rest);
+      last = _mm256_load_si256(reinterpret_cast<const __m256i*>(tail));
+    }
+    c.block(last, a);  // a: the block just before
+    open = c.leftOpen(last);
+  }
+  const __m256i error = _mm256_or_si256(c.error, open);
+#undef GS_LOAD
+#undef GS_STORE
   return _mm256_testz_si256(error, error) != 0;
 }
 
@@ -273,7 +315,7 @@ const bool available = [] {
 // from one character to the next, so the ASCII between them costs nothing more.
 bool scanUtf8(const unsigned char* src, std::size_t n, const unsigned char* readable) {
 #ifdef GS_UTF8_AVX2
-  if (n >= 32 && avx2::available) return avx2::scan(src, n, readable);
+  if (n >= 32 && avx2::available) return avx2::scan<false>(src, n, readable, nullptr);
 #else
   (void)readable;
 #endif
@@ -304,6 +346,16 @@ bool scanUtf8(const unsigned char* src, std::size_t n, const unsigned char* read
     if (len == 0) return false;
     p += len;
   }
+  return true;
+}
+
+// Copies n bytes from src to dst when they are UTF-8 (dst is then written whole); readable as above.
+bool copyUtf8(const unsigned char* src, std::size_t n, const unsigned char* readable, unsigned char* dst) {
+#ifdef GS_UTF8_AVX2
+  if (n >= 32 && avx2::available) return avx2::scan<true>(src, n, readable, dst);
+#endif
+  if (!scanUtf8(src, n, readable)) return false;
+  std::memcpy(dst, src, n);
   return true;
 }
 
@@ -518,10 +570,20 @@ class Decoder {
       if (!validShortText(p_, n)) return fail(DecodeError::BadUtf8);
       out.assign(reinterpret_cast<const char*>(p_), n);
     } else {
-      // A string cannot be sized without filling it (C++20), so the check reads the frame and the copy is
-      // a plain one: one store of the text, not two.
+#if defined(__cpp_lib_string_resize_and_overwrite)
+      // Sized without being filled first, and checked while it is copied: the text is read once.
+      bool valid = false;
+      out.resize_and_overwrite(n, [&](char* d, std::size_t) {
+        valid = copyUtf8(p_, n, end_, reinterpret_cast<unsigned char*>(d));
+        return valid ? n : 0;
+      });
+      if (!valid) return fail(DecodeError::BadUtf8);
+#else
+      // Without resize_and_overwrite a string cannot be sized without filling it: checked in the frame,
+      // then copied once.
       if (!scanUtf8(p_, n, end_)) return fail(DecodeError::BadUtf8);
       out.assign(reinterpret_cast<const char*>(p_), n);
+#endif
     }
     p_ += n;
     return true;
@@ -547,7 +609,9 @@ class Decoder {
     std::vector<Entry>& entries = o.entries_;
     entries.reserve(n);
     // Past a few dozen keys the duplicate check looks keys up in a set instead of going through them all.
+    // Below that, a bit per key (from its length and end bytes) rules out most repeats without comparing.
     std::unique_ptr<std::unordered_set<std::string_view>> seen;
+    std::uint64_t seenBits = 0;
     for (std::size_t i = 0; i < n; ++i) {
       std::uint8_t kn;
       if (!u8(kn) || !need(kn)) return false;
@@ -555,9 +619,13 @@ class Decoder {
       p_ += kn;
       if (!validShortText(reinterpret_cast<const unsigned char*>(key.data()), kn)) return fail(DecodeError::BadUtf8);
       if (i < LINEAR_KEYS) {
-        for (const Entry& e : entries) {
-          if (sameShortText(e.key, key)) return fail(DecodeError::DuplicateKey);
+        const std::uint64_t bit = std::uint64_t{1} << (keyBit(key) & 63);
+        if (seenBits & bit) {
+          for (const Entry& e : entries) {
+            if (sameShortText(e.key, key)) return fail(DecodeError::DuplicateKey);
+          }
         }
+        seenBits |= bit;
       } else {
         if (!seen) {
           seen = std::make_unique<std::unordered_set<std::string_view>>(n);
@@ -645,6 +713,11 @@ class Decoder {
  private:
   static constexpr std::size_t LINEAR_KEYS = 32;
 
+  static unsigned keyBit(std::string_view k) {
+    if (k.empty()) return 0;
+    return static_cast<unsigned>(k.size()) * 7u + static_cast<unsigned char>(k.front()) +
+           static_cast<unsigned char>(k.back()) * 3u;
+  }
   // Keys are short: a plain loop beats a library call here.
   static bool sameShortText(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
