@@ -28,11 +28,7 @@ protected:
         game::ZELUtil::registerTypes();
         game::GameStart::enableNetworking = false;
         eng.scenes().addSceneFolder("content/scenes");
-        eng.scenes().registerScene("Start", [](engine::Scene&) {
-            auto& floor = engine::GameObject::create("StartFloor");
-            floor.transform().setPosition({0, START_FLOOR_TOP - 1.0f, 0});
-            floor.addComponent<engine::BoxCollider>().size = {400, 2, 400};
-        });
+        eng.scenes().registerScene("Start", [](engine::Scene&) { addFloorUnderThePlayer(); });
         eng.scenes().loadScene("Start");
         player = game::ZELUtil::getPlayer();
         standOnTheStartFloor();
@@ -46,8 +42,15 @@ protected:
     }
     ~SceneTest() override { resetStatics(); }
 
-    // The player's root stands 2.5 above the floor its controller touches.
+    // The player's root stands 2.5 above the floor its controller touches: this floor holds a player whose
+    // root is at height 0, as the template makes it.
     static constexpr float START_FLOOR_TOP = -2.5f;
+    static engine::GameObject& addFloorUnderThePlayer() {
+        auto& floor = engine::GameObject::create("TestFloor");
+        floor.transform().setPosition({0, START_FLOOR_TOP - 1.0f, 0});
+        floor.addComponent<engine::BoxCollider>().size = {400, 2, 400};
+        return floor;
+    }
 
     static void resetStatics() {
         using P = game::PlayerAttackComponent;
