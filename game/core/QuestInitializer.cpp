@@ -504,7 +504,7 @@ void QuestInitializer::dropIntoBlock() {
     p->setPosition(at);
     const glm::vec3 from = p->movingTransform().position();
     if (auto hit = engine::Physics::raycast(from, glm::vec3(0, -1, 0))) {
-        p->setPosition(hit->point);
+        p->standOn(hit->point);
         initPlayer();
         return;
     }

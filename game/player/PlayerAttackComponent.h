@@ -211,6 +211,8 @@ public:
     engine::Transform& getMyTransformForMoving() const override { return movingTransform(); }
     // Heights below 2.5 are raised to 2.5.
     void setPosition(const glm::vec3& position);
+    // Puts the player on a point of the ground: its controller's lowest point there, the root above it.
+    void standOn(const glm::vec3& ground);
     // While a cut-scene holds the camera (SKIP_CAM_ON), switching on is ignored; switching off still works.
     static inline bool SKIP_CAM_ON = false;
     void setPlayerCameraOn(bool on);

@@ -3,6 +3,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "engine/world/Physics.h"
 
 #include <algorithm>
 
@@ -18,6 +19,14 @@ void PlayerAttackComponent::setPosition(const glm::vec3& position) {
     // Spots under the floor height of the character controller would drop the player through the ground.
     p.y = std::max(p.y, 2.5f);
     movingTransform().setPosition(p);
+}
+
+void PlayerAttackComponent::standOn(const glm::vec3& ground) {
+    float feet = 0.0f;
+    if (const engine::CharacterController* body = movingTransform().gameObject().getComponent<engine::CharacterController>())
+        feet = (body->height * 0.5f - body->center.y) * movingTransform().lossyScale().y;
+    // A root set on the ground itself would sink the capsule into it, and the ground pushes it out below.
+    setPosition(ground + glm::vec3(0.0f, std::max(0.0f, feet), 0.0f));
 }
 
 void PlayerAttackComponent::clearLocation() {

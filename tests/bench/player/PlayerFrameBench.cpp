@@ -10,7 +10,9 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Transform.h"
 #include "engine/world/Input.h"
+#include "engine/world/Physics.h"
 #include "engine/world/Quality.h"
 #include "ui/Graphics.h"
 
@@ -35,7 +37,12 @@ struct Scene {
         game::RemoteContent::config = nlohmann::json::object();
         engine.resources().setFolder(MARROWBY_SOURCE_DIR "/content/resources");
         engine::Screen::setResolution(1280, 720, true);
-        engine.scenes().registerScene("Bench", [](engine::Scene&) {});
+        // A floor under the player's controller (its root stands 2.5 above it), as in the game's rooms.
+        engine.scenes().registerScene("Bench", [](engine::Scene&) {
+            auto& floor = engine::GameObject::create("Floor");
+            floor.transform().setPosition({0, -3.5f, 0});
+            floor.addComponent<engine::BoxCollider>().size = {400, 2, 400};
+        });
         engine.scenes().loadScene("Bench");
         player = game::ZELUtil::getPlayer();
         control = player->getComponent<game::MyCameraRelativeControl>();

@@ -67,7 +67,10 @@ TEST_F(Landing, NoDoorsDropsOntoTheGroundAfterTheSearches) {
     ASSERT_TRUE(landed());
     EXPECT_EQ(logCount("no buildings found... waiting..."), 16);
     EXPECT_TRUE(log.contains("no buildings in sector, just teleport to sector..."));
-    expectNear(playerPos(), {400, 11, 400});   // the top of the block's ground under its root
+    // On the top of the block's ground (11): the controller's feet there, the root 2.5 above, and it stays.
+    expectNear(playerPos(), {400, 13.5f, 400});
+    eng.runFor(1.0, 0.02);
+    expectNear(playerPos(), {400, 13.5f, 400});
     EXPECT_FALSE(PlayerAttackComponent::currentBuildingScene);
 }
 

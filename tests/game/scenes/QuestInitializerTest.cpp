@@ -70,12 +70,12 @@ TEST_F(Placement, SceneWithoutDefaultDoorFallsToTheFirstPortal) {
 }
 
 TEST_F(Placement, SceneWithoutPortalStillBringsThePlayerIntoPlay) {
-    player->movingTransform().setPosition({3, 4, 5});
+    player->movingTransform().setPosition({3, 2.5f, 5});  // where the cellar's floor holds it
     enter("Cellar");
     EXPECT_TRUE(ZELUtil::inputable);
     EXPECT_TRUE(PlayerAttackComponent::allowMoving);
     EXPECT_TRUE(player->cameraFacesForward);
-    expectNear(playerPos(), {3, 4, 5});
+    expectNear(playerPos(), {3, 2.5f, 5});
     EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "fallback spot"));
 }
 

@@ -8,6 +8,8 @@
 #include "player/PlayerAttackComponent.h"
 
 #include <engine/Engine.h>
+#include <engine/GameObject.h>
+#include <engine/Transform.h>
 #include <engine/Log.h>
 #include <engine/world/Physics.h>
 
@@ -17,7 +19,8 @@
 
 namespace scenetest {
 
-// One engine a test with the game's scene folder, the player made in an empty first scene, offline.
+// One engine a test with the game's scene folder, the player made in a first scene that holds only a floor
+// under it (its character controller stands there at the origin), offline.
 class SceneTest : public ::testing::Test {
 protected:
     SceneTest() {
@@ -25,11 +28,29 @@ protected:
         game::ZELUtil::registerTypes();
         game::GameStart::enableNetworking = false;
         eng.scenes().addSceneFolder("content/scenes");
-        eng.scenes().registerScene("Start", [](engine::Scene&) {});
+        eng.scenes().registerScene("Start", [](engine::Scene&) { addFloorUnderThePlayer(); });
         eng.scenes().loadScene("Start");
         player = game::ZELUtil::getPlayer();
+        standOnTheStartFloor();
+    }
+    // One frame of the player's own control lands its controller on the floor, as a player that has stood
+    // there; the scene set-ups decide afterwards when it may move.
+    void standOnTheStartFloor() {
+        game::PlayerAttackComponent::allowMoving = true;
+        eng.step(0.02);
+        game::PlayerAttackComponent::allowMoving = false;
     }
     ~SceneTest() override { resetStatics(); }
+
+    // The player's root stands 2.5 above the floor its controller touches: this floor holds a player whose
+    // root is at height 0, as the template makes it.
+    static constexpr float START_FLOOR_TOP = -2.5f;
+    static engine::GameObject& addFloorUnderThePlayer() {
+        auto& floor = engine::GameObject::create("TestFloor");
+        floor.transform().setPosition({0, START_FLOOR_TOP - 1.0f, 0});
+        floor.addComponent<engine::BoxCollider>().size = {400, 2, 400};
+        return floor;
+    }
 
     static void resetStatics() {
         using P = game::PlayerAttackComponent;

@@ -263,10 +263,11 @@ TEST_F(FurnishedSuite, PickedUpPiecesGoToTheSpawnSpotOnce) {
 
 TEST_F(FurnishedSuite, WithoutASpawnSpotPiecesLandOnDefaultGround) {
     eng.destroyImmediate(eng.find("furnitureSpawnSpot"));
-    player->movingTransform().setPosition({1, 10, 1});
+    player->movingTransform().setPosition({100, 10, 100});   // past the edge of the suite's floor
     FurnitureItem* floating = newPiece("Lamp");
     ASSERT_TRUE(floating->pickUp(*player));
-    scenetest::expectNear(floating->transform().position(), {1, 10, 1});   // nothing below
+    scenetest::expectNear(floating->transform().position(), {100, 10, 100});   // nothing below
+    player->movingTransform().setPosition({1, 10, 1});
     auto& floor = eng.createObject("Floor");
     floor.transform().setPosition({0, 2, 0});
     floor.addComponent<engine::BoxCollider>().size = {50, 1, 50};

@@ -25,7 +25,7 @@ protected:
     InteractionTest() {
         game::registerInteractionTypes();
         game::registerActorTypes();
-        eng.scenes().registerScene("World", [](engine::Scene&) {});
+        eng.scenes().registerScene("World", [](engine::Scene&) { addFloorUnderThePlayer(); });
         eng.scenes().loadScene("World");
         eng.step();
         game::ZELUtil::inputable = true;

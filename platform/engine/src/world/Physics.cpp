@@ -96,6 +96,8 @@ void Collider::refreshBody() const {
     bodyEpochSeen_ = w ? w->bodyEpoch : 0;
     body_ = getComponentInParent<Rigidbody>();
     if (body_ && !body_->isActiveAndEnabled()) body_ = nullptr;
+    const CharacterController* mover = getComponentInParent<CharacterController>(true);
+    carrier_ = mover ? &mover->gameObject() : nullptr;
 }
 
 bool Collider::poseUnchanged() const {
@@ -137,7 +139,7 @@ void Collider::syncToWorld(WorldSystems& world) {
     cfg.layer = gameObject().layer();
     cfg.controller = isController();
     cfg.enabled = true;
-    cfg.group = gameObject().id().index + 1;
+    cfg.group = (carrier_ ? *carrier_ : gameObject()).id().index + 1;
     BodyId body = body_ ? body_->physicsId() : BodyId{};
     if (w->physics.bodyOf(id_) != body) w->physics.setBody(id_, body);
 }
@@ -200,6 +202,17 @@ void TerrainCollider::describe(Schema<TerrainCollider>& s) { s.field("size", &Te
 // ---- CharacterController
 
 WorldShape CharacterController::worldShape() const { return capsuleShape(transform(), center, radius, height, 1); }
+
+// Colliders under a controller join its group: they look for their carrier again.
+void CharacterController::onEnable() {
+    Collider::onEnable();
+    ++WorldSystems::of(engine()).bodyEpoch;
+}
+
+void CharacterController::onDisable() {
+    Collider::onDisable();
+    if (WorldSystems* w = worldOf(*this)) ++w->bodyEpoch;
+}
 
 CollisionFlags CharacterController::move(glm::vec3 delta) {
     float dt = engine().deltaTime();

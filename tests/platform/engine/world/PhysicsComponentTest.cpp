@@ -133,6 +133,38 @@ TEST(PhysicsComponents, CharacterControllerGroundsAfterLandingAndReportsVelocity
     EXPECT_NEAR(cc.velocity().x, 6.0f, 1e-3f);
 }
 
+// A mover carries its own body parts: a solid capsule under the controller neither blocks it nor touches it,
+// also when the controller comes after the part; another object's capsule still stops it.
+TEST(PhysicsComponents, CharacterControllerPassesThroughThePartsItCarriesOnly) {
+    Engine e;
+    GameObject& hero = e.createObject("hero");
+    auto& heroLog = hero.addComponent<ContactLog>();
+    GameObject& model = e.createObject("model");
+    model.transform().setParent(&hero.transform(), false);
+    model.addComponent<CapsuleCollider>();
+    auto& modelLog = model.addComponent<ContactLog>();
+    auto& cc = hero.addComponent<CharacterController>();
+    for (int i = 0; i < 10; ++i) {
+        cc.move({0.1f, 0, 0});
+        e.step(1.0 / 60.0);
+    }
+    EXPECT_NEAR(hero.transform().position().x, 1.0f, 1e-4f);
+    EXPECT_NEAR(hero.transform().position().z, 0.0f, 1e-4f);
+    EXPECT_EQ(cc.collisionFlags(), COLLIDED_NONE);
+    EXPECT_TRUE(heroLog.lines.empty());
+    EXPECT_TRUE(modelLog.lines.empty());
+
+    GameObject& other = e.createObject("other");
+    other.transform().setPosition({2.5f, 0, 0});
+    other.addComponent<CapsuleCollider>();
+    for (int i = 0; i < 10; ++i) {
+        cc.move({0.1f, 0, 0});
+        e.step(1.0 / 60.0);
+    }
+    EXPECT_NEAR(hero.transform().position().x, 1.5f, 1e-3f);  // the two radii apart
+    EXPECT_EQ(cc.collisionFlags(), COLLIDED_SIDES);
+}
+
 TEST(PhysicsComponents, ChildCollidersMoveWithTheirBodyAndReachItsObject) {
     Engine e;
     GameObject& pad = sphere(e, "pad", {0, 0, 0}, 1.0f, true);

@@ -56,6 +56,9 @@ private:
     void refreshBody() const;
     bool bodyStale(const WorldSystems* world) const;
     mutable Rigidbody* body_ = nullptr;
+    // The object whose character controller carries this collider (itself, or one above it): a mover never
+    // touches the parts it carries.
+    mutable const GameObject* carrier_ = nullptr;
     // Where the object hung when the body was last looked up; a move in the tree looks again.
     mutable const Transform* parentSeen_ = nullptr;
     mutable const Transform* rootSeen_ = nullptr;
@@ -136,6 +139,8 @@ public:
     CollisionFlags collisionFlags() const { return flags_; }
 
     WorldShape worldShape() const override;
+    void onEnable() override;
+    void onDisable() override;
     static void describe(Schema<CharacterController>& s);
 
 protected:
