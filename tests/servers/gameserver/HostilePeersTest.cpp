@@ -99,14 +99,6 @@ class HostilePeers : public ::testing::Test {
     servers::game::registerAccountHandlers(*server);
     ASSERT_TRUE(server->start());
   }
-  Object ask(Peer& p, const Object& req) {
-    auto code = *req.getShort("a");
-    std::size_t before = p.answers(code).size();
-    p.client.sendExtensionRequest("z", req);
-    EXPECT_TRUE(p.pumpUntil([&] { return p.answers(code).size() > before; })) << code;
-    auto got = p.answers(code);
-    return got.size() > before ? *got[before].params : Object{};
-  }
   static Object load(const std::string& account, const std::string& password) {
     Object r;
     r.putShort("a", 205).putShort("n", 0).putInt("s", 1000).putText("userId", account).putText("password", password);
@@ -126,19 +118,19 @@ TEST_F(HostilePeers, ASecondSessionCannotSetOrUseAnotherAccountsPassword) {
   Peer owner(*server), attacker(*server);
   ASSERT_TRUE(owner.connectAndLogin("UnAuthed-owner"));
   ASSERT_TRUE(attacker.connectAndLogin("UnAuthed-attacker"));
-  Object registered = ask(owner, Object().putShort("a", 303).putText("email", "v@x.org").putText("name", "VictimOne"));
+  Object registered = owner.ask(Object().putShort("a", 303).putText("email", "v@x.org").putText("name", "VictimOne"));
   ASSERT_TRUE(registered.getText("pw"));
   const std::string issued = *registered.getText("pw");
   // The attacker, signed in as nobody and then as an account of its own, cannot choose the victim's password.
   auto choose = [&](Peer& p, const std::string& uid, const std::string& pw) {
-    return ask(p, Object().putShort("a", 308).putText("uid", uid).putText("password", pw)).getBool("status");
+    return p.ask(Object().putShort("a", 308).putText("uid", uid).putText("password", pw)).getBool("status");
   };
   EXPECT_EQ(choose(attacker, "VictimOne", "evil-pw"), false);
-  ask(attacker, Object().putShort("a", 303).putText("email", "a@x.org").putText("name", "AttackerOne"));
+  attacker.ask(Object().putShort("a", 303).putText("email", "a@x.org").putText("name", "AttackerOne"));
   EXPECT_EQ(choose(attacker, "VictimOne", "evil-pw"), false);
   // Nor open the victim's state or world with what it tried, nor with the shared token alone.
-  EXPECT_EQ(ask(attacker, load("VictimOne", "evil-pw")).getInt("status"), 2);
-  EXPECT_EQ(ask(attacker, Object().putShort("a", 309).putText("uid", "VictimOne").putText("password", "evil-pw"))
+  EXPECT_EQ(attacker.ask(load("VictimOne", "evil-pw")).getInt("status"), 2);
+  EXPECT_EQ(attacker.ask(Object().putShort("a", 309).putText("uid", "VictimOne").putText("password", "evil-pw"))
                 .getBool("status"),
             false);
   Peer intruder(*server);
@@ -149,10 +141,10 @@ TEST_F(HostilePeers, ASecondSessionCannotSetOrUseAnotherAccountsPassword) {
   EXPECT_EQ(choose(owner, "VictimOne", "again-pw"), false);  // chosen once
   Peer device(*server);
   ASSERT_TRUE(device.connectAndLogin("UnAuthed-device"));
-  EXPECT_EQ(ask(device, load("VictimOne", issued)).getInt("status"), 2);  // the issued token went
+  EXPECT_EQ(device.ask(load("VictimOne", issued)).getInt("status"), 2);  // the issued token went
   // The failures above slowed the account's checks down; the owner gets in once the wait is over.
   Object opened;
-  EXPECT_TRUE(device.pumpUntil([&] { return (opened = ask(device, load("VictimOne", "owner-pw"))).contains("req"); }, 60s));
+  EXPECT_TRUE(device.pumpUntil([&] { return (opened = device.ask(load("VictimOne", "owner-pw"))).contains("req"); }, 60s));
   ASSERT_TRUE(opened.getBytes("req"));
   Peer world(*server);
   EXPECT_TRUE(world.connectAndLogin("VictimOne", *opened.getBytes("req")));
@@ -193,15 +185,15 @@ TEST_F(HostilePeers, WrongPasswordsDoNotDelayAnotherPlayersLogin) {
 
   // Guessed one after another, the checks slow down: right after a run of failures even the right
   // password is refused, unchecked; once the wait is over it opens the account.
-  for (int i = 0; i < 6; ++i) ask(a, load("Target77", "again-wrong" + std::to_string(i)));
-  EXPECT_EQ(ask(a, load("Target77", "right-pw")).getInt("status"), 2);
+  for (int i = 0; i < 6; ++i) a.ask(load("Target77", "again-wrong" + std::to_string(i)));
+  EXPECT_EQ(a.ask(load("Target77", "right-pw")).getInt("status"), 2);
   bool refusedUnchecked = false;
   for (const std::string& l : lines()) refusedUnchecked |= l.find("refused: too soon") != std::string::npos;
   EXPECT_TRUE(refusedUnchecked);
   Peer later(*server);
   ASSERT_TRUE(later.connectAndLogin("UnAuthed-later"));
   bool opened = false;
-  EXPECT_TRUE(later.pumpUntil([&] { return opened = ask(later, load("Target77", "right-pw")).contains("req"); }, 60s));
+  EXPECT_TRUE(later.pumpUntil([&] { return opened = later.ask(load("Target77", "right-pw")).contains("req"); }, 60s));
 }
 
 TEST_F(HostilePeers, IdleHalfFrameAndOversizedConnectionsAreClosed) {
@@ -255,12 +247,12 @@ TEST_F(HostilePeers, NoNewAccountTakesTheGameMastersName) {
   const char* names[] = {"ZEL Playworks", "zel playworks", "ZELPlayworks", "Zel  PlayWorks"};
   int n = 0;
   for (const char* name : names) {
-    Object answer = ask(peer, Object().putShort("a", 303).putText("email", "gm" + std::to_string(n++) + "@x.org")
+    Object answer = peer.ask(Object().putShort("a", 303).putText("email", "gm" + std::to_string(n++) + "@x.org")
                                   .putText("name", name));
     EXPECT_EQ(answer.getBool("status"), false) << name;
     EXPECT_FALSE(answer.getText("pw")) << name;
   }
-  EXPECT_TRUE(ask(peer, Object().putShort("a", 303).putText("email", "fan@x.org").putText("name", "ZEL Fan One"))
+  EXPECT_TRUE(peer.ask(Object().putShort("a", 303).putText("email", "fan@x.org").putText("name", "ZEL Fan One"))
                   .getText("pw"));
 }
 
@@ -271,7 +263,7 @@ TEST_F(HostilePeers, ANewAccountsWalletHoldsWhatItsClientStartsWith) {
   Peer peer(*server);
   ASSERT_TRUE(peer.connectAndLogin("UnAuthed-new"));
   for (const char* name : {"New Fan", "Seeded Fan"})
-    ASSERT_TRUE(ask(peer, Object().putShort("a", 303).putText("email", std::string(name).substr(0, 3) + "@x.org")
+    ASSERT_TRUE(peer.ask(Object().putShort("a", 303).putText("email", std::string(name).substr(0, 3) + "@x.org")
                               .putText("name", name)).getText("pw")) << name;
   EXPECT_EQ(servers::game::records::money(server->store(), "New Fan", "$"), 500);
   EXPECT_EQ(servers::game::records::money(server->store(), "Seeded Fan", "$"), 7);
@@ -334,14 +326,14 @@ TEST_F(HostilePeers, SoakMemoryReturnsNearItsStartAfterThePeersLeave) {
           Object req;
           req.putShort("a", 200).putShort("n", n).putInt("l", 1 << 24).putBool("end", false);
           req.putBytes("serializedSavedState", piece);
-          EXPECT_EQ(ask(walker, req).getBool("res"), true);
+          EXPECT_EQ(walker.ask(req).getBool("res"), true);
         }
       }
       for (std::int16_t n = 0; n < 9; ++n) {
         Object req;
         req.putShort("a", 200).putShort("n", n).putInt("l", 1 << 24).putBool("end", false);
         req.putBytes("serializedSavedState", piece);
-        if (ask(walker, req).getBool("res") != true) break;
+        if (walker.ask(req).getBool("res") != true) break;
       }
       // 100 k moves, which also push the save pieces out of the request log.
       const std::uint64_t start = movesSeen(0);

@@ -87,6 +87,30 @@ struct Peer {
     return out;
   }
 
+  // One extension request (to the zone, or to the room) and its answer: the next of that code, or an empty
+  // object when none came in time.
+  gs::Object ask(const gs::Object& req, bool room = false) {
+    const std::int16_t code = *req.getShort("a");
+    const std::size_t before = answers(code).size();
+    if (room)
+      toRoom(req);
+    else
+      client.sendExtensionRequest("z", req);
+    EXPECT_TRUE(pumpUntil([&] { return answers(code).size() > before; })) << code;
+    auto got = answers(code);
+    return got.size() > before ? *got[before].params : gs::Object{};
+  }
+  // The bodies of this player's queued action messages, oldest first.
+  std::vector<std::string> queued() {
+    gs::Object a = ask(gs::Object().putShort("a", 28).putBool("b", true));
+    std::vector<std::string> bodies;
+    for (int i = 0; a.getBytes(std::to_string(i) + "b"); ++i) {
+      const gs::Bytes& b = *a.getBytes(std::to_string(i) + "b");
+      bodies.emplace_back(b.begin(), b.end());
+    }
+    return bodies;
+  }
+
   // No token: the shared one for a pre-login name, a freshly issued session token for a world name.
   bool connectAndLogin(const std::string& name, std::optional<gs::Bytes> given = std::nullopt) {
     gs::Bytes token = given                             ? *given

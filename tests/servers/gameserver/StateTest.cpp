@@ -14,15 +14,6 @@ class GameServerState : public ::testing::Test {
     server = std::make_unique<servers::game::GameServer>(serverConfig());
     ASSERT_TRUE(server->start());
   }
-  // One request, waiting for its answer (the n-th answer of that code).
-  Object ask(Peer& p, const Object& req) {
-    auto code = *req.getShort("a");
-    std::size_t before = p.answers(code).size();
-    p.client.sendExtensionRequest("z", req);
-    EXPECT_TRUE(p.pumpUntil([&] { return p.answers(code).size() > before; })) << code;
-    auto got = p.answers(code);
-    return got.size() > before ? *got[before].params : Object{};
-  }
   // Saves text in pieces of `units` UTF-16 units, as the client cuts it.
   bool save(Peer& p, const std::u16string& text, std::size_t units, std::vector<std::int64_t> handled = {}) {
     std::size_t pieces = text.empty() ? 1 : (text.size() + units - 1) / units;
@@ -31,7 +22,7 @@ class GameServerState : public ::testing::Test {
       Object req;
       req.putShort("a", 200).putShort("n", static_cast<std::int16_t>(n)).putInt("l", static_cast<std::int32_t>(text.size()));
       req.putLongArray("amd", handled).putBool("end", n + 1 == pieces).putBytes("serializedSavedState", utf8(part));
-      if (ask(p, req).getBool("res") != true) return false;
+      if (p.ask(req).getBool("res") != true) return false;
     }
     return true;
   }
@@ -41,7 +32,7 @@ class GameServerState : public ::testing::Test {
     for (std::int16_t n = 0; n < 100; ++n) {
       Object req;
       req.putShort("a", 205).putShort("n", n).putInt("s", units).putText("userId", account).putText("password", password);
-      Object a = ask(p, req);
+      Object a = p.ask(req);
       if (a.contains("status")) return a;
       const gs::Bytes* piece = a.getBytes("res");
       if (!piece) return a;
@@ -114,10 +105,10 @@ TEST_F(GameServerState, SaveWithAWrongLengthOrAGapIsRefused) {
   Object wrong;
   wrong.putShort("a", 200).putShort("n", 0).putInt("l", 99).putLongArray("amd", {}).putBool("end", true);
   wrong.putBytes("serializedSavedState", gs::Bytes{'a', 'b'});
-  EXPECT_EQ(ask(p, wrong).getBool("res"), false);
+  EXPECT_EQ(p.ask(wrong).getBool("res"), false);
   Object gap = wrong;
   gap.putShort("n", 3).putInt("l", 2);
-  EXPECT_EQ(ask(p, gap).getBool("res"), false);
+  EXPECT_EQ(p.ask(gap).getBool("res"), false);
   EXPECT_TRUE(save(p, u"", 4));  // an empty state is one empty piece
   Object last = load(p, "bob", 4);
   EXPECT_TRUE(last.getBytes("res")->empty());
@@ -147,13 +138,13 @@ TEST_F(GameServerState, ResentPurchaseIsAnsweredOnceDoneOnce) {
   ASSERT_TRUE(p.connectAndLogin("erin"));
   Object buy;
   buy.putShort("a", 75).putText("item", "Sword");
-  Object first = ask(p, buy);
-  Object again = ask(p, buy);  // the client's resend after a lost answer
+  Object first = p.ask(buy);
+  Object again = p.ask(buy);  // the client's resend after a lost answer
   EXPECT_EQ(first.getInt("status"), 1);
   EXPECT_EQ(again.getInt("status"), 1);
   Object other = buy;
   other.putText("item", "Shield");
-  EXPECT_EQ(ask(p, other).getInt("status"), 2);
+  EXPECT_EQ(p.ask(other).getInt("status"), 2);
   EXPECT_EQ(server->received(75).size(), 3u);
 }
 
@@ -168,7 +159,7 @@ TEST_F(GameServerState, ResendOfAnUnansweredRequestIsHandledAgain) {
   sell.putShort("a", 76).putText("sn", "x1");
   p.client.sendExtensionRequest("z", sell);
   ASSERT_TRUE(p.pumpUntil([&] { return calls == 1; }));
-  EXPECT_EQ(ask(p, sell).getInt("status"), 1);
+  EXPECT_EQ(p.ask(sell).getInt("status"), 1);
   EXPECT_EQ(calls, 2);
 }
 
@@ -198,14 +189,14 @@ TEST_F(GameServerState, QueuedActionMessagesGoWithTheSaveThatConfirmsThem) {
   auto first = server->queueActionMessage("fay", 3, "inbox", "");
   auto second = server->queueActionMessage("fay", 7, "item|x|a zelpipedelimzel b", "earnVC|5");
   ASSERT_TRUE(p.pumpUntil([&] { return p.answers(44).size() == 2; }));  // "waiting" notices
-  Object a = ask(p, Object().putShort("a", 28).putBool("b", true));
+  Object a = p.ask(Object().putShort("a", 28).putBool("b", true));
   ASSERT_TRUE(a.getTextArray("0") && a.getTextArray("1"));
   EXPECT_EQ(*a.getTextArray("0"), (std::vector<std::string>{"3", std::to_string(first)}));
   EXPECT_EQ(*a.getTextArray("1"), (std::vector<std::string>{"7", std::to_string(second)}));
   EXPECT_EQ(*a.getText("1c"), "earnVC|5");
   EXPECT_FALSE(a.contains("2"));
   ASSERT_TRUE(save(p, u"state", 10, {first}));
-  Object after = ask(p, Object().putShort("a", 28).putBool("b", true));
+  Object after = p.ask(Object().putShort("a", 28).putBool("b", true));
   ASSERT_TRUE(after.getTextArray("0"));
   EXPECT_EQ((*after.getTextArray("0"))[1], std::to_string(second));
   EXPECT_FALSE(after.contains("1"));

@@ -50,34 +50,13 @@ class TrustChecks : public ::testing::Test {
     }
     return p;
   }
-  Object ask(Peer& p, const Object& req, bool toRoom = false) {
-    const std::int16_t code = *req.getShort("a");
-    const std::size_t before = p.answers(code).size();
-    if (toRoom)
-      p.toRoom(req);
-    else
-      p.client.sendExtensionRequest("z", req);
-    EXPECT_TRUE(p.pumpUntil([&] { return p.answers(code).size() > before; })) << code;
-    auto got = p.answers(code);
-    return got.size() > before ? *got[before].params : Object{};
-  }
-  // The bodies of the player's queued action messages, oldest first.
-  std::vector<std::string> queued(Peer& p) {
-    Object a = ask(p, Object().putShort("a", 28).putBool("b", true));
-    std::vector<std::string> bodies;
-    for (int i = 0; a.getBytes(std::to_string(i) + "b"); ++i) {
-      const gs::Bytes& b = *a.getBytes(std::to_string(i) + "b");
-      bodies.emplace_back(b.begin(), b.end());
-    }
-    return bodies;
-  }
   // A whole state save in one piece, confirming the listed queued messages.
   bool save(Peer& p, const std::string& state, std::vector<std::int64_t> confirmed = {}) {
     Object req;
     req.putShort("a", 200).putShort("n", 0).putInt("l", static_cast<std::int32_t>(state.size()))
         .putBytes("serializedSavedState", gs::Bytes(state.begin(), state.end())).putBool("end", true)
         .putLongArray("amd", std::move(confirmed));
-    return ask(p, req).getBool("res").value_or(false);
+    return p.ask(req).getBool("res").value_or(false);
   }
   std::int64_t storedMoney(const std::string& user) {
     auto state = server->store().get("state", user);
@@ -119,7 +98,7 @@ TEST_F(TrustChecks, ClientsPlaceNoWorldItemsUnlessTheServerAllowsAFew) {
   Peer& bob = peer("bob");
   moveTo(alice, "alice", 0);
   moveTo(bob, "bob", 2);
-  EXPECT_EQ(ask(bob, createItem("Car"), true).getBool("good"), false);
+  EXPECT_EQ(bob.ask(createItem("Car"), true).getBool("good"), false);
   EXPECT_TRUE(logged("MMO item of bob refused: clients place none"));
   EXPECT_FALSE(addedItem(alice, std::chrono::milliseconds(300)));
 
@@ -132,15 +111,15 @@ TEST_F(TrustChecks, ClientsPlaceNoWorldItemsUnlessTheServerAllowsAFew) {
   start(config);
   Peer& carl = peer("carl");
   moveTo(carl, "carl", 0);
-  const Object first = ask(carl, createItem("Crate"), true);
+  const Object first = carl.ask(createItem("Crate"), true);
   ASSERT_TRUE(first.getInt("id"));
-  EXPECT_TRUE(ask(carl, createItem("Crate"), true).getInt("id"));
-  EXPECT_EQ(ask(carl, createItem("Crate"), true).getBool("good"), false);
+  EXPECT_TRUE(carl.ask(createItem("Crate"), true).getInt("id"));
+  EXPECT_EQ(carl.ask(createItem("Crate"), true).getBool("good"), false);
   EXPECT_TRUE(logged("MMO item of carl refused: the session's items are at their cap"));
-  EXPECT_EQ(ask(carl, createItem(""), true).getBool("good"), false);
-  EXPECT_EQ(ask(carl, createItem(std::string(65, 'x').c_str()), true).getBool("good"), false);
-  ask(carl, Object().putShort("a", 435).putInt("id", *first.getInt("id")), true);
-  EXPECT_TRUE(ask(carl, createItem("Crate"), true).getInt("id"));
+  EXPECT_EQ(carl.ask(createItem(""), true).getBool("good"), false);
+  EXPECT_EQ(carl.ask(createItem(std::string(65, 'x').c_str()), true).getBool("good"), false);
+  carl.ask(Object().putShort("a", 435).putInt("id", *first.getInt("id")), true);
+  EXPECT_TRUE(carl.ask(createItem("Crate"), true).getInt("id"));
 }
 
 TEST_F(TrustChecks, TrackingNoticesAreTalliedAndNeverRelayed) {
@@ -151,12 +130,12 @@ TEST_F(TrustChecks, TrackingNoticesAreTalliedAndNeverRelayed) {
   alice.client.sendExtensionRequest("z", Object().putShort("a", 445).putText("str", ""));
   alice.client.sendExtensionRequest("z", Object().putShort("a", 445).putText("str", std::string(101, 'x')));
   // An answered request after them: the notices have been handled.
-  ask(alice, Object().putShort("a", 28));
+  alice.ask(Object().putShort("a", 28));
   EXPECT_EQ(records::trackedCount(server->store(), "Shop Opened"), 2);
   EXPECT_EQ(records::trackedCount(server->store(), ""), 0);
   EXPECT_EQ(server->store().keys("tracked").size(), 1u);
   EXPECT_FALSE(logged("server-only code 445"));
-  ask(bob, Object().putShort("a", 28));
+  bob.ask(Object().putShort("a", 28));
   for (const auto& e : bob.events)
     EXPECT_FALSE(e.params && e.params->getShort("a") == 445) << "relayed to another player";
 }
@@ -164,10 +143,10 @@ TEST_F(TrustChecks, TrackingNoticesAreTalliedAndNeverRelayed) {
 TEST_F(TrustChecks, AGrantCarriesTheSerialItWasBoughtUnderAndALevelTakesItsNameTagAway) {
   Peer& fay = peer("fay", "");
   records::setMoney(server->store(), "fay", "$", 100);
-  const Object bought = ask(fay, Object().putShort("a", 75).putText("itemId", "Apple").putInt("count", 2));
+  const Object bought = fay.ask(Object().putShort("a", 75).putText("itemId", "Apple").putInt("count", 2));
   ASSERT_EQ(bought.getBool("status"), true);
   const std::string sn = *bought.getText("sn");
-  const auto bodies = queued(fay);
+  const auto bodies = fay.queued();
   ASSERT_FALSE(bodies.empty());
   const std::string& grant = bodies[0];
   ASSERT_TRUE(grant.starts_with("Apple|2|")) << grant;
@@ -175,21 +154,21 @@ TEST_F(TrustChecks, AGrantCarriesTheSerialItWasBoughtUnderAndALevelTakesItsNameT
   EXPECT_EQ(record.value("saveItemList0sn", ""), sn);
   EXPECT_EQ(record.value("saveItemList0count", 0), 2);
   // What the client now holds under that serial sells under it.
-  EXPECT_EQ(ask(fay, Object().putShort("a", 76).putText("itemId", sn).putText("itemName", "Apple").putInt("count", 1))
+  EXPECT_EQ(fay.ask(Object().putShort("a", 76).putText("itemId", sn).putText("itemName", "Apple").putInt("count", 1))
                 .getBool("status"),
             true);
 
   // A level costs one name tag, and the client is told which.
   records::giveItem(server->store(), "fay", "fay,7,Name Tag", "Name Tag", 2);
-  const std::size_t before = queued(fay).size();
-  EXPECT_EQ(ask(fay, Object().putShort("a", 77)).getBool("status"), true);
-  auto after = queued(fay);
+  const std::size_t before = fay.queued().size();
+  EXPECT_EQ(fay.ask(Object().putShort("a", 77)).getBool("status"), true);
+  auto after = fay.queued();
   ASSERT_EQ(after.size(), before + 1);
   EXPECT_EQ(after.back(), "remove|fay,7,Name Tag|1");
   EXPECT_EQ(records::itemCount(server->store(), "fay", "fay,7,Name Tag"), 1);
   records::giveItem(server->store(), "fay", "fay,7,Name Tag", "Name Tag", 0);
-  EXPECT_EQ(ask(fay, Object().putShort("a", 77)).getBool("status"), false);
-  EXPECT_EQ(queued(fay).size(), before + 1);
+  EXPECT_EQ(fay.ask(Object().putShort("a", 77)).getBool("status"), false);
+  EXPECT_EQ(fay.queued().size(), before + 1);
 }
 
 TEST_F(TrustChecks, SerialsOfPurchasesStayUniqueOverARestart) {
@@ -206,7 +185,7 @@ TEST_F(TrustChecks, SerialsOfPurchasesStayUniqueOverARestart) {
     start(config);
     Peer& fay = peer("fay", "");
     records::setMoney(server->store(), "fay", "$", 100);
-    const Object bought = ask(fay, Object().putShort("a", 75).putText("itemId", "Apple").putInt("count", 1));
+    const Object bought = fay.ask(Object().putShort("a", 75).putText("itemId", "Apple").putInt("count", 1));
     ASSERT_EQ(bought.getBool("status"), true);
     serials.push_back(*bought.getText("sn"));
   }
@@ -224,7 +203,7 @@ TEST_F(TrustChecks, ClaimedLootIsKeptWhereTheServerLooksForIt) {
   server->lootLedger()->vouch("dora", "MoneyItem", "MoneyItem|20");
   dora.toRoom(Object().putShort("a", 89).putText("l", "MoneyItem"));
   ASSERT_TRUE(dora.pumpUntil([&] { return server->lootLedger()->unclaimed("dora") == 0; }));
-  const auto bodies = queued(dora);
+  const auto bodies = dora.queued();
   ASSERT_EQ(bodies.size(), 1u);
   EXPECT_EQ(bodies[0], "MoneyItem|20");
   EXPECT_EQ(records::money(server->store(), "dora", "$"), 30);
@@ -234,8 +213,8 @@ TEST_F(TrustChecks, ClaimedLootIsKeptWhereTheServerLooksForIt) {
   dora.toRoom(Object().putShort("a", 89).putText("l", "Name Tag|3"));
   ASSERT_TRUE(dora.pumpUntil([&] { return server->lootLedger()->unclaimed("dora") == 0; }));
   EXPECT_EQ(records::itemCount(server->store(), "dora", "?Name Tag"), 3);
-  EXPECT_EQ(ask(dora, Object().putShort("a", 77)).getBool("status"), true);
-  EXPECT_EQ(queued(dora).back(), "Name Tag|-1|{\"saveItemList0count\":-1}");
+  EXPECT_EQ(dora.ask(Object().putShort("a", 77)).getBool("status"), true);
+  EXPECT_EQ(dora.queued().back(), "Name Tag|-1|{\"saveItemList0count\":-1}");
   EXPECT_EQ(records::itemCount(server->store(), "dora", "?Name Tag"), 2);
 }
 
@@ -252,9 +231,9 @@ TEST_F(TrustChecks, AWheelPrizeReachesTheClientAndTheServersRecords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prize);
     s.put("wheelPrize", "hal", gs::Bytes(c.prize, c.prize + std::strlen(c.prize)));
-    const std::size_t before = queued(hal).size();
+    const std::size_t before = hal.queued().size();
     hal.client.sendExtensionRequest("z", Object().putShort("a", 88));
-    const auto bodies = queued(hal);
+    const auto bodies = hal.queued();
     ASSERT_EQ(bodies.size(), before + 1);
     EXPECT_TRUE(bodies.back().starts_with(c.grant)) << bodies.back();
   }
@@ -262,9 +241,9 @@ TEST_F(TrustChecks, AWheelPrizeReachesTheClientAndTheServersRecords) {
   EXPECT_EQ(records::money(s, "hal", "VIPs"), 1);
   EXPECT_EQ(records::itemCount(s, "hal", "?Apple"), 3);
   // Claimed once: a second claim grants nothing.
-  const std::size_t before = queued(hal).size();
+  const std::size_t before = hal.queued().size();
   hal.client.sendExtensionRequest("z", Object().putShort("a", 88));
-  EXPECT_EQ(queued(hal).size(), before);
+  EXPECT_EQ(hal.queued().size(), before);
 }
 
 TEST_F(TrustChecks, TheMoneyASaveClaimsIsWeighedAgainstTheWallet) {
@@ -308,23 +287,23 @@ TEST_F(TrustChecks, ClanRequestsFollowTheSendersClanAndRole) {
   Peer& bob = peer("bob");
   Peer& carl = peer("carl");
   Peer& dan = peer("dan");
-  auto status = [&](Peer& p, const Object& req) { return ask(p, req).getBool("status").value_or(false); };
-  ASSERT_EQ(ask(alice, Object().putShort("a", 35).putText("clan", "Owls").putText("description", "night birds"))
+  auto status = [&](Peer& p, const Object& req) { return p.ask(req).getBool("status").value_or(false); };
+  ASSERT_EQ(alice.ask(Object().putShort("a", 35).putText("clan", "Owls").putText("description", "night birds"))
                 .getInt("res"), 1);
-  ASSERT_EQ(ask(carl, Object().putShort("a", 35).putText("clan", "Bats").putText("description", "night flyers"))
+  ASSERT_EQ(carl.ask(Object().putShort("a", 35).putText("clan", "Bats").putText("description", "night flyers"))
                 .getInt("res"), 1);
   ASSERT_TRUE(status(alice, Object().putShort("a", 33).putText("toId", "bob").putText("clan", "Owls")));
   ASSERT_TRUE(status(bob, Object().putShort("a", 34).putText("toId", "alice").putText("clan", "Owls")));
 
   auto edit = [&](Peer& p) {
-    return ask(p, Object().putShort("a", 36).putText("clan", "Owls").putText("description", "edited by someone"))
+    return p.ask(Object().putShort("a", 36).putText("clan", "Owls").putText("description", "edited by someone"))
         .getInt("res").value_or(0);
   };
   auto online = [&](Peer& p) {
-    return ask(p, Object().putShort("a", 67).putText("clan", "Owls")).getInt("count").value_or(-1);
+    return p.ask(Object().putShort("a", 67).putText("clan", "Owls")).getInt("count").value_or(-1);
   };
   auto challenge = [&](Peer& p, const char* mine) {
-    return ask(p, Object().putShort("a", 69).putText("myClan", mine).putText("clan", "Bats").putText("map", "BD_Gym"))
+    return p.ask(Object().putShort("a", 69).putText("myClan", mine).putText("clan", "Bats").putText("map", "BD_Gym"))
         .getInt("err");
   };
   EXPECT_EQ(edit(bob), -2) << "a member";
@@ -373,7 +352,7 @@ TEST_F(TrustChecks, ClanRequestsFollowTheSendersClanAndRole) {
   };
   const std::size_t before = notices();
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(challenge(alice, "Owls"));
-  ask(carl, Object().putShort("a", 28));
+  carl.ask(Object().putShort("a", 28));
   EXPECT_EQ(notices(), before + 1);
 }
 

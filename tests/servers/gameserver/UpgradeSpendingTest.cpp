@@ -28,24 +28,6 @@ class UpgradeSpending : public ::testing::Test {
   }
   void TearDown() override { server->stop(); }
 
-  Object ask(Peer& p, const Object& req) {
-    const std::int16_t code = *req.getShort("a");
-    const std::size_t before = p.answers(code).size();
-    p.client.sendExtensionRequest("z", req);
-    EXPECT_TRUE(p.pumpUntil([&] { return p.answers(code).size() > before; })) << code;
-    auto got = p.answers(code);
-    return got.size() > before ? *got[before].params : Object{};
-  }
-  // The bodies of the player's queued action messages, oldest first.
-  std::vector<std::string> queued(Peer& p) {
-    Object a = ask(p, Object().putShort("a", 28).putBool("b", true));
-    std::vector<std::string> bodies;
-    for (int i = 0; a.getBytes(std::to_string(i) + "b"); ++i) {
-      const gs::Bytes& b = *a.getBytes(std::to_string(i) + "b");
-      bodies.emplace_back(b.begin(), b.end());
-    }
-    return bodies;
-  }
   std::int32_t holds(const std::string& user, const std::string& key) {
     return records::itemCount(server->store(), user, key);
   }
@@ -84,7 +66,7 @@ TEST_F(UpgradeSpending, ALevelChipGoesOnlyForAnOwnedItemThatSaysWhatItIs) {
     req.putShort("a", c.code).putText("sn", c.sn);
     if (c.clz) req.putText("clz", c.clz);
     if (c.conflicts) req.putBoolArray("cfc", flags(*c.conflicts));
-    EXPECT_EQ(ask(fay, req).getBool("status"), c.accepted);
+    EXPECT_EQ(fay.ask(req).getBool("status"), c.accepted);
   }
   EXPECT_EQ(holds("fay", "fay,9,Level Up Chip"), 0);
   EXPECT_EQ(holds("fay", "fay,10,Level Down Chip"), 0);
@@ -96,15 +78,15 @@ TEST_F(UpgradeSpending, ALevelChipGoesOnlyForAnOwnedItemThatSaysWhatItIs) {
   };
   EXPECT_EQ(level("fay,1,Coat"), "1");
   EXPECT_EQ(level("fay,2,Axe"), "0");
-  EXPECT_EQ(queued(fay), (std::vector<std::string>{"remove|fay,9,Level Up Chip|1", "remove|fay,9,Level Up Chip|1",
+  EXPECT_EQ(fay.queued(), (std::vector<std::string>{"remove|fay,9,Level Up Chip|1", "remove|fay,9,Level Up Chip|1",
                                                     "remove|fay,10,Level Down Chip|1"}));
 }
 
 TEST_F(UpgradeSpending, AStrengthUpgradeTakesOneOfThePlayersOwnShakesOrIsRefused) {
   Peer fay(*server);
   ASSERT_TRUE(fay.connectAndLogin("fay"));
-  for (int i = 0; i < 2; ++i) EXPECT_EQ(ask(fay, Object().putShort("a", 80)).getBool("status"), true);
-  EXPECT_EQ(ask(fay, Object().putShort("a", 80)).getBool("status"), false);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(fay.ask(Object().putShort("a", 80)).getBool("status"), true);
+  EXPECT_EQ(fay.ask(Object().putShort("a", 80)).getBool("status"), false);
   EXPECT_EQ(holds("fay", "?Strength Shake"), 0);
   EXPECT_EQ(holds("gus", "?Strength Shake"), 3);
   auto strength = server->store().get("stats.fay", "strength");
@@ -112,7 +94,7 @@ TEST_F(UpgradeSpending, AStrengthUpgradeTakesOneOfThePlayersOwnShakesOrIsRefused
   EXPECT_EQ(std::string(strength->begin(), strength->end()), "2");
   // A shake held without serial goes as a signed stack that merges into the client's own.
   const std::string taken = "Strength Shake|-1|{\"saveItemList0count\":-1}";
-  EXPECT_EQ(queued(fay), (std::vector<std::string>{taken, "UpStrength|1", taken, "UpStrength|1"}));
+  EXPECT_EQ(fay.queued(), (std::vector<std::string>{taken, "UpStrength|1", taken, "UpStrength|1"}));
 }
 
 }  // namespace
