@@ -89,7 +89,7 @@ PopupRef GenericQuestGiver::showStory(const std::vector<std::string>& texts) {
     if (offersJunk()) junk = [self] { if (GenericQuestGiver* g = self.get()) g->markJunk(); };
     window->setOnSpam(std::move(junk));
     if (!isApproved()) {
-        window->declineButtonText = AWAITING_DECLINE_TEXT;
+        window->setDeclineButtonText(AWAITING_DECLINE_TEXT);
     }
     return {};
 }

@@ -24,6 +24,7 @@ QuestWindow* QuestWindow::findOrOpen() {
             window->onAccept = {};
             window->onDecline = {};
             window->setOnSpam({});
+            window->setDeclineButtonText(DEFAULT_DECLINE_TEXT);
             return window;
         }
         open->setName("QuestWindow (closing)");
@@ -36,6 +37,11 @@ QuestWindow* QuestWindow::findOrOpen() {
 void QuestWindow::setTitle(const std::string& value) {
     title = value;
     if (ui::UILabel* l = titleLabel.get()) l->setText(title);
+}
+
+void QuestWindow::setDeclineButtonText(const std::string& value) {
+    declineButtonText = value;
+    if (ui::UILabel* l = labelUnder(declineButton.get())) l->setText(declineButtonText);
 }
 
 void QuestWindow::setText(const std::string& value) {

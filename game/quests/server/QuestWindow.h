@@ -26,7 +26,8 @@ public:
     std::function<void()> onAccept;
     std::function<void()> onDecline;
     std::function<void()> onSpam;
-    std::string declineButtonText = "Not Now";
+    static constexpr const char* DEFAULT_DECLINE_TEXT = "Not Now";
+    std::string declineButtonText = DEFAULT_DECLINE_TEXT;
     std::string title;
     std::string text;
     engine::Ref<ui::UILabel> titleLabel;
@@ -38,6 +39,7 @@ public:
     static QuestWindow* findOrOpen();
 
     void setTitle(const std::string& value);
+    void setDeclineButtonText(const std::string& value);
     void setText(const std::string& value);
     const std::string& getText() const { return text; }
     void toggleDeclineButton(bool on, float delay);

@@ -230,6 +230,30 @@ TEST_F(PlayerQuestsTest, VerdictsReachTheServerAndRemoveTheGiverAtOnce) {
 }
 
 
+TEST_F(PlayerQuestsTest, AnAwaitingQuestsDeclineLabelDoesNotOutliveItsPage) {
+    playAs("rita", 0, 5);
+    EXPECT_EQ(fetch(2), 1);
+    auto givers = manager->getQuestGivers(2);
+    ASSERT_EQ(givers.size(), 1u);
+    engine.step(0.02);
+    engine.step(0.02);
+    auto window = [&]() -> game::QuestWindow* {
+        engine::GameObject* o = engine.find(game::QuestWindow::OBJECT_NAME);
+        return o ? o->getComponent<game::QuestWindow>() : nullptr;
+    };
+    auto declineLabel = [&]() -> std::string {
+        engine::GameObject* button = window() ? window()->declineButton.get() : nullptr;
+        ui::UILabel* l = button ? button->getComponentInChildren<ui::UILabel>(true) : nullptr;
+        return l ? l->text() : std::string("(none)");
+    };
+    givers[0]->talk();
+    ASSERT_TRUE(pumpUntil([&] { return window() && window()->textLabel.get() && window()->isInputable(); }, 8000ms));
+    EXPECT_EQ(declineLabel(), game::GenericQuestGiver::AWAITING_DECLINE_TEXT);
+    // The open window serves the next page with the usual label.
+    ASSERT_EQ(game::QuestWindow::findOrOpen(), window());
+    EXPECT_EQ(declineLabel(), game::QuestWindow::DEFAULT_DECLINE_TEXT);
+}
+
 TEST_F(PlayerQuestsTest, JunkIsForApprovedPlayerQuestsAtLevelFourAndDeletingRemovesTheRecord) {
     game::PlayerAttackComponent& me = playAs("rita", 0, 0);
     EXPECT_EQ(fetch(1), 1);
