@@ -7,6 +7,8 @@
 #include "items/ItemSerializer.h"
 #include "ui/GenericListUI.h"
 
+#include "OpenList.h"
+
 #include "engine/world/Media.h"
 
 namespace {
@@ -337,13 +339,7 @@ TEST_F(LauncherTest, TheOptionsListEquipsAndTheAmmoListLoadsACarriedStack) {
     auto openRows = [&] {
         eng.step(0.02);
         eng.step(0.02);
-        engine::GameObject* o = eng.find("GenericListUI");
-        auto* list = o ? o->getComponent<game::GenericListUI>() : nullptr;
-        std::vector<game::ButtonListItem*> rows;
-        if (list)
-            for (game::GenericListItem* r : list->rows())
-                if (auto* b = dynamic_cast<game::ButtonListItem*>(r)) rows.push_back(b);
-        return std::make_pair(list, rows);
+        return testsupport::openListRows(eng);
     };
     EXPECT_EQ(gun.getUseLabel(), "Options");
     EXPECT_FALSE(gun.onInventoryUse(*player));

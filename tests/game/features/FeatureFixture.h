@@ -37,6 +37,13 @@ inline std::string describe(const Shape& s) {
 
 class FeatureFixture : public testsupport::HubOnLoopback {
 protected:
+    // A utility service of a fresh run, its types registered, taking input: for tests whose screens and
+    // delayed calls need one.
+    static void freshUtilityService() {
+        game::ZELUtil::resetRun();
+        game::ZELUtil::registerTypes();
+        game::ZELUtil::inputable = true;
+    }
     void SetUp() override {
         HubOnLoopback::SetUp();
         NetworkCore::isLoggedIn = false;

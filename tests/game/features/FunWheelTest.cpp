@@ -29,10 +29,8 @@ class FunWheelTest : public FeatureFixture {
 protected:
     void SetUp() override {
         FeatureFixture::SetUp();
-        game::ZELUtil::resetRun();
-        game::ZELUtil::registerTypes();
+        freshUtilityService();
         game::registerInteractionTypes();
-        game::ZELUtil::inputable = true;
         engine.scenes().registerScene("World", [](engine::Scene&) {});
         engine.scenes().loadScene("World");
         engine.step(0.02);

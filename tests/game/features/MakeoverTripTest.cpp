@@ -16,9 +16,7 @@ class MakeoverTripTest : public FeatureFixture {
 protected:
     void SetUp() override {
         FeatureFixture::SetUp();
-        game::ZELUtil::resetRun();
-        game::ZELUtil::registerTypes();
-        game::ZELUtil::inputable = true;
+        freshUtilityService();
         game::GameStart::enableNetworking = true;
         NetworkCore::loadLevel = [this](std::string_view scene) { loads.emplace_back(scene); };
         auto& object = engine.createObject("GoalButton");

@@ -35,9 +35,7 @@ class PlayerQuestsTest : public FeatureFixture {
 protected:
     void SetUp() override {
         FeatureFixture::SetUp();
-        game::ZELUtil::resetRun();
-        game::ZELUtil::registerTypes();
-        game::ZELUtil::inputable = true;
+        freshUtilityService();
         game::registerSceneQuestTypes();
         engine.scenes().registerScene("Ward", [](engine::Scene&) {});
         engine.scenes().loadScene("Ward");

@@ -21,10 +21,8 @@ class PortalDoorTest : public FeatureFixture {
 protected:
     void SetUp() override {
         FeatureFixture::SetUp();
-        game::ZELUtil::resetRun();
-        game::ZELUtil::registerTypes();
+        freshUtilityService();
         game::registerInteractionTypes();
-        game::ZELUtil::inputable = true;
         for (const char* scene : {"World", "BD_Smithy", "ST_Loft"}) engine.scenes().registerScene(scene, [](engine::Scene&) {});
         engine.scenes().loadScene("World");
         engine.step(0.02);

@@ -180,9 +180,7 @@ protected:
     void SetUp() override {
         FeatureFixture::SetUp();
         // The screens and their questions need the run's one utility service.
-        game::ZELUtil::resetRun();
-        game::ZELUtil::registerTypes();
-        game::ZELUtil::inputable = true;
+        freshUtilityService();
         auto& object = engine.createObject("GoalButton");
         button = &object.addComponent<game::GoalButton>();
         game::GoalButton::goalButton = button;

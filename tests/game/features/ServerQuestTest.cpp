@@ -156,9 +156,7 @@ class ServerQuestTest : public FeatureFixture {
 protected:
     void SetUp() override {
         FeatureFixture::SetUp();
-        game::ZELUtil::resetRun();
-        game::ZELUtil::registerTypes();
-        game::ZELUtil::inputable = true;
+        freshUtilityService();
         NewQuestGiver::questAnswers = 0;
         game::InfirmaryInitializer::HOME_BASE_SCENE = game::InfirmaryInitializer::MALL;
         for (const char* scene : {"Ward", "BD_Infirmary", "Hall"}) engine.scenes().registerScene(scene, [](engine::Scene&) {});

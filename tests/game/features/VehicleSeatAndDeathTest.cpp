@@ -19,8 +19,7 @@ class VehicleSeatTest : public FeatureFixture {
 protected:
     void SetUp() override {
         FeatureFixture::SetUp();
-        game::ZELUtil::resetRun();
-        game::ZELUtil::registerTypes();
+        freshUtilityService();
         game::registerActorTypes();
         game::ZELMMOItem::mmoItemMap().clear();
         // The world scene's set-up lets input in.

@@ -42,6 +42,16 @@ protected:
         EXPECT_TRUE(it->pickUp(*me)) << name;
         return it;
     }
+    // A brick and the folder "T" of three feathers, the folder opened with a tap.
+    bool openFolderOfThree() {
+        give("Brick", "b1");
+        for (const char* sn : {"f1", "f2", "f3"}) give("Feather", sn);
+        me->inventoryOrderJson = "{\"root\": [{ \"sn\": \"b1\" },{ \"folder\": [{ \"name\": \"T\" },{ \"sn\": \"f1\" },"
+                                 "{ \"sn\": \"f2\" },{ \"sn\": \"f3\" }] }]}";
+        if (!open() || !input.click(cell(1))) return false;
+        frames();
+        return inv->inFolder;
+    }
     InventoryUI_New* open() {
         me->inventory();
         frames(2);
@@ -430,14 +440,7 @@ TEST_F(InventoryFolders, SwapAndStackByTheKindsOfTheCells) {
 namespace {
 
 TEST_F(InventoryFolders, ADragInsideAFolderSwapsAtOnceAndADragOutTakesTheItemOut) {
-    give("Brick", "b1");
-    for (const char* sn : {"f1", "f2", "f3"}) give("Feather", sn);
-    me->inventoryOrderJson = "{\"root\": [{ \"sn\": \"b1\" },{ \"folder\": [{ \"name\": \"T\" },{ \"sn\": \"f1\" },"
-                             "{ \"sn\": \"f2\" },{ \"sn\": \"f3\" }] }]}";
-    ASSERT_NE(open(), nullptr);
-    ASSERT_TRUE(input.click(cell(1)));
-    frames();
-    ASSERT_TRUE(inv->inFolder);
+    ASSERT_TRUE(openFolderOfThree());
     inv->initialSlot = inv->usedSlots_Folder[0];
     inv->draggedOnSlot = inv->usedSlots_Folder[2];
     inv->OnItemMerge();
@@ -511,14 +514,7 @@ TEST_F(InventoryFolders, AFingerLiftsACellSidewaysAndScrollsTheGridUpOrDown) {
 // In a folder: a cell dropped on another swaps at once; a cell dropped outside the folder's list leaves the
 // folder. In a selection the finger only scrolls.
 TEST_F(InventoryFolders, AFingerInAFolderSwapsOrTakesTheItemOut) {
-    give("Brick", "b1");
-    for (const char* sn : {"f1", "f2", "f3"}) give("Feather", sn);
-    me->inventoryOrderJson = "{\"root\": [{ \"sn\": \"b1\" },{ \"folder\": [{ \"name\": \"T\" },{ \"sn\": \"f1\" },"
-                             "{ \"sn\": \"f2\" },{ \"sn\": \"f3\" }] }]}";
-    ASSERT_NE(open(), nullptr);
-    ASSERT_TRUE(input.click(cell(1)));
-    frames();
-    ASSERT_TRUE(inv->inFolder);
+    ASSERT_TRUE(openFolderOfThree());
     const ui::Vec2 a = centreOf(eng, folderCell(0)), c = centreOf(eng, folderCell(2));
     input.dragAt(a, c - a, 6);
     frames();

@@ -7,6 +7,8 @@
 #include "core/QuestInitializer.h"
 #include "ui/GenericListUI.h"
 
+#include "OpenList.h"
+
 #include "engine/Random.h"
 #include "engine/world/Camera.h"
 
@@ -211,13 +213,7 @@ TEST_F(FirearmTest, TheOptionsAndAmmoMenus) {
     game::RangedWeapon& gun = hold(0);
     auto openRows = [&] {
         frames(0.1);
-        engine::GameObject* o = eng.find("GenericListUI");
-        auto* list = o ? o->getComponent<game::GenericListUI>() : nullptr;
-        std::vector<game::ButtonListItem*> rows;
-        if (list)
-            for (game::GenericListItem* r : list->rows())
-                if (auto* b = dynamic_cast<game::ButtonListItem*>(r)) rows.push_back(b);
-        return std::make_pair(list, rows);
+        return testsupport::openListRows(eng);
     };
     EXPECT_EQ(gun.getUseLabel(), "Options");
     EXPECT_FALSE(gun.onInventoryUse(*me));
