@@ -59,6 +59,16 @@ void installDemoPlay(engine::Engine& engine) {
 #endif
 }
 
+void addAreaChecks(engine::Engine& engine, Conditions& conditions, Actions& actions) {
+    addJourneyChecks(engine, conditions, actions);
+    addFightChecks(engine, conditions, actions);
+    addItemChecks(engine, conditions, actions);
+    addPlaceChecks(engine, conditions, actions);
+    addQuestChecks(engine, conditions, actions);
+    addEconomyChecks(engine, conditions, actions);
+    addStartupChecks(engine, conditions, actions);
+}
+
 void printWhatThePlayerSees(engine::Engine& engine) {
     std::string text = "screen:\n" + ui::dumpUi(engine);
 #ifdef MARROWBY_WITH_GAME
@@ -80,10 +90,10 @@ void printWhatThePlayerSees(engine::Engine& engine) {
     engine::Log::info(text);
 }
 
-std::map<std::string, std::function<bool()>, std::less<>> demoConditions(engine::Engine& engine) {
-    std::map<std::string, std::function<bool()>, std::less<>> c;
+Conditions demoConditions(engine::Engine& engine) {
+    Conditions c;
 #ifdef MARROWBY_WITH_GAME
-    c["online"] = [&engine] {
+    c["online"] = [&engine](const std::string&) {
         game::PlayerAttackComponent* p = localPlayer();
         game::NetworkCore* hub = p ? p->getNetworkCore() : nullptr;
         const engine::Scene* active = engine.scenes().activeScene();
@@ -94,7 +104,7 @@ std::map<std::string, std::function<bool()>, std::less<>> demoConditions(engine:
         return online;
     };
     // NPCs from the server's spawn list stand around the player, driven by this client.
-    c["npcs"] = [] {
+    c["npcs"] = [](const std::string&) {
         game::NPCPool* pool = game::NPCPool::get();
         if (!pool) return false;
         for (game::NetworkedNPC* npc : pool->getNetworkedNPCs()) {
@@ -105,18 +115,18 @@ std::map<std::string, std::function<bool()>, std::less<>> demoConditions(engine:
         }
         return false;
     };
-    c["walked"] = [] {
+    c["walked"] = [](const std::string&) {
         game::PlayerAttackComponent* p = localPlayer();
         return p && arrival && glm::length(p->movingTransform().position() - *arrival) >= 1.0f;
     };
     // On a seat of the world, and up again with the walk off it done.
-    c["seated"] = [] {
+    c["seated"] = [](const std::string&) {
         game::PlayerAttackComponent* p = localPlayer();
         game::PlayerInteractor* who = p ? p->interactor.get() : nullptr;
         return who && who->isInteracting() && !p->isMovingTo();
     };
     // In play at the landing spot of the portal with the number of the one the player left by.
-    c["landedAtPortal"] = [&engine] {
+    c["landedAtPortal"] = [&engine](const std::string&) {
         game::PlayerAttackComponent* p = localPlayer();
         if (!p || !game::PlayerAttackComponent::allowMoving || departedThroughPortal <= 0) return false;
         for (game::Portal* portal : engine.findObjectsOfType<game::Portal>()) {
@@ -129,30 +139,30 @@ std::map<std::string, std::function<bool()>, std::less<>> demoConditions(engine:
         }
         return false;
     };
-    c["standing"] = [] {
+    c["standing"] = [](const std::string&) {
         game::PlayerAttackComponent* p = localPlayer();
         game::PlayerInteractor* who = p ? p->interactor.get() : nullptr;
         return who && !who->isInteracting() && !p->isMovingTo();
     };
     // The inventory screen over the world, and gone again.
-    c["bagOpen"] = [] { return game::ZELUtil::isScreenOpen<game::InventoryUI_New>(); };
-    c["bagClosed"] = [] { return !game::ZELUtil::isScreenOpen<game::InventoryUI_New>(); };
+    c["bagOpen"] = [](const std::string&) { return game::ZELUtil::isScreenOpen<game::InventoryUI_New>(); };
+    c["bagClosed"] = [](const std::string&) { return !game::ZELUtil::isScreenOpen<game::InventoryUI_New>(); };
     // A store screen open, taking input, its details closed: a purchase has completed or none is under way.
-    c["storeIdle"] = [&engine] {
+    c["storeIdle"] = [&engine](const std::string&) {
         engine::GameObject* screen = engine.find(game::StoreLoader::STORE_UI_OBJECT);
         auto* store = screen ? screen->getComponent<game::StoreUI>() : nullptr;
         return store && store->isInputable() && !store->isDescriptionShown();
     };
     // The local player carries a look chosen in the avatar room.
-    c["configured"] = [] {
+    c["configured"] = [](const std::string&) {
         game::PlayerAttackComponent* p = localPlayer();
         return p && !p->getCharacterSettings().empty();
     };
-    c["saved"] = [] {
+    c["saved"] = [](const std::string&) {
         game::PlayerAttackComponent* p = localPlayer();
         return p && p->saveCount > 0;
     };
-    c["resumed"] = [] {
+    c["resumed"] = [](const std::string&) {
         const auto& record = game::GameStart::itemSerializer;
         return localPlayer() && record && record->getInt("hasSavedGame") == 1 && !game::GameStart::resumeGame;
     };
@@ -162,8 +172,8 @@ std::map<std::string, std::function<bool()>, std::less<>> demoConditions(engine:
     return c;
 }
 
-std::map<std::string, std::function<bool(const std::string&)>, std::less<>> demoActions(engine::Engine& engine) {
-    std::map<std::string, std::function<bool(const std::string&)>, std::less<>> a;
+Actions demoActions(engine::Engine& engine) {
+    Actions a;
 #ifdef MARROWBY_WITH_GAME
     // Stands in for walking through a scene exit until the exits travel themselves.
     a["travel"] = [&engine](const std::string& scene) {

@@ -12,18 +12,33 @@ class Engine;
 
 namespace client {
 
+// What an input script's "expect <name>[:<argument>]" waits for, and what its "do <name> [argument]" runs.
+using Conditions = std::map<std::string, std::function<bool(const std::string&)>, std::less<>>;
+using Actions = std::map<std::string, std::function<bool(const std::string&)>, std::less<>>;
+
 // Before the first scene loads: forgets the arrival point of an earlier run.
 void installDemoPlay(engine::Engine& engine);
 
 // "online": the world hub is logged in and in the room of the scene it went online in.
 // "walked": the local player has moved at least a metre since "online" first held in this world scene.
-std::map<std::string, std::function<bool()>, std::less<>> demoConditions(engine::Engine& engine);
+Conditions demoConditions(engine::Engine& engine);
 
 // "configured": the local player carries a character settings text (a look from the avatar room).
 // "saved": the game server accepted a save of the player's state in this run.
 // "resumed": the player's saved state was applied at the start of the world scene.
 // Actions "do" runs: "travel <scene>" sends the local player to the scene online, as a scene exit would.
-std::map<std::string, std::function<bool(const std::string&)>, std::less<>> demoActions(engine::Engine& engine);
+Actions demoActions(engine::Engine& engine);
+
+// Every area of play adds the conditions and actions its journeys check, each in a file of its own
+// (Checks<Area>.cpp); this adds them all.
+void addAreaChecks(engine::Engine& engine, Conditions& conditions, Actions& actions);
+void addFightChecks(engine::Engine& engine, Conditions& conditions, Actions& actions);
+void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& actions);
+void addPlaceChecks(engine::Engine& engine, Conditions& conditions, Actions& actions);
+void addQuestChecks(engine::Engine& engine, Conditions& conditions, Actions& actions);
+void addEconomyChecks(engine::Engine& engine, Conditions& conditions, Actions& actions);
+void addStartupChecks(engine::Engine& engine, Conditions& conditions, Actions& actions);
+void addJourneyChecks(engine::Engine& engine, Conditions& conditions, Actions& actions);
 
 // The end of a scripted run: the screen as the player sees it and the message log.
 void printWhatThePlayerSees(engine::Engine& engine);

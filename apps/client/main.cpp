@@ -138,6 +138,7 @@ int main(int argc, char** argv) {
         scriptPlayer = &runner.addComponent<ui::InputScriptPlayer>();
         scriptPlayer->conditions = client::demoConditions(eng);
         scriptPlayer->actions = client::demoActions(eng);
+        client::addAreaChecks(eng, scriptPlayer->conditions, scriptPlayer->actions);
         scriptBroken = !script.errors.empty();
         scriptPlayer->play(std::move(script));
     }

@@ -1,9 +1,7 @@
 // marrowby-gameserver: the stand-in game server as a process.
 //   marrowby-gameserver [--port N] [--host H] [--db FILE] [--zone Z] [--capacity N] [--radius R] [--seed FILE]
-// A seed file (demo tooling) sets store prices and players' wallets before the first login, one a line:
-// "catalog|NAME|CURRENCY|PRICE", "money|USER|CURRENCY|AMOUNT", "questFee|QUEST|$|PRICE" or "item|USER|ITEM|COUNT"
-// (the item waits as a queued pickup the player's client applies when it enters the world); "#" starts a
-// comment line.
+// A seed file (demo and journey tooling) sets the server's records before the first login, one a line (the
+// kinds are in gameserver_server/Seed.h).
 // The login token is read from the environment (never from the command line, where other users of the
 // machine could read it): MARROWBY_GS_TOKEN as text, or MARROWBY_GS_TOKEN_HEX as hex digits (the form the
 // client's build keeps it in). Answers the pre-login account requests and every feature the stand-in knows,
@@ -25,6 +23,7 @@
 #include "gameserver_server/FightHandlers.h"
 #include "gameserver_server/LootHandlers.h"
 #include "gameserver_server/GameServer.h"
+#include "gameserver_server/Seed.h"
 
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
@@ -48,7 +47,6 @@ std::optional<gs::Bytes> fromHex(std::string_view hex) {
 }
 
 constexpr std::int16_t ACTION_MOVE = 1;
-constexpr std::int32_t ACTION_PICKUP_ITEM = 5;   // a queued message: the named item arrives in the bag
 
 bool applySeed(servers::game::GameServer& server, const std::string& path) {
   std::ifstream in(path);
@@ -56,37 +54,10 @@ bool applySeed(servers::game::GameServer& server, const std::string& path) {
     std::fprintf(stderr, "gameserver: cannot read seed file %s\n", path.c_str());
     return false;
   }
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> f(1);
-    for (char c : line) {
-      if (c == '|') f.emplace_back();
-      else f.back().push_back(c);
-    }
-    char* end = nullptr;
-    const long long amount = f.size() == 4 ? std::strtoll(f[3].c_str(), &end, 10) : 0;
-    if (f.size() != 4 || f[1].empty() || !end || *end != '\0' || amount < 0 || amount > 100000000) {
-      std::fprintf(stderr, "gameserver: seed line %d is not understood\n", number);
-      return false;
-    }
-    if (f[0] == "catalog") {
-      servers::game::records::setStoreArticle(server.store(), f[1], f[2], static_cast<std::int32_t>(amount));
-    } else if (f[0] == "money") {
-      servers::game::records::setMoney(server.store(), f[1], f[2], amount);
-    } else if (f[0] == "item" && !f[2].empty() && amount >= 1 && amount <= 1000 &&
-               f[2].find_first_of("|,") == std::string::npos) {
-      // Held by the server as an owned entry, so later trades and sales of it are checked as for a bought one.
-      servers::game::records::giveItem(server.store(), f[1], "", f[2], static_cast<std::int32_t>(amount));
-      server.queueActionMessage(f[1], ACTION_PICKUP_ITEM, f[2] + "|" + f[3]);
-    } else if (f[0] == "questFee" && f[2] == "$") {
-      servers::game::records::setQuestFee(server.store(), f[1], static_cast<std::int32_t>(amount));
-    } else {
-      std::fprintf(stderr, "gameserver: seed line %d is not understood\n", number);
-      return false;
-    }
-  }
-  return true;
+  std::string error;
+  if (servers::game::applySeed(server, in, error)) return true;
+  std::fprintf(stderr, "gameserver: %s\n", error.c_str());
+  return false;
 }
 
 // Where the players walk, read from what the server received (so no request handler is taken over): the

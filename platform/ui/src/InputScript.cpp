@@ -210,8 +210,18 @@ bool InputScriptPlayer::holds(const InputCommand& c) {
         const engine::Scene* active = engine().scenes().activeScene();
         return active && active->name() == std::string_view(c.target).substr(6);
     }
-    auto it = conditions.find(c.target);
-    return it != conditions.end() && it->second && it->second();
+    std::string argument;
+    const auto* test = condition(c.target, argument);
+    return test && *test && (*test)(argument);
+}
+
+const std::function<bool(const std::string&)>* InputScriptPlayer::condition(const std::string& target,
+                                                                              std::string& argument) const {
+    const std::size_t colon = target.find(':');
+    auto it = conditions.find(std::string_view(target).substr(0, colon));
+    if (it == conditions.end()) return nullptr;
+    argument = colon == std::string::npos ? std::string() : target.substr(colon + 1);
+    return &it->second;
 }
 
 void InputScriptPlayer::update() {
@@ -250,7 +260,8 @@ void InputScriptPlayer::update() {
         return;
     case InputCommand::Kind::Await:
     case InputCommand::Kind::Expect:
-        if (c.kind == InputCommand::Kind::Expect && !c.target.starts_with("scene:") && !conditions.contains(c.target)) {
+        if (std::string argument; c.kind == InputCommand::Kind::Expect && !c.target.starts_with("scene:") &&
+                                  !condition(c.target, argument)) {
             emit("expect " + c.target + " (no such condition)");
             failed_ = true;
             return;

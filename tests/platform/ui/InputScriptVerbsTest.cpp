@@ -55,8 +55,10 @@ TEST_F(InputScriptVerbs, ParseTheirArgumentsStrictly) {
 
 TEST_F(InputScriptVerbs, WaitForWhatTheyNameAndHoldTheAxisForItsTime) {
     bool online = false;
-    player->conditions["online"] = [&] { return online; };
-    play("await Door 5\nexpect online 5\nexpect scene:Lobby 1\nhold Horizontal -0.5 1\nquit\n");
+    std::vector<std::string> asked;
+    player->conditions["online"] = [&](const std::string&) { return online; };
+    player->conditions["bag"] = [&](const std::string& arg) { asked.push_back(arg); return true; };
+    play("await Door 5\nexpect online 5\nexpect scene:Lobby 1\nhold Horizontal -0.5 1\nexpect bag:Apple>=2 1\nquit\n");
     engine.runFor(1, 0.1);
     EXPECT_FALSE(player->finished());
     engine.createObject("Door");
@@ -71,7 +73,8 @@ TEST_F(InputScriptVerbs, WaitForWhatTheyNameAndHoldTheAxisForItsTime) {
     EXPECT_TRUE(engine.quitRequested());
     EXPECT_FALSE(player->failed());
     EXPECT_EQ(out, (std::vector<std::string>{"await Door", "expect online", "expect scene:Lobby", "hold Horizontal",
-                                             "release Horizontal", "quit"}));
+                                             "release Horizontal", "expect bag:Apple>=2", "quit"}));
+    EXPECT_EQ(asked, std::vector<std::string>{"Apple>=2"});  // the text after the name's colon
 }
 
 TEST_F(InputScriptVerbs, AFingerLandsOnItsTargetSlidesStaysAndLifts) {

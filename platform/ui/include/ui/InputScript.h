@@ -16,7 +16,8 @@
 //                             seconds
 //   await <object> [seconds]  wait until the object is shown (default 30 s); the script fails when it is not
 //   expect <condition> [seconds]    wait until a condition holds (default 30 s), else fail: "scene:<name>"
-//                             (the active scene) or one the program names (InputScriptPlayer::conditions)
+//                             (the active scene) or one the program names (InputScriptPlayer::conditions),
+//                             as "<name>" or "<name>:<argument>" (the condition gets the text after the colon)
 //   do <action> [argument]    run an action the program names (InputScriptPlayer::actions); the script fails
 //                             when the action is unknown or answers false
 //   quit                      end the run
@@ -65,8 +66,8 @@ class InputScriptPlayer : public engine::Component {
 public:
     // Receives each result line; the engine's log by default.
     std::function<void(const std::string&)> output;
-    // Conditions "expect" can wait for, by name.
-    std::map<std::string, std::function<bool()>, std::less<>> conditions;
+    // Conditions "expect" can wait for, by name, with the text after "<name>:" (empty when none).
+    std::map<std::string, std::function<bool(const std::string&)>, std::less<>> conditions;
     // Actions "do" can run, by name, with the command's argument (empty when none).
     std::map<std::string, std::function<bool(const std::string&)>, std::less<>> actions;
 
@@ -80,6 +81,8 @@ public:
 private:
     void emit(const std::string& line);
     bool holds(const InputCommand& c);
+    // The condition an "expect" names and its argument; null when the program has none of that name.
+    const std::function<bool(const std::string&)>* condition(const std::string& target, std::string& argument) const;
     InputScript script_;
     std::size_t next_ = 0;
     double resumeAt_ = 0;

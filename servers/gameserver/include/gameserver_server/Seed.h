@@ -1,0 +1,31 @@
+#pragma once
+// A seed file sets the stand-in server's records before the first login (demo and journey tooling), one line
+// a record: "KIND|FIELD|FIELD...", "#" starts a comment line. Each area of the server adds the kinds it reads
+// (add<Area>SeedKinds); a line of an unknown kind, or one its kind refuses, stops the server's start.
+
+#include <functional>
+#include <istream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace servers::game {
+
+class GameServer;
+
+// The fields after the kind. A kind answers false when the line is not one it understands.
+using SeedKind = std::function<bool(GameServer& server, const std::vector<std::string>& fields)>;
+using SeedKinds = std::map<std::string, SeedKind, std::less<>>;
+
+// "catalog|NAME|CURRENCY|PRICE", "money|USER|CURRENCY|AMOUNT", "questFee|QUEST|$|PRICE" and
+// "item|USER|ITEM|COUNT" (the item waits as a queued pickup the player's client applies when it enters the
+// world).
+void addCoreSeedKinds(SeedKinds& kinds);
+
+// Every kind the server knows.
+SeedKinds seedKinds();
+
+// Applies every line; on the first line not understood, stops and says which in `error`.
+bool applySeed(GameServer& server, std::istream& in, std::string& error);
+
+}  // namespace servers::game

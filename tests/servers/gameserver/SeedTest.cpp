@@ -1,0 +1,45 @@
+// The seed file: each kind's lines set the records they name, and a line not understood stops at its number.
+#include "Loopback.h"
+
+#include "gameserver_server/FeatureHandlers.h"
+#include "gameserver_server/Seed.h"
+
+#include <sstream>
+
+using namespace loopback;
+namespace records = servers::game::records;
+
+namespace {
+
+TEST(GameServerSeed, SetsPricesWalletsAndWaitingItems) {
+  servers::game::GameServer server(serverConfig());
+  std::istringstream seed("# prices\ncatalog|Apple|$|5\r\nmoney|ann|$|500\n\nitem|ann|Apple|2\nquestFee|Rounds|$|30\n");
+  std::string error;
+  ASSERT_TRUE(servers::game::applySeed(server, seed, error)) << error;
+  EXPECT_EQ(records::money(server.store(), "ann", "$"), 500);
+}
+
+TEST(GameServerSeed, StopsAtTheFirstLineNotUnderstood) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"catalog|Apple|$|5\nwallet|ann|$|5\n", "seed line 2 is not understood"},   // unknown kind
+      {"money|ann|$|-1\n", "seed line 1 is not understood"},                     // below zero
+      {"money|ann|$|100000001\n", "seed line 1 is not understood"},              // beyond the cap
+      {"catalog|Apple|$|5x\n", "seed line 1 is not understood"},                 // not a number
+      {"item|ann|Apple|0\n", "seed line 1 is not understood"},                   // no items
+      {"item|ann|A,B|1\n", "seed line 1 is not understood"},                     // a list where a name is meant
+      {"questFee|Rounds|VIPs|5\n", "seed line 1 is not understood"},             // fees are in dollars
+      {"#\nmoney|ann|$\n", "seed line 2 is not understood"},                     // a field short
+  };
+  for (const auto& c : cases) {
+    servers::game::GameServer server(serverConfig());
+    std::istringstream seed(c.text);
+    std::string error;
+    EXPECT_FALSE(servers::game::applySeed(server, seed, error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+}
+
+}  // namespace
