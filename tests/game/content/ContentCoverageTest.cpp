@@ -2,9 +2,42 @@
 // client: a shipped template or scene uses it, or shipped code adds it at run time. The types neither does
 // yet are listed, one a line, in unused-types.txt, a list that only shrinks; a new type on neither list fails.
 
+#include "actors/ZELMMOItem.h"
+#include "combat/Bombs.h"
+#include "combat/CombatTypes.h"
+#include "combat/NerdRageManager.h"
+#include "combat/RageParticles.h"
 #include "core/NewsFeed.h"
-#include "core/ZELUtil.h"
+#include "core/SceneController.h"
+#include "core/StartupScenes.h"
+#include "cutscenes/CutsceneTracks.h"
+#include "economy/PresentItems.h"
+#include "economy/ShopKeeper.h"
+#include "economy/StorageInteraction.h"
+#include "economy/TradeItemUI.h"
+#include "inventory/ItemMods.h"
+#include "inventory/UpgradeItems.h"
+#include "inventory/UpgradeMovesItem.h"
+#include "items/Chips.h"
+#include "items/ItemClasses.h"
+#include "items/Pets.h"
+#include "items/SpecialItems.h"
+#include "items/WeaponGrants.h"
+#include "net/AccountForms.h"
 #include "net/StartScreenButtons.h"
+#include "player/CameraRig.h"
+#include "quests/goals/GoalScreens.h"
+#include "quests/scene/QuestGiver.h"
+#include "quests/server/NewQuestGiver.h"
+#include "services/AdvertComponents.h"
+#include "social/SocialTypes.h"
+#include "ui/AbstractUI.h"
+#include "ui/Map.h"
+#include "world/housing/FurnitureItem.h"
+#include "world/housing/HousingStoreUI.h"
+#include "world/interaction/BusInteraction.h"
+#include "world/interaction/InteractiveObject.h"
+#include "core/ZELUtil.h"
 
 #include <engine/Engine.h>
 #include <engine/Schema.h>
@@ -49,9 +82,44 @@ std::string readAll(const std::string& path) {
 
 TEST(ContentCoverage, EveryRegisteredTypeIsShippedOrAddedAtRunTimeOrAKnownGap) {
     engine::Engine eng;
+    // Every registration shipped code makes, also those it makes only when first needed.
     game::ZELUtil::registerTypes();
+    game::registerActorTypes();
+    game::registerBombTypes();
+    game::registerCombatTypes();
+    game::registerNerdRageTypes();
+    game::registerRageTypes();
     game::registerRemoteContentTypes();
+    game::registerSceneTypes();
+    game::registerStartupTypes();
+    game::registerCutsceneTypes();
+    game::registerPresentTypes();
+    game::registerShopTypes();
+    game::registerStorageTypes();
+    game::registerTradeTypes();
+    game::registerItemModTypes();
+    game::registerUpgradeItemTypes();
+    game::registerMoveUpgradeTypes();
+    game::registerChipTypes();
+    game::registerItemTypes();
+    game::registerArmourTypes();
+    game::registerPetTypes();
+    game::registerSpecialItemTypes();
+    game::registerWeaponGrantTypes();
+    game::forms::registerTypes();
     game::registerStartScreenTypes();
+    game::registerCameraTypes();
+    game::registerGoalTypes();
+    game::registerSceneQuestTypes();
+    game::registerServerQuestTypes();
+    game::registerServicesTypes();
+    game::registerSocialTypes();
+    game::registerUiTypes();
+    game::registerMapTypes();
+    game::registerFurnitureTypes();
+    game::registerHousingStoreTypes();
+    game::registerBusTypes();
+    game::registerInteractionTypes();
 
     std::set<std::string> used;
     int files = 0;
