@@ -1,4 +1,5 @@
 #include "BuiltinHandlers.h"
+#include "FeatureRecords.h"
 #include "SavedMoney.h"
 
 #include <sodium.h>
@@ -160,13 +161,10 @@ void registerBuiltinHandlers(GameServer& server) {
   });
 
   // Settings reply: client version, policy, apk version, quest giver levels, last login time and the
-  // "|"-separated settings text of at least twenty fields; the third keeps the economy (market, crafting,
-  // bounties) open.
-  server.onRequest(305, [](const Request& r) {
-    std::string settings = "1";
-    for (int i = 1; i < 20; ++i) settings += i == 2 ? "|1" : "|0";
+  // "|"-separated settings text; the operator's seed may set any of them (records::setSetting).
+  server.onRequest(305, [&server](const Request& r) {
     gs::Object a;
-    a.putShort("a", 305).putTextArray("settings", {"1", "0", "1", "1,5,10", "0", settings}).putInt("cnt", 0);
+    a.putShort("a", 305).putTextArray("settings", records::settingsReply(server.store())).putInt("cnt", 0);
     r.reply(std::move(a));
   });
 
