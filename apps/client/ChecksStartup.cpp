@@ -4,6 +4,8 @@
 //   outdoor            the active scene is the outdoor scene of the preset in force
 //   lifeFull, hurt     the local player's life is at its maximum, or below it
 //   adsOff             the phone keeps the mark that turns adverts off
+//   storePageOpened    the phone was asked to open the game's store page
+//   signInHidden       the start screen offers no sign-in choice
 #include "DemoPlay.h"
 
 #include "engine/Engine.h"
@@ -11,6 +13,12 @@
 #ifdef MARROWBY_WITH_GAME
 #include "core/ZELUtil.h"
 #include "player/PlayerAttackComponent.h"
+#include "services/PlatformServices.h"
+
+#include <phone/Phone.h>
+#include <ui/SimInput.h>
+
+#include <algorithm>
 
 #include <engine/Prefs.h>
 
@@ -40,6 +48,15 @@ void addStartupChecks(engine::Engine& engine, Conditions& conditions, Actions& a
         return p && p->getLife() < p->getMaxLife();
     };
     conditions["adsOff"] = [&engine](const std::string&) { return engine.prefs().getString("nn") == "24"; };
+    conditions["storePageOpened"] = [](const std::string&) {
+        const auto& urls = game::PlatformServices::phone().openedUrls();
+        return std::find(urls.begin(), urls.end(), game::PlatformServices::getStorePageUrl()) != urls.end();
+    };
+    conditions["signInHidden"] = [&engine](const std::string&) {
+        const engine::Scene* active = engine.scenes().activeScene();
+        return active && active->name() == "MainMenu" &&
+               !ui::SimInput(engine).find("OnlineMenu/Camera/Anchor/Panel/GuestButton/Background");
+    };
 #else
     (void)engine;
     (void)conditions;

@@ -1,15 +1,24 @@
 #include "gameserver_server/Operator.h"
 
 #include "gameserver_server/GameServer.h"
+#include "gameserver_server/Seed.h"
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 namespace servers::game {
 
 bool applyOperatorLine(GameServer& server, const std::string& line) {
   constexpr std::string_view ADMIN = "admin|";
-  if (!line.starts_with(ADMIN)) return false;
+  if (!line.starts_with(ADMIN)) {
+    // Any record a seed line could set, while the server runs.
+    std::istringstream one(line);
+    std::string error;
+    if (line.find('|') == std::string::npos || !applySeed(server, one, error)) return false;
+    std::fprintf(stderr, "gameserver: operator sets %s\n", escapeForLog(line.substr(0, line.find('|'))).c_str());
+    return true;
+  }
   const std::size_t bar = line.find('|', ADMIN.size());
   if (bar == std::string::npos || bar == ADMIN.size() || bar + 1 >= line.size()) return false;
   const std::string user = line.substr(ADMIN.size(), bar - ADMIN.size());

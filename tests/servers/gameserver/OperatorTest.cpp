@@ -1,6 +1,7 @@
 // Administrator lines come only from the operator's file: each whole line appended reaches the named player.
 #include "Loopback.h"
 
+#include "gameserver_server/FeatureHandlers.h"
 #include "gameserver_server/Operator.h"
 
 #include <filesystem>
@@ -41,8 +42,11 @@ TEST(GameServerOperator, AppendedLinesSendAdministratorLinesToTheNamedPlayer) {
 
 TEST(GameServerOperator, LinesNotUnderstoodDoNothing) {
   servers::game::GameServer server(serverConfig());
-  for (const char* line : {"admin|", "admin||\\die!", "admin|ann|", "wallet|ann|$|5", "ADMIN|ann|x"})
+  for (const char* line : {"admin|", "admin||\\die!", "admin|ann|", "wallet|ann|$|5", "ADMIN|ann|x", "money"})
     EXPECT_FALSE(servers::game::applyOperatorLine(server, line)) << line;
+  // A seed line sets its record while the server runs.
+  EXPECT_TRUE(servers::game::applyOperatorLine(server, "settings|1|2"));
+  EXPECT_EQ(servers::game::records::settingsReply(server.store())[1], "2");
 }
 
 }  // namespace

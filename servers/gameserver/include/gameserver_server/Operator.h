@@ -1,7 +1,8 @@
 #pragma once
 // What only the server's operator can do, never a client: lines appended to a file the operator names
 // (`--operator FILE`), read as they come. "admin|USER|TEXT" sends the administrator line TEXT to USER's
-// client ("*": to every client in the world).
+// client ("*": to every client in the world); any other line is a seed line (gameserver_server/Seed.h)
+// applied while the server runs.
 
 #include <cstdint>
 #include <string>
