@@ -276,7 +276,8 @@ void registerProgressHandlers(GameServer& server) {
   // The raise itself reaches the client as a grant item among the queued action messages.
   for (auto [code, stat] : characterUps) {
     const char* grant = code == 455 ? "UpTier" : code == 78 ? "UpMaxLife" : code == 79 ? "UpMaxEnergy" : "UpStrength";
-    answer(server, code, [&store, &server, code, stat = std::string(stat), grant](const Request& r) {
+    // Bindings are captured by name: clang 14 (the fuzz build) cannot capture a structured binding.
+    answer(server, code, [&store, &server, code = code, stat = std::string(stat), grant](const Request& r) {
       if (!spendUpgradeItem(server, r.userName, code)) return status(false, "noUpgradeItem");
       bump(store, r.userName, stat);
       server.queueActionMessage(r.userName, PICKUP_ITEM, std::string(grant) + "|1");
@@ -300,7 +301,7 @@ void registerProgressHandlers(GameServer& server) {
   // chip; an outfit comes with its 14 conflict flags. No grant carries an item's level to the client: the
   // server keeps the change, and the chip's removal is the message that ends the client's choice.
   for (auto [code, step] : {std::pair<std::int16_t, int>{418, 1}, {456, -1}}) {
-    answer(server, code, [&store, &server, code, step](const Request& r) {
+    answer(server, code, [&store, &server, code = code, step = step](const Request& r) {
       const std::string* sn = r.params.getText("sn");
       const std::string* clz = r.params.getText("clz");
       const std::vector<bool>* conflicts = r.params.getBoolArray("cfc");

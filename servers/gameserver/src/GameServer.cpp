@@ -806,7 +806,7 @@ struct GameServer::Impl {
     }
     for (const auto& [fighter, at] : it->second) {
       if (now - at > FIGHT_MEMORY) continue;
-      if (std::none_of(room.users.begin(), room.users.end(), [&](const SessionPtr& u) { return u->name == fighter; })) continue;
+      if (std::none_of(room.users.begin(), room.users.end(), [&name = fighter](const SessionPtr& u) { return u->name == name; })) continue;
       beating.fighters.push_back(fighter);
     }
     room.foughtBy.erase(it);
