@@ -64,6 +64,8 @@ void setRealEstate(Store& store, std::string_view id, std::string_view owner, st
 void addAccount(Store& store, std::string_view name);
 // The prize names the fun wheel draws from; a content wheel carries each on some slot.
 const std::vector<std::string>& wheelPrizes();
+// Every grant item the server queues for a client (upgrades, raises, item levels, rewards, prizes).
+std::vector<std::string> grantedItemNames();
 std::optional<Recipe> recipe(const Store& store, std::string_view name);
 // Player-made quests: how many of the player's quests were approved (reviewers have five or more), and the
 // retro sale item the quest lists name (its saved item record as JSON; an empty name names none).
