@@ -36,16 +36,11 @@ nlohmann::json readJson(const fs::path& path) {
     return nlohmann::json::parse(in, nullptr, false);
 }
 
-// The shipped demo seed's catalog: name -> "currency|price".
+// The stand-in's catalog: name -> "currency|price".
 std::map<std::string, std::string> serverCatalog() {
     std::map<std::string, std::string> catalog;
-    std::ifstream in("scripts/demo-seed");
-    for (std::string line; std::getline(in, line);) {
-        if (!line.starts_with("catalog|")) continue;
-        const std::string rest = line.substr(8);
-        const auto bar = rest.find('|');
-        catalog[rest.substr(0, bar)] = rest.substr(bar + 1);
-    }
+    for (const auto& e : servers::game::records::shippedCatalog())
+        catalog[e.name] = std::string(e.currency) + "|" + std::to_string(e.price);
     return catalog;
 }
 

@@ -33,6 +33,15 @@ std::int32_t itemCount(const Store& store, std::string_view user, std::string_vi
 // The part of an item's saved record the server knows (serial and count), as the client reads it.
 std::string itemRecord(std::string_view sn, std::int32_t count);
 void setStoreArticle(Store& store, std::string_view name, std::string_view currency, std::int32_t price);
+// The fixed stores' articles the server sells from its start (a seed's "catalog" lines replace or add).
+struct CatalogEntry {
+  const char* name;
+  const char* currency;
+  std::int32_t price;
+};
+const std::vector<CatalogEntry>& shippedCatalog();
+// Puts every shipped article the store does not hold yet into its catalog.
+void openCatalog(Store& store);
 // A player's fight counts as the profile answers them (wins, losses and ranks of each fight kind).
 void setKillDieCounts(Store& store, std::string_view user, const std::vector<std::int64_t>& counts);
 std::vector<std::int64_t> killDieCounts(const Store& store, std::string_view user);
