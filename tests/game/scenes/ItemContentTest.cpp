@@ -5,6 +5,7 @@
 
 #include "SceneFixture.h"
 
+#include "items/ItemClasses.h"
 #include "items/ItemSerializer.h"
 #include "items/VorlikItem.h"
 #include "ui/MessageUI.h"
@@ -160,6 +161,38 @@ TEST_F(ItemContent, EveryShippedItemIsTextedShownAndObtainableAndEveryStoreEntry
     }
     EXPECT_GE(entries, 60) << "the store sets were not found";
     EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
+} // namespace
+
+namespace {
+
+// The shipped foods restore what their descriptions promise, and the Cap is worn on the head.
+TEST_F(ItemContent, TheShippedFoodsRestoreWhatTheySayAndTheCapIsAHelmet) {
+    struct Case {
+        const char* food;
+        float lifeGain;    // from a life of 50
+        bool fillsEnergy;  // from an energy of 10
+    };
+    const Case cases[] = {{"Apple", 10, false}, {"Chocolate Bar", 20, false}, {"Energy Drink", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.food);
+        player->setMaxLife(100);
+        player->setLife(50);
+        player->setEnergy(10);
+        game::VorlikItem* food = game::instantiateItem(c.food);
+        ASSERT_NE(food, nullptr);
+        EXPECT_TRUE(food->useItem(player));
+        EXPECT_FLOAT_EQ(player->getLife(), 50 + c.lifeGain);
+        if (c.fillsEnergy) EXPECT_FLOAT_EQ(player->getEnergy(), player->getMaxEnergy());
+        else EXPECT_FLOAT_EQ(player->getEnergy(), 10);
+        eng.step(0.02);
+    }
+    game::VorlikItem* cap = game::instantiateItem("Cap");
+    auto* helmet = dynamic_cast<game::Helmet*>(cap);
+    ASSERT_NE(helmet, nullptr);
+    EXPECT_EQ(helmet->getBoneName(), "Bone_003");
+    EXPECT_GT(helmet->getDefense(), 0.0f);
 }
 
 } // namespace
