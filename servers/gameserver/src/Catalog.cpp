@@ -3,7 +3,10 @@
 
 #include "FeatureRecords.h"
 #include "gameserver_server/FeatureHandlers.h"
+#include "gameserver_server/Seed.h"
 #include "gameserver_server/Store.h"
+
+#include <cstdlib>
 
 namespace servers::game::records {
 
@@ -45,3 +48,25 @@ void openCatalog(Store& store) {
 }
 
 }  // namespace servers::game::records
+
+namespace servers::game {
+
+void addItemSeedKinds(SeedKinds& kinds) {
+  kinds["spawnArea"] = [](GameServer& server, const std::vector<std::string>& f) {
+    auto whole = [](const std::string& text, long low, long high) {
+      char* end = nullptr;
+      const long v = text.empty() ? -1 : std::strtol(text.c_str(), &end, 10);
+      return end && *end == '\0' && v >= low && v <= high;
+    };
+    if (f.size() != 4 || f[0].empty() || f[0].size() > 64 || f[1].empty() || !whole(f[2], 0, 100) || !whole(f[3], 0, 3600))
+      return false;
+    for (const std::string& entry : feature::split(f[1], ',')) {
+      const std::string name = entry.substr(0, entry.find('*'));
+      if (name.empty() || name.size() > 64) return false;
+    }
+    feature::putText(server.store(), "spawnArea", f[0], f[1] + "|" + f[2] + "|" + f[3]);
+    return true;
+  };
+}
+
+}  // namespace servers::game

@@ -19,6 +19,16 @@ TEST(GameServerSeed, SetsPricesWalletsAndWaitingItems) {
   EXPECT_EQ(records::money(server.store(), "ann", "$"), 500);
 }
 
+TEST(GameServerSeed, NamesTheNpcsOfAnAreasSpawnData) {
+  servers::game::GameServer server(serverConfig());
+  std::istringstream seed("spawnArea|Yard|Gunman*1,Thug*2|3|15\n");
+  std::string error;
+  ASSERT_TRUE(servers::game::applySeed(server, seed, error)) << error;
+  const auto kept = server.store().get("spawnArea", "Yard");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(std::string(kept->begin(), kept->end()), "Gunman*1,Thug*2|3|15");
+}
+
 TEST(GameServerSeed, StopsAtTheFirstLineNotUnderstood) {
   const struct {
     const char* text;
@@ -32,6 +42,8 @@ TEST(GameServerSeed, StopsAtTheFirstLineNotUnderstood) {
       {"item|ann|A,B|1\n", "seed line 1 is not understood"},                     // a list where a name is meant
       {"questFee|Rounds|VIPs|5\n", "seed line 1 is not understood"},             // fees are in dollars
       {"#\nmoney|ann|$\n", "seed line 2 is not understood"},                     // a field short
+      {"spawnArea|Yard|Gunman*1|101|0\n", "seed line 1 is not understood"},    // too many at once
+      {"spawnArea|Yard|Gunman,*2|2|0\n", "seed line 1 is not understood"},     // an entry without a name
   };
   for (const auto& c : cases) {
     servers::game::GameServer server(serverConfig());

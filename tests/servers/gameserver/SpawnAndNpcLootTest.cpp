@@ -69,7 +69,7 @@ TEST_F(SpawnAndNpcLoot, EachAreaGetsTheListOfItsRecord) {
   };
   const Case cases[] = {
       {"BD_Infirmary", {"Thug", "Bully"}, 2, 0},
-      {"Fields", {"Thug", "Bully"}, 4, 30},  // no record of its own: the default one
+      {"Fields", {"Thug", "Bully", "Gunman"}, 4, 30},  // no record of its own: the default one
       {"Empty", {}, 0, 0},
   };
   for (const Case& c : cases) {

@@ -22,6 +22,10 @@ using SeedKinds = std::map<std::string, SeedKind, std::less<>>;
 // world).
 void addCoreSeedKinds(SeedKinds& kinds);
 
+// "spawnArea|AREA|TEMPLATE*FACTOR,...|MAX|SECONDS": the NPCs the spawn data of that area lists (the
+// armed NPC and the fighters a journey meets), at most MAX at once, a new one every SECONDS.
+void addItemSeedKinds(SeedKinds& kinds);
+
 // Every kind the server knows.
 SeedKinds seedKinds();
 
