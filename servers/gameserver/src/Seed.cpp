@@ -56,6 +56,7 @@ SeedKinds seedKinds() {
   SeedKinds kinds;
   addCoreSeedKinds(kinds);
   addItemSeedKinds(kinds);
+  addSettingsSeedKinds(kinds);
   return kinds;
 }
 
