@@ -416,6 +416,7 @@ gs::Object storagePage(const Store& store, std::string_view user, bool newestFir
 
 void registerEconomyHandlers(GameServer& server) {
   Store& store = server.store();
+  records::openCatalog(store);
 
   // The price is the server's catalog price (or its dynamic offer's), never one the client names.
   answer(server, 75, [&store, &server](const Request& r) {

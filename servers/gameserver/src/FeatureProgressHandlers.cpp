@@ -77,6 +77,14 @@ const char* itemGrant(std::int16_t code) {
   }
 }
 
+// The grant item that carries a raise of the character (tier, maximum life or energy, strength).
+const char* statGrant(std::int16_t code) {
+  return code == 455 ? "UpTier" : code == 78 ? "UpMaxLife" : code == 79 ? "UpMaxEnergy" : "UpStrength";
+}
+
+// The grant item that carries an item's new level: the step the server applied.
+const char* const LEVEL_GRANT = "UpItemLevel";
+
 // The item each upgrade request uses up, by the content's item names (the server knows items by name).
 const char* spentItem(std::int16_t code) {
   switch (code) {
@@ -275,7 +283,7 @@ void registerProgressHandlers(GameServer& server) {
   }, true);
   // The raise itself reaches the client as a grant item among the queued action messages.
   for (auto [code, stat] : characterUps) {
-    const char* grant = code == 455 ? "UpTier" : code == 78 ? "UpMaxLife" : code == 79 ? "UpMaxEnergy" : "UpStrength";
+    const char* grant = statGrant(code);
     answer(server, code, [&store, &server, code, stat = std::string(stat), grant](const Request& r) {
       if (!spendUpgradeItem(server, r.userName, code)) return status(false, "noUpgradeItem");
       bump(store, r.userName, stat);
@@ -297,8 +305,8 @@ void registerProgressHandlers(GameServer& server) {
     }, true);
   }
   // An equipment item's level one up (418) or down (456), for an item the player owns, at the cost of the
-  // chip; an outfit comes with its 14 conflict flags. No grant carries an item's level to the client: the
-  // server keeps the change, and the chip's removal is the message that ends the client's choice.
+  // chip; an outfit comes with its 14 conflict flags. The server keeps the change and a grant item naming
+  // the item carries the step to the client; the chip's removal ends the client's choice.
   for (auto [code, step] : {std::pair<std::int16_t, int>{418, 1}, {456, -1}}) {
     answer(server, code, [&store, &server, code, step](const Request& r) {
       const std::string* sn = r.params.getText("sn");
@@ -314,6 +322,8 @@ void registerProgressHandlers(GameServer& server) {
       if (step > 0 && now >= MAX_ITEM_LEVEL_STEPS) return status(false, "atHighestLevel");
       if (!spendUpgradeItem(server, r.userName, code)) return status(false, "noUpgradeItem");
       putText(store, scope, *sn, std::to_string(now + step));
+      const std::string record = nlohmann::json{{"saveItemList0targetSn", *sn}, {"saveItemList0levelStep", step}}.dump();
+      server.queueActionMessage(r.userName, PICKUP_ITEM, std::string(LEVEL_GRANT) + "|1|" + record);
       return status(true);
     }, true);
   }
@@ -599,7 +609,7 @@ void registerProgressHandlers(GameServer& server) {
 
   // Spawn data of an area, from its record "template*factor,...|max|seconds" (the "default" record for
   // areas without one). An area whose record lists nothing has nothing to spawn: the answer has no "list".
-  if (!getText(store, "spawnArea", "default")) putText(store, "spawnArea", "default", "Thug*1,Bully*1.5|4|30");
+  if (!getText(store, "spawnArea", "default")) putText(store, "spawnArea", "default", "Thug*1,Bully*1.5,Gunman*2|4|30");
   if (!getText(store, "spawnArea", "BD_Infirmary")) putText(store, "spawnArea", "BD_Infirmary", "Thug*1,Bully*1.5|2|0");
   answer(server, 414, [&server, &store](const Request& r) {
     gs::Object o;
@@ -699,4 +709,15 @@ void registerProgressHandlers(GameServer& server) {
 
 namespace servers::game::records {
 const std::vector<std::string>& wheelPrizes() { return feature::WHEEL_PRIZES; }
+
+std::vector<std::string> grantedItemNames() {
+  std::vector<std::string> names{feature::LEVEL_GRANT, feature::REWARD_ITEM};
+  for (std::int16_t code : {82, 83, 84, 85, 86, 92, 139, 407}) names.emplace_back(feature::itemGrant(code));
+  for (std::int16_t code : {78, 79, 80, 455}) names.emplace_back(feature::statGrant(code));
+  for (const std::string& prize : feature::WHEEL_PRIZES)
+    if (!prize.starts_with("$")) names.push_back(prize);
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
 }  // namespace servers::game::records

@@ -225,6 +225,7 @@ struct Room {
   // Player fought -> who fought them and when (relayed fight messages), for the loot of a death.
   std::map<std::string, std::map<std::string, std::chrono::steady_clock::time_point>> foughtBy;
   std::set<std::int32_t> announcedNpcs;  // NPC ids whose first announcement was logged (bounded)
+  std::map<std::int32_t, std::string> npcKinds;  // NPC id -> the template its first announcement named (bounded)
 };
 
 struct GameServer::Impl {
@@ -652,6 +653,7 @@ struct GameServer::Impl {
       return;
     }
     if (p->getBool("g").value_or(false)) {
+      if (s->room) noteNpcDrops(*s, *code, *p);
       // The controller's death notice frees the NPC id.
       if (*code == ACTION_ANNOUNCE_AI_DIE && s->room) {
         auto id = p->getInt("id");
@@ -672,6 +674,33 @@ struct GameServer::Impl {
       }
       relay(s, *code, *p, viaUdp);
     }
+  }
+
+  // The loot clients drop where an NPC dies: its kind from its first announcement, and on its controller's
+  // death notice (before that frees the id) the drops the ledger vouches for.
+  void noteNpcDrops(Session& s, std::int16_t code, const Object& p) {
+    Room& room = *s.room;
+    const auto id = p.getInt("id");
+    if (!id) return;
+    if (code == ACTION_ANNOUNCE_NETWORKED_NPC) {
+      const std::string* kind = p.getText("objN");
+      const auto controller = room.npcControllers.find(*id);
+      if (!kind || kind->size() > 64 || (controller != room.npcControllers.end() && controller->second != s.id)) return;
+      if (room.npcKinds.size() < MAX_LOGGED_NPCS || room.npcKinds.count(*id)) room.npcKinds.try_emplace(*id, *kind);
+      return;
+    }
+    if (code != ACTION_ANNOUNCE_AI_DIE || !loot) return;
+    const auto controller = room.npcControllers.find(*id);
+    if (controller == room.npcControllers.end() || controller->second != s.id) return;
+    NpcDeath death;
+    death.roomName = room.name;
+    if (auto kind = room.npcKinds.find(*id); kind != room.npcKinds.end()) {
+      death.kind = kind->second;
+      room.npcKinds.erase(kind);
+    }
+    if (const std::string* killer = p.getText("killer")) death.killer = *killer;
+    for (const SessionPtr& u : room.users) death.present.push_back(u->name);
+    loot->npcDied(death);
   }
 
   // Who fights whom, from the relays; a relayed death hands the ledger the beating: who fought the dead
@@ -1026,6 +1055,7 @@ GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this
       return r.reply(std::move(a));
     }
     a.putBool("good", true);
+    d.noteNpcDrops(*s, ACTION_ANNOUNCE_NETWORKED_NPC, r.params);  // the kind its controller names
     for (std::string_view k : {"objN", "pos", "lvl", "isQuestDrop"}) {
       if (const gs::Value* v = r.params.get(k)) a.put(k, *v);
     }
