@@ -73,6 +73,17 @@ std::optional<Item> ownedForSale(Store& store, std::string_view user, std::strin
   if (parts.size() != 3 || parts[0] != user || parts[1].size() != 36 || parts[2] != name) return std::nullopt;
   std::string unserialed = "?" + std::string(name);
   auto held = findItem(store, inv, unserialed);
+  if (!held) {
+    // A placed piece of furniture is made anew whenever its home's layout is rebuilt, and the serial it was
+    // bought under goes with the old object: one held under another serial of the same name stands for it.
+    for (const std::string& key : store.keys(inv)) {
+      auto other = findItem(store, inv, key);
+      if (!other || other->name != name || other->count < 1) continue;
+      unserialed = key;
+      held = other;
+      break;
+    }
+  }
   if (!held) return std::nullopt;
   Item one{held->name, 1};
   held->count -= 1;
