@@ -3,12 +3,135 @@
 
 #include "engine/Engine.h"
 
+#ifdef MARROWBY_WITH_GAME
+#include "core/QuestInitializer.h"
+#include "core/ZELUtil.h"
+#include "net/NetworkCore.h"
+#include "player/PlayerAttackComponent.h"
+#include "world/vehicles/Vehicle.h"
+#include "world/housing/FurnitureItem.h"
+#include "world/housing/OwnedHomeQuestInitializer.h"
+#include "world/housing/RealEstateItem.h"
+#include "world/interaction/BusInteraction.h"
+
+#include <engine/world/LegacyAnimation.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#endif
+
 namespace client {
 
+#ifdef MARROWBY_WITH_GAME
+namespace {
+
+game::PlayerAttackComponent* me() { return game::ZELUtil::getPlayer(true); }
+
+// "NAME>=N", "NAME=N", "NAME<N" or a bare "NAME" (at least one): the name and the test of a count.
+struct Count {
+    std::string name;
+    std::string op = ">=";
+    int n = 1;
+    bool holds(int have) const {
+        if (op == ">=") return have >= n;
+        if (op == "<=") return have <= n;
+        if (op == "<") return have < n;
+        if (op == ">") return have > n;
+        return have == n;
+    }
+};
+Count parseCount(const std::string& arg) {
+    Count c;
+    for (const char* op : {">=", "<=", "=", "<", ">"}) {
+        const std::size_t at = arg.find(op);
+        if (at == std::string::npos) continue;
+        c.name = arg.substr(0, at);
+        c.op = op;
+        c.n = std::atoi(arg.c_str() + at + std::string(op).size());
+        return c;
+    }
+    c.name = arg;
+    return c;
+}
+
+// The owned pieces standing in the home, by template name (the scene's numbering cut off).
+int piecesNamed(const std::string& name) {
+    int n = 0;
+    for (game::FurnitureItem* piece : game::RealEstateItem::getHomeFurniture()) {
+        const std::string& full = piece->gameObject().name();
+        n += name.empty() || full.substr(0, full.find('_')) == name;
+    }
+    return n;
+}
+
+} // namespace
+#endif
+
 void addPlaceChecks(engine::Engine& engine, Conditions& conditions, Actions& actions) {
+#ifdef MARROWBY_WITH_GAME
+    // "homes:>=1": the homes the player holds (any RealEstateItem in the bag).
+    conditions["homes"] = [](const std::string& arg) {
+        game::PlayerAttackComponent* p = me();
+        return p && parseCount(arg).holds(int(p->getItemsOfType<game::RealEstateItem>().size()));
+    };
+    // "home:owner": standing in a home the player may change; "home:visitor": in someone else's.
+    conditions["home"] = [](const std::string& arg) {
+        auto* setup = dynamic_cast<game::OwnedHomeQuestInitializer*>(game::QuestInitializer::instance.get());
+        if (!setup) return false;
+        const bool mine = setup->canChangeHome();
+        return arg == "visitor" ? !mine && game::NetworkCore::isLoggedIn : mine;
+    };
+    // "furniture:Chair>=1": owned pieces standing in the home; "furniture:>=2" counts every piece.
+    conditions["furniture"] = [](const std::string& arg) {
+        const Count c = parseCount(arg);
+        return c.holds(piecesNamed(c.name));
+    };
+    // "turned:Chair": a piece of that name stands turned away from the template's facing.
+    conditions["turned"] = [](const std::string& arg) {
+        for (game::FurnitureItem* piece : game::RealEstateItem::getHomeFurniture()) {
+            const std::string& full = piece->gameObject().name();
+            if (full.substr(0, full.find('_')) != arg) continue;
+            const glm::quat q = piece->transform().rotation();
+            if (std::abs(std::abs(q.w) - 1.0f) > 1e-3f) return true;
+        }
+        return false;
+    };
+    // "swimming" / "underwater": the local player's state in the water.
+    conditions["swimming"] = [](const std::string&) {
+        game::PlayerAttackComponent* p = me();
+        return p && p->isSwimming;
+    };
+    conditions["underwater"] = [](const std::string&) {
+        game::PlayerAttackComponent* p = me();
+        return p && p->isUnderwater();
+    };
+    // "doorOpen:NAME": that door's opening clip plays.
+    conditions["doorOpen"] = [&engine](const std::string& arg) {
+        engine::GameObject* door = engine.find(arg);
+        auto* animation = door ? door->getComponent<engine::Animation>() : nullptr;
+        return animation && animation->isPlaying("doorOpen1");
+    };
+    // "riding": the local player rides a scooter.
+    conditions["riding"] = [](const std::string&) {
+        game::PlayerAttackComponent* p = me();
+        return p && p->vehicle.get() != nullptr;
+    };
+    // "do useHome": use the first home in the bag, as the bag's "Use" does ("Go Home" is confirmed by the
+    // script's click).
+    actions["useHome"] = [](const std::string&) {
+        game::PlayerAttackComponent* p = me();
+        if (!p) return false;
+        const auto homes = p->getItemsOfType<game::RealEstateItem>();
+        if (homes.empty()) return false;
+        homes.front()->onInventoryUse(*p);
+        return true;
+    };
+#else
     (void)engine;
     (void)conditions;
     (void)actions;
+#endif
 }
 
 } // namespace client

@@ -92,6 +92,21 @@ std::optional<Item> ownedForSale(Store& store, std::string_view user, std::strin
   return one;
 }
 
+// A stack the client named itself ("<player>,<uuid>,<name>") out of a kind the player holds without a serial:
+// up to `count` of the held ones go under the client's serial.
+std::optional<Item> bindClientSerial(Store& store, std::string_view user, std::string_view sn, std::int32_t count) {
+  auto parts = split(sn, ',');
+  if (parts.size() != 3 || parts[0] != user || parts[1].size() != 36 || parts[2].empty()) return std::nullopt;
+  const std::string inv = scoped("inv", user), unserialed = "?" + parts[2];
+  auto held = findItem(store, inv, unserialed);
+  if (!held || held->count < 1) return std::nullopt;
+  Item bound{held->name, std::min(held->count, std::max(count, 1))};
+  held->count -= bound.count;
+  putItem(store, inv, unserialed, *held);
+  putItem(store, inv, sn, bound);
+  return bound;
+}
+
 bool validCount(std::int32_t count) { return count >= 1 && count <= 999; }
 
 // Each purchase is kept under its own serial: a player's records stop growing at this many entries.
@@ -590,6 +605,7 @@ void registerEconomyHandlers(GameServer& server) {
     if (!sn || !validCount(count)) return status(false, "badRequest");
     std::string inv = scoped("inv", r.userName), storage = scoped("storage", r.userName);
     auto item = findItem(store, inv, *sn);
+    if (!item) item = bindClientSerial(store, r.userName, *sn, count);
     if (!item || item->count < count) return status(false, "notOwner");
     auto before = findItem(store, storage, *sn);
     if (!before && store.keys(storage).size() >= MAX_STORED_ENTRIES) return status(false, "storageFull");

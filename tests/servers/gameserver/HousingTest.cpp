@@ -157,4 +157,38 @@ TEST_F(Housing, APlacedPieceSellsBackUnderTheSerialItsRebuiltObjectMade) {
   EXPECT_EQ(sell(fay, "fay,fedcba9876543210fedcba9876543210fedc,Chair").getBool("status"), false);
 }
 
+TEST_F(Housing, TheLockerHoldsWhatThePlayerPutsInAndGivesItBackToThatPlayerOnly) {
+  servers::game::Store& s = server->store();
+  records::giveItem(s, "fay", "", "Apple", 3);  // a seeded kind, held without a serial
+  Peer fay(*server), gus(*server);
+  ASSERT_TRUE(fay.connectAndLogin("fay"));
+  ASSERT_TRUE(gus.connectAndLogin("gus"));
+  const std::string apples = "fay,0123456789abcdef0123456789abcdef0123,Apple";
+  auto put = [](Peer& p, const std::string& sn, int count) {
+    return p.ask(Object().putShort("a", 98).putText("itemId", sn).putInt("count", count)).getBool("status");
+  };
+  auto take = [](Peer& p, const std::string& sn) {
+    return p.ask(Object().putShort("a", 99).putText("itemId", sn)).getBool("status");
+  };
+  EXPECT_EQ(put(gus, apples, 2), false);  // not his
+  EXPECT_EQ(put(fay, apples, 2), true);
+  EXPECT_EQ(records::itemCount(s, "fay", "?Apple"), 1);
+  EXPECT_EQ(records::itemCount(s, "fay", apples), 0);
+  const Object listed = fay.ask(Object().putShort("a", 73).putText("type", "storage").putInt("pageNumber", 0));
+  ASSERT_NE(listed.getTextArray("names"), nullptr);
+  EXPECT_EQ(*listed.getTextArray("names"), std::vector<std::string>{"Apple"});
+  EXPECT_EQ(*listed.getTextArray("itemIds"), std::vector<std::string>{apples});
+  const Object none = gus.ask(Object().putShort("a", 73).putText("type", "storage").putInt("pageNumber", 0));
+  EXPECT_TRUE(!none.getTextArray("names") || none.getTextArray("names")->empty());
+
+  EXPECT_EQ(take(gus, apples), false);
+  EXPECT_EQ(take(fay, apples), true);
+  take(fay, apples);  // a repeat is answered as the first and gives nothing more
+  EXPECT_EQ(records::itemCount(s, "fay", apples), 2);
+  const std::vector<std::string> queued = fay.queued();
+  ASSERT_EQ(queued.size(), 2u);
+  EXPECT_EQ(queued[0], "remove|" + apples + "|2");
+  EXPECT_TRUE(queued[1].starts_with("Apple|2|")) << queued[1];
+}
+
 }  // namespace
