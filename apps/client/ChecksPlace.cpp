@@ -38,12 +38,13 @@ struct Count {
         if (op == "<=") return have <= n;
         if (op == "<") return have < n;
         if (op == ">") return have > n;
+        if (op == "!=") return have != n;
         return have == n;
     }
 };
 Count parseCount(const std::string& arg) {
     Count c;
-    for (const char* op : {">=", "<=", "=", "<", ">"}) {
+    for (const char* op : {">=", "<=", "==", "!=", "=", "<", ">"}) {
         const std::size_t at = arg.find(op);
         if (at == std::string::npos) continue;
         c.name = arg.substr(0, at);

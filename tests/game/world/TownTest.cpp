@@ -6,7 +6,9 @@
 #include "actors/TemplateKinds.h"
 #include "core/SceneController.h"
 #include "net/GameStart.h"
+#include "economy/StoreLoader.h"
 #include "world/DoorAutoOpenClose.h"
+#include "world/housing/HousingStoreUI.h"
 #include "world/SpaceFiller.h"
 #include "world/interaction/BusInteraction.h"
 #include "world/interaction/Interactor.h"
@@ -126,4 +128,21 @@ TEST_F(Town, ThePondIsDeepEnoughToSwimAndDive) {
     EXPECT_FALSE(player->isSwimming);
 }
 
+} // namespace
+
+namespace {
+TEST_F(Town, TheHouseStoreOffersTheHomeSuite) {
+    landInTheTown();
+    auto* loader = game::ZELUtil::findOrCreate<game::StoreLoader>("houseStore");
+    ASSERT_NE(loader, nullptr);
+    loader->openStore(true);
+    frames(3);
+    engine::GameObject* screen = eng.find("StoreUI");
+    ASSERT_NE(screen, nullptr);
+    auto* store = screen->getComponent<game::HouseStoreUI>();
+    ASSERT_NE(store, nullptr);
+    std::vector<std::string> names;
+    for (game::VorlikItem* item : store->getItems()) names.push_back(item->name());
+    EXPECT_EQ(names, std::vector<std::string>{"Home Suite"});
+}
 } // namespace
