@@ -12,10 +12,12 @@
 #include "world/housing/FurnitureItem.h"
 #include "world/housing/OwnedHomeQuestInitializer.h"
 #include "world/housing/RealEstateItem.h"
+#include "world/interaction/Interactor.h"
 #include "world/interaction/BusInteraction.h"
 
 #include <engine/world/LegacyAnimation.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -127,6 +129,25 @@ void addPlaceChecks(engine::Engine& engine, Conditions& conditions, Actions& act
         if (homes.empty()) return false;
         homes.front()->onInventoryUse(*p);
         return true;
+    };
+    // "do pieceAction Lamp:Rotate(90)": the choice of that row in the menu of the first owned piece of that
+    // name, as the local player makes it.
+    actions["pieceAction"] = [](const std::string& arg) {
+        const std::size_t colon = arg.find(':');
+        game::PlayerAttackComponent* p = me();
+        game::PlayerInteractor* who = p ? p->interactor.get() : nullptr;
+        if (colon == std::string::npos || !who) return false;
+        const std::string name = arg.substr(0, colon), action = arg.substr(colon + 1);
+        for (game::FurnitureItem* piece : game::RealEstateItem::getHomeFurniture()) {
+            const std::string& full = piece->gameObject().name();
+            if (full.substr(0, full.find('_')) != name) continue;
+            auto* menu = piece->getComponent<game::OwnedInteractiveObject>();
+            if (!menu) return false;
+            const auto offered = menu->getActions();
+            if (std::find(offered.begin(), offered.end(), action) == offered.end()) return false;
+            return menu->beInteractedByViaUI(action, *who);
+        }
+        return false;
     };
 #else
     (void)engine;
