@@ -149,6 +149,14 @@ void addPlaceChecks(engine::Engine& engine, Conditions& conditions, Actions& act
         }
         return false;
     };
+    // "do visitHome OWNER": the trip an accepted invitation to OWNER's home makes (into the room named after
+    // the owner).
+    actions["visitHome"] = [](const std::string& owner) {
+        game::PlayerAttackComponent* p = me();
+        if (!p || owner.empty()) return false;
+        p->gotoPlayerLocation("Suite01", "Suite01_" + owner, -1, glm::vec3(0.0f));
+        return true;
+    };
 #else
     (void)engine;
     (void)conditions;
