@@ -1,4 +1,5 @@
 // The server starts only when everything it grants is an item template the shipped client has.
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -39,14 +40,20 @@ Started startWith(const std::string& seed) {
   return out;
 }
 
-TEST(Grants, TheShippedGrantsAndTheDemoSeedAreAllTemplatesOfTheClient) {
-  std::ifstream demo("scripts/demo-seed");
-  ASSERT_TRUE(demo);
-  std::stringstream seed;
-  seed << demo.rdbuf();
-  const Started s = startWith(seed.str());
-  EXPECT_TRUE(s.ok);
-  for (const auto& l : s.lines) EXPECT_EQ(l.find("grant names no client template"), std::string::npos) << l;
+TEST(Grants, TheShippedGrantsAndEveryJourneysSeedAreAllTemplatesOfTheClient) {
+  int seeds = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("journeys")) {
+    std::ifstream file(entry.path() / "seed");
+    if (!file) continue;
+    ++seeds;
+    SCOPED_TRACE(entry.path().string());
+    std::stringstream seed;
+    seed << file.rdbuf();
+    const Started s = startWith(seed.str());
+    EXPECT_TRUE(s.ok);
+    for (const auto& l : s.lines) EXPECT_EQ(l.find("grant names no client template"), std::string::npos) << l;
+  }
+  EXPECT_GE(seeds, 2);
 }
 
 TEST(Grants, AGrantTheClientCannotBuildStopsTheStartWithALineNamingIt) {
