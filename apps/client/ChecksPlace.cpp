@@ -9,6 +9,7 @@
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
 #include "world/vehicles/Vehicle.h"
+#include "world/DoorAutoOpenClose.h"
 #include "world/housing/FurnitureItem.h"
 #include "world/housing/OwnedHomeQuestInitializer.h"
 #include "world/housing/RealEstateItem.h"
@@ -16,6 +17,7 @@
 #include "world/interaction/BusInteraction.h"
 
 #include <engine/world/LegacyAnimation.h>
+#include <engine/world/Media.h>
 
 #include <algorithm>
 #include <cmath>
@@ -109,11 +111,18 @@ void addPlaceChecks(engine::Engine& engine, Conditions& conditions, Actions& act
         game::PlayerAttackComponent* p = me();
         return p && p->isUnderwater();
     };
-    // "doorOpen:NAME": that door's opening clip plays.
+    // "doorOpen:NAME" / "doorShut:NAME": someone stands in that self-opening door, or nobody does and it has
+    // closed behind the last one.
     conditions["doorOpen"] = [&engine](const std::string& arg) {
         engine::GameObject* door = engine.find(arg);
-        auto* animation = door ? door->getComponent<engine::Animation>() : nullptr;
-        return animation && animation->isPlaying("doorOpen1");
+        auto* d = door ? door->getComponent<game::DoorAutoOpenClose>() : nullptr;
+        return d && d->insideCount() > 0;
+    };
+    conditions["doorShut"] = [&engine](const std::string& arg) {
+        engine::GameObject* door = engine.find(arg);
+        auto* d = door ? door->getComponent<game::DoorAutoOpenClose>() : nullptr;
+        const auto* closing = d && d->doorSounds.size() > 1 ? d->doorSounds[1].get() : nullptr;
+        return d && d->insideCount() == 0 && closing && closing->playCount() > 0;
     };
     // "riding": the local player rides a scooter.
     conditions["riding"] = [](const std::string&) {

@@ -8,6 +8,7 @@
 #include "net/GameStart.h"
 #include "economy/StoreLoader.h"
 #include "world/DoorAutoOpenClose.h"
+#include "world/Portal.h"
 #include "world/housing/HousingStoreUI.h"
 #include "world/SpaceFiller.h"
 #include "world/interaction/BusInteraction.h"
@@ -89,10 +90,10 @@ TEST_F(Town, TheShopDoorOpensForWhoeverComesAndClosesBehindThem) {
     ASSERT_EQ(sounds.size(), 2u);
     EXPECT_FALSE(door.isPlaying("doorOpen1"));
     P::allowMoving = true;
-    walkTo({-20, 1, -15}, 5);
+    walkTo({-20, 1, 96}, 5);
     EXPECT_TRUE(door.isPlaying("doorOpen1"));
     EXPECT_EQ(sounds[0]->playCount(), 1);
-    walkTo({-20, 1, 0}, 40);
+    walkTo({-20, 1, 70}, 40);
     EXPECT_EQ(sounds[1]->playCount(), 1);
     EXPECT_EQ(sounds[0]->playCount(), 1);
 }
@@ -118,13 +119,13 @@ TEST_F(Town, ABlockInViewHidesItsFillerWhichShowsAgainOnceTheBlockIsGone) {
 TEST_F(Town, ThePondIsDeepEnoughToSwimAndDive) {
     landInTheTown();
     P::allowMoving = true;
-    walkTo({0, 1, -115}, 40);
+    walkTo({-20, 1, 115}, 40);
     EXPECT_TRUE(player->isSwimming);
     // The water reaches ten units down: far below the probes of a swimmer at its surface.
     auto& pond = in<engine::BoxCollider>("Sector_00001/Pond");
     EXPECT_EQ(eng.find("Sector_00001/Pond")->layer(), eng.layers().nameToLayer("Water"));
     EXPECT_GE(pond.size.y, 10.0f);
-    walkTo({0, 3, -60}, 40);
+    walkTo({-20, 3, 60}, 40);
     EXPECT_FALSE(player->isSwimming);
 }
 
@@ -144,5 +145,20 @@ TEST_F(Town, TheHouseStoreOffersTheHomeSuite) {
     std::vector<std::string> names;
     for (game::VorlikItem* item : store->getItems()) names.push_back(item->name());
     EXPECT_EQ(names, std::vector<std::string>{"Home Suite"});
+}
+} // namespace
+
+namespace {
+// A door that leaves a building or a suite names a destination too: a portal without one has no collider.
+TEST_F(Town, TheApartmentsStreetDoorLeadsOutToTheBlockItStandsIn) {
+    P::currentBuildingId = "7";
+    P::currentBuildingScene = "BD_7";
+    enter("BD_7");
+    frames(10);
+    game::Portal::setPortalsEnabled(true);
+    P::allowMoving = true;
+    walkTo({0, 1, 10}, 40);
+    EXPECT_EQ(P::currentBlockScene, "Sector_00001");
+    EXPECT_EQ(game::ZELUtil::previousPortalId, 5);
 }
 } // namespace
