@@ -158,6 +158,13 @@ void addPlaceChecks(engine::Engine& engine, Conditions& conditions, Actions& act
         }
         return false;
     };
+    // "do ride": the bag's use of the first scooter the player carries (on, or off again when riding).
+    actions["ride"] = [](const std::string&) {
+        game::PlayerAttackComponent* p = me();
+        if (!p) return false;
+        const auto scooters = p->getItemsOfType<game::Vehicle>();
+        return !scooters.empty() && scooters.front()->onInventoryUse(*p);
+    };
     // "do visitHome OWNER": the trip an accepted invitation to OWNER's home makes (into the room named after
     // the owner).
     actions["visitHome"] = [](const std::string& owner) {
