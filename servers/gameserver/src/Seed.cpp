@@ -56,6 +56,7 @@ void addCoreSeedKinds(SeedKinds& kinds) {
 SeedKinds seedKinds() {
   SeedKinds kinds;
   addCoreSeedKinds(kinds);
+  addSettingsSeedKinds(kinds);
   return kinds;
 }
 
