@@ -1,4 +1,5 @@
 #include "gameserver_server/GameServer.h"
+#include "gameserver_server/Grants.h"
 
 #include <algorithm>
 #include <array>
@@ -231,6 +232,7 @@ struct Room {
 struct GameServer::Impl {
   GameServer& self;
   ServerConfig cfg;
+  std::vector<std::pair<std::string, std::string>> grants;
   asio::io_context io;
   tcp::acceptor acceptor{io};
   udp::socket udpSock{io};
@@ -1175,6 +1177,12 @@ bool GameServer::start() {
   Impl& d = *impl_;
   if (d.isRunning) return true;
   if (!d.store->ok()) return false;
+  if (!d.cfg.clientTemplates.empty()) {
+    const auto unbuildable = unbuildableGrants(*this, clientTemplateNames(d.cfg.clientTemplates));
+    for (const std::string& grant : unbuildable)
+      d.log("grant names no client template: " + grant + " in " + d.cfg.clientTemplates);
+    if (!unbuildable.empty()) return false;
+  }
   asio::error_code ec;
   auto address = asio::ip::make_address(d.cfg.host, ec);
   if (ec) {
@@ -1245,6 +1253,12 @@ std::uint16_t GameServer::port() const { return impl_->boundPort; }
 std::uint16_t GameServer::udpPort() const { return impl_->boundPort; }
 const ServerConfig& GameServer::config() const { return impl_->cfg; }
 Store& GameServer::store() { return *impl_->store; }
+
+void GameServer::declareGrant(std::string templateName, std::string where) {
+  impl_->grants.emplace_back(std::move(templateName), std::move(where));
+}
+
+std::vector<std::pair<std::string, std::string>> GameServer::grants() const { return impl_->grants; }
 
 std::int64_t GameServer::queueActionMessage(std::string userName, std::int32_t type, std::string body,
                                            std::string extra) {
