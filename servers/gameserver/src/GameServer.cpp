@@ -1063,6 +1063,29 @@ struct GameServer::Impl {
     send(u, m);
   }
 
+  // After one item's move only everyone's view of that item can change.
+  void itemMoved(Room& room, const Item& it) {
+    const float r2 = cfg.proximityRadius * cfg.proximityRadius;
+    for (auto& u : room.users) {
+      bool inRange = false;
+      if (u->point && it.point) {
+        float dx = u->point->x - it.point->x, dy = u->point->y - it.point->y, dz = u->point->z - it.point->z;
+        inRange = dx * dx + dy * dy + dz * dz <= r2;
+      }
+      if (inRange == u->seenItems.contains(it.id)) continue;
+      Object m = envelope(MessageKind::Proximity);
+      m.putObjectArray("au", {}).putObjectArray("ru", {});
+      if (inRange) {
+        u->seenItems.insert(it.id);
+        m.putObjectArray("ai", {itemObject(it)}).putObjectArray("ri", {});
+      } else {
+        u->seenItems.erase(it.id);
+        m.putObjectArray("ai", {}).putObjectArray("ri", {Object().putInt("i", it.id)});
+      }
+      send(u, m);
+    }
+  }
+
   void itemChanged(Room& room, const Item& it, const Object& changed) {
     Object m = envelope(MessageKind::ItemVariables);
     m.putInt("i", it.id).putObject("v", changed);
@@ -1271,7 +1294,7 @@ GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this
         changed.put(extra->keyAt(i), extra->valueAt(i));
       }
     }
-    d.updateProximity(*s->room);
+    d.itemMoved(*s->room, it->second);
     d.itemChanged(*s->room, it->second, changed);
   });
   onRequest(435, [&d](const Request& r) {
