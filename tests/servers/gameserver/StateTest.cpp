@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <atomic>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
@@ -173,6 +174,10 @@ TEST_F(GameServerState, StoreKeepsValuesInAFile) {
     ASSERT_TRUE(store.ok());
     EXPECT_TRUE(store.put("state", "o'neil; DROP TABLE kv", gs::Bytes{1, 2, 3}));
   }
+  // Password hashes and tokens live in it: the server's alone.
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
   servers::game::Store again(path);
   EXPECT_EQ(again.get("state", "o'neil; DROP TABLE kv"), (gs::Bytes{1, 2, 3}));
   EXPECT_EQ(again.keys("state").size(), 1u);
