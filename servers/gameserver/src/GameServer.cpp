@@ -1,4 +1,5 @@
 #include "gameserver_server/GameServer.h"
+#include "gameserver_server/Grants.h"
 
 #include <algorithm>
 #include <array>
@@ -259,11 +260,13 @@ struct Room {
   // Player fought -> who fought them and when (relayed fight messages), for the loot of a death.
   std::map<std::string, std::map<std::string, std::chrono::steady_clock::time_point>> foughtBy;
   std::set<std::int32_t> announcedNpcs;  // NPC ids whose first announcement was logged (bounded)
+  std::map<std::int32_t, std::string> npcKinds;  // NPC id -> the template its first announcement named (bounded)
 };
 
 struct GameServer::Impl {
   GameServer& self;
   ServerConfig cfg;
+  std::vector<std::pair<std::string, std::string>> grants;
   asio::io_context io;
   tcp::acceptor acceptor{io};
   udp::socket udpSock{io};
@@ -752,6 +755,7 @@ struct GameServer::Impl {
       return;
     }
     if (p->getBool("g").value_or(false)) {
+      if (s->room) noteNpcDrops(*s, *code, *p);
       // The controller's death notice frees the NPC id.
       if (*code == ACTION_ANNOUNCE_AI_DIE && s->room) {
         auto id = p->getInt("id");
@@ -772,6 +776,33 @@ struct GameServer::Impl {
       }
       relay(s, *code, *p, viaUdp);
     }
+  }
+
+  // The loot clients drop where an NPC dies: its kind from its first announcement, and on its controller's
+  // death notice (before that frees the id) the drops the ledger vouches for.
+  void noteNpcDrops(Session& s, std::int16_t code, const Object& p) {
+    Room& room = *s.room;
+    const auto id = p.getInt("id");
+    if (!id) return;
+    if (code == ACTION_ANNOUNCE_NETWORKED_NPC) {
+      const std::string* kind = p.getText("objN");
+      const auto controller = room.npcControllers.find(*id);
+      if (!kind || kind->size() > 64 || (controller != room.npcControllers.end() && controller->second != s.id)) return;
+      if (room.npcKinds.size() < MAX_LOGGED_NPCS || room.npcKinds.count(*id)) room.npcKinds.try_emplace(*id, *kind);
+      return;
+    }
+    if (code != ACTION_ANNOUNCE_AI_DIE || !loot) return;
+    const auto controller = room.npcControllers.find(*id);
+    if (controller == room.npcControllers.end() || controller->second != s.id) return;
+    NpcDeath death;
+    death.roomName = room.name;
+    if (auto kind = room.npcKinds.find(*id); kind != room.npcKinds.end()) {
+      death.kind = kind->second;
+      room.npcKinds.erase(kind);
+    }
+    if (const std::string* killer = p.getText("killer")) death.killer = *killer;
+    for (const SessionPtr& u : room.users) death.present.push_back(u->name);
+    loot->npcDied(death);
   }
 
   // Who fights whom, from the relays; a relayed death hands the ledger the beating: who fought the dead
@@ -1063,6 +1094,29 @@ struct GameServer::Impl {
     send(u, m);
   }
 
+  // After one item's move only everyone's view of that item can change.
+  void itemMoved(Room& room, const Item& it) {
+    const float r2 = cfg.proximityRadius * cfg.proximityRadius;
+    for (auto& u : room.users) {
+      bool inRange = false;
+      if (u->point && it.point) {
+        float dx = u->point->x - it.point->x, dy = u->point->y - it.point->y, dz = u->point->z - it.point->z;
+        inRange = dx * dx + dy * dy + dz * dz <= r2;
+      }
+      if (inRange == u->seenItems.contains(it.id)) continue;
+      Object m = envelope(MessageKind::Proximity);
+      m.putObjectArray("au", {}).putObjectArray("ru", {});
+      if (inRange) {
+        u->seenItems.insert(it.id);
+        m.putObjectArray("ai", {itemObject(it)}).putObjectArray("ri", {});
+      } else {
+        u->seenItems.erase(it.id);
+        m.putObjectArray("ai", {}).putObjectArray("ri", {Object().putInt("i", it.id)});
+      }
+      send(u, m);
+    }
+  }
+
   void itemChanged(Room& room, const Item& it, const Object& changed) {
     Object m = envelope(MessageKind::ItemVariables);
     m.putInt("i", it.id).putObject("v", changed);
@@ -1191,6 +1245,7 @@ GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this
       return r.reply(std::move(a));
     }
     a.putBool("good", true);
+    d.noteNpcDrops(*s, ACTION_ANNOUNCE_NETWORKED_NPC, r.params);  // the kind its controller names
     for (std::string_view k : {"objN", "pos", "lvl", "isQuestDrop"}) {
       if (const gs::Value* v = r.params.get(k)) a.put(k, *v);
     }
@@ -1278,7 +1333,7 @@ GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this
         changed.put(extra->keyAt(i), extra->valueAt(i));
       }
     }
-    d.updateProximity(*s->room);
+    d.itemMoved(*s->room, it->second);
     d.itemChanged(*s->room, it->second, changed);
   });
   onRequest(435, [&d](const Request& r) {
@@ -1310,6 +1365,12 @@ bool GameServer::start() {
   Impl& d = *impl_;
   if (d.isRunning) return true;
   if (!d.store->ok()) return false;
+  if (!d.cfg.clientTemplates.empty()) {
+    const auto unbuildable = unbuildableGrants(*this, clientTemplateNames(d.cfg.clientTemplates));
+    for (const std::string& grant : unbuildable)
+      d.log("grant names no client template: " + grant + " in " + d.cfg.clientTemplates);
+    if (!unbuildable.empty()) return false;
+  }
   asio::error_code ec;
   auto address = asio::ip::make_address(d.cfg.host, ec);
   if (ec) {
@@ -1380,6 +1441,12 @@ std::uint16_t GameServer::port() const { return impl_->boundPort; }
 std::uint16_t GameServer::udpPort() const { return impl_->boundPort; }
 const ServerConfig& GameServer::config() const { return impl_->cfg; }
 Store& GameServer::store() { return *impl_->store; }
+
+void GameServer::declareGrant(std::string templateName, std::string where) {
+  impl_->grants.emplace_back(std::move(templateName), std::move(where));
+}
+
+std::vector<std::pair<std::string, std::string>> GameServer::grants() const { return impl_->grants; }
 
 std::int64_t GameServer::queueActionMessage(std::string userName, std::int32_t type, std::string body,
                                            std::string extra) {

@@ -196,6 +196,27 @@ TEST_F(LoadLimits, TheOwnerGetsInWhileAnAttackerGuesses) {
 
 }
 
+TEST_F(LoadLimits, ADeviceShowingItsIssuedCredentialIsLetThroughWhenTheAccountsRateIsSpent) {
+  start();
+  Peer registrar(*server);
+  ASSERT_TRUE(registrar.connectAndLogin("UnAuthed-registrar"));
+  const Object registered = registrar.ask(Object().putShort("a", 303).putText("email", "d@x.org").putText("name", "Device9"));
+  ASSERT_TRUE(registered.getText("pw"));
+  const std::string issued = *registered.getText("pw");
+  // Guesses from a dozen addresses at once spend the account's checks.
+  std::vector<std::unique_ptr<WirePeer>> guessers;
+  for (std::uint32_t i = 0; i < 12; ++i) {
+    guessers.push_back(std::make_unique<WirePeer>(server->port(), 0x7f000010u + i));
+    guessers.back()->login("UnAuthed-g" + std::to_string(i), TOKEN);
+    guessers.back()->ask(Object().putShort("a", 309).putText("uid", "Device9").putText("password", "g" + std::to_string(i)));
+  }
+  for (auto& g : guessers) ASSERT_TRUE(g->readUntil([&] { return !g->answers(309).empty(); }));
+  ASSERT_TRUE(logged("credential check for Device9 from session"));
+  Peer device(*server);
+  ASSERT_TRUE(device.connectAndLogin("UnAuthed-device"));
+  EXPECT_EQ(device.ask(Object().putShort("a", 309).putText("uid", "Device9").putText("password", issued)).getBool("status"), true);
+}
+
 TEST_F(LoadLimits, TheTenthFailedCheckCutsTheConnection) {
   auto config = serverConfig();
   config.credentialBackoff = 1ms;  // ten failures in well under a second

@@ -33,6 +33,9 @@ struct ServerConfig {
   bool failUdpInit = false;  // test switch: answer every datagram initialisation with a failure
   // Developer switch: the test-car request (436) places a car where the asker stands; off, it is ignored.
   bool testVehicles = false;
+  // The client's item templates (its resources folder): every grant must name one, else start() fails and
+  // logs which. Empty: not checked.
+  std::string clientTemplates;
   // Developer switch: MMO items (433) one session may place at once. The game's client places none; 0
   // refuses them all.
   std::size_t clientItemsPerSession = 0;
@@ -195,6 +198,10 @@ class GameServer {
   // before, never placed, or someone else's). Safe from any thread.
   bool takeRoomItem(std::string roomName, std::int32_t id, std::string prefabName);
   Store& store();
+  // A template name the server hands clients (a grant, a prize, a placed item) and where it comes from;
+  // start() checks them against the client's templates. Before start().
+  void declareGrant(std::string templateName, std::string where);
+  std::vector<std::pair<std::string, std::string>> grants() const;
   // The ledger of the loot the server vouches for (the claim handlers' own); none before it is made.
   std::shared_ptr<LootLedger> lootLedger() const;
 
