@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "gameserver_server/FeatureHandlers.h"
 #include "gameserver_server/GameServer.h"
 #include "gswire/Codec.h"
 #include <nlohmann/json.hpp>
@@ -162,9 +163,17 @@ void registerBuiltinHandlers(GameServer& server) {
   // Settings reply: client version, policy, apk version, quest giver levels, last login time and the
   // "|"-separated settings text of at least twenty fields; the third keeps the economy (market, crafting,
   // bounties) open.
-  server.onRequest(305, [](const Request& r) {
+  // Entry 15 names the crafting categories, those of the recipes the server holds ("0": none).
+  server.onRequest(305, [&server](const Request& r) {
+    std::vector<std::string> categories;
+    for (const std::string& name : server.store().keys("recipes"))
+      if (auto recipe = records::recipe(server.store(), name);
+          recipe && std::find(categories.begin(), categories.end(), recipe->category) == categories.end())
+        categories.push_back(recipe->category);
+    std::string crafting;
+    for (const std::string& c : categories) crafting += (crafting.empty() ? "" : ",") + c;
     std::string settings = "1";
-    for (int i = 1; i < 20; ++i) settings += i == 2 ? "|1" : "|0";
+    for (int i = 1; i < 20; ++i) settings += i == 2 ? "|1" : i == 15 && !crafting.empty() ? "|" + crafting : "|0";
     gs::Object a;
     a.putShort("a", 305).putTextArray("settings", {"1", "0", "1", "1,5,10", "0", settings}).putInt("cnt", 0);
     r.reply(std::move(a));

@@ -17,10 +17,17 @@ class GameServer;
 using SeedKind = std::function<bool(GameServer& server, const std::vector<std::string>& fields)>;
 using SeedKinds = std::map<std::string, SeedKind, std::less<>>;
 
+// A field that is a whole decimal number within [low, high].
+bool amountOf(const std::string& text, long long low, long long high, long long& amount);
+
 // "catalog|NAME|CURRENCY|PRICE", "money|USER|CURRENCY|AMOUNT", "questFee|QUEST|$|PRICE" and
 // "item|USER|ITEM|COUNT" (the item waits as a queued pickup the player's client applies when it enters the
 // world).
 void addCoreSeedKinds(SeedKinds& kinds);
+
+// "recipe|ITEM|CATEGORY|MATERIALS|LEVEL|TIER|CLASS|NODOWNSCALE", "forumCategory|NAME",
+// "dynamicOffer|STOREID|ITEM|CURRENCY|PRICE|RECORD" and "level|USER|LEVEL".
+void addEconomySeedKinds(SeedKinds& kinds);
 
 // Every kind the server knows.
 SeedKinds seedKinds();
