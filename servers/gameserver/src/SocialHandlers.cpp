@@ -195,9 +195,9 @@ struct State {
     // A full inbox loses its oldest message, so no sender can make the server keep without end.
     if (box.size() >= MAX_INBOX_MESSAGES) box.erase(box.begin());
     box.push_back(std::move(m));
-    // One alert waits at a time: alone in the queue it lights the phone, and reading the inbox takes it.
+    // One alert waits at a time: alone in the queue it lights the phone, and opening the inbox takes it. While
+    // it waits the client has been told already.
     if (queuedOfType(server.store(), to, INBOX_ALERT).empty()) server.queueActionMessage(to, INBOX_ALERT, "inbox");
-    else server.sendTo(to, gs::Object().putShort("a", 44));
   }
 
   // The newest unread message of that kind from that sender; none when there is none (or too old).
@@ -214,7 +214,7 @@ struct State {
     box.erase(std::remove_if(box.begin(), box.end(), [&](const Message& x) { return &x == m; }), box.end());
   }
 
-  // The bounty on target leaves the list; its reward goes to `to` (the hunter, or the placer taking it back).
+  // The bounty on target leaves the list; its reward goes to `to`, the hunter who claimed it.
   void endBounty(GameServer& server, const std::string& target, const std::string& to) {
     auto it = bounties.find(target);
     if (it == bounties.end()) return;
@@ -474,6 +474,10 @@ void registerFriends(GameServer& server, std::shared_ptr<State> st) {
   server.onRequest(30, [&server](const Request& r) {
     if (auto range = r.params.getLong("range")) {
       server.store().erase("actionMessage." + r.userName, actionMessageKey(*range));
+      // Id 0 is the inbox's own: it clears the alert when the player opens the inbox.
+      if (*range == 0)
+        for (const std::string& key : queuedOfType(server.store(), r.userName, INBOX_ALERT))
+          server.store().erase("actionMessage." + r.userName, key);
     }
     r.reply(reply(30));
   });
@@ -500,7 +504,7 @@ void registerFriends(GameServer& server, std::shared_ptr<State> st) {
     const Profile p = profileOf(server.store(), name);
     std::string bio = p.bio;
     cutUtf8(bio, MAX_BIO_BYTES);
-    a.putText("bio", bio).putInt("level", levelOf(server.store(), name)).putInt("tier", p.tier)
+    a.putText("bio", bio).putInt("level", p.level > 0 ? p.level : levelOf(server.store(), name)).putInt("tier", p.tier)
         .putInt("life", p.life).putInt("energy", p.energy).putInt("strength", p.strength).putInt("beatdowns", p.beatdowns)
         .putText("characterSettings", p.characterSettings);
     if (p.equipped) a.putText("equippedList", *p.equipped);
@@ -1110,14 +1114,7 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
   }, true);
   server.onRequest(102, [st, &server](const Request& r) {
     std::string target = text(r, "target");
-    auto bounty = st->bounties.find(target);
-    if (bounty == st->bounties.end()) return r.reply(reply(102).putText("status", "bountyGone"));
-    // The placer's own bounty, unclaimed: taken back, the reward returns.
-    if (bounty->second.placer == r.userName) {
-      st->endBounty(server, target, r.userName);
-      server.log("bounty on " + escapeForLog(target) + " withdrawn by " + escapeForLog(r.userName));
-      return r.reply(reply(102).putText("status", "bountyWithdrawn"));
-    }
+    if (!st->bounties.count(target)) return r.reply(reply(102).putText("status", "bountyGone"));
     auto room = st->lastRoom.find(target);
     if (room == st->lastRoom.end() || room->second.empty()) return r.reply(reply(102).putText("status", "userOffline"));
     gs::Object go = reply(102).putText("status", "1").putText("map", room->second).putText("dim", room->second);

@@ -1,9 +1,10 @@
 // What the stand-in server settles when one player beats another: the fight recorded for the statistics,
-// a duel's bets, a tournament's match and prize, a bounty's reward; and the bounty withdrawn, the inbox
-// alert queued once per waiting inbox, the level the server keeps.
+// a duel's bets, a tournament's match and prize, a bounty's reward; the inbox alert queued once per waiting
+// inbox, the level the server keeps.
 
 #include "Loopback.h"
 
+#include "gameserver_server/AccountHandlers.h"
 #include "gameserver_server/FeatureHandlers.h"
 #include "gswire/Codec.h"
 
@@ -160,7 +161,7 @@ TEST_F(Settlement, ATournamentNeedsTheLevelTheServerKeepsAndEndsWithAPaidWinner)
   EXPECT_EQ(texts(wins, "itemIds"), (std::vector<std::string>{"bob", "carl"}));
 }
 
-TEST_F(Settlement, ABountyPaysItsHunterOrGoesBackToItsPlacerAndEachRemovalIsQueued) {
+TEST_F(Settlement, ABountyPaysItsHunterAndLeavesTheListAndEachRemovalIsQueued) {
   Peer& alice = peer("alice");
   auto place = [&](const std::string& target) {
     return alice.ask(Object().putShort("a", 101).putText("target", target).putText("reason", "rude")
@@ -183,18 +184,6 @@ TEST_F(Settlement, ABountyPaysItsHunterOrGoesBackToItsPlacerAndEachRemovalIsQueu
   EXPECT_EQ(*alice.ask(Object().putShort("a", 102).putText("target", "bob")).getText("status"), "bountyGone");
   const Object hunts = alice.ask(Object().putShort("a", 73).putText("type", "killcount_").putText("typePrefix", "bounty_"));
   EXPECT_EQ(texts(hunts, "itemIds"), std::vector<std::string>{"carl"});
-
-  // carl places it on dora and takes it back; someone else's go request takes nothing back.
-  Peer& carl = peer("carl");
-  ASSERT_EQ(carl.ask(Object().putShort("a", 101).putText("target", "dora").putText("reason", "x")
-                         .putText("itemId", "alice,sn1,Bat").putInt("count", 1)).getInt("status"), 1);
-  EXPECT_EQ(*alice.ask(Object().putShort("a", 102).putText("target", "dora")).getText("status"), "userOffline");
-  EXPECT_EQ(texts(alice.ask(Object().putShort("a", 73).putText("type", "bounty_")), "itemIds").size(), 1u);
-  EXPECT_EQ(*carl.ask(Object().putShort("a", 102).putText("target", "dora")).getText("status"), "bountyWithdrawn");
-  EXPECT_EQ(records::itemCount(server->store(), "carl", "alice,sn1,Bat"), 1);
-  EXPECT_TRUE(texts(alice.ask(Object().putShort("a", 73).putText("type", "bounty_")), "itemIds").empty());
-  queue = carl.queued();
-  EXPECT_EQ(std::count_if(queue.begin(), queue.end(), [](const std::string& b) { return b.starts_with("Bat|1|"); }), 2);
 }
 
 TEST_F(Settlement, EachLetterOrRequestQueuesOneInboxAlertTheInboxTakesAndAnAcceptedFriendIsQueuedToTheAsker) {
@@ -215,6 +204,14 @@ TEST_F(Settlement, EachLetterOrRequestQueuesOneInboxAlertTheInboxTakesAndAnAccep
   // The next letter lights the phone again.
   alice.client.sendExtensionRequest("z", Object().putShort("a", 22).putText("toId", "bob").putText("subject", "again").putText("msgBody", "hello"));
   ASSERT_TRUE(bob.pumpUntil([&] { return queuedTypes("bob") == std::vector<std::int32_t>{3}; }));
+}
+
+TEST_F(Settlement, ANewAccountIsKnownToOtherPlayersLookUps) {
+  ASSERT_TRUE(servers::game::createAccount(*server, "ErinMay", ""));
+  const Object found = peer("alice").ask(Object().putShort("a", 100).putText("name", "erinmay"));
+  EXPECT_EQ(found.getBool("exist"), true);
+  EXPECT_EQ(*found.getText("actualName"), "ErinMay");
+  EXPECT_EQ(peer("alice").ask(Object().putShort("a", 23).putText("toId", "ErinMay")).getBool("status"), true);
 }
 
 }  // namespace
