@@ -54,6 +54,7 @@ void addCoreSeedKinds(SeedKinds& kinds) {
 SeedKinds seedKinds() {
   SeedKinds kinds;
   addCoreSeedKinds(kinds);
+  addSettingsSeedKinds(kinds);
   addEconomySeedKinds(kinds);
   return kinds;
 }

@@ -61,6 +61,28 @@ TEST(GameServerSeed, TheSettingsNameTheCategoriesOfTheRecipesHeld) {
   EXPECT_EQ(craftEntry(), "Weapons,Armor");  // the recipes' order by name: Bat, Cap, Helmet
 }
 
+TEST(GameServerSeed, SetsTheSettingsReplysEntriesAndFields) {
+  servers::game::GameServer server(serverConfig());
+  const auto before = records::settingsReply(server.store());
+  ASSERT_EQ(before.size(), 6u);
+  std::istringstream seed("settings|0|16\nsettings|1|2\nsettingsField|15|weapons,armor\n");
+  std::string error;
+  ASSERT_TRUE(servers::game::applySeed(server, seed, error)) << error;
+  const auto after = records::settingsReply(server.store());
+  EXPECT_EQ(after[0], "16");
+  EXPECT_EQ(after[1], "2");
+  EXPECT_EQ(after[2], before[2]);
+  std::vector<std::string> fields;
+  for (std::size_t at = 0, next; at <= after[5].size(); at = next + 1) {
+    next = after[5].find('|', at);
+    if (next == std::string::npos) next = after[5].size();
+    fields.push_back(after[5].substr(at, next - at));
+  }
+  ASSERT_EQ(fields.size(), 20u);
+  EXPECT_EQ(fields[15], "weapons,armor");
+  EXPECT_EQ(fields[18], "5");  // the stand-in's own NPC budget stays where the seed says nothing
+}
+
 TEST(GameServerSeed, StopsAtTheFirstLineNotUnderstood) {
   const struct {
     const char* text;
@@ -79,6 +101,9 @@ TEST(GameServerSeed, StopsAtTheFirstLineNotUnderstood) {
       {"dynamicOffer|s|Apple|gold|4|{}\n", "seed line 1 is not understood"},             // no such currency
       {"dynamicOffer|s|Apple|$|4|[]\n", "seed line 1 is not understood"},                // a record not an object
       {"level|ann|0\n", "seed line 1 is not understood"},
+      {"settings|5|x\n", "seed line 1 is not understood"},                       // the settings text is fields
+      {"settingsField|20|x\n", "seed line 1 is not understood"},                 // no such field
+      {"settingsField|-1|x\n", "seed line 1 is not understood"},
   };
   for (const auto& c : cases) {
     servers::game::GameServer server(serverConfig());
