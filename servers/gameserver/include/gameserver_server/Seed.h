@@ -25,15 +25,13 @@ bool amountOf(const std::string& text, long long low, long long high, long long&
 // world).
 void addCoreSeedKinds(SeedKinds& kinds);
 
-<<<<<<< HEAD
 // "recipe|ITEM|CATEGORY|MATERIALS|LEVEL|TIER|CLASS|NODOWNSCALE", "forumCategory|NAME",
 // "dynamicOffer|STOREID|ITEM|CURRENCY|PRICE|RECORD" and "level|USER|LEVEL".
 void addEconomySeedKinds(SeedKinds& kinds);
-=======
+
 // "settings|ENTRY|VALUE" (entries 0-4 of the settings reply) and "settingsField|FIELD|VALUE" (a field of its
 // settings text).
 void addSettingsSeedKinds(SeedKinds& kinds);
->>>>>>> main
 
 // Every kind the server knows.
 SeedKinds seedKinds();
