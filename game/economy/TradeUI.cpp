@@ -99,7 +99,11 @@ void TradeUI::onRefreshAnswer(bool timedOut, const gs::Object* answer) {
             return;
         }
         isCommitted = answer->getBool("isCommitted").value_or(false);
-        modCount = answer->getInt("modCount").value_or(modCount);
+        const int serverCount = answer->getInt("modCount").value_or(modCount);
+        // Any change to the trade clears every seal on the server, so a seal of ours from before it is gone,
+        // even when the partner has sealed again since.
+        if (!isCommitted || serverCount != modCount) committedByMe = false;
+        modCount = serverCount;
         if (isCommitted) {
             if (!committedByMe)
                 if (ZELText* label = waitingLabel.get()) label->setText(MessageUI::translate("finishTradeNow"));

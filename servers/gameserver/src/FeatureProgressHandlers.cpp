@@ -288,8 +288,10 @@ void registerProgressHandlers(GameServer& server) {
   // A level costs one of the player's name tags; the answer names the new level.
   answer(server, 77, [&store, &server](const Request& r) {
     if (!spendUpgradeItem(server, r.userName, 77)) return status(false, "noNameTag");
-    bump(store, r.userName, "level");
-    const std::string level = getText(store, scoped("stats", r.userName), "level").value_or("1");
+    // Every player starts at level 1, with no record yet.
+    const std::int32_t was = std::max(1, std::atoi(getText(store, scoped("stats", r.userName), "level").value_or("1").c_str()));
+    const std::string level = std::to_string(was + 1);
+    putText(store, scoped("stats", r.userName), "level", level);
     gs::Object o = status(true);
     o.putInt("level", std::atoi(level.c_str())).putText("msg", "You are now level " + level);
     return o;

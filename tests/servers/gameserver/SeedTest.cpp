@@ -29,6 +29,48 @@ TEST(GameServerSeed, NamesTheNpcsOfAnAreasSpawnData) {
   EXPECT_EQ(std::string(kept->begin(), kept->end()), "Gunman*1,Thug*2|3|15");
 }
 
+TEST(GameServerSeed, SetsRecipesForumCategoriesDynamicOffersAndLevels) {
+  servers::game::GameServer server(serverConfig());
+  std::istringstream seed("recipe|Cap|Armor|Scrap Item=2,Apple=1|3|1|Armor|1\nforumCategory|General\n"
+                          "dynamicOffer|streetVendor|Energy Drink|$|10|{\"saveItemList0count\":1}\ndynamicOffer||Apple|$|4|{}\n"
+                          "level|ann|4\n");
+  std::string error;
+  ASSERT_TRUE(servers::game::applySeed(server, seed, error)) << error;
+  const auto recipe = records::recipe(server.store(), "Cap");
+  ASSERT_TRUE(recipe);
+  EXPECT_EQ(recipe->category, "Armor");
+  EXPECT_EQ(recipe->materials, "Scrap Item=2,Apple=1");
+  EXPECT_EQ(recipe->level, 3);
+  EXPECT_EQ(recipe->itemClass, "Armor");
+  EXPECT_TRUE(recipe->noDownScale);
+  EXPECT_EQ(server.store().keys("forumCategory"), std::vector<std::string>{"General"});
+  EXPECT_EQ(server.store().keys("dynStore.streetVendor"), std::vector<std::string>{"Energy Drink"});
+  EXPECT_EQ(*server.store().get("stats.ann", "level"), gs::Bytes({'4'}));
+}
+
+TEST(GameServerSeed, TheSettingsNameTheCategoriesOfTheRecipesHeld) {
+  servers::game::GameServer server(serverConfig());
+  ASSERT_TRUE(server.start());
+  Peer peer(server);
+  ASSERT_TRUE(peer.connectAndLogin("ann"));
+  auto craftEntry = [&] {
+    const gs::Object a = peer.ask(gs::Object().putShort("a", 305));
+    const auto* settings = a.getTextArray("settings");
+    if (!settings || settings->size() < 6) return std::string("?");
+    std::vector<std::string> fields(1);
+    for (char c : (*settings)[5]) {
+      if (c == '|') fields.emplace_back();
+      else fields.back().push_back(c);
+    }
+    return fields.size() > 15 ? fields[15] : std::string("?");
+  };
+  EXPECT_EQ(craftEntry(), "0");
+  records::setRecipe(server.store(), "Cap", records::Recipe{"Armor", "Scrap Item=2", 1, 1, "Armor", false});
+  records::setRecipe(server.store(), "Bat", records::Recipe{"Weapons", "Scrap Item=3", 1, 1, "Weapon", false});
+  records::setRecipe(server.store(), "Helmet", records::Recipe{"Armor", "Scrap Item=4", 1, 1, "Armor", false});
+  EXPECT_EQ(craftEntry(), "Weapons,Armor");  // the recipes' order by name: Bat, Cap, Helmet
+}
+
 TEST(GameServerSeed, SetsTheSettingsReplysEntriesAndFields) {
   servers::game::GameServer server(serverConfig());
   const auto before = records::settingsReply(server.store());
@@ -66,6 +108,11 @@ TEST(GameServerSeed, StopsAtTheFirstLineNotUnderstood) {
       {"#\nmoney|ann|$\n", "seed line 2 is not understood"},                     // a field short
       {"spawnArea|Yard|Gunman*1|101|0\n", "seed line 1 is not understood"},    // too many at once
       {"spawnArea|Yard|Gunman,*2|2|0\n", "seed line 1 is not understood"},     // an entry without a name
+      {"recipe|Cap|Armor|Scrap Item|1|1|Armor|0\n", "seed line 1 is not understood"},   // a material without count
+      {"recipe|Cap|Armor|Scrap Item=2|0|1|Armor|0\n", "seed line 1 is not understood"},  // below level 1
+      {"dynamicOffer|s|Apple|gold|4|{}\n", "seed line 1 is not understood"},             // no such currency
+      {"dynamicOffer|s|Apple|$|4|[]\n", "seed line 1 is not understood"},                // a record not an object
+      {"level|ann|0\n", "seed line 1 is not understood"},
       {"settings|5|x\n", "seed line 1 is not understood"},                       // the settings text is fields
       {"settingsField|20|x\n", "seed line 1 is not understood"},                 // no such field
       {"settingsField|-1|x\n", "seed line 1 is not understood"},

@@ -17,6 +17,9 @@ class GameServer;
 using SeedKind = std::function<bool(GameServer& server, const std::vector<std::string>& fields)>;
 using SeedKinds = std::map<std::string, SeedKind, std::less<>>;
 
+// A field that is a whole decimal number within [low, high].
+bool amountOf(const std::string& text, long long low, long long high, long long& amount);
+
 // "catalog|NAME|CURRENCY|PRICE", "money|USER|CURRENCY|AMOUNT", "questFee|QUEST|$|PRICE" and
 // "item|USER|ITEM|COUNT" (the item waits as a queued pickup the player's client applies when it enters the
 // world).
@@ -25,6 +28,11 @@ void addCoreSeedKinds(SeedKinds& kinds);
 // "spawnArea|AREA|TEMPLATE*FACTOR,...|MAX|SECONDS": the NPCs the spawn data of that area lists (the
 // armed NPC and the fighters a journey meets), at most MAX at once, a new one every SECONDS.
 void addItemSeedKinds(SeedKinds& kinds);
+
+// "recipe|ITEM|CATEGORY|MATERIALS|LEVEL|TIER|CLASS|NODOWNSCALE", "forumCategory|NAME",
+// "dynamicOffer|STOREID|ITEM|CURRENCY|PRICE|RECORD" and "level|USER|LEVEL".
+void addEconomySeedKinds(SeedKinds& kinds);
+
 // "settings|ENTRY|VALUE" (entries 0-4 of the settings reply) and "settingsField|FIELD|VALUE" (a field of its
 // settings text).
 void addSettingsSeedKinds(SeedKinds& kinds);
