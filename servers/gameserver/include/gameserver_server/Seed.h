@@ -22,6 +22,10 @@ using SeedKinds = std::map<std::string, SeedKind, std::less<>>;
 // world).
 void addCoreSeedKinds(SeedKinds& kinds);
 
+// "quest|LEVEL|NAME|LOCATION|BOYS|GIRLS|MEN|WOMEN|ZOMBIES|STORY": an official quest of the generic givers,
+// approved; "questDoc|SCENE|TRACK|ID|DOCUMENT": one more quest document at the end of a giver's chain.
+void addQuestSeedKinds(SeedKinds& kinds);
+
 // Every kind the server knows.
 SeedKinds seedKinds();
 
