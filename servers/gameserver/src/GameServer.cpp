@@ -584,6 +584,7 @@ struct GameServer::Impl {
     out.putInt("s", s->id).putText("sn", s->name).putText("m", cut).putObject("p", params);
     send(it->second, out);
     if (it->second != s) send(s, out);  // the sender sees its own line echoed
+    log("private message from " + s->name + " to " + it->second->name);
   }
 
   void logRequest(const Session& s, std::int16_t code, const Object& p, std::size_t bytes) {
