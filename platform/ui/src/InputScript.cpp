@@ -363,7 +363,7 @@ void InputScriptPlayer::fail(const InputCommand& c, const std::string& why) {
 namespace {
 
 std::string markFile(const std::string& folder, const std::string& client, const std::string& mark) {
-    return folder + "/" + client + "." + mark;
+    return folder + "/" + client + "/" + mark;
 }
 
 } // namespace
@@ -458,8 +458,9 @@ void InputScriptPlayer::update() {
         if (!markFolder.empty()) {
             // Written under another name and renamed: a waiting client never sees half a mark.
             const std::string file = markFile(markFolder, clientName, c.text);
-            std::ofstream(file + ".new") << c.line << "\n";
             std::error_code ec;
+            std::filesystem::create_directories(markFolder + "/" + clientName, ec);
+            std::ofstream(file + ".new") << c.line << "\n";
             std::filesystem::rename(file + ".new", file, ec);
             if (ec) {
                 fail(c, "cannot write " + file + ": " + ec.message());

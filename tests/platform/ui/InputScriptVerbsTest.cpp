@@ -212,7 +212,7 @@ TEST_F(InputScriptVerbs, AfterWaitsForAnotherClientsMarkAndNamesWhatNeverCame) {
     EXPECT_FALSE(player->finished());
     engine.runUntil([&] { return engine.quitRequested(); }, 3, 0.1);
     EXPECT_FALSE(player->failed());
-    EXPECT_TRUE(fs::exists(marks.path / "alice.done"));
+    EXPECT_TRUE(fs::exists(marks.path / "alice" / "done"));
     engine.runFor(0.3, 0.1);
     EXPECT_TRUE(other.finished());
     EXPECT_FALSE(other.failed());

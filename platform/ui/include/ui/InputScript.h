@@ -88,7 +88,7 @@ public:
     // Actions "do" can run, by name, with the command's argument (empty when none).
     std::map<std::string, std::function<bool(const std::string&)>, std::less<>> actions;
 
-    // The journey's shared folder of reached marks ("<client>.<mark>" files) and this client's name there;
+    // The journey's shared folder of reached marks ("<client>/<mark>" files) and this client's name there;
     // without a folder "mark" only logs and "after" fails.
     std::string markFolder;
     std::string clientName;
