@@ -55,6 +55,7 @@ void addCoreSeedKinds(SeedKinds& kinds) {
 SeedKinds seedKinds() {
   SeedKinds kinds;
   addCoreSeedKinds(kinds);
+  addQuestSeedKinds(kinds);
   addItemSeedKinds(kinds);
   addSettingsSeedKinds(kinds);
   addEconomySeedKinds(kinds);

@@ -409,6 +409,24 @@ TEST_F(StoreLoopback, AQuestsMoneyRequirementIsPaidThroughTheServer) {
     }
 }
 
+// The shipped locker keeper asks the rent the server charges for it without any seed.
+TEST_F(StoreLoopback, TheShippedLockerRentIsTheFeeTheServerTakes) {
+    engine::GameObject* keeper = game::ZELUtil::instantiate("LockerKeeper");
+    ASSERT_NE(keeper, nullptr);
+    auto* giver = keeper->getComponent<game::QuestGiverWithAcceptanceRequirements>();
+    ASSERT_TRUE(giver && giver->quests.size() == 1u);
+    auto* rent = dynamic_cast<game::QuestWithPostAcceptReq*>(giver->quests[0].get());
+    ASSERT_TRUE(rent && rent->needsMoney);
+    giver->player = engine::Ref<game::PlayerAttackComponent>(player);
+    giver->currentQuest = engine::Ref<game::Quest>(rent);
+    const std::int64_t before = records::money(server->store(), "alice", "$");
+    giver->acceptQuest();
+    ASSERT_TRUE(pumpUntil([&] { return !giver->isPayingFee(); }));
+    flush();
+    EXPECT_EQ(records::money(server->store(), "alice", "$"), before - rent->requiredCountOfObject);
+    EXPECT_TRUE(log.contains("quest accepted: Locker Rent"));
+}
+
 // A player whose records are full: the server keeps nothing more and takes no money.
 class FullRecords : public StoreLoopback {
 protected:

@@ -4,6 +4,8 @@
 #include "gameserver_server/FeatureHandlers.h"
 #include "gameserver_server/Seed.h"
 
+#include <nlohmann/json.hpp>
+
 #include <sstream>
 
 using namespace loopback;
@@ -17,6 +19,34 @@ TEST(GameServerSeed, SetsPricesWalletsAndWaitingItems) {
   std::string error;
   ASSERT_TRUE(servers::game::applySeed(server, seed, error)) << error;
   EXPECT_EQ(records::money(server.store(), "ann", "$"), 500);
+}
+
+TEST(GameServerSeed, HoldsOfficialQuestsAndAppendsQuestDocumentsToAChain) {
+  servers::game::GameServer server(serverConfig());
+  std::istringstream seed(
+      "quest|1|Hall Sweep|Clubhouse|2|0|0|0|1|Clear the hall of troublemakers.\n"
+      "questDoc|Clubhouse|main|story/c_1|{\"questName\":\"One\",\"note\":\"a|b\"}\n"
+      "questDoc|Clubhouse|main|story/c_2|{\"questName\":\"Two\"}\n");
+  std::string error;
+  ASSERT_TRUE(servers::game::applySeed(server, seed, error)) << error;
+  auto text = [&](const char* scope, const char* key) {
+    auto b = server.store().get(scope, key);
+    return b ? std::string(b->begin(), b->end()) : std::string();
+  };
+  const auto quest = nlohmann::json::parse(text("quest", "1"));
+  EXPECT_EQ(quest.value("name", ""), "Hall Sweep");
+  EXPECT_TRUE(quest.value("official", false));
+  EXPECT_TRUE(quest.value("approved", false));
+  EXPECT_EQ(quest.value("boys", 0), 2);
+  EXPECT_EQ(quest.value("zombies", 0), 1);
+  EXPECT_EQ(text("questDoc", "Clubhouse|main"),
+            "story/c_1|{\"questName\":\"One\",\"note\":\"a|b\"}\nstory/c_2|{\"questName\":\"Two\"}");
+  // The same name twice, a count beyond the cap, a level of 0, a document that is no JSON object.
+  for (const char* bad : {"quest|1|Hall Sweep|Clubhouse|1|0|0|0|0|s\n", "quest|1|Other|Clubhouse|51|0|0|0|0|s\n",
+                          "quest|0|Other|Clubhouse|1|0|0|0|0|s\n", "questDoc|Clubhouse|main|story/c_3|[1]\n"}) {
+    std::istringstream line(bad);
+    EXPECT_FALSE(servers::game::applySeed(server, line, error)) << bad;
+  }
 }
 
 TEST(GameServerSeed, NamesTheNpcsOfAnAreasSpawnData) {
