@@ -27,6 +27,8 @@ TEST(GameServerSeed, NamesTheNpcsOfAnAreasSpawnData) {
   const auto kept = server.store().get("spawnArea", "Yard");
   ASSERT_TRUE(kept);
   EXPECT_EQ(std::string(kept->begin(), kept->end()), "Gunman*1,Thug*2|3|15");
+}
+
 TEST(GameServerSeed, SetsTheSettingsReplysEntriesAndFields) {
   servers::game::GameServer server(serverConfig());
   const auto before = records::settingsReply(server.store());
