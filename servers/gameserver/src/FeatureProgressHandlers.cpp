@@ -31,6 +31,14 @@ bool owns(const Store& store, std::string_view user, std::string_view sn) {
   return !sn.empty() && getText(store, scoped("inv", user), sn).has_value();
 }
 
+// An id-less home's room is its scene ("Suite0..." without "_") and "_" + its owner's name, which may
+// itself hold "_": the owner is everything after the first "_", compared whole.
+bool idlessHome(std::string_view room) { return room.starts_with("Suite0"); }
+bool ownsIdlessHomeRoom(std::string_view room, std::string_view user) {
+  const std::size_t bar = room.find('_');
+  return idlessHome(room) && bar != std::string_view::npos && !user.empty() && room.substr(bar + 1) == user;
+}
+
 std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
   return text;
@@ -51,6 +59,11 @@ constexpr std::int32_t AD_REWARD_MAX_TOKENS = 15;
 // A home layout is kept per home; far above what a furnished home needs.
 constexpr std::size_t MAX_LAYOUT_BYTES = 2u * 1024u * 1024u;
 const char* const REWARD_ITEM = "VIP Token";
+// A registered suite or building sells for this many VIP tokens as the item of this template.
+constexpr std::int64_t HOME_PRICE = 500;
+const char* const HOME_CURRENCY = "VIPs";
+const char* const HOME_ITEM = "House";
+constexpr std::size_t MAX_HOME_ID = 64;
 
 constexpr std::int16_t PET_TRAINING = 85;
 constexpr std::int32_t PICKUP_ITEM = 5;
@@ -390,12 +403,35 @@ void registerProgressHandlers(GameServer& server) {
     if (!getText(store, "suite", *id)) putText(store, "suite", *id, *scene + "|" + *building + "|");
     putText(store, "location", r.userName, "suite|" + *id);
   });
-  server.onRequest(404, [&store](const Request& r) {
+  // A home the server knows (a registered suite or building), not yet owned, for its price in VIP tokens
+  // taken here: the client only checks the wallet it shows. The item comes as a queued pickup.
+  server.onRequest(404, [&store, &server](const Request& r) {
     const std::string* id = r.params.getText("id");
-    if (!id || getText(store, "realEstate", *id)) return;  // taken homes stay their owner's
-    std::string sn = r.userName + ",home," + *id;
+    auto refuse = [&](std::string_view why) {
+      server.log("home purchase refused: " + escapeForLog(id ? *id : "") + " for " + escapeForLog(r.userName) + ": " +
+                 std::string(why));
+    };
+    if (!id || id->empty() || id->size() > MAX_HOME_ID) return refuse("bad id");
+    if (getText(store, "realEstate", *id)) return refuse("owned");  // taken homes stay their owner's
+    std::string scene;
+    if (auto suite = getText(store, "suite", *id)) scene = split(*suite, '|')[0];
+    else if (auto building = getText(store, "building", *id)) scene = split(*building, '|')[0];
+    if (scene.empty()) return refuse("unknown home");
+    const std::int64_t wallet = records::money(store, r.userName, HOME_CURRENCY);
+    if (wallet < HOME_PRICE) return refuse("not enough tokens");
+    records::setMoney(store, r.userName, HOME_CURRENCY, wallet - HOME_PRICE);
+    const std::string sn = r.userName + ",home," + *id;
     records::setRealEstate(store, *id, r.userName, sn);
-    records::giveItem(store, r.userName, sn, "House", 1);
+    records::giveItem(store, r.userName, sn, HOME_ITEM, 1);
+    nlohmann::json record;
+    record["saveItemList0sn"] = sn;
+    record["saveItemList0count"] = 1;
+    record["saveItemList0id"] = *id;
+    record["saveItemList0scene"] = scene;
+    server.queueActionMessage(r.userName, PICKUP_ITEM, std::string(HOME_ITEM) + "|1|" + record.dump());
+    queueCurrencyChange(server, r.userName, HOME_CURRENCY, -HOME_PRICE);
+    server.log("home " + escapeForLog(*id) + " (" + escapeForLog(scene) + ") sold to " + escapeForLog(r.userName) +
+               " for " + std::to_string(HOME_PRICE) + " VIP tokens");
   });
   answer(server, 405, [&store](const Request& r) {
     const std::string* id = r.params.getText("id");
@@ -411,8 +447,7 @@ void registerProgressHandlers(GameServer& server) {
     return loc ? split(*loc, '|').back() : std::string();
   };
   answer(server, 53, [&store, homeOf](const Request& r) {
-    const bool idlessHome = r.roomName.starts_with("Suite0");
-    auto layout = store.get("furniture", idlessHome ? r.roomName : homeOf(r.userName));
+    auto layout = store.get("furniture", idlessHome(r.roomName) ? r.roomName : homeOf(r.userName));
     gs::Object o;
     o.putBytes("furnituresString", layout.value_or(gs::Bytes{}));
     return o;
@@ -422,8 +457,11 @@ void registerProgressHandlers(GameServer& server) {
   server.onRequest(52, [&server, &store, homeOf](const Request& r) {
     const gs::Bytes* layout = r.params.getBytes("furnituresString");
     if (!layout || layout->size() > MAX_LAYOUT_BYTES) return;
-    const bool idlessHome = r.roomName.starts_with("Suite0") && r.roomName.ends_with("_" + r.userName);
-    if (idlessHome) {
+    if (idlessHome(r.roomName) && !ownsIdlessHomeRoom(r.roomName, r.userName)) {
+      server.log("layout of " + escapeForLog(r.roomName) + " refused: " + escapeForLog(r.userName) + " is not its owner");
+      return;
+    }
+    if (idlessHome(r.roomName)) {
       // One id-less layout per owner, kept under its room for visitors who come later.
       auto before = getText(store, "idlessHome", r.userName);
       if (before && *before != r.roomName) store.erase("furniture", *before);
