@@ -76,6 +76,11 @@ void Collider::onDisable() { unregister(); }
 void Collider::onDestroy() { unregister(); }
 
 void Collider::unregister() {
+    // A collider never attached to an object (a probe of a template's kinds) has no engine to leave.
+    if (Object::id().isNull()) {
+        WorldSystems::release(this);
+        return;
+    }
     if (WorldSystems* w = WorldSystems::find(&engine())) {
         w->physics.removeCollider(id_);
         w->colliders.remove(this);
