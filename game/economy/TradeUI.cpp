@@ -165,11 +165,12 @@ void TradeUI::showOptions() {
         std::vector<GenericListItem*> rows;
         const std::pair<const char*, void (TradeUI::*)()> choices[] = {{"Add Item", &TradeUI::onAddItem},
                                                                        {"Accept Trade", &TradeUI::onAcceptTrade}};
-        for (const auto& [label, action] : choices) {
+        for (const auto& choice : choices) {
+            const auto action = choice.second;  // a copy a lambda can capture (clang 14 takes no bindings)
             auto* row = ZELUtil::instantiate<ButtonListItem>("ButtonListItem");
             if (!row) continue;
             row->setOwnerUI(listUI);
-            row->setLabel(label, [self, list, action] {
+            row->setLabel(choice.first, [self, list, action] {
                 if (GenericListUI* l = list.get()) l->closeAndReOpenPreviousUI();
                 ZELUtil* util = ZELUtil::getInstance();
                 if (!util) return;
