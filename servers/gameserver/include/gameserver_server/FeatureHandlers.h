@@ -12,6 +12,9 @@
 
 namespace servers::game {
 
+// The fields of the settings reply's settings text.
+constexpr int MIN_SETTINGS_FIELDS = 20;
+
 class GameServer;
 class Store;
 
@@ -38,6 +41,11 @@ void unlockFromTrade(Store& store, std::string_view user, std::string_view sn);
 bool inOpenTrade(const Store& store, std::string_view user, std::string_view sn);
 void unlockAllTrades(Store& store);  // at start: no trade is open yet
 void setStoreArticle(Store& store, std::string_view name, std::string_view currency, std::int32_t price);
+// The settings reply (request 305): entries 0-4 (newest client version, update policy, newest application
+// version, quest-giver levels, login time) and the fields of its "|"-separated settings text.
+void setSettingEntry(Store& store, int index, std::string_view value);
+void setSettingField(Store& store, int index, std::string_view value);
+std::vector<std::string> settingsReply(const Store& store);
 // A player's fight counts as the profile answers them (wins, losses and ranks of each fight kind).
 void setKillDieCounts(Store& store, std::string_view user, const std::vector<std::int64_t>& counts);
 std::vector<std::int64_t> killDieCounts(const Store& store, std::string_view user);
