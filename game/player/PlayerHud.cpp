@@ -122,8 +122,7 @@ void PlayerAttackComponent::setTarget(AttackComponent* fighter) {
 }
 
 void PlayerAttackComponent::addRage(float amount) {
-    // The effect keeps rage from being gained near a target; a move's cost is spent all the same.
-    if (rageEffect == 12 && amount > 0)
+    if (rageEffect == 12)
         if (AttackComponent* opponent = getTarget();
             opponent && glm::distance(getMyTransformForMoving().position(), opponent->getMyTransformForMoving().position()) < 50.0f)
             return;
