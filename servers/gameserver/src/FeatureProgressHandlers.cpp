@@ -791,6 +791,7 @@ std::vector<std::string> grantedItemNames() {
   for (std::int16_t code : {78, 79, 80, 455}) names.emplace_back(feature::statGrant(code));
   for (const std::string& prize : feature::WHEEL_PRIZES)
     if (!prize.starts_with("$")) names.push_back(prize);
+  names.emplace_back("Clan Badge");  // given to each member who joins a clan (SocialHandlers.cpp)
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
   return names;
