@@ -482,6 +482,7 @@ void registerEconomyHandlers(GameServer& server) {
     const std::string* name = r.params.getText("itemName");
     std::int32_t count = r.params.getInt("count").value_or(0);
     if (!sn || !name || !validCount(count)) return status(false, "badRequest");
+    if (records::inOpenTrade(store, r.userName, *sn)) return status(false, "inTrade");
     auto item = ownedForSale(store, r.userName, *sn, *name);
     if (!item || item->count < count) return status(false, "notOwner");
     auto a = article(store, item->name);
@@ -568,6 +569,7 @@ void registerEconomyHandlers(GameServer& server) {
     if (listed.size() >= MAX_LISTINGS_PER_STORE) return status(false, "auctionFull");
     if (std::find(listed.begin(), listed.end(), *sn) != listed.end()) return status(false, "alreadyListed");
     std::string inv = scoped("inv", r.userName);
+    if (records::inOpenTrade(store, r.userName, *sn)) return status(false, "inTrade");
     auto item = name ? ownedForSale(store, r.userName, *sn, *name) : findItem(store, inv, *sn);
     if (!item || item->count < count) return status(false, "notOwner");
     std::size_t own = 0;
@@ -609,6 +611,7 @@ void registerEconomyHandlers(GameServer& server) {
     std::int32_t count = r.params.getInt("count").value_or(0);
     if (!sn || !validCount(count)) return status(false, "badRequest");
     std::string inv = scoped("inv", r.userName), storage = scoped("storage", r.userName);
+    if (records::inOpenTrade(store, r.userName, *sn)) return status(false, "inTrade");
     auto item = findItem(store, inv, *sn);
     if (!item) item = bindClientSerial(store, r.userName, *sn, count);
     if (!item || item->count < count) return status(false, "notOwner");
@@ -697,6 +700,7 @@ void registerEconomyHandlers(GameServer& server) {
     const std::string* i = r.params.getText("i");
     std::int32_t count = r.params.getInt("c").value_or(0);
     if (!p || !i || *p == *i || !validCount(count)) return;
+    if (records::inOpenTrade(store, r.userName, *i) || records::inOpenTrade(store, r.userName, *p)) return;
     std::string inv = scoped("inv", r.userName);
     auto present = findItem(store, inv, *p);
     auto item = findItem(store, inv, *i);

@@ -49,8 +49,19 @@ class SpawnAndNpcLoot : public ::testing::Test {
     return Object().putShort("a", 415).putText("npc", "Thug").putText("killer", killer).putInt("npcLvl", 3)
         .putFloatArray("pos", {1, 2, 3}).putText("sector", "Town");
   }
-  static Object death(std::int32_t id) {
-    return Object().putShort("a", 118).putBool("g", true).putShort("t", 6).putInt("id", id).putFloatArray("aoi", {0, 0, 0});
+  static Object death(std::int32_t id, const std::string& killer = "dora") {
+    return Object().putShort("a", 118).putBool("g", true).putShort("t", 6).putInt("id", id).putText("killer", killer)
+        .putFloatArray("aoi", {0, 0, 0});
+  }
+  // The controller's own NPC: a spawn list answered, then its first announcement.
+  void spawn(Peer& p, std::int32_t id) {
+    p.ask(Object().putShort("a", 414).putText("id", "Fields"));
+    p.toRoom(Object().putShort("a", 411).putBool("g", true).putShort("t", 5).putInt("id", id).putInt("lvl", 3)
+                 .putText("objN", "Thug").putFloatArray("aoi", {0, 0, 0}).putFloatArray("rot", {0, 0, 0, 1}));
+  }
+  static Object hit(std::int32_t id, const std::string& by) {
+    return Object().putShort("a", 122).putBool("g", true).putShort("t", 6).putInt("id", id).putFloat("health", 1)
+        .putFloat("maxHealth", 10).putText("atk1", by).putFloatArray("aoi", {0, 0, 0});
   }
 
   std::mutex mutex;
@@ -91,7 +102,8 @@ TEST_F(SpawnAndNpcLoot, EachAreaGetsTheListOfItsRecord) {
 }
 
 TEST_F(SpawnAndNpcLoot, NpcLootFollowsARelayedDeathOfTheReportersOwnNpcOnce) {
-  // Carl controls NPC 5.
+  // Carl controls NPC 5, which he spawned and announced.
+  spawn(*carl, 5);
   carl->toRoom(Object().putShort("a", 121).putInt("id", 5).putText("objN", "Thug"));
   ASSERT_TRUE(carl->pumpUntil([&] { return !carl->answers(121).empty(); }));
   ASSERT_TRUE(carl->answers(121)[0].params->getBool("good").value_or(false));
@@ -107,6 +119,7 @@ TEST_F(SpawnAndNpcLoot, NpcLootFollowsARelayedDeathOfTheReportersOwnNpcOnce) {
   }();
   EXPECT_EQ(ledger->unclaimed("dora"), 0u);
 
+  carl->toRoom(hit(5, "dora"));
   carl->toRoom(death(5));
   carl->toRoom(loot("zed"));  // nobody of that name in the room: the death stays unspent
   ASSERT_TRUE(logged("npc loot for zed, who is not in the room"));
