@@ -208,12 +208,14 @@ struct NpcCredit {
   int level;
 };
 
-// An NPC the server saw announced from a spawn it answered.
+// An NPC the server knows in a room: from its first announcement, or from a request for control of an id
+// it did not know (a client's own NPC). Only one announced from a spawn the server answered is vouched for.
 struct Npc {
   std::int32_t controller = 0;  // session id; 0 when its controller left
   std::int32_t announcer = 0;
   std::string objName;
   int level = 0;
+  bool vouched = false;  // its death may pay its killer and leave drops
   Clock::time_point lastSeen;
   std::set<std::string> hitters;  // players its controller reported hitting it by name
   bool playerHit = false;         // its controller reported a player's hit
@@ -799,10 +801,11 @@ struct GameServer::Impl {
     }
   }
 
-  // The NPCs a room holds, as their controllers report them: a fresh id announced (411) by a session the
-  // server answered a spawn list or quest is that session's NPC; its controller's health reports (122) say a
-  // player (or the named one) hit it; its controller's death notice (118) ends it once and, when it names a
-  // killer in the room after such a hit, leaves the controller one loot report. False: the message is refused, not relayed.
+  // The NPCs a room holds, as their controllers report them: a fresh id announced (411) is the announcer's
+  // NPC, vouched for when the server answered that session a spawn list or quest; its controller's health
+  // reports (122) say a player (or the named one) hit it; its controller's death notice (118) ends it once.
+  // The death of a vouched NPC hands its drops to the loot ledger and, when it names a killer in the room
+  // after such a hit, leaves the controller one loot report. False: the message is refused, not relayed.
   bool noteNpc(const SessionPtr& s, std::int16_t code, const Object& p) {
     if (code != ACTION_ANNOUNCE_NETWORKED_NPC && code != ACTION_ANNOUNCE_AI_HEALTH && code != ACTION_ANNOUNCE_AI_DIE)
       return true;
@@ -821,20 +824,11 @@ struct GameServer::Impl {
         refusal(s->name, "npc", "npc " + std::to_string(*id) + " announced by " + s->name + " after its death");
         return false;
       }
-      const std::size_t own = std::count_if(room.npcs.begin(), room.npcs.end(),
-                                            [&](const auto& kv) { return kv.second.announcer == s->id; });
-      if (!s->spawnsAnswered || own >= MAX_LIVE_NPCS_PER_SESSION || room.npcs.size() >= MAX_NPCS_PER_ROOM) {
-        refusal(s->name, "npc", "npc " + std::to_string(*id) + " announced by " + s->name +
-                                     (s->spawnsAnswered ? " over its share of live NPCs" : " without a spawn it was answered"));
+      const std::string* objN = p.getText("objN");
+      if (!addNpc(s, *id, objN, p.getInt("lvl"), s->spawnsAnswered)) {
+        refusal(s->name, "npc", "npc " + std::to_string(*id) + " announced by " + s->name + " over its share of live NPCs");
         return true;  // shown to others all the same; it earns nothing
       }
-      const std::string* objN = p.getText("objN");
-      Npc npc;
-      npc.controller = npc.announcer = s->id;
-      npc.objName = objN ? objN->substr(0, MAX_ITEM_TEMPLATE_NAME) : std::string();
-      npc.level = std::clamp(p.getInt("lvl").value_or(0), 0, 1000);
-      npc.lastSeen = now;
-      room.npcs.emplace(*id, std::move(npc));
       if (room.announcedNpcs.size() < MAX_LOGGED_NPCS && room.announcedNpcs.insert(*id).second)
         log("npc " + std::to_string(*id) + " " + (objN ? *objN : std::string()) + " announced by " + s->name);
       return true;
@@ -865,25 +859,49 @@ struct GameServer::Impl {
       room.deadNpcs.erase(room.deadOrder.front());
       room.deadOrder.pop_front();
     }
+    if (!npc.vouched) {
+      refusal(s->name, "npc", "death of npc " + std::to_string(*id) + " earns nothing: never announced from a spawn " +
+                                  s->name + " was answered");
+      return true;
+    }
     const std::string* killer = p.getText("killer");
+    const bool killerHere =
+        killer && std::any_of(room.users.begin(), room.users.end(), [&](const SessionPtr& u) { return u->name == *killer; });
+    const bool credited = killerHere && (npc.hitters.count(*killer) || npc.playerHit);
     if (loot) {
-      // The drops clients leave where it died (a zombie's drool, a quest's name tag) are vouched for here.
+      // The drops clients leave where it died (a zombie's drool for everyone here, a quest's name tag for the
+      // killer who hit it) are vouched for here.
       NpcDeath death;
       death.roomName = room.name;
       death.kind = npc.objName;
-      if (killer) death.killer = *killer;
+      if (credited) death.killer = *killer;
       for (const SessionPtr& u : room.users) death.present.push_back(u->name);
       loot->npcDied(death);
     }
-    const bool killerHere =
-        killer && std::any_of(room.users.begin(), room.users.end(), [&](const SessionPtr& u) { return u->name == *killer; });
-    if (!killerHere || !(npc.hitters.count(*killer) || npc.playerHit)) {
+    if (!credited) {
       refusal(s->name, "npc", "death of npc " + std::to_string(*id) + " earns nothing: " +
                                   (killerHere ? *killer + " was never reported hitting it" : std::string("no killer in the room")));
       return true;
     }
     s->npcDeaths.push_back(NpcCredit{*id, npc.objName, *killer, npc.level});
     if (s->npcDeaths.size() > MAX_PENDING_NPC_DEATHS) s->npcDeaths.pop_front();
+    return true;
+  }
+
+  // A fresh NPC of the session's in its room, within the session's and the room's share; false when over it.
+  bool addNpc(const SessionPtr& s, std::int32_t id, const std::string* objN, std::optional<std::int32_t> level,
+              bool vouched) {
+    Room& room = *s->room;
+    const std::size_t own = std::count_if(room.npcs.begin(), room.npcs.end(),
+                                          [&](const auto& kv) { return kv.second.announcer == s->id; });
+    if (own >= MAX_LIVE_NPCS_PER_SESSION || room.npcs.size() >= MAX_NPCS_PER_ROOM) return false;
+    Npc npc;
+    npc.controller = npc.announcer = s->id;
+    npc.objName = objN ? objN->substr(0, MAX_ITEM_TEMPLATE_NAME) : std::string();
+    npc.level = std::clamp(level.value_or(0), 0, 1000);
+    npc.vouched = vouched;
+    npc.lastSeen = Clock::now();
+    room.npcs.emplace(id, std::move(npc));
     return true;
   }
 
@@ -1359,8 +1377,9 @@ GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this
     }
     d.joinRoom(s, *rn);
   });
-  // One controller per NPC the server saw announced and alive: its controller keeps it, and once the
-  // controller left, the first to ask gets it, with the NPC's fields echoed.
+  // One controller per live NPC: its controller keeps it, and once the controller left, the first to ask gets
+  // it, with the NPC's fields echoed. An id the room does not know becomes the asker's own NPC, never vouched
+  // for: control alone earns nothing.
   onRequest(ACTION_REQ_AI, [&d](const Request& r) {
     auto s = d.sessions.at(r.userId);
     auto id = r.params.getInt("id");
@@ -1368,9 +1387,16 @@ GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this
     Object a;
     a.putShort("a", ACTION_REQ_AI).putInt("id", *id);
     auto it = s->room->npcs.find(*id);
-    if (it == s->room->npcs.end() || (it->second.controller != 0 && it->second.controller != s->id)) {
-      if (it == s->room->npcs.end())
-        d.refusal(s->name, "npc", "control of npc " + std::to_string(*id) + " refused to " + s->name + ": not a live npc");
+    if (it == s->room->npcs.end()) {
+      const bool dead = s->room->deadNpcs.count(*id) > 0;
+      if (dead || !d.addNpc(s, *id, r.params.getText("objN"), r.params.getInt("lvl"), false)) {
+        d.refusal(s->name, "npc", "control of npc " + std::to_string(*id) + " refused to " + s->name +
+                                      (dead ? ": it died" : ": over its share of live NPCs"));
+        a.putBool("good", false);
+        return r.reply(std::move(a));
+      }
+      it = s->room->npcs.find(*id);
+    } else if (it->second.controller != 0 && it->second.controller != s->id) {
       a.putBool("good", false);
       return r.reply(std::move(a));
     }

@@ -39,7 +39,9 @@ class CheatingClients : public ::testing::Test {
     p.world = &world;
     world.push_back(&p);
     EXPECT_TRUE(p.connectAndLogin(name)) << name;
-    if (!room.empty()) EXPECT_TRUE(p.join(room)) << name;
+    if (!room.empty()) {
+      EXPECT_TRUE(p.join(room)) << name;
+    }
     return p;
   }
   bool logged(const std::string& text) {
@@ -169,18 +171,23 @@ TEST_F(CheatingClients, OnlyAnNpcTheServerSawSpawnedAndHitPaysItsDeathOnce) {
     p.ask(Object().putShort("a", 57).putText("name", "x"));
   };
 
-  // Fabricated: control of a fresh id, its death and its loot, with no spawn answered.
-  const Object control = eve.ask(Object().putShort("a", 121).putInt("id", 41).putText("objN", "Thug"), true);
-  EXPECT_EQ(control.getBool("good"), false);
+  // Fabricated: the death of an id never seen; control of a fresh id (granted: a client's own NPC) hit and
+  // killed; an NPC announced without a spawn answered, hit and killed; each with its loot report.
+  eve.toRoom(death(40, "eve"));
+  eve.toRoom(lootReport("eve"));
+  const Object control = eve.ask(Object().putShort("a", 121).putInt("id", 41).putText("objN", "Zombie"), true);  // no drool either
+  EXPECT_EQ(control.getBool("good"), true);
+  eve.toRoom(health(41));
   eve.toRoom(death(41, "eve"));
   eve.toRoom(lootReport("eve"));
-  eve.toRoom(announce(42, 30));  // announced without a spawn answered
+  eve.toRoom(announce(42, 30));
   eve.toRoom(health(42));
   eve.toRoom(death(42, "eve"));
   eve.toRoom(lootReport("eve"));
   settle(eve);
-  ASSERT_TRUE(logged("death of npc 41 from eve refused: never announced")) << allLines();
-  ASSERT_TRUE(logged("npc 42 announced by eve without a spawn it was answered"));
+  ASSERT_TRUE(logged("death of npc 40 from eve refused: never announced")) << allLines();
+  ASSERT_TRUE(logged("death of npc 41 earns nothing: never announced from a spawn eve was answered"));
+  ASSERT_TRUE(logged("death of npc 42 earns nothing: never announced from a spawn eve was answered"));
   EXPECT_TRUE(logged("loot claim of eve refused: npc loot without a relayed death: Thug"));
   EXPECT_EQ(ledger->unclaimed("eve"), 0u);
 

@@ -475,15 +475,6 @@ TEST_F(GameServerLoopback, OneControllerPerNpcUntilItDiesOrLeaves) {
   Object req;
   req.putShort("a", 121).putInt("id", 5).putInt("lvl", 3).putText("objN", "Rat").putFloatArray("pos", {1, 2, 3});
   req.putBool("isQuestDrop", false);
-  // Alice spawned and announced it; only an NPC the server saw announced is anyone's to control.
-  bob->toRoom(req);
-  ASSERT_TRUE(bob->pumpUntil([&] { return !bob->answers(121).empty(); }));
-  EXPECT_EQ(bob->answers(121)[0].params->getBool("good"), false);
-  bob->events.clear();
-  alice->client.sendExtensionRequest("z", Object().putShort("a", 414).putText("id", "Fields"));
-  ASSERT_TRUE(alice->pumpUntil([&] { return !alice->answers(414).empty(); }));
-  alice->toRoom(Object().putShort("a", 411).putBool("g", true).putShort("t", 5).putInt("id", 5).putInt("lvl", 3)
-                    .putText("objN", "Rat").putFloatArray("aoi", {1, 2, 3}).putFloatArray("rot", {0, 0, 0, 1}));
   alice->toRoom(req);
   ASSERT_TRUE(alice->pumpUntil([&] { return !alice->answers(121).empty(); }));
   bob->toRoom(req);
