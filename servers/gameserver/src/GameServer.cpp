@@ -141,8 +141,8 @@ struct Bucket {
     return true;
   }
 };
-// Password checks of one account, whoever asks: a steady rate, never a lock-out that grows with everyone's
-// failures, so that a guesser elsewhere slows the owner down by a second or so at most.
+// Password checks of one account from addresses that failed before: a steady rate shared among them, never
+// a lock-out that grows with everyone's failures.
 constexpr double ACCOUNT_CHECK_BURST = 6, ACCOUNT_CHECKS_PER_SECOND = 3;
 
 // At most one line a second about the same trouble, with the count of the ones left out.
@@ -1682,15 +1682,22 @@ void GameServer::checkCredential(const Request& r, std::string account, std::str
   if (d.addressAttempts.size() >= MAX_TRACKED_ADDRESSES) {
     std::erase_if(d.addressAttempts, [&](const auto& kv) { return !kv.second.checking && kv.second.notBefore < now; });
   }
-  // The doubling back-off is the connection's and the peer address's own; the account only has its rate.
-  // A session that already proved to be the account (its device's secret) is not held up by the account's
-  // rate or by other connections from its address.
+  // The doubling back-off is the connection's and the peer address's own. The account's rate is shared only
+  // by addresses with a failed check on record: guessers spend it among themselves, while the owner, from an
+  // address that has not failed (or that last succeeded), is held by nothing but its own back-off. A session
+  // that already proved to be the account (its device's secret) is held by neither.
   const bool proven = s->account == account;
   const bool tracked = d.accountChecks.size() < MAX_TRACKED_ACCOUNTS && d.addressAttempts.size() < MAX_TRACKED_ADDRESSES;
   Attempts* fromAddress = proven || !tracked ? nullptr : &d.addressAttempts[s->address];
   if (!s->attempts.mayTry(now) || !tracked || (fromAddress && !fromAddress->mayTry(now)) ||
-      d.pendingChecks >= d.cfg.maxPendingPasswordChecks || (!proven && !d.accountChecks[account].take(now, ACCOUNT_CHECK_BURST, ACCOUNT_CHECKS_PER_SECOND))) {
+      d.pendingChecks >= d.cfg.maxPendingPasswordChecks) {
     d.log("credential check for " + account + " from session " + std::to_string(s->id) + " refused: too soon");
+    return done(false);
+  }
+  const bool failedBefore = fromAddress && fromAddress->failures > 0;
+  if (failedBefore && !d.accountChecks[account].take(now, ACCOUNT_CHECK_BURST, ACCOUNT_CHECKS_PER_SECOND)) {
+    d.log("credential check for " + account + " from session " + std::to_string(s->id) +
+          " refused: the account's checks from failing addresses are spent");
     return done(false);
   }
   s->attempts.checking = true;
@@ -1865,6 +1872,7 @@ GameServer::RelayStats GameServer::relayStats() const {
     RelayStats r;
     r.coalescedMoves = impl_->coalescedMoves;
     for (auto& [id, s] : impl_->sessions) r.queuedBytes += s->queuedBytes;
+    r.bufferedBytes = impl_->bufferedTotal;
     return r;
   });
 }

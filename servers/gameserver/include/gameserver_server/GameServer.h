@@ -227,6 +227,7 @@ class GameServer {
   struct RelayStats {
     std::uint64_t coalescedMoves = 0;  // relayed moves a newer move of the same player replaced in a queue
     std::size_t queuedBytes = 0;       // bytes waiting to be written, over all connections
+    std::size_t bufferedBytes = 0;     // what the buffer budget counts: unfinished frames read and queuedBytes
   };
   RelayStats relayStats() const;
   // Answers of applied-once requests kept for resends (each dropped once its resend window is over).
