@@ -526,6 +526,8 @@ TEST_F(CheatingClients, NumbersOutOfRangeChangeNothing) {
   records::setMoney(s, "eve", "VIPs", 20);
   records::giveItem(s, "eve", "eve,sn1,Apple", "Apple", 3);
   records::giveItem(s, "eve", "eve,sn2,Box", "Present Box", 1);
+  records::addAccount(s, "ann");
+  peer("ann", "");  // a bounty's target, online
   const float nan = std::numeric_limits<float>::quiet_NaN();
   struct Case {
     const char* what;
@@ -547,6 +549,12 @@ TEST_F(CheatingClients, NumbersOutOfRangeChangeNothing) {
                                             .putText("currency", "Lunch Money").putInt("price", 10).putInt("count", 0))},
       {"wrapping minus apples", Object().putShort("a", 138).putText("p", "eve,sn2,Box").putText("i", "eve,sn1,Apple").putInt("c", -1)},
       {"healing by NaN", Object().putShort("a", 457).putFloat("i", nan)},
+      {"a bounty of minus apples", withRq(Object().putShort("a", 101).putText("target", "ann").putText("itemId", "eve,sn1,Apple")
+                                              .putInt("count", -2))},
+      {"a bounty past 32 bits", withRq(Object().putShort("a", 101).putText("target", "ann").putText("itemId", "eve,sn1,Apple")
+                                           .putLong("count", 1LL << 33))},
+      {"a tournament of minus fee", Object().putShort("a", 141).putInt("maxParticipants", 4).putInt("entryFee", -50)
+                                        .putInt("minLvl", 1).putInt("maxLvl", 99).putText("currency", "VIP Token")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -559,6 +567,7 @@ TEST_F(CheatingClients, NumbersOutOfRangeChangeNothing) {
   EXPECT_EQ(records::itemCount(s, "eve", "eve,sn2,Box"), 1);
   EXPECT_TRUE(s.keys("auction.A").empty());
   EXPECT_TRUE(s.keys("storage.eve").empty());
+  EXPECT_TRUE(s.keys("bounty").empty());
   EXPECT_TRUE(eve.queued().empty());
   EXPECT_TRUE(eve.answers(457).empty());
   EXPECT_TRUE(logged("request 75 of eve refused: badRequest"));
