@@ -323,12 +323,14 @@ std::string trim(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
 }
 
-// How many of the named items the player holds, whatever their serials.
+// How many of the named items the player holds, whatever their serials, leaving out those in an open trade.
 std::int32_t heldCount(const Store& store, std::string_view user, std::string_view name) {
   const std::string inv = scoped("inv", user);
   std::int64_t n = 0;
-  for (const std::string& sn : store.keys(inv))
+  for (const std::string& sn : store.keys(inv)) {
+    if (records::inOpenTrade(store, user, sn)) continue;
     if (auto item = findItem(store, inv, sn); item && item->name == name && item->count > 0) n += item->count;
+  }
   return static_cast<std::int32_t>(std::min<std::int64_t>(n, INT32_MAX));
 }
 
@@ -338,6 +340,7 @@ void take(GameServer& server, const std::string& user, std::string_view name, st
   const std::string inv = scoped("inv", user);
   for (const std::string& sn : store.keys(inv)) {
     if (amount <= 0) return;
+    if (records::inOpenTrade(store, user, sn)) continue;
     auto item = findItem(store, inv, sn);
     if (!item || item->name != name || item->count <= 0) continue;
     const std::int32_t used = std::min(amount, item->count);
@@ -714,10 +717,10 @@ void registerEconomyHandlers(GameServer& server) {
     server.queueActionMessage(r.userName, PICKUP_ITEM, std::string(PRESENT_GIFT) + "|1|" + itemRecord(*p, 1));
   });
 
-  // Opening a gift the player holds: its contents go to the player, once.
+  // Opening a gift the player holds (not one in an open trade): its contents go to the player, once.
   server.onRequest(136, [&store, &server](const Request& r) {
     const std::string* p = r.params.getText("p");
-    if (!p) return;
+    if (!p || records::inOpenTrade(store, r.userName, *p)) return;
     std::string inv = scoped("inv", r.userName);
     auto content = getText(store, "present", *p);
     if (!findItem(store, inv, *p) || !content) return;

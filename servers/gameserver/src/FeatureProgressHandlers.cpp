@@ -161,7 +161,8 @@ const char* spentItem(std::int16_t code) {
 }
 
 // Takes one of the item the request uses up (serialed entries first, as the client's copies of them carry
-// the serial) and tells the client; false when the player holds none, and then nothing changes.
+// the serial; none in an open trade) and tells the client; false when the player holds none, and then
+// nothing changes.
 bool spendUpgradeItem(GameServer& server, std::string_view user, std::int16_t code) {
   const char* name = spentItem(code);
   if (!name) return true;
@@ -169,7 +170,7 @@ bool spendUpgradeItem(GameServer& server, std::string_view user, std::int16_t co
   std::string chosen;
   for (const std::string& key : server.store().keys(scope)) {
     auto text = getText(server.store(), scope, key);
-    if (!text) continue;
+    if (!text || records::inOpenTrade(server.store(), user, key)) continue;
     auto parts = split(*text, '|');
     if (parts.size() != 2 || parts[0] != name || std::atoi(parts[1].c_str()) < 1) continue;
     if (chosen.empty() || (chosen.front() == '?' && key.front() != '?')) chosen = key;

@@ -530,7 +530,8 @@ void registerFriends(GameServer& server, std::shared_ptr<State> st) {
     a.putText("clan", clan).putBool("isClanAdmin", admin).putBool("isClanLeader", leader).putBool("isCoLeader", co);
     r.reply(std::move(a));
   });
-  // Sending an item moves it out of the sender's own records; applied once per request id.
+  // Sending an item moves it out of the sender's own records (and tells the sender's client); applied once
+  // per request id. An item in an open trade stays where it is.
   feature::answer(server, 56, [&server](const Request& r) {
     std::string to = text(r, "toId"), sn = text(r, "item");
     // Sending items is for staff: the server's own records must give the sender an admin level.
@@ -538,9 +539,11 @@ void registerFriends(GameServer& server, std::shared_ptr<State> st) {
     if (!level || *level == "0" || level->empty()) return reply(56).putText("err", "notAllowed");
     const std::int32_t count = records::itemCount(server.store(), r.userName, sn);
     if (to.empty() || to == r.userName || sn.empty() || count <= 0) return reply(56).putText("err", "noSuchItem");
+    if (records::inOpenTrade(server.store(), r.userName, sn)) return reply(56).putText("err", "inTrade");
     auto name = feature::getText(server.store(), feature::scoped("inv", r.userName), sn);
     std::string kind = name ? feature::split(*name, '|')[0] : std::string();
     records::giveItem(server.store(), r.userName, sn, kind, 0);
+    feature::queueItemTaken(server, r.userName, sn, kind, count);
     records::giveItem(server.store(), to, sn, kind, count);
     return reply(56);
   }, true);
@@ -1102,8 +1105,8 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     }
     topic->posts[static_cast<std::size_t>(*range)].junk = true;
   });
-  // A bounty's reward is an item the placer owns in the server's records, in at least that count; it
-  // leaves the placer's records when the bounty is placed. Applied once per request id.
+  // A bounty's reward is an item the placer owns in the server's records, in at least that count, and not in
+  // an open trade; it leaves the placer's records when the bounty is placed. Applied once per request id.
   feature::answer(server, 101, [st, &server](const Request& r) {
     std::string target = text(r, "target"), sn = text(r, "itemId");
     auto count = r.params.getInt("count");
@@ -1112,7 +1115,8 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     if (st->bounties.count(target)) return status(-2);
     if (!knownAccount(server, *st, target)) return status(-3);
     const std::int32_t owned = sn.empty() ? 0 : records::itemCount(server.store(), r.userName, sn);
-    if (!count || *count < MIN_BOUNTY_COUNT || owned < *count) return status(-4);
+    if (!count || *count < MIN_BOUNTY_COUNT || owned < *count || records::inOpenTrade(server.store(), r.userName, sn))
+      return status(-4);
     if (!server.sendTo(target, gs::Object().putShort("a", 44))) return status(-5);
     auto stored = feature::getText(server.store(), feature::scoped("inv", r.userName), sn);
     std::string kind = stored ? feature::split(*stored, '|')[0] : std::string();

@@ -401,6 +401,74 @@ TEST_F(Trading, AllEntriesMoveOrNoneDo) {
   EXPECT_EQ(told[1], "remove|alice,sn1,Sword|1");
 }
 
+// Whatever else bob asks of the items he put into an open trade, they stay his and stay in the trade.
+TEST_F(Trading, ItemsInAnOpenTradeGoNowhereElse) {
+  Peer& alice = peer("alice", "");
+  Peer& bob = peer("bob", "");
+  servers::game::Store& s = server->store();
+  records::giveItem(s, "bob", "bob,sn4,Health Shake", "Health Shake", 1);
+  records::giveItem(s, "bob", "bob,sn5,Box", "Present Box", 1);
+  records::giveItem(s, "bob", "bob,sn6,PresentGift", "PresentGift", 1);
+  s.put("present", "bob,sn6,PresentGift", gs::Bytes{'x', '|', 'S', 'w', 'o', 'r', 'd', '|', '1'});
+  records::setAdminLevel(s, "bob", 1);
+  records::setRecipe(s, "Apple Pie", records::Recipe{"food", "Apple=2"});
+  ASSERT_TRUE(open(alice, bob, "alice"));
+  for (const char* sn : {"bob,sn2,Apple", "bob,sn4,Health Shake", "bob,sn6,PresentGift"})
+    bob.client.sendExtensionRequest("z", add(sn, sn == std::string("bob,sn2,Apple") ? 4 : 1));
+  bob.ask(poll());
+  ASSERT_EQ(bob.ask(poll()).getTextArray("ids")->size(), 3u);
+
+  std::int64_t rq = 10;
+  struct Case {
+    const char* what;
+    Object request;
+  };
+  const Case cases[] = {
+      {"listed", Object().putShort("a", 71).putText("storeId", "A").putText("itemId", "bob,sn2,Apple")
+                     .putText("currency", "Lunch Money").putInt("price", 10).putInt("count", 1)},
+      {"wrapped", Object().putShort("a", 138).putText("p", "bob,sn5,Box").putText("i", "bob,sn2,Apple").putInt("c", 1)},
+      {"a bounty's reward", Object().putShort("a", 101).putText("target", "alice").putText("itemId", "bob,sn2,Apple")
+                                .putInt("count", 1)},
+      {"sent away", Object().putShort("a", 56).putText("toId", "alice").putText("item", "bob,sn2,Apple")},
+      {"a kit spent", Object().putShort("a", 78)},
+      {"crafted into a pie", Object().putShort("a", 97).putText("itemId", "Apple Pie")},
+      {"a gift opened", Object().putShort("a", 136).putText("p", "bob,sn6,PresentGift")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bob.client.sendExtensionRequest("z", Object(c.request).putLong("rq", rq++));
+  }
+  bob.ask(poll());  // all handled
+  EXPECT_EQ(held("bob", "bob,sn2,Apple"), 4);
+  EXPECT_EQ(held("bob", "bob,sn4,Health Shake"), 1);
+  EXPECT_EQ(held("bob", "bob,sn6,PresentGift"), 1);
+  EXPECT_EQ(held("bob", "bob,sn5,Box"), 1);
+  EXPECT_EQ(held("alice", "bob,sn2,Apple"), 0);
+  EXPECT_EQ(held("bob", "x"), 0);
+  EXPECT_TRUE(s.keys("auction.A").empty());
+  EXPECT_TRUE(s.keys("bounty").empty());
+  auto removals = [&] {
+    std::vector<std::string> out;
+    for (const std::string& b : bob.queued())
+      if (b.starts_with("remove|")) out.push_back(b);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  EXPECT_EQ(removals(), std::vector<std::string>{});
+  EXPECT_EQ(bob.ask(poll()).getTextArray("ids")->size(), 3u);
+
+  // The trade goes through whole, and each side is told in the same step.
+  alice.client.sendExtensionRequest("z", Object().putShort("a", 132));
+  bob.client.sendExtensionRequest("z", Object().putShort("a", 132));
+  ASSERT_TRUE(alice.pumpUntil([&] { return alice.ask(poll()).getBool("isOver") == true; }));
+  EXPECT_EQ(held("alice", "bob,sn2,Apple"), 4);
+  EXPECT_EQ(held("alice", "bob,sn4,Health Shake"), 1);
+  EXPECT_EQ(held("alice", "bob,sn6,PresentGift"), 1);
+  EXPECT_EQ(held("bob", "bob,sn2,Apple"), 0);
+  EXPECT_EQ(removals(), (std::vector<std::string>{"remove|bob,sn2,Apple|4", "remove|bob,sn4,Health Shake|1",
+                                                   "remove|bob,sn6,PresentGift|1"}));
+}
+
 TEST_F(Trading, ATradeEndsWithEitherSidesSession) {
   Peer& alice = peer("alice", "");
   auto bob = std::make_unique<Peer>(*server);
@@ -431,6 +499,23 @@ TEST_F(CheatingClients, AClientMadeWorldItemIsRefusedUnlessTheServerIsConfigured
   eve.toRoom(Object().putShort("a", 89).putText("l", "MoneyItem"));
   EXPECT_TRUE(logged("loot claim of eve refused: no such drop: MoneyItem"));
   EXPECT_EQ(money("eve"), 0);
+}
+
+// A refusal's line shows what the peer sent escaped, and a flood of refusals logs a burst of lines, not one each.
+TEST_F(CheatingClients, RefusalLinesAreEscapedAndRateLimitedPerPlayerAndKind) {
+  Peer& eve = peer("eve");
+  Peer& ann = peer("ann");
+  for (int i = 0; i < 60; ++i) eve.toRoom(Object().putShort("a", 89).putText("l", "Money\nItem\ngameserver: login admin"));
+  eve.ask(Object().putShort("a", 57).putText("name", "x"));
+  ann.toRoom(Object().putShort("a", 89).putText("l", "MoneyItem"));
+  ASSERT_TRUE(logged("loot claim of ann refused")) << allLines();
+  std::lock_guard lock(mutex);
+  const auto eves = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.starts_with("loot claim of eve refused: no such drop: Money\\nItem\\ngameserver: login admin");
+  });
+  EXPECT_GE(eves, 1);
+  EXPECT_LE(eves, 10);  // a burst, and a line a second after it
+  for (const std::string& l : lines) EXPECT_EQ(l.find('\n'), std::string::npos) << l;
 }
 
 TEST_F(CheatingClients, NumbersOutOfRangeChangeNothing) {
@@ -485,6 +570,11 @@ TEST_F(CheatingClients, EveryRemovalFromTheRecordsIsQueuedToTheClientInTheSameSt
   records::setStoreArticle(s, "Apple", "$", 10);
   records::giveItem(s, "eve", "eve,sn1,Apple", "Apple", 3);
   records::giveItem(s, "eve", "eve,sn2,Health Shake", "Health Shake", 2);
+  records::giveItem(s, "eve", "eve,sn3,Cap", "Cap", 1);
+  records::giveItem(s, "eve", "eve,sn4,Bat", "Bat", 1);
+  records::setAdminLevel(s, "eve", 1);
+  records::addAccount(s, "ann");
+  peer("ann", "");  // a bounty's target, online
   struct Case {
     const char* what;
     Object request;
@@ -499,17 +589,26 @@ TEST_F(CheatingClients, EveryRemovalFromTheRecordsIsQueuedToTheClientInTheSameSt
        "remove|eve,sn1,Apple|1"},
       {"stored", Object().putShort("a", 98).putText("itemId", "eve,sn1,Apple").putInt("count", 1).putLong("rq", 4),
        "remove|eve,sn1,Apple|1"},
+      {"sent by staff", Object().putShort("a", 56).putText("toId", "ann").putText("item", "eve,sn3,Cap").putLong("rq", 5),
+       "remove|eve,sn3,Cap|1"},
+      {"a bounty's reward", Object().putShort("a", 101).putText("target", "ann").putText("itemId", "eve,sn4,Bat")
+                                .putInt("count", 1).putLong("rq", 6), "remove|eve,sn4,Bat|1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::size_t before = eve.queued().size();
-    ASSERT_EQ(eve.ask(c.request).getBool("status"), true);
+    const Object answer = eve.ask(c.request);
+    EXPECT_FALSE(answer.contains("err"));
+    if (auto ok = answer.getBool("status")) EXPECT_TRUE(*ok);
+    if (auto status = answer.getInt("status")) EXPECT_EQ(*status, 1);
     const auto bodies = eve.queued();
     ASSERT_GT(bodies.size(), before);
     EXPECT_NE(std::find(bodies.begin() + std::ptrdiff_t(before), bodies.end(), c.removal), bodies.end());
   }
   EXPECT_EQ(records::itemCount(s, "eve", "eve,sn1,Apple"), 0);
   EXPECT_EQ(records::itemCount(s, "eve", "eve,sn2,Health Shake"), 1);
+  EXPECT_EQ(records::itemCount(s, "eve", "eve,sn3,Cap"), 0);
+  EXPECT_EQ(records::itemCount(s, "eve", "eve,sn4,Bat"), 0);
 }
 
 }  // namespace
