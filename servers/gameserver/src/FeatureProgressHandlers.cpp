@@ -822,6 +822,8 @@ std::vector<std::string> grantedItemNames() {
   for (const std::string& prize : feature::WHEEL_PRIZES)
     if (!prize.starts_with("$")) names.push_back(prize);
   names.emplace_back("Clan Badge");  // given to each member who joins a clan (SocialHandlers.cpp)
+  names.emplace_back("House");        // a home bought from the house store (request 404)
+  names.emplace_back("PresentGift");  // a wrapped present, to its receiver
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
   return names;

@@ -279,7 +279,21 @@ struct Item {
   std::int32_t owner;
   Object vars;
   std::optional<Point> point;
+  std::optional<Point> logged;  // a shared car: where its last logged drive took it
 };
+
+// The cars that stand in a room from its start, the server's own (no session moves or deletes them; the
+// player whose drive variable names one moves it). Each opens to the car key whose serial it carries.
+struct StandingCar {
+  const char* room;
+  const char* sn;
+  Point at;
+  float yaw;  // degrees about the up axis
+};
+const std::vector<StandingCar>& standingCars() {
+  static const std::vector<StandingCar> cars{{"OutDoor", "TOWN-1", {-8, 0, 92}, 90}};
+  return cars;
+}
 
 struct Room {
   std::int32_t id;
@@ -682,6 +696,13 @@ struct GameServer::Impl {
   void onSetVariables(const SessionPtr& s, const Object& m) {
     const Object* v = m.getObject("v");
     if (!v || s->preLogin) return;
+    if (const Object* dr = v->getObject("DR")) {
+      const std::string car = std::to_string(dr->getInt("VID").value_or(0));
+      const std::string* seat = dr->getText("VST");
+      if (dr->getBool("DRO") == true) log(s->name + " drives car " + car);
+      else if (dr->getBool("VRD") == true) log(s->name + " rides car " + car + " in " + (seat ? *seat : std::string()));
+      else log(s->name + " leaves car " + car);
+    }
     for (std::size_t i = 0; i < v->size(); ++i) {
       if (v->valueAt(i).isNull()) {
         s->vars.remove(v->keyAt(i));
@@ -1075,6 +1096,7 @@ struct GameServer::Impl {
       room->id = nextRoom++;
       room->name = name;
       room->capacity = cfg.roomCapacity;
+      placeStandingCars(*room);
     }
     if (s->room == room) return;
     if (static_cast<int>(room->users.size()) >= room->capacity) {
@@ -1099,6 +1121,20 @@ struct GameServer::Impl {
     join.putObject("r", std::move(r));
     send(s, join);
     updateProximity(*room);
+  }
+
+  void placeStandingCars(Room& room) {
+    for (const StandingCar& car : standingCars()) {
+      if (room.name != car.room) continue;
+      Item it{nextItem++, 0, {}, car.at, car.at};
+      const float half = car.yaw * 3.14159265f / 360.0f;
+      it.vars.putText("prefabName", "Car").putText("sn", car.sn);
+      it.vars.putObject("pr", Object()
+                                  .putFloatArray("pos", {car.at.x, car.at.y, car.at.z})
+                                  .putFloatArray("rot", {0, std::sin(half), 0, std::cos(half)}));
+      log("car " + std::to_string(it.id) + " (" + car.sn + ") stands in " + room.name);
+      room.items.emplace(it.id, std::move(it));
+    }
   }
 
   void leaveRoom(const SessionPtr& s) {
@@ -1296,7 +1332,7 @@ std::int32_t GameServer::placeRoomItem(std::string roomName, std::string prefabN
   return impl_->onServerThread([&]() -> std::int32_t {
     auto room = impl_->rooms.find(roomName);
     if (room == impl_->rooms.end()) return -1;
-    Item it{impl_->nextItem++, 0, {}, Point{x, y, z}};
+    Item it{impl_->nextItem++, 0, {}, Point{x, y, z}, {}};
     for (std::size_t i = 0; i < extraVars.size(); ++i) {
       if (extraVars.keyAt(i) != "prefabName") it.vars.put(extraVars.keyAt(i), extraVars.valueAt(i));
     }
@@ -1436,7 +1472,7 @@ GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this
                                    [&](const auto& kv) { return kv.second.owner == s->id; });
     if (static_cast<std::size_t>(own) >= d.cfg.clientItemsPerSession)
       return refuse("the session's items are at their cap");
-    Item it{d.nextItem++, s->id, {}, pos};
+    Item it{d.nextItem++, s->id, {}, pos, {}};
     it.vars.putText("prefabName", *prefab);
     Object pr;
     pr.putFloatArray("pos", {pos->x, pos->y, pos->z});
@@ -1458,7 +1494,7 @@ GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this
     auto pos = pointOf(r.params, "pos");
     if (!s->room || !pos) return;
     if (!d.cfg.testVehicles) return d.log("test car refused: " + s->name);
-    Item it{d.nextItem++, 0, {}, pos};
+    Item it{d.nextItem++, 0, {}, pos, {}};
     it.vars.putText("prefabName", "Car").putText("sn", "TEST-" + std::to_string(it.id));
     it.vars.putObject("pr", Object().putFloatArray("pos", {pos->x, pos->y, pos->z}));
     const std::int32_t id = it.id;
@@ -1488,6 +1524,16 @@ GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this
         if (extra->keyAt(i) == "prefabName") continue;
         it->second.vars.put(extra->keyAt(i), extra->valueAt(i));
         changed.put(extra->keyAt(i), extra->valueAt(i));
+      }
+    }
+    if (!owner && it->second.logged) {
+      const Point& was = *it->second.logged;
+      const float dx = pos->x - was.x, dz = pos->z - was.z;
+      if (dx * dx + dz * dz >= 25.0f) {
+        char where[64];
+        std::snprintf(where, sizeof where, "(%.1f, %.1f, %.1f)", pos->x, pos->y, pos->z);
+        d.log("car " + std::to_string(*id) + " driven by " + s->name + " to " + where);
+        it->second.logged = pos;
       }
     }
     d.itemMoved(*s->room, it->second);
