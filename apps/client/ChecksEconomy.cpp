@@ -5,6 +5,7 @@
 #include "economy/PhoneAlert.h"
 #include "engine/Engine.h"
 #include "player/PlayerAttackComponent.h"
+#include "ui/Controls.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,8 +19,18 @@ game::PlayerAttackComponent* localPlayer() { return game::ZELUtil::getPlayer(tru
 } // namespace
 
 void addEconomyChecks(engine::Engine& engine, Conditions& conditions, Actions& actions) {
-    (void)engine;
-    (void)actions;
+    // "choose OPTION": in the drop-down list the player's tap opened, the option of that text is tapped.
+    actions["choose"] = [&engine](const std::string& option) {
+        for (ui::Dropdown* list : engine.findObjectsOfType<ui::Dropdown>()) {
+            if (!list->isExpanded() || !list->gameObject().activeInHierarchy()) continue;
+            const auto& options = list->options();
+            const auto at = std::find(options.begin(), options.end(), option);
+            if (at == options.end()) return false;
+            list->setValue(static_cast<int>(at - options.begin()));
+            return true;
+        }
+        return false;
+    };
     // "phone": the HUD's phone blinks for mail waiting in the inbox.
     conditions["phone"] = [](const std::string&) { return game::PhoneAlert::isOn(); };
     // "friend:NAME": NAME is on the local player's friends list.

@@ -34,12 +34,13 @@ namespace client {
 
 void addStartupChecks(engine::Engine& engine, Conditions& conditions, Actions& actions) {
 #ifdef MARROWBY_WITH_GAME
+    // "tapRow LABEL": taps the list row whose label, as the player reads it, starts with LABEL.
     actions["tapRow"] = [&engine](const std::string& label) {
         if (label.empty()) return false;
         for (game::ButtonListItem* row : engine.findObjectsOfType<game::ButtonListItem>()) {
             game::ZELText* text = row->mainLabel.get();
             engine::Transform* button = row->transform().find("Background");
-            if (text && button && text->getText().starts_with(label))
+            if (text && button && plainText(text->getText()).starts_with(label))
                 return ui::SimInput(engine).click(button->gameObject());
         }
         return false;
