@@ -34,16 +34,20 @@ namespace client {
 
 void addStartupChecks(engine::Engine& engine, Conditions& conditions, Actions& actions) {
 #ifdef MARROWBY_WITH_GAME
-    // "tapRow LABEL": taps the list row whose label, as the player reads it, starts with LABEL.
+    // "tapRow LABEL": taps the list row whose label, as the player reads it, is LABEL, else the first that
+    // starts with it.
     actions["tapRow"] = [&engine](const std::string& label) {
         if (label.empty()) return false;
+        engine::GameObject* prefixed = nullptr;
         for (game::ButtonListItem* row : engine.findObjectsOfType<game::ButtonListItem>()) {
             game::ZELText* text = row->mainLabel.get();
             engine::Transform* button = row->transform().find("Background");
-            if (text && button && plainText(text->getText()).starts_with(label))
-                return ui::SimInput(engine).click(button->gameObject());
+            if (!text || !button) continue;
+            const std::string shown = plainText(text->getText());
+            if (shown == label) return ui::SimInput(engine).click(button->gameObject());
+            if (!prefixed && shown.starts_with(label)) prefixed = &button->gameObject();
         }
-        return false;
+        return prefixed && ui::SimInput(engine).click(*prefixed);
     };
     conditions["quality"] = [](const std::string& text) {
         int preset = -1;

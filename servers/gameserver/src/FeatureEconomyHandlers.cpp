@@ -678,7 +678,12 @@ void registerEconomyHandlers(GameServer& server) {
     }
     for (const auto& [material, amount] : needs)
       if (heldCount(store, r.userName, material) < amount) return status(false, "missingMaterials");
-    for (const auto& [material, amount] : needs) take(server, r.userName, material, amount);
+    std::string used;
+    for (const auto& [material, amount] : needs) {
+      take(server, r.userName, material, amount);
+      used += (used.empty() ? "" : ", ") + std::to_string(amount) + " " + material;
+    }
+    server.log("craft: " + r.userName + " makes " + *name + " at level " + std::to_string(level) + " of " + used);
     std::string sn = newSerial(store, r.userName, *name);
     records::giveItem(store, r.userName, sn, *name, 1);
     server.queueActionMessage(r.userName, PICKUP_ITEM,
