@@ -555,6 +555,10 @@ void registerEconomyHandlers(GameServer& server) {
   // Listed at the asked price; the tax is the server's (a tenth), not the "priceAfterTax" claimed. The item
   // leaves the seller's records and, through a queued item change, the seller's client.
   answer(server, 71, [&store, &server](const Request& r) {
+    auto refused = [&server, &r](const char* why) {
+      server.log("auction listing of " + r.userName + " refused: " + why);
+      return status(false, why);
+    };
     const std::string* storeId = r.params.getText("storeId");
     const std::string* sn = r.params.getText("itemId");
     const std::string* name = r.params.getText("itemName");
@@ -564,26 +568,28 @@ void registerEconomyHandlers(GameServer& server) {
     // The empty id is the market of a place without a building of its own (the home base's computer).
     if (!storeId || storeId->size() > MAX_STORE_ID || !sn || sn->empty() || sn->find('|') != std::string::npos ||
         !currencyText || price <= 0 || price > MAX_PRICE || !validCount(count))
-      return status(false, "badRequest");
+      return refused("badRequest");
     std::optional<std::string> currency = auctionCurrency(*currencyText);
-    if (!currency) return status(false, "badCurrency");
+    if (!currency) return refused("badCurrency");
     std::string scope = scoped("auction", *storeId);
     std::vector<std::string> listed = store.keys(scope);
-    if (listed.size() >= MAX_LISTINGS_PER_STORE) return status(false, "auctionFull");
-    if (std::find(listed.begin(), listed.end(), *sn) != listed.end()) return status(false, "alreadyListed");
+    if (listed.size() >= MAX_LISTINGS_PER_STORE) return refused("auctionFull");
+    if (std::find(listed.begin(), listed.end(), *sn) != listed.end()) return refused("alreadyListed");
     std::string inv = scoped("inv", r.userName);
     if (records::inOpenTrade(store, r.userName, *sn)) return status(false, "inTrade");
     auto item = name ? ownedForSale(store, r.userName, *sn, *name) : findItem(store, inv, *sn);
-    if (!item || item->count < count) return status(false, "notOwner");
+    if (!item || item->count < count) return refused("notOwner");
     std::size_t own = 0;
     for (const std::string& key : listed)
       if (auto l = listing(store, scope, key); l && l->seller == r.userName) ++own;
-    if (own >= MAX_LISTINGS_PER_SELLER) return status(false, "tooManyListings");
+    if (own >= MAX_LISTINGS_PER_SELLER) return refused("tooManyListings");
     item->count -= count;
     putItem(store, inv, *sn, *item);
     Listing l{r.userName, item->name, *currency, price, count, price - price / 10, nowMillis()};
     putListing(store, scope, *sn, l);
     server.queueActionMessage(r.userName, PICKUP_ITEM, "remove|" + *sn + "|" + std::to_string(count));
+    server.log("auction: " + r.userName + " lists " + std::to_string(count) + " " + item->name + " for " + *currency +
+               " " + std::to_string(price));
     return status(true);
   }, true);
 
@@ -606,6 +612,8 @@ void registerEconomyHandlers(GameServer& server) {
                               l->name + "|" + std::to_string(l->count) + "|" + itemRecord(*sn, l->count));
     queueCurrencyChange(server, r.userName, l->currency, -std::int64_t(l->price));
     queueCurrencyChange(server, l->seller, l->currency, l->net);
+    server.log("auction: " + r.userName + " buys " + std::to_string(l->count) + " " + l->name + " of " + l->seller +
+               " for " + l->currency + " " + std::to_string(l->price));
     return status(true);
   }, true);
 
@@ -676,7 +684,12 @@ void registerEconomyHandlers(GameServer& server) {
     }
     for (const auto& [material, amount] : needs)
       if (heldCount(store, r.userName, material) < amount) return status(false, "missingMaterials");
-    for (const auto& [material, amount] : needs) take(server, r.userName, material, amount);
+    std::string used;
+    for (const auto& [material, amount] : needs) {
+      take(server, r.userName, material, amount);
+      used += (used.empty() ? "" : ", ") + std::to_string(amount) + " " + material;
+    }
+    server.log("craft: " + r.userName + " makes " + *name + " at level " + std::to_string(level) + " of " + used);
     std::string sn = newSerial(store, r.userName, *name);
     records::giveItem(store, r.userName, sn, *name, 1);
     server.queueActionMessage(r.userName, PICKUP_ITEM,

@@ -572,7 +572,7 @@ void registerFriends(GameServer& server, std::shared_ptr<State> st) {
 }
 
 void registerClans(GameServer& server, std::shared_ptr<State> st) {
-  server.onRequest(35, [st](const Request& r) {
+  server.onRequest(35, [st, &server](const Request& r) {
     std::string name = text(r, "clan");
     if (name.empty() || st->clans.count(name) || st->clanOf.count(r.userName)) return r.reply(reply(35).putInt("res", -1));
     if (name.size() > MAX_CLAN_NAME || text(r, "description").size() > MAX_CLAN_DESCRIPTION) {
@@ -583,6 +583,7 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
     c.description = text(r, "description");
     c.members[r.userName] = Member{true, false};
     st->clanOf[r.userName] = name;
+    server.log("clan " + name + " founded by " + r.userName);
     r.reply(reply(35).putInt("res", 1));
   });
   // Only the leader edits the clan (the clan screen offers saving to no one else).
@@ -671,6 +672,7 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
       st->dropMessage(r.userName, m);
       st->clans[name].members[r.userName] = Member{};
       st->clanOf[r.userName] = name;
+      server.log("clan " + name + " joined by " + r.userName);
       // A member wears the clan's badge.
       if (records::itemCount(server.store(), r.userName, "?" + std::string(CLAN_BADGE)) < 1) {
         records::giveItem(server.store(), r.userName, "", CLAN_BADGE, 1);
@@ -739,6 +741,7 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
     // One waiting challenge per sender in the other leader's inbox, however often it is sent.
     if (!st->findMessage(b.owner, 12, r.userName))
       st->deliver(server, b.owner, 12, r.userName, "clanWar", mine + "," + map);
+    server.log("clan " + mine + " challenges clan " + other);
     r.reply(reply(69));
   });
   server.onRequest(63, [st, &server](const Request& r) {
@@ -756,6 +759,7 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
     std::string room = st->newId("war_");
     a.warRoom = c.warRoom = room;
     a.challengers.erase(cc);
+    server.log("clan war of " + cc + " and " + ac + " in " + room);
     for (Clan* clan : {&a, &c}) {
       for (const auto& [member, _] : clan->members) {
         if (member != r.userName) st->deliver(server, member, 5, r.userName, "clanWar", map + "," + room + ",war");
@@ -1084,6 +1088,7 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
         if (t.creationDate != *created) continue;
         if (t.posts.size() >= MAX_POSTS_PER_TOPIC) return refuse("topic full");
         t.posts.push_back({r.userName, body, date});
+        server.log("forum: " + r.userName + " replies to " + t.title + " in " + category);
         return;
       }
       return refuse("no such topic");
@@ -1094,6 +1099,7 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     Topic t{subject, r.userName, date, st->newCreationDate(), {}};
     t.posts.push_back({r.userName, body, date});
     topics.push_back(std::move(t));
+    server.log("forum: " + r.userName + " opens " + subject + " in " + category);
   });
   server.onRequest(50, [st, &server](const Request& r) {
     auto range = r.params.getInt("postRange");
