@@ -1,14 +1,154 @@
-// Script conditions and actions for journeys of several clients: the marks they reach and wait for.
+// Script conditions every journey can use, named for what the player sees or has: the screen open, a text
+// on screen, a line of the message log, another player's avatar, counts in the bag, the wallet, life and
+// energy. Each reads the client's own state as the game keeps it.
+//   screen:<Name>             a screen (an open UI of the game) of that object name is shown
+//   text:<substring>          the picture of the screen (what "dump" prints) holds the text
+//   log:<substring>           a line of the message log holds the text (colour tags left out)
+//   avatar:<user>             another player's character of that user name is in the scene
+//   bag:<Item><op><count>     the bag's count of that item (by name): op is one of < <= == != >= >
+//   wallet:<currency><op><amount>   "$": the money the HUD shows; else the count of that currency's stack
+//   life<op><value>, energy<op><value>
 #include "DemoPlay.h"
 
 #include "engine/Engine.h"
+#include "ui/UiDump.h"
+
+#ifdef MARROWBY_WITH_GAME
+#include "actors/NACManager.h"
+#include "actors/NetworkAttackComponent.h"
+#include "core/ZELUtil.h"
+#include "items/ItemClasses.h"
+#include "player/PlayerAttackComponent.h"
+#include "ui/AbstractUI.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#endif
 
 namespace client {
 
+#ifdef MARROWBY_WITH_GAME
+namespace {
+
+// "<name><op><number>" read into its parts; none when it is not one.
+struct Comparison {
+    std::string name;
+    std::string op;
+    double value = 0;
+    bool holds(double actual) const {
+        if (op == "<") return actual < value;
+        if (op == "<=") return actual <= value;
+        if (op == ">") return actual > value;
+        if (op == ">=") return actual >= value;
+        if (op == "!=") return actual != value;
+        return actual == value;  // "==" or "="
+    }
+};
+
+std::optional<Comparison> comparison(const std::string& text) {
+    const std::size_t at = text.find_first_of("<>=!");
+    if (at == std::string::npos) return std::nullopt;
+    std::size_t number = at + 1;
+    if (number < text.size() && text[number] == '=') ++number;
+    Comparison c{text.substr(0, at), text.substr(at, number - at), 0};
+    if (c.op == "!") return std::nullopt;
+    const char* end = text.data() + text.size();
+    auto r = std::from_chars(text.data() + number, end, c.value);
+    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(c.value)) return std::nullopt;
+    return c;
+}
+
+// The message log's line as the player reads it: "[RRGGBB]", "[-]" and "<...>" tags left out.
+std::string plainText(const std::string& line) {
+    std::string out;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '<') {
+            const std::size_t close = line.find('>', i);
+            if (close != std::string::npos) {
+                i = close;
+                continue;
+            }
+        }
+        if (line[i] == '[') {
+            const std::size_t close = line.find(']', i);
+            const std::string tag = close == std::string::npos ? std::string() : line.substr(i + 1, close - i - 1);
+            const bool colour = tag == "-" || (tag.size() == 6 && tag.find_first_not_of("0123456789abcdefABCDEF") ==
+                                                                      std::string::npos);
+            if (colour) {
+                i = close;
+                continue;
+            }
+        }
+        out += line[i];
+    }
+    return out;
+}
+
+// How many of the item (by object or display name) the local player carries: a stack counts its count.
+int carried(const std::string& item) {
+    game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+    if (!p) return 0;
+    int count = 0;
+    for (const auto& ref : p->itemList) {
+        const game::VorlikItem* it = ref.get();
+        if (!it || (it->name() != item && it->getDisplayName() != item)) continue;
+        if (const auto* stack = dynamic_cast<const game::GroupedItem*>(it)) count += stack->getCount();
+        else ++count;
+    }
+    return count;
+}
+
+} // namespace
+#endif
+
 void addJourneyChecks(engine::Engine& engine, Conditions& conditions, Actions& actions) {
+    (void)actions;
+#ifdef MARROWBY_WITH_GAME
+    conditions["screen"] = [&engine](const std::string& name) {
+        for (game::AbstractUI* screen : engine.findObjectsOfType<game::AbstractUI>())
+            if (screen->gameObject().name() == name && screen->gameObject().activeInHierarchy()) return true;
+        return false;
+    };
+    conditions["text"] = [&engine](const std::string& text) {
+        return !text.empty() && ui::dumpUi(engine).find(text) != std::string::npos;
+    };
+    conditions["log"] = [](const std::string& text) {
+        game::ZELUtil* util = game::ZELUtil::getInstance();
+        if (!util || text.empty()) return false;
+        for (const std::string& line : util->hudTextHistory)
+            if (plainText(line).find(text) != std::string::npos) return true;
+        return false;
+    };
+    conditions["avatar"] = [](const std::string& user) {
+        game::NACManager* registry = game::NACManager::instance.get();
+        game::NetworkAttackComponent* other = registry ? registry->findPlayer(user) : nullptr;
+        return other && other->gameObject().activeInHierarchy();
+    };
+    conditions["bag"] = [](const std::string& text) {
+        const auto c = comparison(text);
+        return c && !c->name.empty() && c->holds(carried(c->name));
+    };
+    conditions["wallet"] = [](const std::string& text) {
+        const auto c = comparison(text);
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        if (!c || c->name.empty() || !p) return false;
+        return c->holds(c->name == "$" ? p->getLunchMoney() : carried(c->name));
+    };
+    conditions["life"] = [](const std::string& text) {
+        const auto c = comparison(text);
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        return c && c->name.empty() && p && c->holds(p->getLife());
+    };
+    conditions["energy"] = [](const std::string& text) {
+        const auto c = comparison(text);
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        return c && c->name.empty() && p && c->holds(p->getEnergy());
+    };
+#else
     (void)engine;
     (void)conditions;
-    (void)actions;
+#endif
 }
 
 } // namespace client

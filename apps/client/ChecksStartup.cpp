@@ -1,14 +1,66 @@
-// Script conditions and actions for start-up and connection: quality presets, administrator lines, the settings reply.
+// Script conditions and actions for start-up and connection: quality presets, administrator lines, the
+// settings reply.
+//   quality:<preset>   the graphics preset in force
+//   outdoor            the active scene is the outdoor scene of the preset in force
+//   lifeFull, hurt     the local player's life is at its maximum, or below it
+//   adsOff             the phone keeps the mark that turns adverts off
+//   storePageOpened    the phone was asked to open the game's store page
+//   signInHidden       the start screen offers no sign-in choice
 #include "DemoPlay.h"
 
 #include "engine/Engine.h"
 
+#ifdef MARROWBY_WITH_GAME
+#include "core/ZELUtil.h"
+#include "player/PlayerAttackComponent.h"
+#include "services/PlatformServices.h"
+
+#include <phone/Phone.h>
+#include <ui/SimInput.h>
+
+#include <algorithm>
+
+#include <engine/Prefs.h>
+
+#include <charconv>
+#endif
+
 namespace client {
 
 void addStartupChecks(engine::Engine& engine, Conditions& conditions, Actions& actions) {
+    (void)actions;
+#ifdef MARROWBY_WITH_GAME
+    conditions["quality"] = [](const std::string& text) {
+        int preset = -1;
+        const auto r = std::from_chars(text.data(), text.data() + text.size(), preset);
+        return r.ec == std::errc() && r.ptr == text.data() + text.size() && game::ZELUtil::gfxQuality == preset;
+    };
+    conditions["outdoor"] = [&engine](const std::string&) {
+        const engine::Scene* active = engine.scenes().activeScene();
+        return active && active->name() == game::ZELUtil::getOutdoorSceneName();
+    };
+    conditions["lifeFull"] = [](const std::string&) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        return p && p->getMaxLife() > 0 && p->getLife() >= p->getMaxLife();
+    };
+    conditions["hurt"] = [](const std::string&) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        return p && p->getLife() < p->getMaxLife();
+    };
+    conditions["adsOff"] = [&engine](const std::string&) { return engine.prefs().getString("nn") == "24"; };
+    conditions["storePageOpened"] = [](const std::string&) {
+        const auto& urls = game::PlatformServices::phone().openedUrls();
+        return std::find(urls.begin(), urls.end(), game::PlatformServices::getStorePageUrl()) != urls.end();
+    };
+    conditions["signInHidden"] = [&engine](const std::string&) {
+        const engine::Scene* active = engine.scenes().activeScene();
+        return active && active->name() == "MainMenu" &&
+               !ui::SimInput(engine).find("OnlineMenu/Camera/Anchor/Panel/GuestButton/Background");
+    };
+#else
     (void)engine;
     (void)conditions;
-    (void)actions;
+#endif
 }
 
 } // namespace client

@@ -21,6 +21,7 @@
 #include <fmt/format.h>
 #include <glm/glm.hpp>
 
+#include <charconv>
 #include <optional>
 #endif
 
@@ -158,9 +159,17 @@ Conditions demoConditions(engine::Engine& engine) {
         game::PlayerAttackComponent* p = localPlayer();
         return p && !p->getCharacterSettings().empty();
     };
-    c["saved"] = [](const std::string&) {
+    // "saved": at least one save accepted; "saved>=N": at least N of them.
+    c["saved"] = [](const std::string& arg) {
         game::PlayerAttackComponent* p = localPlayer();
-        return p && p->saveCount > 0;
+        int least = 1;
+        if (arg.starts_with(">=")) {
+            const char* end = arg.data() + arg.size();
+            if (std::from_chars(arg.data() + 2, end, least).ptr != end) return false;
+        } else if (!arg.empty()) {
+            return false;
+        }
+        return p && p->saveCount >= least;
     };
     c["resumed"] = [](const std::string&) {
         const auto& record = game::GameStart::itemSerializer;

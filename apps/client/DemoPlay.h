@@ -24,7 +24,7 @@ void installDemoPlay(engine::Engine& engine);
 Conditions demoConditions(engine::Engine& engine);
 
 // "configured": the local player carries a character settings text (a look from the avatar room).
-// "saved": the game server accepted a save of the player's state in this run.
+// "saved": the game server accepted a save of the player's state in this run ("saved>=N": N saves).
 // "resumed": the player's saved state was applied at the start of the world scene.
 // Actions "do" runs: "travel <scene>" sends the local player to the scene online, as a scene exit would.
 Actions demoActions(engine::Engine& engine);

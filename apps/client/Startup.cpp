@@ -12,13 +12,16 @@
 #include "l10n/Localization.h"
 #include "net/NetworkCore.h"
 #include "net/StartScreenButtons.h"
+#include "services/PlatformServices.h"
 #include "ui/Screen.h"
 #endif
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 namespace client {
 
@@ -59,6 +62,22 @@ std::optional<ContentHosts> readPortFile(const std::string& path) {
     return hosts;
 }
 
+// The phone's own identifier: made on the first launch and kept in its data folder, so that two phones (two
+// data folders) are two devices to the servers and a later launch on the same phone is the same one.
+std::string deviceIdOf(const std::filesystem::path& data) {
+    const std::filesystem::path file = data / "device-id";
+    std::string id;
+    if (std::ifstream in(file); in && std::getline(in, id) && id.size() >= 8 && id.size() <= 64) return id;
+    std::random_device random;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%08x%08x", random(), random());
+    id = std::string("headless-") + hex;
+    std::error_code ec;
+    std::filesystem::create_directories(data, ec);
+    std::ofstream(file) << id << "\n";
+    return id;
+}
+
 } // namespace
 
 std::unique_ptr<Session> startup(engine::Engine& engine, const StartupOptions& options) {
@@ -88,6 +107,7 @@ std::unique_ptr<Session> startup(engine::Engine& engine, const StartupOptions& o
     game::registerRemoteContentTypes();
     game::registerStartScreenTypes();
     if (options.gamePort > 0) game::NetworkCore::defaultTcpPort = options.gamePort;
+    game::PlatformServices::deviceId = deviceIdOf(data);
     ui::setScreenSize({static_cast<float>(device.resolutionWidth), static_cast<float>(device.resolutionHeight)});
     for (const std::string& problem : l10n::Localization::shared().loadFolder("content/l10n"))
         engine::Log::warning(problem);

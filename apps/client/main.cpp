@@ -4,6 +4,9 @@
 #include "ui/InputScript.h"
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <vector>
 #include <fstream>
 #include <sstream>
 #include <cstdlib>
@@ -20,20 +23,28 @@ struct Options {
     double seconds = -1;     // run time; negative = until quit
     long frames = -1;
     double fixedDt = 0;      // > 0: every frame advances by this much, as fast as it can run
+    double maxSpeed = 0;     // > 0 with a fixed step: game time runs at most this many times real time
     std::string logFile;
     std::string dataPath;
     client::StartupOptions startup;
     std::string scriptFile;   // player actions to play (see ui/InputScript.h)
     std::string untilScene;   // stop, successfully, once this scene is the active one
+    std::string includeFolder;  // where the script's includes are; empty: the folder above the script's
+    std::string markFolder;   // a journey's shared folder of reached marks
+    std::string clientName;   // this client's name in the journey
+    std::vector<std::string> clients;  // every client of the journey (for --check)
+    bool check = false;       // only read the script and name what the program does not know
     bool ok = true;
 };
 
 void usage() {
-    std::fprintf(stderr, "usage: marrowby [--seconds N] [--frames N] [--fixed-dt S] [--log FILE] [--data DIR]\n"
+    std::fprintf(stderr, "usage: marrowby [--seconds N] [--frames N] [--fixed-dt S [--max-speed X]] [--log FILE] [--data DIR]\n"
                          "                [--content-ports FILE] [--ca FILE] [--first-scene NAME] [--script FILE]\n"
-                         "                [--until-scene NAME] [--game-port N]\n"
+                         "                [--until-scene NAME] [--game-port N] [--includes DIR]\n"
+                         "                [--marks DIR --client NAME] [--check [--clients A,B,...]]\n"
                          "With --until-scene the exit status is 0 once that scene is reached, 1 when the time runs out.\n"
-                         "A script that awaits or expects something exits 0 only when all of it came to pass.\n");
+                         "A script that awaits or expects something exits 0 only when all of it came to pass.\n"
+                         "--check reads the script and exits 0 when the program knows every line of it, else 1.\n");
 }
 
 Options parse(int argc, char** argv) {
@@ -46,6 +57,7 @@ Options parse(int argc, char** argv) {
         if (a == "--seconds" && (v = value())) o.seconds = std::strtod(v, &end);
         else if (a == "--frames" && (v = value())) o.frames = std::strtol(v, &end, 10);
         else if (a == "--fixed-dt" && (v = value())) o.fixedDt = std::strtod(v, &end);
+        else if (a == "--max-speed" && (v = value())) o.maxSpeed = std::strtod(v, &end);
         else if (a == "--log" && (v = value())) o.logFile = v;
         else if (a == "--data" && (v = value())) o.dataPath = v;
         else if (a == "--content-ports" && (v = value())) o.startup.contentPortsFile = v;
@@ -53,6 +65,15 @@ Options parse(int argc, char** argv) {
         else if (a == "--first-scene" && (v = value())) o.startup.firstScene = v;
         else if (a == "--script" && (v = value())) o.scriptFile = v;
         else if (a == "--until-scene" && (v = value())) o.untilScene = v;
+        else if (a == "--includes" && (v = value())) o.includeFolder = v;
+        else if (a == "--marks" && (v = value())) o.markFolder = v;
+        else if (a == "--client" && (v = value())) o.clientName = v;
+        else if (a == "--clients" && (v = value())) {
+            std::stringstream list(v);
+            for (std::string name; std::getline(list, name, ',');)
+                if (!name.empty()) o.clients.push_back(name);
+        }
+        else if (a == "--check") o.check = true;
         else if (a == "--game-port" && (v = value())) {
             const long port = std::strtol(v, &end, 10);
             if (port < 1 || port > 65535) o.ok = false;
@@ -69,7 +90,15 @@ Options parse(int argc, char** argv) {
         }
         end = nullptr;
     }
-    if (o.fixedDt < 0 || o.fixedDt > 1) o.ok = false;
+    if (o.fixedDt < 0 || o.fixedDt > 1 || o.maxSpeed < 0) o.ok = false;
+    if (o.check && o.scriptFile.empty()) o.ok = false;
+    if (!o.markFolder.empty() && o.clientName.empty()) o.ok = false;
+    if (o.includeFolder.empty() && !o.scriptFile.empty()) {
+        const std::filesystem::path script(o.scriptFile);
+        o.includeFolder = script.has_parent_path() && script.parent_path().has_parent_path()
+                              ? script.parent_path().parent_path().string()
+                              : std::string(".");
+    }
     return o;
 }
 
@@ -78,6 +107,31 @@ std::string defaultDataPath() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/marrowby";
     if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/marrowby";
     return "";
+}
+
+// A journey's runner stops a client with SIGTERM; the client still tells what its player saw.
+volatile std::sig_atomic_t stopSignal = 0;
+extern "C" void onStopSignal(int signal) { stopSignal = signal; }
+
+// The script's player with every condition and action the program has.
+ui::InputScriptPlayer& makeScriptPlayer(engine::Engine& eng, const Options& opt) {
+    auto& runner = eng.createObject("InputScript");
+    eng.dontDestroyOnLoad(runner);
+    auto& player = runner.addComponent<ui::InputScriptPlayer>();
+    player.conditions = client::demoConditions(eng);
+    player.actions = client::demoActions(eng);
+    client::addAreaChecks(eng, player.conditions, player.actions);
+    player.markFolder = opt.markFolder;
+    player.clientName = opt.clientName;
+    return player;
+}
+
+// Every line the script has that this program cannot run, on stderr; true when there is none.
+bool scriptIsSound(const ui::InputScript& script, const ui::InputScriptPlayer& player, const Options& opt) {
+    std::vector<std::string> errors = script.errors;
+    for (std::string& e : player.unknownNames(script, opt.clients)) errors.push_back(std::move(e));
+    for (const std::string& e : errors) std::fprintf(stderr, "script %s\n", e.c_str());
+    return errors.empty();
 }
 
 } // namespace
@@ -92,6 +146,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot open log file %s\n", opt.logFile.c_str());
         return 2;
     }
+
+    ui::InputScript script;
+    if (!opt.scriptFile.empty()) script = ui::loadInputScript(opt.scriptFile, opt.includeFolder);
+    if (opt.check) {
+        engine::Engine eng;
+        return scriptIsSound(script, makeScriptPlayer(eng, opt), opt) ? 0 : 1;
+    }
+    std::signal(SIGTERM, onStopSignal);
+    std::signal(SIGINT, onStopSignal);
 
     engine::Engine eng;
     eng.device().dataPath = opt.dataPath.empty() ? defaultDataPath() : opt.dataPath;
@@ -120,26 +183,13 @@ int main(int argc, char** argv) {
     client::installDemoPlay(eng);
     ui::InputScriptPlayer* scriptPlayer = nullptr;  // lives as long as the engine: it survives scene loads
     bool checked = false;
-    bool scriptBroken = false;
     if (!opt.scriptFile.empty()) {
-        std::ifstream in(opt.scriptFile, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        if (!in) {
-            std::fprintf(stderr, "cannot read script %s\n", opt.scriptFile.c_str());
-            return 2;
-        }
-        ui::InputScript script = ui::parseInputScript(text.str());
-        for (const auto& e : script.errors) engine::Log::warning("script " + e);
+        scriptPlayer = &makeScriptPlayer(eng, opt);
+        // A line the program cannot run fails the run before it starts.
+        if (!scriptIsSound(script, *scriptPlayer, opt)) return 2;
         for (const auto& c : script.commands)
-            checked = checked || c.kind == ui::InputCommand::Kind::Await || c.kind == ui::InputCommand::Kind::Expect;
-        auto& runner = eng.createObject("InputScript");
-        eng.dontDestroyOnLoad(runner);
-        scriptPlayer = &runner.addComponent<ui::InputScriptPlayer>();
-        scriptPlayer->conditions = client::demoConditions(eng);
-        scriptPlayer->actions = client::demoActions(eng);
-        client::addAreaChecks(eng, scriptPlayer->conditions, scriptPlayer->actions);
-        scriptBroken = !script.errors.empty();
+            checked = checked || c.kind == ui::InputCommand::Kind::Await || c.kind == ui::InputCommand::Kind::Expect ||
+                      c.kind == ui::InputCommand::Kind::After;
         scriptPlayer->play(std::move(script));
     }
     bool reached = false;
@@ -148,6 +198,8 @@ int main(int argc, char** argv) {
     const auto frameTime = std::chrono::microseconds(16667);
     auto start = clock::now();
     auto last = start;
+    auto paceWall = start;   // under a fixed step with a top speed: the pace's last mark in real and game time
+    double paceGame = 0;
     long frames = 0;
     while (!eng.quitRequested()) {
         if (!opt.untilScene.empty() && eng.scenes().activeScene() &&
@@ -157,16 +209,44 @@ int main(int argc, char** argv) {
             break;
         }
         if (scriptPlayer && scriptPlayer->failed()) {
-            engine::Log::error("the input script failed");
+            engine::Log::error("the input script failed at " + scriptPlayer->failure());
+            break;
+        }
+        if (stopSignal) {
+            engine::Log::errorf("stopped by signal {}{}", int(stopSignal), scriptPlayer && scriptPlayer->current()
+                                    ? " at " + ui::whereIs(*scriptPlayer->current()) : std::string());
             break;
         }
         if (opt.frames >= 0 && frames >= opt.frames) break;
         double elapsed = opt.fixedDt > 0 ? eng.realtimeSinceStartup()
                                          : std::chrono::duration<double>(clock::now() - start).count();
-        if (opt.seconds >= 0 && elapsed >= opt.seconds) break;
+        if (opt.seconds >= 0 && elapsed >= opt.seconds) {
+            if (scriptPlayer && !scriptPlayer->finished())
+                engine::Log::errorf("the time limit of {} s ran out{}", opt.seconds, scriptPlayer->current()
+                                        ? " at " + ui::whereIs(*scriptPlayer->current()) : std::string());
+            break;
+        }
         if (opt.fixedDt > 0) {
             session->waitForNetwork(2);
             eng.step(opt.fixedDt);
+            // Waiting for another client of a journey, the clock keeps to real time, so that the wait's limit
+            // means seconds and the others get the machine. Else, with a top speed: the servers answer in
+            // real time, and a clock far ahead of them would run a script's limits out before an answer could
+            // come. The pace counts from the last frame that kept to it: a slow stretch is not made up for by
+            // a burst.
+            const double game = eng.realtimeSinceStartup();
+            auto due = clock::now();
+            if (scriptPlayer && scriptPlayer->waitingForOthers())
+                std::this_thread::sleep_for(std::chrono::duration<double>(opt.fixedDt));
+            else if (opt.maxSpeed > 0)
+                due = paceWall + std::chrono::duration_cast<clock::duration>(
+                                     std::chrono::duration<double>((game - paceGame) / opt.maxSpeed));
+            if (due > clock::now()) {
+                std::this_thread::sleep_until(due);
+            } else {
+                paceWall = clock::now();
+                paceGame = game;
+            }
         } else {
             auto now = clock::now();
             eng.step(std::chrono::duration<double>(now - last).count());
@@ -180,6 +260,6 @@ int main(int argc, char** argv) {
     eng.prefs().save();
     engine::Log::infof("Marrowby client stopped after {} frames", frames);
     session.reset();
-    if (checked) return scriptPlayer && scriptPlayer->finished() && !scriptPlayer->failed() && !scriptBroken ? 0 : 1;
+    if (checked || stopSignal) return scriptPlayer && scriptPlayer->finished() && !scriptPlayer->failed() && !stopSignal ? 0 : 1;
     return opt.untilScene.empty() || reached ? 0 : 1;
 }

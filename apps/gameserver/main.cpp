@@ -1,5 +1,7 @@
 // marrowby-gameserver: the stand-in game server as a process.
 //   marrowby-gameserver [--port N] [--host H] [--db FILE] [--zone Z] [--capacity N] [--radius R] [--seed FILE]
+//                       [--operator FILE]
+// The operator's file takes commands only the operator can give (gameserver_server/Operator.h).
 // A seed file (demo and journey tooling) sets the server's records before the first login, one a line (the
 // kinds are in gameserver_server/Seed.h).
 // The login token is read from the environment (never from the command line, where other users of the
@@ -23,6 +25,7 @@
 #include "gameserver_server/FightHandlers.h"
 #include "gameserver_server/LootHandlers.h"
 #include "gameserver_server/GameServer.h"
+#include "gameserver_server/Operator.h"
 #include "gameserver_server/Seed.h"
 
 namespace {
@@ -85,6 +88,7 @@ int main(int argc, char** argv) {
   servers::game::ServerConfig cfg;
   cfg.port = 9933;
   std::string seedPath;
+  std::string operatorPath;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -108,8 +112,10 @@ int main(int argc, char** argv) {
       cfg.proximityRadius = std::stof(value());
     } else if (a == "--seed") {
       seedPath = value();
+    } else if (a == "--operator") {
+      operatorPath = value();
     } else {
-      std::fprintf(stderr, "usage: %s [--port N] [--host H] [--db FILE] [--zone Z] [--capacity N] [--radius R] [--seed FILE]\n",
+      std::fprintf(stderr, "usage: %s [--port N] [--host H] [--db FILE] [--zone Z] [--capacity N] [--radius R] [--seed FILE] [--operator FILE]\n",
                    argv[0]);
       return 2;
     }
@@ -136,8 +142,11 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, onSignal);
   if (!server.start()) return 1;
   MoveLog moves;
+  std::optional<servers::game::OperatorFeed> operatorFeed;
+  if (!operatorPath.empty()) operatorFeed.emplace(operatorPath);
   for (int tick = 0; !stopRequested; ++tick) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (operatorFeed) operatorFeed->poll(server);
     if (tick % 10 == 9) moves.look(server);
   }
   server.stop();

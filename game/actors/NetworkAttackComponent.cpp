@@ -496,8 +496,10 @@ void NetworkAttackComponent::kill() {
     }
     AttackComponent::kill();
     AttackComponent::updateLife(0);
+    // Every clan member in the room sees the death; the beat-down counts once, for the clan of the player
+    // this one was fighting.
     if (player && !player->clan.empty()) {
-        if (NetworkCore* hub = hubOf(engine())) hub->updateClanScore(player->clan, 1, 0, nickName);
+        if (NetworkCore* hub = hubOf(engine())) hub->reportClanKill(nickName, getTarget() == player ? hub->playerName : "");
     }
 }
 

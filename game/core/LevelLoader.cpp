@@ -1,8 +1,10 @@
 #include "core/LevelLoader.h"
 
 #include "core/AssetLoaderUI.h"
+#include "core/InfirmaryInitializer.h"
 #include "core/RemoteContent.h"
 #include "core/ZELUtil.h"
+#include "net/GameStart.h"
 
 #include <engine/Engine.h>
 #include <engine/Log.h>
@@ -35,8 +37,30 @@ void LevelLoader::loadSceneAsync(std::string scene) {
 
 engine::Routine LevelLoader::loadRoutine(std::string scene) {
     operation = engine().scenes().loadSceneAsync(scene, engine::LoadSceneMode::Single);
-    if (!operation) co_return;
+    if (!operation) {
+        cannotLoad(scene);
+        co_return;
+    }
     co_await operation;
+}
+
+void LevelLoader::cannotLoad(const std::string& scene) {
+    engine::Log::warningf("The scene {} cannot be loaded", scene);
+    const std::string home = InfirmaryInitializer::HOME_BASE_SCENE;
+    // Input comes back for the message alone; its OK takes the player home, where every trip can start again.
+    ZELUtil::inputable = true;
+    ZELUtil* util = ZELUtil::getInstance();
+    if (!util || scene == LOADER_SCENE || scene == home || home.empty() || !engine().scenes().canLoad(home)) {
+        RemoteContent::showQuitMessage(SCENE_CANNOT_BE_LOADED_KEY, false);
+        return;
+    }
+    util->showMessage(
+        SCENE_CANNOT_BE_LOADED_KEY,
+        [home] {
+            if (GameStart::enableNetworking) GameStart::setOnlineMap(home);
+            if (LevelLoader* loader = ZELUtil::findOrCreate<LevelLoader>()) loader->loadLevel(home);
+        },
+        true, false);
 }
 
 void LoaderScene::onEnable() {

@@ -23,6 +23,8 @@ public:
     static constexpr const char* LOADER_SCENE = "LoaderScene";
     static constexpr const char* OUTDOOR_PREFIX = "OutDoor";
     static constexpr const char* GAME_CONTROLLER_TAG = "GameController";
+    // The blocking message of a scene that is not there; its OK goes to the home base.
+    static constexpr const char* SCENE_CANNOT_BE_LOADED_KEY = "sceneCannotBeLoaded";
 
     engine::Ref<AssetLoaderUI> loaderUI;
     std::shared_ptr<engine::SceneOperation> operation;
@@ -36,6 +38,7 @@ public:
 
 private:
     engine::Routine loadRoutine(std::string scene);
+    void cannotLoad(const std::string& scene);
 };
 
 // The component of "LoaderScene".

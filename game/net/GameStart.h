@@ -45,8 +45,8 @@ public:
     static inline std::string settingString;
     static inline std::vector<std::string> miscServerData;
     static inline bool isGoogleRewardOn = false;
-    static inline int statsPumpDamXLow = 0;
-    static inline int statsPumpDamXHi = 0;
+    static inline int statsPumpDamXLow = 1;   // until the settings reply: the client's own multiplier range
+    static inline int statsPumpDamXHi = 3;
     static inline std::string tjAction;
     static inline int maxNumberOfNormalNACs = 0;            // held here until the character registry exists
     static inline float npcTickFrequency = 0;               // held here until the non-player fighter exists

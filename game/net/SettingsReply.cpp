@@ -14,6 +14,9 @@
 #include "player/PlayerAttackComponent.h"
 #include "services/PlatformServices.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cmath>
@@ -50,6 +53,15 @@ std::vector<std::string> split(std::string_view text, char separator) {
         start = at + 1;
     }
     return parts;
+}
+
+// Once a run for each value, so a server that keeps sending it does not flood the log.
+void outOfRange(std::string_view what, const std::string& value) {
+    static std::vector<std::string> logged;
+    std::string line = fmt::format("The server's {} {} is out of range; the client's own is kept", what, value);
+    if (std::find(logged.begin(), logged.end(), line) != logged.end() || logged.size() > 16) return;
+    engine::Log::warning(line);
+    logged.push_back(std::move(line));
 }
 
 void logGameMessage(std::string_view key) {
@@ -102,11 +114,19 @@ std::optional<SettingsReply> SettingsCheck::parse(const gs::Object& answer) {
     auto nacs = parseInteger<int>(f[18]);
     auto tick = parseDecimal(f[19]);
     if (!low || !high || !nacs || !tick) return std::nullopt;
-    r.statsPumpDamXLow = *low;
-    r.statsPumpDamXHi = *high;
+    // A multiplier of 0 would make a failed stat pump harmless, no NPC budget would empty the streets and a
+    // tick of 0 would run every NPC every frame: such fields keep the client's own values.
+    if (*low >= 1 && *low <= MAX_STAT_PUMP_FACTOR && *high >= *low && *high <= MAX_STAT_PUMP_FACTOR) {
+        r.statsPumpDamXLow = *low;
+        r.statsPumpDamXHi = *high;
+    } else {
+        outOfRange("stat pump multiplier", f[10] + "-" + f[11]);
+    }
     r.craftCategory = split(f[15], ',');
-    r.maxNumberOfNormalNACs = *nacs;
-    r.npcTickFrequency = *tick;
+    if (*nacs >= 1 && *nacs <= MAX_NORMAL_NACS) r.maxNumberOfNormalNACs = *nacs;
+    else outOfRange("ordinary NPC count", f[18]);
+    if (*tick >= MIN_NPC_TICK && *tick <= MAX_NPC_TICK) r.npcTickFrequency = *tick;
+    else outOfRange("NPC tick interval", f[19]);
     r.miscServerData[0] = r.miscServerData[2];
 
     if (const std::string* country = answer.getText("cnt")) {

@@ -25,11 +25,16 @@ struct SettingsReply {
     std::string settingString;
     std::vector<std::string> miscServerData;  // field 0 already replaced by field 2
     std::optional<std::string> country;
-    int statsPumpDamXLow = 0;
-    int statsPumpDamXHi = 0;
+    // The client's own tuning, kept where the server's field is out of range.
+    static constexpr int DEFAULT_STAT_PUMP_LOW = 1;
+    static constexpr int DEFAULT_STAT_PUMP_HIGH = 3;
+    static constexpr int DEFAULT_NORMAL_NACS = 5;
+    static constexpr float DEFAULT_NPC_TICK = 0.25f;
+    int statsPumpDamXLow = DEFAULT_STAT_PUMP_LOW;
+    int statsPumpDamXHi = DEFAULT_STAT_PUMP_HIGH;
     std::vector<std::string> craftCategory;
-    int maxNumberOfNormalNACs = 0;
-    float npcTickFrequency = 0;
+    int maxNumberOfNormalNACs = DEFAULT_NORMAL_NACS;
+    float npcTickFrequency = DEFAULT_NPC_TICK;
 };
 
 enum class UpdatePrompt { None, Recommend, Require };
@@ -38,6 +43,11 @@ class SettingsCheck {
 public:
     static constexpr int MIN_ENTRIES = 6;
     static constexpr int MIN_FIELDS = 20;
+    // The tuning fields' ranges: outside them a field keeps the client's own value.
+    static constexpr int MAX_STAT_PUMP_FACTOR = 100;
+    static constexpr int MAX_NORMAL_NACS = 100;
+    static constexpr float MIN_NPC_TICK = 0.01f;
+    static constexpr float MAX_NPC_TICK = 10.0f;
 
     // Whole and strict: too few entries or fields, or a number that does not parse, gives none.
     static std::optional<SettingsReply> parse(const gs::Object& answer);

@@ -47,16 +47,53 @@ std::vector<std::string> JsonSceneFolder::names() const {
     return out;
 }
 
+namespace {
+nlohmann::json readJsonFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return nlohmann::json::parse(ss.str(), nullptr, false);
+}
+} // namespace
+
 bool JsonSceneFolder::prepare(std::string_view name) {
     preparedName_.clear();
     if (!has(name)) return false;
-    std::ifstream in(std::filesystem::path(folder_) / (std::string(name) + ".json"), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto j = nlohmann::json::parse(ss.str(), nullptr, false);
+    auto j = readJsonFile(std::filesystem::path(folder_) / (std::string(name) + ".json"));
     if (j.is_discarded()) {
         Log::warningf("Scene {} is not valid JSON", name);
         return false;
+    }
+    // A variant (a lower-detail copy of a scene) takes the objects of the scene it names, less the top-level
+    // objects it lists under "without", plus its own: both stay one scene to edit.
+    if (j.is_object() && j.contains("variantOf")) {
+        const auto& base = j["variantOf"];
+        if (!base.is_string() || base.get_ref<const std::string&>() == name || !has(base.get_ref<const std::string&>())) {
+            Log::warningf("Scene {} is malformed: \"variantOf\" names no other scene", name);
+            return false;
+        }
+        auto b = readJsonFile(std::filesystem::path(folder_) / (base.get<std::string>() + ".json"));
+        if (b.is_discarded() || !b.is_object() || b.contains("variantOf") || !b.contains("objects") ||
+            !b["objects"].is_array()) {
+            Log::warningf("Scene {} is malformed: its base scene {} is not a plain scene", name, base.get<std::string>());
+            return false;
+        }
+        std::vector<std::string> without;
+        if (auto w = j.find("without"); w != j.end()) {
+            if (!w->is_array()) {
+                Log::warningf("Scene {} is malformed: \"without\" is not a list", name);
+                return false;
+            }
+            for (const auto& n : *w)
+                if (n.is_string()) without.push_back(n.get<std::string>());
+        }
+        nlohmann::json objects = nlohmann::json::array();
+        for (auto& tree : b["objects"])
+            if (!tree.is_object() || std::find(without.begin(), without.end(), tree.value("name", std::string())) == without.end())
+                objects.push_back(std::move(tree));
+        if (auto own = j.find("objects"); own != j.end() && own->is_array())
+            for (auto& tree : *own) objects.push_back(std::move(tree));
+        j = nlohmann::json{{"objects", std::move(objects)}};
     }
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
         Log::warningf("Scene {} is malformed: an object with an \"objects\" list expected", name);

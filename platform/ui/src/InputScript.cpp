@@ -9,7 +9,13 @@
 
 #include "ui/Graphics.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <optional>
 #include <cmath>
 
@@ -70,20 +76,73 @@ std::optional<Vec2> fingerPoint(SimInput& input, const std::string& target) {
 
 } // namespace
 
-InputScript parseInputScript(std::string_view text) {
-    InputScript script;
+namespace {
+
+constexpr int MAX_INCLUDE_DEPTH = 8;
+
+// A mark's or a client's name: it becomes part of a file name in the journey's folder of marks.
+bool plainName(const std::string& s) {
+    if (s.empty() || s.size() > 64 || s.front() == '.') return false;
+    for (char c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.') return false;
+    return true;
+}
+
+// "$1".."$9" replaced by the include's arguments; false when one is missing.
+bool substitute(std::string_view line, const std::vector<std::string>& args, std::string& out, std::string& error) {
+    out.clear();
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '$' && i + 1 < line.size() && line[i + 1] >= '1' && line[i + 1] <= '9') {
+            const std::size_t n = static_cast<std::size_t>(line[i + 1] - '1');
+            if (n >= args.size()) {
+                error = std::string("no argument for $") + line[i + 1];
+                return false;
+            }
+            out += args[n];
+            ++i;
+        } else {
+            out += line[i];
+        }
+    }
+    return true;
+}
+
+bool readFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return true;
+}
+
+struct Parse {
+    InputScript& script;
+    std::string includeFolder;   // empty: "include" is not allowed
+};
+
+void parseInto(Parse& p, std::string_view text, const std::string& file, const std::vector<std::string>& args, int depth) {
+    InputScript& script = p.script;
     int lineNo = 0;
     std::size_t pos = 0;
     while (pos <= text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
+        std::string_view raw = text.substr(pos, end - pos);
         pos = end + 1;
         ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        std::vector<std::string> t;
+        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        auto fail = [&](const std::string& why) {
+            script.errors.push_back((file.empty() ? "line " : file + ":") + std::to_string(lineNo) + ": " + why);
+        };
+        std::string line;
         std::string error;
-        auto fail = [&](const std::string& why) { script.errors.push_back("line " + std::to_string(lineNo) + ": " + why); };
+        if (depth == 0) line = raw;  // "$" is literal outside an included script
+        else if (!substitute(raw, args, line, error)) {
+            fail(error);
+            continue;
+        }
+        std::vector<std::string> t;
         if (!tokenize(line, t, error)) {
             fail(error);
             continue;
@@ -91,6 +150,7 @@ InputScript parseInputScript(std::string_view text) {
         if (t.empty() || t[0].starts_with("#")) continue;
         InputCommand c;
         c.line = lineNo;
+        c.file = file;
         const std::string& verb = t[0];
         double a = 0, b = 0, n = 0;
         if (verb == "click" && t.size() == 2) {
@@ -142,16 +202,84 @@ InputScript parseInputScript(std::string_view text) {
             c.kind = InputCommand::Kind::Do;
             c.target = t[1];
             if (t.size() == 3) c.text = t[2];
+        } else if (verb == "mark" && t.size() == 2 && plainName(t[1])) {
+            c.kind = InputCommand::Kind::Mark;
+            c.text = t[1];
+        } else if (verb == "after" && (t.size() == 3 || t.size() == 4) && plainName(t[1]) && plainName(t[2]) &&
+                   (t.size() == 3 || (number(t[3], a) && a >= 0 && a <= 3600))) {
+            c.kind = InputCommand::Kind::After;
+            c.target = t[1];
+            c.text = t[2];
+            c.seconds = t.size() == 4 ? a : 60;
+        } else if (verb == "include" && t.size() >= 2) {
+            if (p.includeFolder.empty()) {
+                fail("include needs a script read from a file");
+                continue;
+            }
+            if (depth >= MAX_INCLUDE_DEPTH) {
+                fail("includes nest deeper than " + std::to_string(MAX_INCLUDE_DEPTH));
+                continue;
+            }
+            const std::string path = p.includeFolder + "/" + t[1];
+            std::string included;
+            if (!readFile(path, included)) {
+                fail("cannot read the included script " + path);
+                continue;
+            }
+            parseInto(p, included, path, std::vector<std::string>(t.begin() + 2, t.end()), depth + 1);
+            continue;
         } else if (verb == "quit" && t.size() == 1) {
             c.kind = InputCommand::Kind::Quit;
         } else {
-            fail("cannot read \"" + std::string(line) + "\"");
+            fail("cannot read \"" + std::string(raw) + "\"");
             continue;
         }
         script.commands.push_back(std::move(c));
     }
+}
+
+} // namespace
+
+InputScript parseInputScript(std::string_view text) {
+    InputScript script;
+    Parse p{script, {}};
+    parseInto(p, text, {}, {}, 0);
     return script;
 }
+
+InputScript loadInputScript(const std::string& path, const std::string& includeFolder) {
+    InputScript script;
+    std::string text;
+    if (!readFile(path, text)) {
+        script.errors.push_back(path + ": cannot read the script");
+        return script;
+    }
+    Parse p{script, includeFolder.empty() ? std::string(".") : includeFolder};
+    parseInto(p, text, path, {}, 0);
+    return script;
+}
+
+std::string whereIs(const InputCommand& c) {
+    return (c.file.empty() ? "line " : c.file + ":") + std::to_string(c.line);
+}
+
+namespace {
+
+// The command as a script line would name it, for logs.
+std::string runInputCommandName(const InputCommand& c) {
+    switch (c.kind) {
+    case InputCommand::Kind::Await: return "await " + c.target;
+    case InputCommand::Kind::Expect: return "expect " + c.target;
+    case InputCommand::Kind::After: return "after " + c.target + " " + c.text;
+    case InputCommand::Kind::Mark: return "mark " + c.text;
+    case InputCommand::Kind::Do: return "do " + c.target + (c.text.empty() ? "" : " " + c.text);
+    case InputCommand::Kind::Finger: return "finger " + c.target;
+    case InputCommand::Kind::Wait: return "wait";
+    default: return c.target.empty() ? "command" : c.target;
+    }
+}
+
+} // namespace
 
 std::string runInputCommand(SimInput& input, const InputCommand& c) {
     auto result = [&](bool ok, const std::string& what) { return what + (ok ? "" : " (not reached)"); };
@@ -184,6 +312,8 @@ std::string runInputCommand(SimInput& input, const InputCommand& c) {
     case InputCommand::Kind::Await: return result(input.find(c.target) != nullptr, "await " + c.target);
     case InputCommand::Kind::Expect: return "expect " + c.target;
     case InputCommand::Kind::Do: return "do " + c.target;
+    case InputCommand::Kind::Mark: return "mark " + c.text;
+    case InputCommand::Kind::After: return "after " + c.target + " " + c.text;
     case InputCommand::Kind::Quit:
         input.engine().quit();
         return "quit";
@@ -196,16 +326,54 @@ void InputScriptPlayer::play(InputScript script) {
     next_ = 0;
     resumeAt_ = 0;
     waiting_ = nullptr;
+    current_ = nullptr;
     failed_ = false;
+    failure_.clear();
 }
+
+std::vector<std::string> InputScriptPlayer::unknownNames(const InputScript& script,
+                                                         const std::vector<std::string>& clients) const {
+    std::vector<std::string> out;
+    for (const InputCommand& c : script.commands) {
+        std::string argument;
+        if (c.kind == InputCommand::Kind::Expect && !c.target.starts_with("scene:") && !condition(c.target, argument))
+            out.push_back(whereIs(c) + ": no condition \"" + c.target.substr(0, c.target.find_first_of(":<>=!")) + "\"");
+        else if (c.kind == InputCommand::Kind::Do && !actions.contains(c.target))
+            out.push_back(whereIs(c) + ": no action \"" + c.target + "\"");
+        else if (c.kind == InputCommand::Kind::After && !clients.empty() &&
+                 (c.target == clientName || std::find(clients.begin(), clients.end(), c.target) == clients.end()))
+            out.push_back(whereIs(c) + ": no other client \"" + c.target + "\" in the journey");
+    }
+    return out;
+}
+
+bool InputScriptPlayer::waitingForOthers() const { return waiting_ && waiting_->kind == InputCommand::Kind::After; }
 
 void InputScriptPlayer::emit(const std::string& line) {
     if (output) output(line);
     else engine::Log::info("input: " + line);
 }
 
+void InputScriptPlayer::fail(const InputCommand& c, const std::string& why) {
+    failed_ = true;
+    failure_ = whereIs(c) + ": " + runInputCommandName(c) + ": " + why;
+    emit("failed at " + failure_);
+}
+
+namespace {
+
+std::string markFile(const std::string& folder, const std::string& client, const std::string& mark) {
+    return folder + "/" + client + "/" + mark;
+}
+
+} // namespace
+
 bool InputScriptPlayer::holds(const InputCommand& c) {
     if (c.kind == InputCommand::Kind::Await) return SimInput(engine()).find(c.target) != nullptr;
+    if (c.kind == InputCommand::Kind::After) {
+        std::error_code ec;
+        return std::filesystem::exists(markFile(markFolder, c.target, c.text), ec);
+    }
     if (c.target.starts_with("scene:")) {
         const engine::Scene* active = engine().scenes().activeScene();
         return active && active->name() == std::string_view(c.target).substr(6);
@@ -217,10 +385,11 @@ bool InputScriptPlayer::holds(const InputCommand& c) {
 
 const std::function<bool(const std::string&)>* InputScriptPlayer::condition(const std::string& target,
                                                                               std::string& argument) const {
-    const std::size_t colon = target.find(':');
-    auto it = conditions.find(std::string_view(target).substr(0, colon));
+    // "bag:Apple>=2" gives "Apple>=2" to "bag"; "life<50" gives "<50" to "life".
+    const std::size_t end = target.find_first_of(":<>=!");
+    auto it = conditions.find(std::string_view(target).substr(0, end));
     if (it == conditions.end()) return nullptr;
-    argument = colon == std::string::npos ? std::string() : target.substr(colon + 1);
+    argument = end == std::string::npos ? std::string() : target.substr(target[end] == ':' ? end + 1 : end);
     return &it->second;
 }
 
@@ -228,14 +397,19 @@ void InputScriptPlayer::update() {
     const double now = engine().realtimeSinceStartup();
     if (failed_) return;
     if (waiting_) {
-        if (holds(*waiting_)) {
-            emit((waiting_->kind == InputCommand::Kind::Await ? "await " : "expect ") + waiting_->target);
+        const InputCommand& w = *waiting_;
+        if (holds(w)) {
+            emit(runInputCommandName(w));
             waiting_ = nullptr;
         } else if (now >= giveUpAt_) {
-            emit((waiting_->kind == InputCommand::Kind::Await ? "await " : "expect ") + waiting_->target +
-                 " (not reached)");
             waiting_ = nullptr;
-            failed_ = true;
+            char limit[32];
+            std::snprintf(limit, sizeof limit, "%g", w.seconds);
+            if (w.kind == InputCommand::Kind::After)
+                fail(w, "client " + w.target + " did not reach the mark \"" + w.text + "\" within " + limit + " s");
+            else
+                fail(w, std::string(w.kind == InputCommand::Kind::Await ? "not shown" : "not come true") + " within " +
+                            limit + " s");
         }
         return;
     }
@@ -252,8 +426,12 @@ void InputScriptPlayer::update() {
         // The lift must be seen for a frame; a press in the same frame would read as the same touch moving.
         return;
     }
-    if (finished()) return;
+    if (finished()) {
+        current_ = nullptr;
+        return;
+    }
     const InputCommand& c = script_.commands[next_++];
+    current_ = &c;
     switch (c.kind) {
     case InputCommand::Kind::Wait:
         resumeAt_ = now + c.seconds;
@@ -262,13 +440,36 @@ void InputScriptPlayer::update() {
     case InputCommand::Kind::Expect:
         if (std::string argument; c.kind == InputCommand::Kind::Expect && !c.target.starts_with("scene:") &&
                                   !condition(c.target, argument)) {
-            emit("expect " + c.target + " (no such condition)");
-            failed_ = true;
+            fail(c, "no such condition");
             return;
         }
         waiting_ = &c;
         giveUpAt_ = now + c.seconds;
         return;
+    case InputCommand::Kind::After:
+        if (markFolder.empty()) {
+            fail(c, "not in a journey of several clients");
+            return;
+        }
+        waiting_ = &c;
+        giveUpAt_ = now + c.seconds;
+        return;
+    case InputCommand::Kind::Mark: {
+        if (!markFolder.empty()) {
+            // Written under another name and renamed: a waiting client never sees half a mark.
+            const std::string file = markFile(markFolder, clientName, c.text);
+            std::error_code ec;
+            std::filesystem::create_directories(markFolder + "/" + clientName, ec);
+            std::ofstream(file + ".new") << c.line << "\n";
+            std::filesystem::rename(file + ".new", file, ec);
+            if (ec) {
+                fail(c, "cannot write " + file + ": " + ec.message());
+                return;
+            }
+        }
+        emit("mark " + c.text);
+        return;
+    }
     case InputCommand::Kind::Hold:
         heldAxis_ = c.target;
         resumeAt_ = now + c.seconds;
@@ -278,7 +479,7 @@ void InputScriptPlayer::update() {
         const std::string line = runInputCommand(input, c);
         emit(line);
         if (line.ends_with("(not reached)")) {
-            failed_ = true;
+            fail(c, "nothing to put the finger on");
             return;
         }
         fingerDown_ = true;
@@ -287,9 +488,10 @@ void InputScriptPlayer::update() {
     }
     case InputCommand::Kind::Do: {
         auto it = actions.find(c.target);
-        const bool done = it != actions.end() && it->second && it->second(c.text);
+        const bool known = it != actions.end() && it->second;
+        const bool done = known && it->second(c.text);
         emit("do " + c.target + (c.text.empty() ? "" : " " + c.text) + (done ? "" : " (not done)"));
-        if (!done) failed_ = true;
+        if (!done) fail(c, known ? "refused" : "no such action");
         return;
     }
     default:

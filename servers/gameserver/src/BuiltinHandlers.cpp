@@ -1,9 +1,11 @@
 #include "BuiltinHandlers.h"
+#include "FeatureRecords.h"
 #include "SavedMoney.h"
 
 #include <sodium.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -160,14 +162,34 @@ void registerBuiltinHandlers(GameServer& server) {
   });
 
   // Settings reply: client version, policy, apk version, quest giver levels, last login time and the
-  // "|"-separated settings text of at least twenty fields; the third keeps the economy (market, crafting,
-  // bounties) open.
-  server.onRequest(305, [](const Request& r) {
-    std::string settings = "1";
-    for (int i = 1; i < 20; ++i) settings += i == 2 ? "|1" : "|0";
+  // "|"-separated settings text; the operator's seed may set any of them (records::setSetting).
+  server.onRequest(305, [&server](const Request& r) {
+    std::fprintf(stderr, "gameserver: settings for %s\n", escapeForLog(r.userName).c_str());
     gs::Object a;
-    a.putShort("a", 305).putTextArray("settings", {"1", "0", "1", "1,5,10", "0", settings}).putInt("cnt", 0);
+    a.putShort("a", 305).putTextArray("settings", records::settingsReply(server.store())).putInt("cnt", 0);
     r.reply(std::move(a));
+  });
+
+  // A ping the administrator's "\\spng" line asks for, and the attack notice of a fighter that hit another
+  // player: the stand-in logs them, each sender at most once a second, so a peer cannot flood its log.
+  auto lastLogged = std::make_shared<std::map<std::string, std::chrono::steady_clock::time_point>>();
+  auto logNotice = [lastLogged](const Request& r, const std::string& line) {
+    const auto now = std::chrono::steady_clock::now();
+    auto [it, fresh] = lastLogged->try_emplace(r.userName + "|" + std::to_string(r.code), now);
+    if (!fresh && now - it->second < std::chrono::seconds(1)) return;
+    it->second = now;
+    if (lastLogged->size() > 4096) lastLogged->clear();
+    std::fprintf(stderr, "gameserver: %s\n", line.c_str());
+  };
+  server.onRequest(94, [logNotice](const Request& r) {
+    const std::string* text = r.params.getText("spng");
+    if (r.preLogin || !text || text->size() > 200) return;
+    logNotice(r, "ping from " + escapeForLog(r.userName) + ": " + escapeForLog(*text));
+  });
+  server.onRequest(408, [logNotice](const Request& r) {
+    const std::string* target = r.params.getText("tg");
+    if (r.preLogin || !target || target->empty() || target->size() > 64 || *target == r.userName) return;
+    logNotice(r, escapeForLog(r.userName) + " attacked " + escapeForLog(*target));
   });
 
   // State save in pieces: piece n of the text, "end" on the last; the joined text must have "l" UTF-16

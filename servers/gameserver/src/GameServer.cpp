@@ -584,6 +584,7 @@ struct GameServer::Impl {
     out.putInt("s", s->id).putText("sn", s->name).putText("m", cut).putObject("p", params);
     send(it->second, out);
     if (it->second != s) send(s, out);  // the sender sees its own line echoed
+    log("private message from " + s->name + " to " + it->second->name);
   }
 
   void logRequest(const Session& s, std::int16_t code, const Object& p, std::size_t bytes) {
@@ -992,6 +993,13 @@ bool Request::Later::alive() const {
 GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this, std::move(config))) {
   if (sodium_init() < 0) impl_->log("libsodium failed to start");
   impl_->store = std::make_unique<Store>(impl_->cfg.databasePath);
+  // The server's own figure of every wallet it changes, for the log's readers (journeys check it there).
+  impl_->store->watch([d = impl_.get()](std::string_view scope, std::string_view key, const gs::Bytes& value) {
+    constexpr std::string_view WALLET = "wallet.";
+    if (!scope.starts_with(WALLET)) return;
+    d->log("wallet of " + std::string(scope.substr(WALLET.size())) + ": " + std::string(key) + " " +
+           std::string(value.begin(), value.end()));
+  });
   impl_->workers = std::make_unique<asio::thread_pool>(std::max(1, impl_->cfg.passwordThreads));
   Impl& d = *impl_;
   onRequest(320, [&d](const Request& r) {

@@ -55,6 +55,7 @@ void addCoreSeedKinds(SeedKinds& kinds) {
 SeedKinds seedKinds() {
   SeedKinds kinds;
   addCoreSeedKinds(kinds);
+  addSettingsSeedKinds(kinds);
   return kinds;
 }
 

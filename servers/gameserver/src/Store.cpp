@@ -41,7 +41,9 @@ bool Store::put(std::string_view scope, std::string_view key, const gs::Bytes& v
   st.text(1, scope);
   st.text(2, key);
   st.blob(3, value);
-  return sqlite3_step(st.s) == SQLITE_DONE;
+  if (sqlite3_step(st.s) != SQLITE_DONE) return false;
+  if (watcher_) watcher_(scope, key, value);
+  return true;
 }
 
 std::optional<gs::Bytes> Store::get(std::string_view scope, std::string_view key) const {

@@ -156,6 +156,17 @@ TEST_F(AvatarCombatTest, KillingBlowsOnlyHurtUntilItsClientAnnouncesTheDeath) {
     EXPECT_EQ(character("bob"), nullptr);
 }
 
+// A clan member who only watched the fight counts no beat-down for the clan.
+TEST_F(AvatarCombatTest, AWitnessesClientReportsNoBeatDown) {
+    me().clan = "Owls";
+    bob_->setTarget(nullptr);
+    bobDies();
+    flushToServer();
+    hub->pingServer("after the death");  // sent after any report of the death, on the same connection
+    ASSERT_TRUE(wait([&] { return !server->received(NetworkCore::ACTION_PING_SERVER).empty(); }));
+    EXPECT_TRUE(server->received(NetworkCore::ACTION_UPDATE_CLAN_SCORE).empty());
+}
+
 TEST_F(AvatarCombatTest, TheServerVouchesTheBeatersLootOncePerDeath) {
     // The grants come as queued messages the player applies: what the player carries of each.
     auto carried = [&](const std::string& name) {

@@ -12,7 +12,10 @@
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
+#include <fstream>
 #include <set>
 
 namespace {
@@ -178,6 +181,36 @@ TEST_F(Components, HolderWithoutItsTargetAndDestroyOnStartRemoveTheirObjects) {
     EXPECT_FALSE(lostRef.alive());
     EXPECT_FALSE(onceRef.alive());
     EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "targetName self destructed"));
+}
+
+// The home base's fountain carries the small components as shipped: they turn, pick, slide and go as built.
+TEST_F(Components, TheHomeBasesFountainRunsItsShippedComponents) {
+    std::ifstream in("content/scenes/BD_Infirmary.json");
+    const auto scene = nlohmann::json::parse(in);
+    std::vector<nlohmann::json> wanted;
+    for (const auto& o : scene["objects"])
+        if (o.value("name", "") == "Fountain" || o.value("name", "") == "MallEntrance") wanted.push_back(o);
+    ASSERT_EQ(wanted.size(), 2u);
+    eng.buildAll(nlohmann::json(wanted), "home base fountain");
+    engine::GameObject* spray = eng.find("Fountain/Spray");
+    engine::GameObject* wheel = eng.find("Fountain/WaterWheel");
+    engine::GameObject* board = eng.find("Fountain/NoticeBoard");
+    ASSERT_TRUE(spray && wheel && board);
+    const auto* body = eng.find("Fountain/Statue/Body")->getComponent<engine::SkinnedMeshRenderer>();
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(body->sharedMesh(), nullptr);
+    EXPECT_TRUE(std::set<std::string>({"StatueRunner", "StatueReader", "StatueMascot"}).contains(body->sharedMesh()->name));
+    eng.step(0);
+    EXPECT_EQ(eng.find("Fountain/PlacementGuide"), nullptr);  // gone at start
+    const glm::quat sprayAtStart = spray->transform().localRotation();
+    const glm::quat wheelAtStart = wheel->transform().localRotation();
+    eng.step(0.25);
+    EXPECT_TRUE(sameRotation(spray->transform().localRotation(), sprayAtStart * degreesAbout(11.25f, {0, 1, 0})));
+    EXPECT_TRUE(sameRotation(wheel->transform().localRotation(), wheelAtStart * degreesAbout(3.1415927f, {0, 0, 1})));
+    // After its delay the board slides right until its marker passes the entrance, then keeps still.
+    eng.runUntil([&] { return eng.find("Fountain/NoticeBoard/LeftMarker") == nullptr; }, 10, 1.0 / 60);
+    EXPECT_EQ(eng.find("Fountain/NoticeBoard/LeftMarker"), nullptr);
+    EXPECT_NEAR(board->transform().position().x, 1.0f, 0.15f);
 }
 
 } // namespace

@@ -41,7 +41,8 @@ TEST_F(Additive, UnloadKeepsOutdoorPersistentAndNamedScenes) {
     enter("OutDoor2");
     for (const char* s : {"OutDoorBase", "Sector_00001", "Sector_00002", "Sector_00003"}) controller()->loadAdditiveScene(s);
     frames(30);
-    ASSERT_EQ(eng.scenes().sceneCount(), 5);
+    // The landing's block keeps only what it sees (Sector_00003 is not among it): the base and two blocks stay.
+    ASSERT_EQ(eng.scenes().sceneCount(), 4);
     controller()->UnloadAllScenes({"Sector_00001", "sector_00002"});   // exact names: the second does not keep
     frames();
     EXPECT_EQ(openScenesNamed("OutDoor2"), 1);

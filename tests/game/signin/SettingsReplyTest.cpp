@@ -83,6 +83,37 @@ TEST(SettingsParse, MalformedRepliesAreRejectedWhole) {
     EXPECT_FALSE(SettingsCheck::parse(reply("15", "0", "1.0", badField)));
 }
 
+// Tuning fields outside their ranges keep the client's own values; the others in the reply still apply.
+TEST(SettingsParse, OutOfRangeTuningKeepsTheClientsOwn) {
+    using R = game::SettingsReply;
+    const struct {
+        const char *low, *high, *nacs, *tick;
+        int wantLow, wantHigh, wantNacs;
+        float wantTick;
+    } cases[] = {
+        {"3", "9", "12", "0.5", 3, 9, 12, 0.5f},                                   // all within range
+        {"0", "0", "0", "0", R::DEFAULT_STAT_PUMP_LOW, R::DEFAULT_STAT_PUMP_HIGH, R::DEFAULT_NORMAL_NACS,
+         R::DEFAULT_NPC_TICK},                                                     // the stand-in's old zeros
+        {"5", "2", "-1", "-0.5", R::DEFAULT_STAT_PUMP_LOW, R::DEFAULT_STAT_PUMP_HIGH, R::DEFAULT_NORMAL_NACS,
+         R::DEFAULT_NPC_TICK},                                                     // a bound below the other, negatives
+        {"1", "1000", "100000", "60", R::DEFAULT_STAT_PUMP_LOW, R::DEFAULT_STAT_PUMP_HIGH, R::DEFAULT_NORMAL_NACS,
+         R::DEFAULT_NPC_TICK},                                                     // beyond any use
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> f(20, "0");
+        f[10] = c.low, f[11] = c.high, f[18] = c.nacs, f[19] = c.tick, f[15] = "weapons";
+        std::string text;
+        for (std::size_t i = 0; i < f.size(); ++i) text += (i ? "|" : "") + f[i];
+        auto r = SettingsCheck::parse(reply("15", "0", "1.0", text));
+        ASSERT_TRUE(r) << text;
+        EXPECT_EQ(r->statsPumpDamXLow, c.wantLow) << text;
+        EXPECT_EQ(r->statsPumpDamXHi, c.wantHigh) << text;
+        EXPECT_EQ(r->maxNumberOfNormalNACs, c.wantNacs) << text;
+        EXPECT_FLOAT_EQ(r->npcTickFrequency, c.wantTick) << text;
+        EXPECT_EQ(r->craftCategory, std::vector<std::string>{"weapons"}) << text;
+    }
+}
+
 class SettingsFlow : public SignInFixture {
 protected:
     void SetUp() override {

@@ -5,7 +5,9 @@
 #include "contentserver/ContentServer.h"
 #include "contentserver/TestCertificates.h"
 #include "core/AssetLoaderUI.h"
+#include "core/InfirmaryInitializer.h"
 #include "core/LevelLoader.h"
+#include "ui/MessageUI.h"
 #include "core/NewsFeed.h"
 #include "ui/GenericListUI.h"
 #include "phone/Phone.h"
@@ -345,6 +347,52 @@ TEST_F(ChainTest, LoadLevelPassesThroughTheLoaderSceneWithInputOff) {
     game::ZELUtil::findOrCreate<game::LevelLoader>()->loadLevel("TxtBundle");
     ASSERT_TRUE(reach("TxtBundle"));
     EXPECT_EQ(primaryRequests(), afterBundle);
+}
+
+TEST_F(ChainTest, EveryPresetsOutdoorSceneIsShippedWithTheSameTown) {
+    std::vector<std::string> towns;
+    for (int preset : {0, 1, 2}) {
+        game::ZELUtil::setQuality(preset);
+        const std::string scene = game::ZELUtil::getOutdoorSceneName();
+        ASSERT_TRUE(eng.scenes().canLoad(scene)) << scene;
+        eng.scenes().loadScene(scene);
+        eng.step(0.05);
+        ASSERT_EQ(activeScene(), scene);
+        std::vector<std::string> names;
+        for (engine::GameObject* go : eng.scenes().activeScene()->rootObjects()) names.push_back(go->name());
+        std::sort(names.begin(), names.end());
+        EXPECT_THAT(names, ::testing::Contains("QuestInitializer")) << scene;
+        towns.push_back(::testing::PrintToString(names));
+    }
+    EXPECT_EQ(towns[0], towns[2]);  // the low-detail variant keeps every place of the town
+}
+
+// A scene that is not there stops nothing for good: a blocking message takes the player home; with no home
+// to go to, the quit message ends the run.
+TEST_F(ChainTest, ASceneThatCannotBeLoadedTakesThePlayerHomeFromItsMessage) {
+    startServer();
+    const std::string savedHome = game::InfirmaryInitializer::HOME_BASE_SCENE;
+    game::InfirmaryInitializer::HOME_BASE_SCENE = "Home";
+    eng.scenes().registerScene("Home", [](engine::Scene&) {});
+    game::ZELUtil::inputable = true;
+    game::ZELUtil::findOrCreate<game::LevelLoader>()->loadLevel("Nowhere");
+    game::MessageUI* box = nullptr;
+    ASSERT_TRUE(pump([&] {
+        box = eng.findObjectOfType<game::MessageUI>();
+        return box && box->isReady;
+    }));
+    EXPECT_TRUE(game::ZELUtil::inputable);  // the message takes input
+    EXPECT_EQ(activeScene(), "LoaderScene");
+    box->clickedOK();
+    EXPECT_TRUE(reach("Home"));
+    EXPECT_TRUE(quitMessages.empty());
+
+    game::InfirmaryInitializer::HOME_BASE_SCENE = "NoHome";
+    game::ZELUtil::inputable = true;
+    game::ZELUtil::findOrCreate<game::LevelLoader>()->loadLevel("NoHome");
+    EXPECT_TRUE(pump([&] { return !quitMessages.empty(); }));
+    EXPECT_THAT(quitMessages, ElementsAre(game::LevelLoader::SCENE_CANNOT_BE_LOADED_KEY));
+    game::InfirmaryInitializer::HOME_BASE_SCENE = savedHome;
 }
 
 } // namespace

@@ -134,6 +134,29 @@ TEST_F(SceneTest, JsonSceneFolderBuildsObjects) {
     std::filesystem::remove_all(dir);
 }
 
+// A variant is its base scene less the objects it names, plus its own; it cannot stand on another variant.
+TEST_F(SceneTest, AVariantSceneTakesItsBaseLessWhatItLeavesOut) {
+    auto dir = std::filesystem::temp_directory_path() / ("marrowby_scenes3_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "Town.json") << R"({"objects": [{"name": "Gate"}, {"name": "Fountain"}, {"name": "Snow"}]})";
+    std::ofstream(dir / "TownLow.json") << R"({"variantOf": "Town", "without": ["Snow"], "objects": [{"name": "Flat"}]})";
+    std::ofstream(dir / "TownLower.json") << R"({"variantOf": "TownLow"})";
+    std::ofstream(dir / "Self.json") << R"({"variantOf": "Self"})";
+    engine.scenes().addSceneFolder(dir.string());
+    engine.scenes().loadScene("TownLow");
+    std::vector<std::string> names;
+    for (GameObject* go : engine.scenes().activeScene()->rootObjects()) names.push_back(go->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"Gate", "Fountain", "Flat"}));
+    for (const char* bad : {"TownLower", "Self"}) {
+        LogCapture cap;
+        auto op = engine.scenes().loadSceneAsync(bad);
+        engine.runUntil([&] { return op->isDone(); }, 1);
+        EXPECT_TRUE(op->failed()) << bad;
+        EXPECT_TRUE(cap.contains(LogLevel::Warning, bad)) << bad;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 struct FindsPeer : Component {
     static inline bool found = false;
     void awake() override { found = engine().find("Second") != nullptr; }

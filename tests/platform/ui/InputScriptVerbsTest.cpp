@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
 namespace {
 
 using ui::InputCommand;
@@ -108,7 +113,8 @@ TEST_F(InputScriptVerbs, AFingerLandsOnItsTargetSlidesStaysAndLifts) {
     run(0.3);
     EXPECT_TRUE(player->failed());
     EXPECT_FALSE(engine.quitRequested());
-    EXPECT_EQ(out, (std::vector<std::string>{"finger Nowhere (not reached)"}));
+    EXPECT_EQ(out, (std::vector<std::string>{"finger Nowhere (not reached)",
+                                             "failed at line 1: finger Nowhere: nothing to put the finger on"}));
 }
 
 TEST_F(InputScriptVerbs, FailAfterTheirTimeAndSkipTheRest) {
@@ -119,9 +125,11 @@ TEST_F(InputScriptVerbs, FailAfterTheirTimeAndSkipTheRest) {
         const char* line;
     };
     const Case cases[] = {
-        {"await Nowhere 2\nquit\n", 1.5, 2.5, "await Nowhere (not reached)"},
-        {"expect scene:World 1\nquit\n", 0.5, 1.5, "expect scene:World (not reached)"},
-        {"expect teleported\nquit\n", 0, 0.2, "expect teleported (no such condition)"},
+        {"await Nowhere 2\nquit\n", 1.5, 2.5, "failed at line 1: await Nowhere: not shown within 2 s"},
+        {"wait 0\nexpect scene:World 1\nquit\n", 0.5, 1.5, "failed at line 2: expect scene:World: not come true within 1 s"},
+        {"expect teleported\nquit\n", 0, 0.2, "failed at line 1: expect teleported: no such condition"},
+        // Alone, nobody else can reach a mark.
+        {"after B ready 5\nquit\n", 0, 0.2, "failed at line 1: after B ready: not in a journey of several clients"},
     };
     for (const Case& c : cases) {
         out.clear();
@@ -135,7 +143,9 @@ TEST_F(InputScriptVerbs, FailAfterTheirTimeAndSkipTheRest) {
         EXPECT_TRUE(player->finished()) << c.script;
         engine.runFor(1, 0.1);
         EXPECT_FALSE(engine.quitRequested()) << c.script;
-        EXPECT_EQ(out, std::vector<std::string>{c.line}) << c.script;
+        ASSERT_FALSE(out.empty()) << c.script;
+        EXPECT_EQ(out.back(), c.line) << c.script;
+        EXPECT_EQ("failed at " + player->failure(), c.line) << c.script;
     }
 }
 
@@ -154,13 +164,114 @@ TEST_F(InputScriptVerbs, DoRunsANamedActionWithItsArgumentAndFailsOnARefusal) {
     EXPECT_EQ(ran, (std::vector<std::string>{"Hall", "", "Nowhere"}));
     EXPECT_TRUE(player->failed());
     EXPECT_FALSE(engine.quitRequested());
-    EXPECT_EQ(out, (std::vector<std::string>{"do travel Hall", "do travel", "do travel Nowhere (not done)"}));
+    EXPECT_EQ(out, (std::vector<std::string>{"do travel Hall", "do travel", "do travel Nowhere (not done)",
+                                             "failed at line 3: do travel Nowhere: refused"}));
 
     out.clear();
     play("do fly\nquit\n");
     engine.runFor(0.5, 0.1);
-    EXPECT_EQ(out, std::vector<std::string>{"do fly (not done)"});
+    EXPECT_EQ(out, (std::vector<std::string>{"do fly (not done)", "failed at line 1: do fly: no such action"}));
     EXPECT_EQ(ui::parseInputScript("do\ndo a b c\n").errors.size(), 2u);
+}
+
+} // namespace
+
+// Journeys: marks reached and waited for between clients, shared preludes, and the names a script uses.
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempFolder {
+    fs::path path = fs::temp_directory_path() / ("inputscript-" + std::to_string(::getpid()) + "-" +
+                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    TempFolder() {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempFolder() { fs::remove_all(path); }
+    void write(const std::string& name, const std::string& text) const {
+        fs::create_directories((path / name).parent_path());
+        std::ofstream(path / name) << text;
+    }
+};
+
+TEST_F(InputScriptVerbs, AfterWaitsForAnotherClientsMarkAndNamesWhatNeverCame) {
+    TempFolder marks;
+    auto& other = engine.createObject("Other").addComponent<InputScriptPlayer>();
+    std::vector<std::string> otherOut;
+    other.output = [&](const std::string& line) { otherOut.push_back(line); };
+    for (InputScriptPlayer* p : {player, &other}) p->markFolder = marks.path.string();
+    player->clientName = "alice";
+    other.clientName = "bob";
+
+    play("after bob ready 5\nmark done\nquit\n");
+    other.play(ui::parseInputScript("wait 2\nmark ready\nafter alice done 5\n"));
+    engine.runFor(1.5, 0.1);
+    EXPECT_TRUE(player->waitingForOthers());
+    EXPECT_FALSE(player->finished());
+    engine.runUntil([&] { return engine.quitRequested(); }, 3, 0.1);
+    EXPECT_FALSE(player->failed());
+    EXPECT_TRUE(fs::exists(marks.path / "alice" / "done"));
+    engine.runFor(0.3, 0.1);
+    EXPECT_TRUE(other.finished());
+    EXPECT_FALSE(other.failed());
+    EXPECT_EQ(otherOut, (std::vector<std::string>{"mark ready", "after alice done"}));
+
+    out.clear();
+    play("\nafter bob never 1\nquit\n");
+    engine.runFor(1.5, 0.1);
+    EXPECT_TRUE(player->failed());
+    EXPECT_EQ(player->failure(), "line 2: after bob never: client bob did not reach the mark \"never\" within 1 s");
+
+    auto s = ui::parseInputScript("mark ../up\nafter bob\nafter bob x -1\nmark a b\nmark ok-1.2\n");
+    EXPECT_EQ(s.errors.size(), 4u);
+    ASSERT_EQ(s.commands.size(), 1u);
+    EXPECT_EQ(s.commands[0].text, "ok-1.2");
+}
+
+TEST_F(InputScriptVerbs, IncludeReadsASharedPreludeWithItsArgumentsAndErrorsNameFileAndLine) {
+    TempFolder root;
+    root.write("common/guest.input", "# a prelude\ntype Name $1\nexpect online 5\n");
+    root.write("common/loop.input", "include common/loop.input\n");
+    root.write("trip/a.input",
+               "include common/guest.input Alice\nquit\nbogus line\ninclude common/missing.input\n"
+               "include common/guest.input\ninclude common/loop.input\n");
+    const std::string a = (root.path / "trip/a.input").string();
+    const std::string guest = (root.path / "common/guest.input").string();
+    auto s = ui::loadInputScript(a, root.path.string());
+    ASSERT_GE(s.commands.size(), 3u);
+    EXPECT_EQ(s.commands[0].kind, InputCommand::Kind::Type);
+    EXPECT_EQ(s.commands[0].text, "Alice");
+    EXPECT_EQ(ui::whereIs(s.commands[0]), guest + ":2");
+    EXPECT_EQ(ui::whereIs(s.commands[1]), guest + ":3");
+    EXPECT_EQ(ui::whereIs(s.commands[2]), a + ":2");
+    ASSERT_EQ(s.errors.size(), 4u);
+    EXPECT_EQ(s.errors[0], a + ":3: cannot read \"bogus line\"");
+    EXPECT_TRUE(s.errors[1].starts_with(a + ":4: cannot read the included script")) << s.errors[1];
+    EXPECT_EQ(s.errors[2], guest + ":2: no argument for $1");  // the include without its user name
+    EXPECT_TRUE(s.errors[3].ends_with("includes nest deeper than 8")) << s.errors[3];
+    EXPECT_FALSE(ui::parseInputScript("include common/guest.input\n").errors.empty());
+}
+
+TEST_F(InputScriptVerbs, UnknownNamesListsConditionsActionsAndClientsTheProgramLacks) {
+    player->conditions["bag"] = [](const std::string&) { return true; };
+    player->actions["travel"] = [](const std::string&) { return true; };
+    player->clientName = "alice";
+    auto s = ui::parseInputScript("expect bag:Apple>=2\nexpect scene:Hall\nexpect purse:$>1\ndo travel Hall\n"
+                                  "do fly\nafter bob ready\nafter carol ready\nafter alice ready\n");
+    ASSERT_TRUE(s.errors.empty());
+    // A condition named before a comparison gets the comparison.
+    std::string asked;
+    player->conditions["life"] = [&](const std::string& arg) { asked = arg; return true; };
+    play("expect life<=50\nquit\n");
+    engine.runFor(0.3, 0.1);
+    EXPECT_EQ(asked, "<=50");
+    EXPECT_EQ(player->unknownNames(s, {"alice", "bob"}),
+              (std::vector<std::string>{"line 3: no condition \"purse\"", "line 5: no action \"fly\"",
+                                        "line 7: no other client \"carol\" in the journey",
+                                        "line 8: no other client \"alice\" in the journey"}));
+    EXPECT_EQ(player->unknownNames(s, {}).size(), 2u);  // no list of clients: any may be meant
 }
 
 } // namespace

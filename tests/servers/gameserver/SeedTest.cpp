@@ -19,6 +19,28 @@ TEST(GameServerSeed, SetsPricesWalletsAndWaitingItems) {
   EXPECT_EQ(records::money(server.store(), "ann", "$"), 500);
 }
 
+TEST(GameServerSeed, SetsTheSettingsReplysEntriesAndFields) {
+  servers::game::GameServer server(serverConfig());
+  const auto before = records::settingsReply(server.store());
+  ASSERT_EQ(before.size(), 6u);
+  std::istringstream seed("settings|0|16\nsettings|1|2\nsettingsField|15|weapons,armor\n");
+  std::string error;
+  ASSERT_TRUE(servers::game::applySeed(server, seed, error)) << error;
+  const auto after = records::settingsReply(server.store());
+  EXPECT_EQ(after[0], "16");
+  EXPECT_EQ(after[1], "2");
+  EXPECT_EQ(after[2], before[2]);
+  std::vector<std::string> fields;
+  for (std::size_t at = 0, next; at <= after[5].size(); at = next + 1) {
+    next = after[5].find('|', at);
+    if (next == std::string::npos) next = after[5].size();
+    fields.push_back(after[5].substr(at, next - at));
+  }
+  ASSERT_EQ(fields.size(), 20u);
+  EXPECT_EQ(fields[15], "weapons,armor");
+  EXPECT_EQ(fields[18], "5");  // the stand-in's own NPC budget stays where the seed says nothing
+}
+
 TEST(GameServerSeed, StopsAtTheFirstLineNotUnderstood) {
   const struct {
     const char* text;
@@ -32,6 +54,9 @@ TEST(GameServerSeed, StopsAtTheFirstLineNotUnderstood) {
       {"item|ann|A,B|1\n", "seed line 1 is not understood"},                     // a list where a name is meant
       {"questFee|Rounds|VIPs|5\n", "seed line 1 is not understood"},             // fees are in dollars
       {"#\nmoney|ann|$\n", "seed line 2 is not understood"},                     // a field short
+      {"settings|5|x\n", "seed line 1 is not understood"},                       // the settings text is fields
+      {"settingsField|20|x\n", "seed line 1 is not understood"},                 // no such field
+      {"settingsField|-1|x\n", "seed line 1 is not understood"},
   };
   for (const auto& c : cases) {
     servers::game::GameServer server(serverConfig());

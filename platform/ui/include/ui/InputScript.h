@@ -18,10 +18,19 @@
 //   expect <condition> [seconds]    wait until a condition holds (default 30 s), else fail: "scene:<name>"
 //                             (the active scene) or one the program names (InputScriptPlayer::conditions),
 //                             as "<name>" or "<name>:<argument>" (the condition gets the text after the colon)
+//                             or "<name><op><value>" (op one of < <= = == != >= >; the condition gets
+//                             "<op><value>")
 //   do <action> [argument]    run an action the program names (InputScriptPlayer::actions); the script fails
 //                             when the action is unknown or answers false
+//   mark <name>               tell the other clients of a journey that this one got here
+//   after <client> <mark> [seconds]  wait until that client of the journey reached the mark (default 60 s,
+//                             paced in real time), else fail naming the client, the mark and the line
+//   include <file> [args...]  the commands of another script (loadInputScript only; the path is relative to
+//                             the include folder, journeys/ for a journey), "$1".."$9" in the included script read as
+//                             the args
 //   quit                      end the run
-// Blank lines and lines starting with "#" are skipped.
+// Blank lines and lines starting with "#" are skipped. Names of marks and clients are letters, digits, "-",
+// "_" and ".", not starting with ".".
 
 #include "ui/Geometry.h"
 
@@ -38,7 +47,7 @@ namespace ui {
 class SimInput;
 
 struct InputCommand {
-    enum class Kind { Click, Type, Submit, Drag, Tap, Hover, Escape, Dump, Wait, Hold, Finger, Await, Expect, Do, Quit };
+    enum class Kind { Click, Type, Submit, Drag, Tap, Hover, Escape, Dump, Wait, Hold, Finger, Await, Expect, Do, Mark, After, Quit };
     Kind kind = Kind::Dump;
     std::string target;
     std::string text;
@@ -46,14 +55,22 @@ struct InputCommand {
     int steps = 4;
     double seconds = 0;
     int line = 0;
+    std::string file;   // the script file the line is in; empty for a script given as text
 };
 
 struct InputScript {
     std::vector<InputCommand> commands;
-    std::vector<std::string> errors;   // "line 3: ..." for each line that was not understood
+    // "line 3: ..." (or "FILE:3: ...") for each line that was not understood
+    std::vector<std::string> errors;
 };
 
+// "include" is an error here: a script given as text has no folder to include from.
 InputScript parseInputScript(std::string_view text);
+// The script in a file, its includes (at most 8 deep) read from includeFolder.
+InputScript loadInputScript(const std::string& path, const std::string& includeFolder);
+
+// "FILE:LINE" of a command (or "line LINE").
+std::string whereIs(const InputCommand& command);
 
 // The finger id the script's "finger" command uses.
 inline constexpr int SCRIPT_FINGER_ID = 7;
@@ -71,7 +88,21 @@ public:
     // Actions "do" can run, by name, with the command's argument (empty when none).
     std::map<std::string, std::function<bool(const std::string&)>, std::less<>> actions;
 
+    // The journey's shared folder of reached marks ("<client>/<mark>" files) and this client's name there;
+    // without a folder "mark" only logs and "after" fails.
+    std::string markFolder;
+    std::string clientName;
+
     void play(InputScript script);
+    // The names the script uses that this program lacks: conditions, actions, and (when `clients` is not
+    // empty) clients of the journey other than this one; one "FILE:LINE: ..." line each.
+    std::vector<std::string> unknownNames(const InputScript& script, const std::vector<std::string>& clients) const;
+    // Waiting for another client: frames under a fixed clock should be paced in real time meanwhile.
+    bool waitingForOthers() const;
+    // The command running or waiting (null before the first and after the last).
+    const InputCommand* current() const { return current_; }
+    // Why the script failed: "FILE:LINE: <command>: <what went wrong>"; empty while it has not.
+    const std::string& failure() const { return failure_; }
     // Done: every command ran, or one failed (the rest is skipped).
     bool finished() const { return failed_ || next_ >= script_.commands.size(); }
     // An "await" or "expect" ran out of time, or named an unknown condition.
@@ -80,6 +111,7 @@ public:
 
 private:
     void emit(const std::string& line);
+    void fail(const InputCommand& c, const std::string& why);
     bool holds(const InputCommand& c);
     // The condition an "expect" names and its argument; null when the program has none of that name.
     const std::function<bool(const std::string&)>* condition(const std::string& target, std::string& argument) const;
@@ -92,6 +124,8 @@ private:
     std::string heldAxis_;
     bool fingerDown_ = false;
     bool failed_ = false;
+    const InputCommand* current_ = nullptr;
+    std::string failure_;
 };
 
 } // namespace ui

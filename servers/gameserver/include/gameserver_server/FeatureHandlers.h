@@ -12,6 +12,9 @@
 
 namespace servers::game {
 
+// The fields of the settings reply's settings text.
+constexpr int MIN_SETTINGS_FIELDS = 20;
+
 class GameServer;
 class Store;
 
@@ -33,6 +36,11 @@ std::int32_t itemCount(const Store& store, std::string_view user, std::string_vi
 // The part of an item's saved record the server knows (serial and count), as the client reads it.
 std::string itemRecord(std::string_view sn, std::int32_t count);
 void setStoreArticle(Store& store, std::string_view name, std::string_view currency, std::int32_t price);
+// The settings reply (request 305): entries 0-4 (newest client version, update policy, newest application
+// version, quest-giver levels, login time) and the fields of its "|"-separated settings text.
+void setSettingEntry(Store& store, int index, std::string_view value);
+void setSettingField(Store& store, int index, std::string_view value);
+std::vector<std::string> settingsReply(const Store& store);
 // A player's fight counts as the profile answers them (wins, losses and ranks of each fight kind).
 void setKillDieCounts(Store& store, std::string_view user, const std::vector<std::int64_t>& counts);
 std::vector<std::int64_t> killDieCounts(const Store& store, std::string_view user);

@@ -22,6 +22,10 @@ using SeedKinds = std::map<std::string, SeedKind, std::less<>>;
 // world).
 void addCoreSeedKinds(SeedKinds& kinds);
 
+// "settings|ENTRY|VALUE" (entries 0-4 of the settings reply) and "settingsField|FIELD|VALUE" (a field of its
+// settings text).
+void addSettingsSeedKinds(SeedKinds& kinds);
+
 // Every kind the server knows.
 SeedKinds seedKinds();
 

@@ -1,6 +1,7 @@
 #pragma once
 // SQLite persistence of the stand-in server: a scoped key-value table. Every statement binds its values.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,9 +26,13 @@ class Store {
   std::optional<gs::Bytes> get(std::string_view scope, std::string_view key) const;
   bool erase(std::string_view scope, std::string_view key);
   std::vector<std::string> keys(std::string_view scope) const;
+  // Told of every value put, after it is stored (the server logs what it must answer for, such as wallets).
+  using Watcher = std::function<void(std::string_view scope, std::string_view key, const gs::Bytes& value)>;
+  void watch(Watcher watcher) { watcher_ = std::move(watcher); }
 
  private:
   sqlite3* db_ = nullptr;
+  Watcher watcher_;
 };
 
 }  // namespace servers::game
