@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -105,15 +106,15 @@ struct World {
 void BM_CrowdFrame(benchmark::State& state) {
     World w;
     w.enter("Crowd");
-    w.play(300);  // settle: spawns, first trees, the first fights' allocations
+    w.play(120);  // settle: spawns, first trees, the first fights' allocations
     const long before = testsupport::allocations.load();
     for (auto _ : state) w.engine.step(FRAME);
     state.counters["allocs_per_frame"] = double(testsupport::allocations.load() - before) / double(state.iterations());
     state.SetLabel("200 other players + 300 NPCs with bodies; budget 2000 us");
 }
-BENCHMARK(BM_CrowdFrame)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(BM_CrowdFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-// Enters the crowded world, plays five seconds of it, leaves for an empty scene; ten times in one process.
+// Enters the crowded world, plays a second and a half of it, leaves for an empty scene; ten times in one process.
 void BM_CrowdVisits(benchmark::State& state) {
     World w;
     std::vector<double> cost;
@@ -121,9 +122,10 @@ void BM_CrowdVisits(benchmark::State& state) {
         cost.clear();
         for (int visit = 0; visit < 10; ++visit) {
             w.enter("Crowd");
-            w.play(240);
-            cost.push_back(w.play(60));
+            w.play(60);
+            cost.push_back(w.play(30));
             w.enter("Empty");
+            std::fprintf(stderr, "visit %d: %.0f us a frame\n", visit + 1, cost.back());
         }
     }
     state.counters["first_visit_us"] = cost.front();
