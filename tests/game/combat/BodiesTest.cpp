@@ -136,7 +136,10 @@ TEST_F(BodiesTest, EveryShippedFighterHasTheSkeletonTheItemsLookUpAndLimbsOnItsS
         for (const std::string& bone : named) EXPECT_TRUE(hasPart(c.fighter->transform(), bone)) << bone;
         EXPECT_NE(c.fighter->getBodyRenderer(), nullptr);
         ASSERT_NE(c.fighter->getAnimator(), nullptr);
-        EXPECT_EQ(c.fighter->getAnimator()->runtimeAnimatorController()->graph().controllerName, "Fighter");
+        EXPECT_EQ(c.fighter->getAnimator()->runtimeAnimatorController()->graph().controllerName,
+                  dynamic_cast<game::PlayerAttackComponent*>(c.fighter) || dynamic_cast<game::NetworkAttackComponent*>(c.fighter)
+                      ? "Fighter"
+                      : "NPCFighter");
         EXPECT_NE(c.fighter->getBodyCollider(), nullptr);
         ASSERT_EQ(c.fighter->limbColliders.size(), 4u);
         for (const auto& limb : c.fighter->limbColliders) {

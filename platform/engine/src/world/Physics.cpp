@@ -76,6 +76,11 @@ void Collider::onDisable() { unregister(); }
 void Collider::onDestroy() { unregister(); }
 
 void Collider::unregister() {
+    // Never in a world (a bare instance, a template's kind probed, has no object to ask for its engine).
+    if (!id_.valid()) {
+        WorldSystems::release(this);
+        return;
+    }
     if (WorldSystems* w = WorldSystems::find(&engine())) {
         w->physics.removeCollider(id_);
         w->colliders.remove(this);
