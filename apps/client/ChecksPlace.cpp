@@ -3,12 +3,181 @@
 
 #include "engine/Engine.h"
 
+#ifdef MARROWBY_WITH_GAME
+#include "core/QuestInitializer.h"
+#include "core/ZELUtil.h"
+#include "net/NetworkCore.h"
+#include "player/PlayerAttackComponent.h"
+#include "world/vehicles/Vehicle.h"
+#include "world/DoorAutoOpenClose.h"
+#include "world/housing/FurnitureItem.h"
+#include "world/housing/OwnedHomeQuestInitializer.h"
+#include "world/housing/RealEstateItem.h"
+#include "world/interaction/Interactor.h"
+#include "world/interaction/BusInteraction.h"
+
+#include <engine/world/LegacyAnimation.h>
+#include <engine/world/Media.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#endif
+
 namespace client {
 
+#ifdef MARROWBY_WITH_GAME
+namespace {
+
+game::PlayerAttackComponent* me() { return game::ZELUtil::getPlayer(true); }
+
+// "NAME>=N", "NAME=N", "NAME<N" or a bare "NAME" (at least one): the name and the test of a count.
+struct Count {
+    std::string name;
+    std::string op = ">=";
+    int n = 1;
+    bool holds(int have) const {
+        if (op == ">=") return have >= n;
+        if (op == "<=") return have <= n;
+        if (op == "<") return have < n;
+        if (op == ">") return have > n;
+        if (op == "!=") return have != n;
+        return have == n;
+    }
+};
+Count parseCount(const std::string& arg) {
+    Count c;
+    for (const char* op : {">=", "<=", "==", "!=", "=", "<", ">"}) {
+        const std::size_t at = arg.find(op);
+        if (at == std::string::npos) continue;
+        c.name = arg.substr(0, at);
+        c.op = op;
+        c.n = std::atoi(arg.c_str() + at + std::string(op).size());
+        return c;
+    }
+    c.name = arg;
+    return c;
+}
+
+// The owned pieces standing in the home, by template name (the scene's numbering cut off).
+int piecesNamed(const std::string& name) {
+    int n = 0;
+    for (game::FurnitureItem* piece : game::RealEstateItem::getHomeFurniture()) {
+        const std::string& full = piece->gameObject().name();
+        n += name.empty() || full.substr(0, full.find('_')) == name;
+    }
+    return n;
+}
+
+} // namespace
+#endif
+
 void addPlaceChecks(engine::Engine& engine, Conditions& conditions, Actions& actions) {
+#ifdef MARROWBY_WITH_GAME
+    // "homes:>=1": the homes the player holds (any RealEstateItem in the bag).
+    conditions["homes"] = [](const std::string& arg) {
+        game::PlayerAttackComponent* p = me();
+        return p && parseCount(arg).holds(int(p->getItemsOfType<game::RealEstateItem>().size()));
+    };
+    // "home:owner": standing in a home the player may change; "home:visitor": in someone else's.
+    conditions["home"] = [](const std::string& arg) {
+        auto* setup = dynamic_cast<game::OwnedHomeQuestInitializer*>(game::QuestInitializer::instance.get());
+        if (!setup) return false;
+        const bool mine = setup->canChangeHome();
+        return arg == "visitor" ? !mine && game::NetworkCore::isLoggedIn : mine;
+    };
+    // "furniture:Chair>=1": owned pieces standing in the home; "furniture:>=2" counts every piece.
+    conditions["furniture"] = [](const std::string& arg) {
+        const Count c = parseCount(arg);
+        return c.holds(piecesNamed(c.name));
+    };
+    // "turned:Chair": a piece of that name stands turned away from the template's facing.
+    conditions["turned"] = [](const std::string& arg) {
+        for (game::FurnitureItem* piece : game::RealEstateItem::getHomeFurniture()) {
+            const std::string& full = piece->gameObject().name();
+            if (full.substr(0, full.find('_')) != arg) continue;
+            const glm::quat q = piece->transform().rotation();
+            if (std::abs(std::abs(q.w) - 1.0f) > 1e-3f) return true;
+        }
+        return false;
+    };
+    // "swimming" / "underwater": the local player's state in the water.
+    conditions["swimming"] = [](const std::string&) {
+        game::PlayerAttackComponent* p = me();
+        return p && p->isSwimming;
+    };
+    conditions["underwater"] = [](const std::string&) {
+        game::PlayerAttackComponent* p = me();
+        return p && p->isUnderwater();
+    };
+    // "doorOpen:NAME" / "doorShut:NAME": someone stands in that self-opening door, or nobody does and it has
+    // closed behind the last one.
+    conditions["doorOpen"] = [&engine](const std::string& arg) {
+        engine::GameObject* door = engine.find(arg);
+        auto* d = door ? door->getComponent<game::DoorAutoOpenClose>() : nullptr;
+        return d && d->insideCount() > 0;
+    };
+    conditions["doorShut"] = [&engine](const std::string& arg) {
+        engine::GameObject* door = engine.find(arg);
+        auto* d = door ? door->getComponent<game::DoorAutoOpenClose>() : nullptr;
+        const auto* closing = d && d->doorSounds.size() > 1 ? d->doorSounds[1].get() : nullptr;
+        return d && d->insideCount() == 0 && closing && closing->playCount() > 0;
+    };
+    // "riding": the local player rides a scooter.
+    conditions["riding"] = [](const std::string&) {
+        game::PlayerAttackComponent* p = me();
+        return p && p->vehicle.get() != nullptr;
+    };
+    // "do useHome": use the first home in the bag, as the bag's "Use" does ("Go Home" is confirmed by the
+    // script's click).
+    actions["useHome"] = [](const std::string&) {
+        game::PlayerAttackComponent* p = me();
+        if (!p) return false;
+        const auto homes = p->getItemsOfType<game::RealEstateItem>();
+        if (homes.empty()) return false;
+        homes.front()->onInventoryUse(*p);
+        return true;
+    };
+    // "do pieceAction Lamp:Rotate(90)": the choice of that row in the menu of the first owned piece of that
+    // name, as the local player makes it.
+    actions["pieceAction"] = [](const std::string& arg) {
+        const std::size_t colon = arg.find(':');
+        game::PlayerAttackComponent* p = me();
+        game::PlayerInteractor* who = p ? p->interactor.get() : nullptr;
+        if (colon == std::string::npos || !who) return false;
+        const std::string name = arg.substr(0, colon), action = arg.substr(colon + 1);
+        for (game::FurnitureItem* piece : game::RealEstateItem::getHomeFurniture()) {
+            const std::string& full = piece->gameObject().name();
+            if (full.substr(0, full.find('_')) != name) continue;
+            auto* menu = piece->getComponent<game::OwnedInteractiveObject>();
+            if (!menu) return false;
+            const auto offered = menu->getActions();
+            if (std::find(offered.begin(), offered.end(), action) == offered.end()) return false;
+            return menu->beInteractedByViaUI(action, *who);
+        }
+        return false;
+    };
+    // "do ride": the bag's use of the first scooter the player carries (on, or off again when riding).
+    actions["ride"] = [](const std::string&) {
+        game::PlayerAttackComponent* p = me();
+        if (!p) return false;
+        const auto scooters = p->getItemsOfType<game::Vehicle>();
+        return !scooters.empty() && scooters.front()->onInventoryUse(*p);
+    };
+    // "do visitHome OWNER": the trip an accepted invitation to OWNER's home makes (into the room named after
+    // the owner).
+    actions["visitHome"] = [](const std::string& owner) {
+        game::PlayerAttackComponent* p = me();
+        if (!p || owner.empty()) return false;
+        p->gotoPlayerLocation("Suite01", "Suite01_" + owner, -1, glm::vec3(0.0f));
+        return true;
+    };
+#else
     (void)engine;
     (void)conditions;
     (void)actions;
+#endif
 }
 
 } // namespace client

@@ -6,6 +6,9 @@
 //   adsOff             the phone keeps the mark that turns adverts off
 //   storePageOpened    the phone was asked to open the game's store page
 //   signInHidden       the start screen offers no sign-in choice
+// Actions:
+//   tapRow <label>     taps the row of the open list whose label begins with the text (rows of one list share
+//                      their object's name, so a path cannot tell them apart)
 #include "DemoPlay.h"
 
 #include "engine/Engine.h"
@@ -14,6 +17,8 @@
 #include "core/ZELUtil.h"
 #include "player/PlayerAttackComponent.h"
 #include "services/PlatformServices.h"
+#include "ui/GenericListUI.h"
+#include "ui/ZELText.h"
 
 #include <phone/Phone.h>
 #include <ui/SimInput.h>
@@ -28,8 +33,17 @@
 namespace client {
 
 void addStartupChecks(engine::Engine& engine, Conditions& conditions, Actions& actions) {
-    (void)actions;
 #ifdef MARROWBY_WITH_GAME
+    actions["tapRow"] = [&engine](const std::string& label) {
+        if (label.empty()) return false;
+        for (game::ButtonListItem* row : engine.findObjectsOfType<game::ButtonListItem>()) {
+            game::ZELText* text = row->mainLabel.get();
+            engine::Transform* button = row->transform().find("Background");
+            if (text && button && text->getText().starts_with(label))
+                return ui::SimInput(engine).click(button->gameObject());
+        }
+        return false;
+    };
     conditions["quality"] = [](const std::string& text) {
         int preset = -1;
         const auto r = std::from_chars(text.data(), text.data() + text.size(), preset);
@@ -60,6 +74,7 @@ void addStartupChecks(engine::Engine& engine, Conditions& conditions, Actions& a
 #else
     (void)engine;
     (void)conditions;
+    (void)actions;
 #endif
 }
 

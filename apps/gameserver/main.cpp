@@ -1,7 +1,9 @@
 // marrowby-gameserver: the stand-in game server as a process.
 //   marrowby-gameserver [--port N] [--host H] [--db FILE] [--zone Z] [--capacity N] [--radius R] [--seed FILE]
-//                       [--operator FILE]
+//                       [--operator FILE] [--templates DIR]
 // The operator's file takes commands only the operator can give (gameserver_server/Operator.h).
+// Every item the server grants must be one of the client's templates (DIR, by default content/resources when
+// it is there): the server does not start when one is not, and says which.
 // A seed file (demo and journey tooling) sets the server's records before the first login, one a line (the
 // kinds are in gameserver_server/Seed.h).
 // The login token is read from the environment (never from the command line, where other users of the
@@ -16,7 +18,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -114,8 +118,10 @@ int main(int argc, char** argv) {
       seedPath = value();
     } else if (a == "--operator") {
       operatorPath = value();
+    } else if (a == "--templates") {
+      cfg.clientTemplates = value();
     } else {
-      std::fprintf(stderr, "usage: %s [--port N] [--host H] [--db FILE] [--zone Z] [--capacity N] [--radius R] [--seed FILE] [--operator FILE]\n",
+      std::fprintf(stderr, "usage: %s [--port N] [--host H] [--db FILE] [--zone Z] [--capacity N] [--radius R] [--seed FILE] [--operator FILE] [--templates DIR]\n",
                    argv[0]);
       return 2;
     }
@@ -132,6 +138,8 @@ int main(int argc, char** argv) {
   } else {
     std::fprintf(stderr, "gameserver: MARROWBY_GS_TOKEN is not set; every login will be refused\n");
   }
+  if (std::error_code ec; cfg.clientTemplates.empty() && std::filesystem::is_directory("content/resources", ec))
+    cfg.clientTemplates = "content/resources";
   servers::game::GameServer server(cfg);
   servers::game::registerFightHandlers(server);
   servers::game::registerAccountHandlers(server);

@@ -219,8 +219,9 @@ std::string ItemSerializer::toJson() const {
                     if constexpr (std::is_same_v<V, std::string>) {
                         appendJsonString(out, value);
                     } else if constexpr (std::is_same_v<V, double>) {
-                        // JSON has no infinities or NaN; they would spoil the whole record.
-                        out += std::isfinite(value) ? fmt::format("{}", value) : std::string("0");
+                        // JSON has no infinities or NaN; they would spoil the whole record. A negative zero
+                        // would read back as the integer 0 and so write a different text the next time.
+                        out += std::isfinite(value) && value != 0 ? fmt::format("{}", value) : std::string("0");
                     } else {
                         out += std::to_string(value);
                     }

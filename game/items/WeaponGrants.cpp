@@ -21,6 +21,7 @@ bool UpEquipment::pickUp(AttackComponent& fighter) {
         for (const auto& ref : owner->itemList) {
             VorlikItem* item = ref.get();
             if (!item || !item->sn || item->sn->empty() || *item->sn != targetSn) continue;
+            if (levelStep != 0) item->setLevel(std::max(1, item->getLevel() + levelStep));
             apply(*item);
             break;
         }
@@ -32,11 +33,13 @@ bool UpEquipment::pickUp(AttackComponent& fighter) {
 void UpEquipment::saveToItemList(int index, ItemSerializer& record) {
     VorlikItem::saveToItemList(index, record);
     record.addString(ItemSerializer::itemKey(index, "targetSn"), targetSn);
+    if (levelStep != 0) record.setInt(ItemSerializer::itemKey(index, "levelStep"), levelStep);
 }
 
 void UpEquipment::loadToItemList(int index, const ItemSerializer& record) {
     VorlikItem::loadToItemList(index, record);
     targetSn = record.getString(ItemSerializer::itemKey(index, "targetSn"));
+    levelStep = record.getInt(ItemSerializer::itemKey(index, "levelStep"));
 }
 
 void UpWeaponDamage::apply(VorlikItem& target) {

@@ -14,11 +14,14 @@ class UpEquipment : public VorlikItem {
 public:
     MARROWBY_ITEM_KIND(UpEquipment)
     std::string targetSn;
+    int levelStep = 0;  // the server's change of the item's level (a level chip's), never below 1
     // Applies to the local player's first item with that serial, then the grant's object goes.
     bool pickUp(AttackComponent& fighter) override;
     void saveToItemList(int index, ItemSerializer& record) override;
     void loadToItemList(int index, const ItemSerializer& record) override;
-    static void describe(engine::Schema<UpEquipment>& s) { s.inherit<VorlikItem>().field("targetSn", &UpEquipment::targetSn); }
+    static void describe(engine::Schema<UpEquipment>& s) {
+        s.inherit<VorlikItem>().field("targetSn", &UpEquipment::targetSn).field("levelStep", &UpEquipment::levelStep);
+    }
 
 protected:
     // The change on the matching item; an item of another class is left as it is.

@@ -328,8 +328,9 @@ void NetworkCore::onConnectionLost(const gs::Event& event) {
     if (PlayerAttackComponent* p = playerOrNull()) {
         if (p->hasNetworkEnemy()) droppedDuringFight = true;
         PlayerInteractor* interactor = p->interactor.get();
-        if ((p->vehicleController || p->passengerVehicle) && interactor && interactor->isInteracting()) {
-            p->exitOnDisconnect = true;
+        // Every held action ends with the connection; a car seat is left quietly, as there is no one to tell.
+        if (interactor && interactor->isInteracting()) {
+            if (p->vehicleController || p->passengerVehicle) p->exitOnDisconnect = true;
             interactor->exitInteractionMode();
         }
     }

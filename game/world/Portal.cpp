@@ -108,12 +108,14 @@ void Portal::onTriggerEnter(engine::Collider& other) {
         return;
     }
     if (isNeedMenu) {
-        // The menu is made on the first touch and opens on the touches after it.
+        // The menu is made on the first touch. The engine hands a touch in progress only to the components
+        // that were there when it began, so the new menu is given this one here; later touches reach it directly.
         if (other.gameObject().getComponent<PlayerInteractor>() && !getComponent<InteractiveObject>()) {
             auto& menu = gameObject().addComponent<InteractiveObject>();
             menu.menuOptions = {"Enter", "Cancel"};
             menu.menuOptionsInteractions = {"PortalInteraction"};
             gameObject().addComponent<PortalInteraction>().portal = engine::Ref<Portal>(this);
+            menu.onTriggerEnter(other);
         }
         return;
     }

@@ -7,6 +7,8 @@
 #include "player/PlayerAttackComponent.h"
 #include "ui/MessageUI.h"
 
+#include <l10n/Localization.h>
+
 namespace game {
 
 void TeleportInteraction::beInteractedBy(const std::string& action, Interactor& interactor) {
@@ -25,12 +27,17 @@ void TeleportInteraction::showMenu(GenericListUI::ItemsCallback callback, int pa
     (void)page;
     if (!listUI || !listUI->isInputable()) return;
     std::vector<GenericListItem*> rows;
-    const std::string floor = MessageUI::translateWithArg("floor", std::nullopt);
+    // The floor text carries the number where its translation has a place for it; one without gets it after.
+    const bool numberInside =
+        l10n::Localization::shared().lookup("floor").value_or("").find(MessageUI::PLACEHOLDER) != std::string::npos;
     for (int n = 0; n <= numOfPortals; ++n) {
         auto* row = ZELUtil::instantiate<ButtonListItem>(ROW_TEMPLATE);
         if (!row) continue;
         row->setOwnerUI(listUI);
-        row->setLabel(floor + " " + std::to_string(n),
+        const std::string number = std::to_string(n);
+        const std::string label = numberInside ? MessageUI::translateWithArg("floor", number)
+                                               : MessageUI::translateWithArg("floor", std::nullopt) + " " + number;
+        row->setLabel(label,
                       [self = engine::Ref<TeleportInteraction>(this), list = engine::Ref<GenericListUI>(listUI), n] {
                           if (TeleportInteraction* t = self.get()) t->teleportTo(n, list.get());
                       });

@@ -1,5 +1,7 @@
 #include "contentserver/ContentServer.h"
 
+#include "RequestGate.h"
+
 #include <fmt/format.h>
 #include <httplib.h>
 
@@ -42,7 +44,8 @@ namespace {
 constexpr std::size_t MAX_HEADERS = 64;
 constexpr std::size_t MAX_HEADER_BYTES = 16 * 1024;
 constexpr std::size_t MAX_COUNTED_PATHS = 1024;
-// Enough workers that a few slow or idle clients never hold up the others, each dropped after a short wait.
+// TLS hosts (the HTTP library reads those heads itself): enough workers that a few slow or idle clients
+// never hold up the others, each dropped after a short wait. Plain hosts read every head at their gate.
 constexpr int WORKERS = 32;
 constexpr int READ_TIMEOUT_SECONDS = 2;
 
@@ -233,7 +236,7 @@ struct ContentServer::State {
             const auto& tls = *options.tls;
             server = std::make_unique<httplib::SSLServer>(tls.certFile.string().c_str(), tls.keyFile.string().c_str());
         } else {
-            server = std::make_unique<httplib::Server>();
+            server = std::make_unique<GatedServer>();
         }
         if (!server->is_valid()) {
             if (error) *error = fmt::format("{} host: cannot set up TLS", toString(h));
@@ -250,7 +253,7 @@ struct ContentServer::State {
             return httplib::Server::HandlerResponse::Unhandled;
         });
         server->set_payload_max_length(0);   // answered 413
-        server->new_task_queue = [] { return new httplib::ThreadPool(WORKERS); };
+        if (s.tls) server->new_task_queue = [] { return new httplib::ThreadPool(WORKERS); };
         server->set_keep_alive_timeout(1);
         server->set_keep_alive_max_count(100);
         server->set_read_timeout(READ_TIMEOUT_SECONDS);
@@ -289,6 +292,7 @@ struct ContentServer::State {
         wake.notify_all();
         s.server->stop();
         if (s.thread.joinable()) s.thread.join();
+        if (auto* gated = dynamic_cast<GatedServer*>(s.server.get())) gated->shutdownGate();
         s.server.reset();
     }
 };

@@ -83,6 +83,28 @@ gs::Bytes expandUnchangedLists(const std::optional<gs::Bytes>& previous, const g
     const bool kept = before.is_object() && before.contains(key) && before[key].is_string();
     *at = kept ? before[key].get<std::string>() : std::string();
   }
+  // A home's layout unchanged since the last save comes as "furnDat_" + the home item's serial: the layout
+  // stored for the item of that serial stays (a layout that was never stored is empty).
+  static constexpr std::string_view ITEM = "saveItemList", LAYOUT = "furnitures", UNCHANGED = "furnDat_";
+  for (auto& [key, value] : state.items()) {
+    if (!key.starts_with(ITEM) || !key.ends_with(LAYOUT) || !value.is_string()) continue;
+    const std::string& text = value.get_ref<const std::string&>();
+    if (!text.starts_with(UNCHANGED)) continue;
+    if (!expanded && previous) before = nlohmann::ordered_json::parse(previous->begin(), previous->end(), nullptr, false);
+    expanded = true;
+    const std::string sn = text.substr(UNCHANGED.size());
+    std::string kept;
+    if (before.is_object()) {
+      for (const auto& [oldKey, oldValue] : before.items()) {
+        if (!oldKey.starts_with(ITEM) || !oldKey.ends_with("sn") || !oldValue.is_string() || oldValue.get<std::string>() != sn)
+          continue;
+        const std::string layoutKey = oldKey.substr(0, oldKey.size() - 2) + std::string(LAYOUT);
+        if (before.contains(layoutKey) && before[layoutKey].is_string()) kept = before[layoutKey].get<std::string>();
+        break;
+      }
+    }
+    value = kept.starts_with(UNCHANGED) ? std::string() : kept;
+  }
   if (!expanded) return incoming;
   const std::string text = state.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   return gs::Bytes(text.begin(), text.end());

@@ -73,12 +73,38 @@ std::optional<Item> ownedForSale(Store& store, std::string_view user, std::strin
   if (parts.size() != 3 || parts[0] != user || parts[1].size() != 36 || parts[2] != name) return std::nullopt;
   std::string unserialed = "?" + std::string(name);
   auto held = findItem(store, inv, unserialed);
+  if (!held) {
+    // A placed piece of furniture is made anew whenever its home's layout is rebuilt, and the serial it was
+    // bought under goes with the old object: one held under another serial of the same name stands for it.
+    for (const std::string& key : store.keys(inv)) {
+      auto other = findItem(store, inv, key);
+      if (!other || other->name != name || other->count < 1) continue;
+      unserialed = key;
+      held = other;
+      break;
+    }
+  }
   if (!held) return std::nullopt;
   Item one{held->name, 1};
   held->count -= 1;
   putItem(store, inv, unserialed, *held);
   putItem(store, inv, sn, one);
   return one;
+}
+
+// A stack the client named itself ("<player>,<uuid>,<name>") out of a kind the player holds without a serial:
+// up to `count` of the held ones go under the client's serial.
+std::optional<Item> bindClientSerial(Store& store, std::string_view user, std::string_view sn, std::int32_t count) {
+  auto parts = split(sn, ',');
+  if (parts.size() != 3 || parts[0] != user || parts[1].size() != 36 || parts[2].empty()) return std::nullopt;
+  const std::string inv = scoped("inv", user), unserialed = "?" + parts[2];
+  auto held = findItem(store, inv, unserialed);
+  if (!held || held->count < 1) return std::nullopt;
+  Item bound{held->name, std::min(held->count, std::max(count, 1))};
+  held->count -= bound.count;
+  putItem(store, inv, unserialed, *held);
+  putItem(store, inv, sn, bound);
+  return bound;
 }
 
 bool validCount(std::int32_t count) { return count >= 1 && count <= 999; }
@@ -416,6 +442,7 @@ gs::Object storagePage(const Store& store, std::string_view user, bool newestFir
 
 void registerEconomyHandlers(GameServer& server) {
   Store& store = server.store();
+  records::openCatalog(store);
 
   // The price is the server's catalog price (or its dynamic offer's), never one the client names.
   answer(server, 75, [&store, &server](const Request& r) {
@@ -579,6 +606,7 @@ void registerEconomyHandlers(GameServer& server) {
     if (!sn || !validCount(count)) return status(false, "badRequest");
     std::string inv = scoped("inv", r.userName), storage = scoped("storage", r.userName);
     auto item = findItem(store, inv, *sn);
+    if (!item) item = bindClientSerial(store, r.userName, *sn, count);
     if (!item || item->count < count) return status(false, "notOwner");
     auto before = findItem(store, storage, *sn);
     if (!before && store.keys(storage).size() >= MAX_STORED_ENTRIES) return status(false, "storageFull");

@@ -31,6 +31,14 @@ bool owns(const Store& store, std::string_view user, std::string_view sn) {
   return !sn.empty() && getText(store, scoped("inv", user), sn).has_value();
 }
 
+// An id-less home's room is its scene ("Suite0..." without "_") and "_" + its owner's name, which may
+// itself hold "_": the owner is everything after the first "_", compared whole.
+bool idlessHome(std::string_view room) { return room.starts_with("Suite0"); }
+bool ownsIdlessHomeRoom(std::string_view room, std::string_view user) {
+  const std::size_t bar = room.find('_');
+  return idlessHome(room) && bar != std::string_view::npos && !user.empty() && room.substr(bar + 1) == user;
+}
+
 std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
   return text;
@@ -51,6 +59,11 @@ constexpr std::int32_t AD_REWARD_MAX_TOKENS = 15;
 // A home layout is kept per home; far above what a furnished home needs.
 constexpr std::size_t MAX_LAYOUT_BYTES = 2u * 1024u * 1024u;
 const char* const REWARD_ITEM = "VIP Token";
+// A registered suite or building sells for this many VIP tokens as the item of this template.
+constexpr std::int64_t HOME_PRICE = 500;
+const char* const HOME_CURRENCY = "VIPs";
+const char* const HOME_ITEM = "House";
+constexpr std::size_t MAX_HOME_ID = 64;
 
 constexpr std::int16_t PET_TRAINING = 85;
 constexpr std::int32_t PICKUP_ITEM = 5;
@@ -76,6 +89,14 @@ const char* itemGrant(std::int16_t code) {
     default: return "UpLootBlocked";  // 407
   }
 }
+
+// The grant item that carries a raise of the character (tier, maximum life or energy, strength).
+const char* statGrant(std::int16_t code) {
+  return code == 455 ? "UpTier" : code == 78 ? "UpMaxLife" : code == 79 ? "UpMaxEnergy" : "UpStrength";
+}
+
+// The grant item that carries an item's new level: the step the server applied.
+const char* const LEVEL_GRANT = "UpItemLevel";
 
 // The item each upgrade request uses up, by the content's item names (the server knows items by name).
 const char* spentItem(std::int16_t code) {
@@ -275,7 +296,7 @@ void registerProgressHandlers(GameServer& server) {
   }, true);
   // The raise itself reaches the client as a grant item among the queued action messages.
   for (auto [code, stat] : characterUps) {
-    const char* grant = code == 455 ? "UpTier" : code == 78 ? "UpMaxLife" : code == 79 ? "UpMaxEnergy" : "UpStrength";
+    const char* grant = statGrant(code);
     answer(server, code, [&store, &server, code, stat = std::string(stat), grant](const Request& r) {
       if (!spendUpgradeItem(server, r.userName, code)) return status(false, "noUpgradeItem");
       bump(store, r.userName, stat);
@@ -297,8 +318,8 @@ void registerProgressHandlers(GameServer& server) {
     }, true);
   }
   // An equipment item's level one up (418) or down (456), for an item the player owns, at the cost of the
-  // chip; an outfit comes with its 14 conflict flags. No grant carries an item's level to the client: the
-  // server keeps the change, and the chip's removal is the message that ends the client's choice.
+  // chip; an outfit comes with its 14 conflict flags. The server keeps the change and a grant item naming
+  // the item carries the step to the client; the chip's removal ends the client's choice.
   for (auto [code, step] : {std::pair<std::int16_t, int>{418, 1}, {456, -1}}) {
     answer(server, code, [&store, &server, code, step](const Request& r) {
       const std::string* sn = r.params.getText("sn");
@@ -314,6 +335,8 @@ void registerProgressHandlers(GameServer& server) {
       if (step > 0 && now >= MAX_ITEM_LEVEL_STEPS) return status(false, "atHighestLevel");
       if (!spendUpgradeItem(server, r.userName, code)) return status(false, "noUpgradeItem");
       putText(store, scope, *sn, std::to_string(now + step));
+      const std::string record = nlohmann::json{{"saveItemList0targetSn", *sn}, {"saveItemList0levelStep", step}}.dump();
+      server.queueActionMessage(r.userName, PICKUP_ITEM, std::string(LEVEL_GRANT) + "|1|" + record);
       return status(true);
     }, true);
   }
@@ -380,12 +403,35 @@ void registerProgressHandlers(GameServer& server) {
     if (!getText(store, "suite", *id)) putText(store, "suite", *id, *scene + "|" + *building + "|");
     putText(store, "location", r.userName, "suite|" + *id);
   });
-  server.onRequest(404, [&store](const Request& r) {
+  // A home the server knows (a registered suite or building), not yet owned, for its price in VIP tokens
+  // taken here: the client only checks the wallet it shows. The item comes as a queued pickup.
+  server.onRequest(404, [&store, &server](const Request& r) {
     const std::string* id = r.params.getText("id");
-    if (!id || getText(store, "realEstate", *id)) return;  // taken homes stay their owner's
-    std::string sn = r.userName + ",home," + *id;
+    auto refuse = [&](std::string_view why) {
+      server.log("home purchase refused: " + escapeForLog(id ? *id : "") + " for " + escapeForLog(r.userName) + ": " +
+                 std::string(why));
+    };
+    if (!id || id->empty() || id->size() > MAX_HOME_ID) return refuse("bad id");
+    if (getText(store, "realEstate", *id)) return refuse("owned");  // taken homes stay their owner's
+    std::string scene;
+    if (auto suite = getText(store, "suite", *id)) scene = split(*suite, '|')[0];
+    else if (auto building = getText(store, "building", *id)) scene = split(*building, '|')[0];
+    if (scene.empty()) return refuse("unknown home");
+    const std::int64_t wallet = records::money(store, r.userName, HOME_CURRENCY);
+    if (wallet < HOME_PRICE) return refuse("not enough tokens");
+    records::setMoney(store, r.userName, HOME_CURRENCY, wallet - HOME_PRICE);
+    const std::string sn = r.userName + ",home," + *id;
     records::setRealEstate(store, *id, r.userName, sn);
-    records::giveItem(store, r.userName, sn, "House", 1);
+    records::giveItem(store, r.userName, sn, HOME_ITEM, 1);
+    nlohmann::json record;
+    record["saveItemList0sn"] = sn;
+    record["saveItemList0count"] = 1;
+    record["saveItemList0id"] = *id;
+    record["saveItemList0scene"] = scene;
+    server.queueActionMessage(r.userName, PICKUP_ITEM, std::string(HOME_ITEM) + "|1|" + record.dump());
+    queueCurrencyChange(server, r.userName, HOME_CURRENCY, -HOME_PRICE);
+    server.log("home " + escapeForLog(*id) + " (" + escapeForLog(scene) + ") sold to " + escapeForLog(r.userName) +
+               " for " + std::to_string(HOME_PRICE) + " VIP tokens");
   });
   answer(server, 405, [&store](const Request& r) {
     const std::string* id = r.params.getText("id");
@@ -401,8 +447,7 @@ void registerProgressHandlers(GameServer& server) {
     return loc ? split(*loc, '|').back() : std::string();
   };
   answer(server, 53, [&store, homeOf](const Request& r) {
-    const bool idlessHome = r.roomName.starts_with("Suite0");
-    auto layout = store.get("furniture", idlessHome ? r.roomName : homeOf(r.userName));
+    auto layout = store.get("furniture", idlessHome(r.roomName) ? r.roomName : homeOf(r.userName));
     gs::Object o;
     o.putBytes("furnituresString", layout.value_or(gs::Bytes{}));
     return o;
@@ -412,8 +457,11 @@ void registerProgressHandlers(GameServer& server) {
   server.onRequest(52, [&server, &store, homeOf](const Request& r) {
     const gs::Bytes* layout = r.params.getBytes("furnituresString");
     if (!layout || layout->size() > MAX_LAYOUT_BYTES) return;
-    const bool idlessHome = r.roomName.starts_with("Suite0") && r.roomName.ends_with("_" + r.userName);
-    if (idlessHome) {
+    if (idlessHome(r.roomName) && !ownsIdlessHomeRoom(r.roomName, r.userName)) {
+      server.log("layout of " + escapeForLog(r.roomName) + " refused: " + escapeForLog(r.userName) + " is not its owner");
+      return;
+    }
+    if (idlessHome(r.roomName)) {
       // One id-less layout per owner, kept under its room for visitors who come later.
       auto before = getText(store, "idlessHome", r.userName);
       if (before && *before != r.roomName) store.erase("furniture", *before);
@@ -599,7 +647,7 @@ void registerProgressHandlers(GameServer& server) {
 
   // Spawn data of an area, from its record "template*factor,...|max|seconds" (the "default" record for
   // areas without one). An area whose record lists nothing has nothing to spawn: the answer has no "list".
-  if (!getText(store, "spawnArea", "default")) putText(store, "spawnArea", "default", "Thug*1,Bully*1.5|4|30");
+  if (!getText(store, "spawnArea", "default")) putText(store, "spawnArea", "default", "Thug*1,Bully*1.5,Gunman*2|4|30");
   if (!getText(store, "spawnArea", "BD_Infirmary")) putText(store, "spawnArea", "BD_Infirmary", "Thug*1,Bully*1.5|2|0");
   answer(server, 414, [&server, &store](const Request& r) {
     gs::Object o;
@@ -699,4 +747,15 @@ void registerProgressHandlers(GameServer& server) {
 
 namespace servers::game::records {
 const std::vector<std::string>& wheelPrizes() { return feature::WHEEL_PRIZES; }
+
+std::vector<std::string> grantedItemNames() {
+  std::vector<std::string> names{feature::LEVEL_GRANT, feature::REWARD_ITEM};
+  for (std::int16_t code : {82, 83, 84, 85, 86, 92, 139, 407}) names.emplace_back(feature::itemGrant(code));
+  for (std::int16_t code : {78, 79, 80, 455}) names.emplace_back(feature::statGrant(code));
+  for (const std::string& prize : feature::WHEEL_PRIZES)
+    if (!prize.starts_with("$")) names.push_back(prize);
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
 }  // namespace servers::game::records

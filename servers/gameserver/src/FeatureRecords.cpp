@@ -1,4 +1,5 @@
 #include "FeatureRecords.h"
+#include "gameserver_server/Grants.h"
 
 #include <cstdlib>
 
@@ -196,6 +197,7 @@ void registerFeatureHandlers(GameServer& server) {
   feature::registerDynamicStoreHandlers(server);
   feature::registerProgressHandlers(server);
   feature::registerTrackingHandlers(server);
+  declareFeatureGrants(server);
 }
 
 }  // namespace servers::game

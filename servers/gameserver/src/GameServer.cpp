@@ -1,4 +1,5 @@
 #include "gameserver_server/GameServer.h"
+#include "gameserver_server/Grants.h"
 
 #include <algorithm>
 #include <array>
@@ -104,15 +105,36 @@ struct Attempts {
   bool checking = false;
 
   bool mayTry(Clock::time_point now) const { return !checking && now >= notBefore; }
-  void failed(Clock::time_point now) {
+  void failed(Clock::time_point now, std::chrono::milliseconds base) {
     ++failures;
     if (failures <= 2) return;
-    auto wait = std::chrono::milliseconds(100) * (1 << std::min(failures - 3, 9));
+    auto wait = base * (1 << std::min(failures - 3, 9));
     notBefore = now + std::min<Clock::duration>(wait, std::chrono::seconds(30));
   }
 };
-constexpr int MAX_FAILURES_PER_CONNECTION = 10;
+constexpr int MAX_FAILURES_PER_CONNECTION = 10;  // then the connection is cut
 constexpr std::size_t MAX_TRACKED_ACCOUNTS = 10000;
+constexpr std::size_t MAX_TRACKED_ADDRESSES = 10000;
+
+// A burst, then a steady rate.
+struct Bucket {
+  double tokens = -1;  // below zero: full
+  Clock::time_point at{};
+  double level(Clock::time_point now, double burst, double perSecond) const {
+    if (tokens < 0) return burst;
+    return std::min(burst, tokens + std::chrono::duration<double>(now - at).count() * perSecond);
+  }
+  bool take(Clock::time_point now, double burst, double perSecond) {
+    tokens = level(now, burst, perSecond);
+    at = now;
+    if (tokens < 1) return false;
+    tokens -= 1;
+    return true;
+  }
+};
+// Password checks of one account, whoever asks: a steady rate, never a lock-out that grows with everyone's
+// failures, so that a guesser elsewhere slows the owner down by a second or so at most.
+constexpr double ACCOUNT_CHECK_BURST = 6, ACCOUNT_CHECKS_PER_SECOND = 3;
 
 // At most one line a second about the same trouble, with the count of the ones left out.
 struct ThrottledLog {
@@ -177,7 +199,17 @@ struct Session : std::enable_shared_from_this<Session> {
   tcp::socket sock;
   gs::FrameReader reader;
   std::array<std::uint8_t, 16384> buf{};
-  std::deque<gs::Bytes> out;
+  // Frames waiting to be written; the first `inFlight` of them are being written. A relayed move remembers
+  // its mover so that, while the queue is long, a newer move of the same mover replaces it in place.
+  struct Outgoing {
+    std::shared_ptr<const gs::Bytes> bytes;
+    std::int32_t moveOf = 0;
+  };
+  std::deque<Outgoing> out;
+  std::uint64_t written = 0;  // frames popped off `out` so far: out[i] is frame number written + i
+  std::size_t inFlight = 0;
+  std::map<std::int32_t, std::uint64_t> queuedMoveOf;  // mover -> frame number of its waiting move
+  std::vector<asio::const_buffer> batch;
   std::size_t queuedBytes = 0;
   bool writing = false;
   bool closed = false;
@@ -189,6 +221,9 @@ struct Session : std::enable_shared_from_this<Session> {
   std::string verifiedAccount;
   gs::Bytes verifiedDigest;
   Clock::time_point acceptedAt = Clock::now();
+  std::string address;  // the peer's, for the back-off of failed credential checks
+  Bucket preLoginRate;
+  std::size_t countedIn = 0;  // of reader.buffered(), in the server's total
   std::optional<Clock::time_point> partialSince;  // when the unfinished frame began
   Attempts attempts;
   std::int64_t udpToken = 0;
@@ -225,11 +260,13 @@ struct Room {
   // Player fought -> who fought them and when (relayed fight messages), for the loot of a death.
   std::map<std::string, std::map<std::string, std::chrono::steady_clock::time_point>> foughtBy;
   std::set<std::int32_t> announcedNpcs;  // NPC ids whose first announcement was logged (bounded)
+  std::map<std::int32_t, std::string> npcKinds;  // NPC id -> the template its first announcement named (bounded)
 };
 
 struct GameServer::Impl {
   GameServer& self;
   ServerConfig cfg;
+  std::vector<std::pair<std::string, std::string>> grants;
   asio::io_context io;
   tcp::acceptor acceptor{io};
   udp::socket udpSock{io};
@@ -247,12 +284,16 @@ struct GameServer::Impl {
   std::uint64_t receivedCount = 0;
   asio::steady_timer sweepTimer{io}, acceptTimer{io};
   ThrottledLog refusedLog, acceptErrorLog, itemRefusedLog;
-  std::map<std::string, Attempts, std::less<>> accountAttempts;
+  std::map<std::string, Bucket, std::less<>> accountChecks;
+  std::map<std::string, Attempts, std::less<>> addressAttempts;
   std::size_t pendingChecks = 0;
   std::unique_ptr<asio::thread_pool> workers;
   std::vector<std::function<void(std::int32_t)>> sessionEndHandlers;
   std::shared_ptr<LootLedger> loot;
   std::size_t keepAlives = 0;
+  std::uint64_t coalescedMoves = 0;
+  std::size_t bufferedTotal = 0;  // unfinished frames read and frames waiting to be written, all sessions
+  ThrottledLog budgetLog, preLoginRateLog;
   struct Recent {
     gs::Bytes params;
     std::chrono::steady_clock::time_point at;
@@ -308,6 +349,7 @@ struct GameServer::Impl {
         return accept();
       }
       s->sock.set_option(tcp::no_delay(true), ignored);
+      if (auto peer = s->sock.remote_endpoint(ignored); !ignored) s->address = peer.address().to_string();
       s->id = nextSession++;
       s->acceptedAt = Clock::now();
       sessions[s->id] = s;
@@ -337,6 +379,9 @@ struct GameServer::Impl {
         onMessage(s, *r->object, false, before - s->reader.buffered());
         if (s->closed) return;
       }
+      bufferedTotal = bufferedTotal - s->countedIn + s->reader.buffered();
+      s->countedIn = s->reader.buffered();
+      if (overBudget(*s)) return close(s, "server buffer budget");
       if (s->reader.buffered() > bufferCap(*s)) {
         log("session " + std::to_string(s->id) + " sent an unfinished frame over " + std::to_string(bufferCap(*s)) +
             " bytes");
@@ -345,6 +390,14 @@ struct GameServer::Impl {
       if (s->reader.buffered() > 0 && !s->partialSince) s->partialSince = Clock::now();
       read(s);
     });
+  }
+
+  // The server's buffers are over their budget and this session holds more than a small share of them.
+  bool overBudget(const Session& s) {
+    if (bufferedTotal <= cfg.maxBufferedBytesTotal || s.countedIn + s.queuedBytes <= cfg.maxBufferedBytes) return false;
+    budgetLog([this](const std::string& t) { log(t); }, "session " + std::to_string(s.id) + " closed: the server's buffers are full (" +
+                                                            std::to_string(bufferedTotal) + " bytes)");
+    return true;
   }
 
   // Closes connections that never log in or leave a frame unfinished.
@@ -366,27 +419,67 @@ struct GameServer::Impl {
         log("session " + std::to_string(s->id) + " closed: " + why);
         close(s, why);
       }
+      // Past its resend window an answer is never given again.
+      std::erase_if(recent, [&](const auto& kv) { return now - kv.second.at >= cfg.resendWindow; });
       if (acceptor.is_open()) sweep();
     });
   }
 
   void send(const SessionPtr& s, const Object& m) {
     if (s->closed) return;
-    s->out.push_back(gs::encodeFrame(m));
-    s->queuedBytes += s->out.back().size();
+    sendFrame(s, std::make_shared<const gs::Bytes>(gs::encodeFrame(m)));
+  }
+
+  // `moveOf`: the frame relays that mover's move, which a newer one may replace while the queue is long.
+  void sendFrame(const SessionPtr& s, std::shared_ptr<const gs::Bytes> frame, std::int32_t moveOf = 0) {
+    if (s->closed) return;
+    if (moveOf != 0 && s->queuedBytes > cfg.coalesceMovesAfterBytes) {
+      auto it = s->queuedMoveOf.find(moveOf);
+      if (it != s->queuedMoveOf.end() && it->second >= s->written + s->inFlight) {
+        auto& waiting = s->out[it->second - s->written];
+        s->queuedBytes = s->queuedBytes - waiting.bytes->size() + frame->size();
+        bufferedTotal = bufferedTotal - waiting.bytes->size() + frame->size();
+        waiting.bytes = std::move(frame);
+        ++coalescedMoves;
+        return;
+      }
+    }
+    s->queuedBytes += frame->size();
+    bufferedTotal += frame->size();
+    if (moveOf != 0) s->queuedMoveOf[moveOf] = s->written + s->out.size();
+    s->out.push_back(Session::Outgoing{std::move(frame), moveOf});
     // A client that stops reading must not make the server hold its traffic without end.
     if (s->queuedBytes > MAX_QUEUED_BYTES) return close(s, "not reading");
+    if (overBudget(*s)) return close(s, "server buffer budget");
     if (!s->writing) write(s);
   }
 
+  // Writes what waits in one go (up to a batch), so a crowd's relays cost one system call per batch.
   void write(const SessionPtr& s) {
     s->writing = true;
-    asio::async_write(s->sock, asio::buffer(s->out.front()), [this, s](const asio::error_code& ec, std::size_t) {
+    s->batch.clear();
+    std::size_t bytes = 0;
+    for (auto& o : s->out) {
+      if (s->batch.size() == 64 || (bytes > 0 && bytes + o.bytes->size() > (256u << 10))) break;
+      s->batch.push_back(asio::buffer(*o.bytes));
+      bytes += o.bytes->size();
+    }
+    s->inFlight = s->batch.size();
+    asio::async_write(s->sock, s->batch, [this, s](const asio::error_code& ec, std::size_t) {
       s->writing = false;
       if (s->closed) return;
       if (ec) return close(s, "write failed");
-      s->queuedBytes -= s->out.front().size();
-      s->out.pop_front();
+      for (; s->inFlight > 0; --s->inFlight) {
+        auto& o = s->out.front();
+        s->queuedBytes -= o.bytes->size();
+        bufferedTotal -= o.bytes->size();
+        if (o.moveOf != 0) {
+          auto it = s->queuedMoveOf.find(o.moveOf);
+          if (it != s->queuedMoveOf.end() && it->second == s->written) s->queuedMoveOf.erase(it);
+        }
+        s->out.pop_front();
+        ++s->written;
+      }
       if (!s->out.empty()) write(s);
     });
   }
@@ -400,6 +493,8 @@ struct GameServer::Impl {
   void close(const SessionPtr& s, std::string_view why) {
     if (s->closed) return;
     s->closed = true;
+    bufferedTotal -= s->countedIn + s->queuedBytes;
+    s->countedIn = s->queuedBytes = 0;
     if (!s->name.empty()) log("session of " + s->name + " closed: " + std::string(why));
     leaveRoom(s);
     asio::error_code ec;
@@ -614,6 +709,14 @@ struct GameServer::Impl {
       log("pre-login request " + std::to_string(*code) + " refused for " + s->name);
       return;
     }
+    // A pre-login connection gets a few look-ups and new accounts a second; credential checks (a state load,
+    // a password) have limits of their own.
+    if (s->preLogin && *code != 205 && *code != 309 &&
+        !s->preLoginRate.take(Clock::now(), cfg.preLoginRequestBurst, cfg.preLoginRequestsPerSecond)) {
+      preLoginRateLog([this](const std::string& t) { log(t); },
+                      "pre-login requests of session " + std::to_string(s->id) + " over their rate; refused");
+      return;
+    }
     logRequest(*s, *code, *p, frameBytes);
     if (isResendGuarded(*code)) {
       // A client resends after its ten-second time-out; the same request again is answered as before
@@ -635,7 +738,7 @@ struct GameServer::Impl {
       // A move carries "pos"; an arrival carries its spot as "p".
       if (auto pt = pointOf(*p, *code == ACTION_MOVE ? "pos" : "p")) {
         s->point = pt;
-        updateProximity(*s->room);
+        moved(*s->room, s);
       }
     }
 
@@ -652,6 +755,7 @@ struct GameServer::Impl {
       return;
     }
     if (p->getBool("g").value_or(false)) {
+      if (s->room) noteNpcDrops(*s, *code, *p);
       // The controller's death notice frees the NPC id.
       if (*code == ACTION_ANNOUNCE_AI_DIE && s->room) {
         auto id = p->getInt("id");
@@ -667,11 +771,38 @@ struct GameServer::Impl {
         auto& seen = s->room->announcedNpcs;
         if (id && seen.size() < MAX_LOGGED_NPCS && seen.insert(*id).second) {
           const std::string* objN = p->getText("objN");
-          log("npc " + std::to_string(*id) + " " + escapeForLog(objN ? *objN : "") + " announced by " + s->name);
+          log("npc " + std::to_string(*id) + " " + (objN ? *objN : std::string()) + " announced by " + s->name);
         }
       }
       relay(s, *code, *p, viaUdp);
     }
+  }
+
+  // The loot clients drop where an NPC dies: its kind from its first announcement, and on its controller's
+  // death notice (before that frees the id) the drops the ledger vouches for.
+  void noteNpcDrops(Session& s, std::int16_t code, const Object& p) {
+    Room& room = *s.room;
+    const auto id = p.getInt("id");
+    if (!id) return;
+    if (code == ACTION_ANNOUNCE_NETWORKED_NPC) {
+      const std::string* kind = p.getText("objN");
+      const auto controller = room.npcControllers.find(*id);
+      if (!kind || kind->size() > 64 || (controller != room.npcControllers.end() && controller->second != s.id)) return;
+      if (room.npcKinds.size() < MAX_LOGGED_NPCS || room.npcKinds.count(*id)) room.npcKinds.try_emplace(*id, *kind);
+      return;
+    }
+    if (code != ACTION_ANNOUNCE_AI_DIE || !loot) return;
+    const auto controller = room.npcControllers.find(*id);
+    if (controller == room.npcControllers.end() || controller->second != s.id) return;
+    NpcDeath death;
+    death.roomName = room.name;
+    if (auto kind = room.npcKinds.find(*id); kind != room.npcKinds.end()) {
+      death.kind = kind->second;
+      room.npcKinds.erase(kind);
+    }
+    if (const std::string* killer = p.getText("killer")) death.killer = *killer;
+    for (const SessionPtr& u : room.users) death.present.push_back(u->name);
+    loot->npcDied(death);
   }
 
   // Who fights whom, from the relays; a relayed death hands the ledger the beating: who fought the dead
@@ -731,7 +862,14 @@ struct GameServer::Impl {
     noteFight(*s, code, p);
     Object out = envelope(MessageKind::ExtensionResponse);
     out.putText("c", gs::proto::ROOM_EXTENSION).putObject("p", p).putText("s", s->name);
-    auto deliver = [&](const SessionPtr& u) { viaUdp ? sendDatagram(u, out) : send(u, out); };
+    // One encoding for the whole room; a move may be coalesced in a long queue.
+    std::shared_ptr<const gs::Bytes> frame;
+    const std::int32_t moveOf = code == ACTION_MOVE ? s->id : 0;
+    auto deliver = [&](const SessionPtr& u) {
+      if (viaUdp && u->udpPeer) return sendDatagram(u, out);
+      if (!frame) frame = std::make_shared<const gs::Bytes>(gs::encodeFrame(out));
+      sendFrame(u, frame, moveOf);
+    };
     switch (p.getShort("t").value_or(0)) {
       case TARGET_ROOM:
         for (auto& u : s->room->users) {
@@ -898,6 +1036,87 @@ struct GameServer::Impl {
     }
   }
 
+  // After one user's move only the pairs it is part of can change: its own view of everyone and of the
+  // items, and everyone's view of it. Allocates nothing when nothing changes.
+  void moved(Room& room, const SessionPtr& u) {
+    const float r2 = cfg.proximityRadius * cfg.proximityRadius;
+    auto near = [&](const Point& a, const Point& b) {
+      float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+      return dx * dx + dy * dy + dz * dz <= r2;
+    };
+    std::vector<Object> au, ru, ai, ri;
+    std::optional<Object> self, gone;
+    auto tell = [&](const SessionPtr& o, bool added) {
+      if (added && !self) self = userObject(*u);
+      if (!added && !gone) gone = Object().putInt("i", u->id).putText("n", u->name);
+      Object m = envelope(MessageKind::Proximity);
+      m.putObjectArray("au", added ? std::vector<Object>{*self} : std::vector<Object>{});
+      m.putObjectArray("ru", added ? std::vector<Object>{} : std::vector<Object>{*gone});
+      m.putObjectArray("ai", {}).putObjectArray("ri", {});
+      send(o, m);
+    };
+    for (auto& o : room.users) {
+      if (o == u) continue;
+      const bool inRange = u->point && o->point && near(*u->point, *o->point);
+      if (inRange != u->seenUsers.contains(o->id)) {
+        if (inRange) {
+          u->seenUsers.insert(o->id);
+          au.push_back(userObject(*o));
+        } else {
+          u->seenUsers.erase(o->id);
+          ru.push_back(Object().putInt("i", o->id).putText("n", o->name));
+        }
+      }
+      if (inRange != o->seenUsers.contains(u->id)) {
+        if (inRange) {
+          o->seenUsers.insert(u->id);
+        } else {
+          o->seenUsers.erase(u->id);
+        }
+        tell(o, inRange);
+      }
+    }
+    for (auto& [id, it] : room.items) {
+      const bool inRange = u->point && it.point && near(*u->point, *it.point);
+      if (inRange == u->seenItems.contains(id)) continue;
+      if (inRange) {
+        u->seenItems.insert(id);
+        ai.push_back(itemObject(it));
+      } else {
+        u->seenItems.erase(id);
+        ri.push_back(Object().putInt("i", id));
+      }
+    }
+    if (au.empty() && ru.empty() && ai.empty() && ri.empty()) return;
+    Object m = envelope(MessageKind::Proximity);
+    m.putObjectArray("au", std::move(au)).putObjectArray("ru", std::move(ru));
+    m.putObjectArray("ai", std::move(ai)).putObjectArray("ri", std::move(ri));
+    send(u, m);
+  }
+
+  // After one item's move only everyone's view of that item can change.
+  void itemMoved(Room& room, const Item& it) {
+    const float r2 = cfg.proximityRadius * cfg.proximityRadius;
+    for (auto& u : room.users) {
+      bool inRange = false;
+      if (u->point && it.point) {
+        float dx = u->point->x - it.point->x, dy = u->point->y - it.point->y, dz = u->point->z - it.point->z;
+        inRange = dx * dx + dy * dy + dz * dz <= r2;
+      }
+      if (inRange == u->seenItems.contains(it.id)) continue;
+      Object m = envelope(MessageKind::Proximity);
+      m.putObjectArray("au", {}).putObjectArray("ru", {});
+      if (inRange) {
+        u->seenItems.insert(it.id);
+        m.putObjectArray("ai", {itemObject(it)}).putObjectArray("ri", {});
+      } else {
+        u->seenItems.erase(it.id);
+        m.putObjectArray("ai", {}).putObjectArray("ri", {Object().putInt("i", it.id)});
+      }
+      send(u, m);
+    }
+  }
+
   void itemChanged(Room& room, const Item& it, const Object& changed) {
     Object m = envelope(MessageKind::ItemVariables);
     m.putInt("i", it.id).putObject("v", changed);
@@ -1026,6 +1245,7 @@ GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this
       return r.reply(std::move(a));
     }
     a.putBool("good", true);
+    d.noteNpcDrops(*s, ACTION_ANNOUNCE_NETWORKED_NPC, r.params);  // the kind its controller names
     for (std::string_view k : {"objN", "pos", "lvl", "isQuestDrop"}) {
       if (const gs::Value* v = r.params.get(k)) a.put(k, *v);
     }
@@ -1113,7 +1333,7 @@ GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this
         changed.put(extra->keyAt(i), extra->valueAt(i));
       }
     }
-    d.updateProximity(*s->room);
+    d.itemMoved(*s->room, it->second);
     d.itemChanged(*s->room, it->second, changed);
   });
   onRequest(435, [&d](const Request& r) {
@@ -1145,6 +1365,12 @@ bool GameServer::start() {
   Impl& d = *impl_;
   if (d.isRunning) return true;
   if (!d.store->ok()) return false;
+  if (!d.cfg.clientTemplates.empty()) {
+    const auto unbuildable = unbuildableGrants(*this, clientTemplateNames(d.cfg.clientTemplates));
+    for (const std::string& grant : unbuildable)
+      d.log("grant names no client template: " + grant + " in " + d.cfg.clientTemplates);
+    if (!unbuildable.empty()) return false;
+  }
   asio::error_code ec;
   auto address = asio::ip::make_address(d.cfg.host, ec);
   if (ec) {
@@ -1216,6 +1442,12 @@ std::uint16_t GameServer::udpPort() const { return impl_->boundPort; }
 const ServerConfig& GameServer::config() const { return impl_->cfg; }
 Store& GameServer::store() { return *impl_->store; }
 
+void GameServer::declareGrant(std::string templateName, std::string where) {
+  impl_->grants.emplace_back(std::move(templateName), std::move(where));
+}
+
+std::vector<std::pair<std::string, std::string>> GameServer::grants() const { return impl_->grants; }
+
 std::int64_t GameServer::queueActionMessage(std::string userName, std::int32_t type, std::string body,
                                            std::string extra) {
   return impl_->onServerThread([&] {
@@ -1266,22 +1498,46 @@ void GameServer::checkCredential(const Request& r, std::string account, std::str
   const gs::Bytes given = tokenDigest(gs::Bytes(password.begin(), password.end()));
   if (!s->verifiedAccount.empty() && s->verifiedAccount == account && sameBytes(given, s->verifiedDigest))
     return done(true);
-  const auto now = Clock::now();
-  if (d.accountAttempts.size() >= MAX_TRACKED_ACCOUNTS) {
-    std::erase_if(d.accountAttempts, [&](const auto& kv) { return !kv.second.checking && kv.second.notBefore < now; });
+  auto hash = d.store->get("passwordHash", account);
+  auto issued = d.store->get("issuedCredentialHash", account);
+  // A device that shows the credential issued to it is let through at once: a random token, not a guess.
+  if (!hash && issued && sameBytes(given, *issued)) {
+    s->attempts = Attempts{};
+    s->verifiedAccount = account;
+    s->verifiedDigest = given;
+    return done(true);
   }
-  Attempts& perAccount = d.accountAttempts[account];
-  if (s->attempts.failures >= MAX_FAILURES_PER_CONNECTION || !s->attempts.mayTry(now) || !perAccount.mayTry(now) ||
-      d.pendingChecks >= d.cfg.maxPendingPasswordChecks || d.accountAttempts.size() > MAX_TRACKED_ACCOUNTS) {
+  const auto now = Clock::now();
+  // Ten failures on one connection cut it.
+  if (s->attempts.failures >= MAX_FAILURES_PER_CONNECTION) {
+    done(false);
+    return d.close(s, "too many failed credential checks");
+  }
+  if (d.accountChecks.size() >= MAX_TRACKED_ACCOUNTS) {
+    std::erase_if(d.accountChecks, [&](const auto& kv) {
+      return kv.second.level(now, ACCOUNT_CHECK_BURST, ACCOUNT_CHECKS_PER_SECOND) >= ACCOUNT_CHECK_BURST;
+    });
+  }
+  if (d.addressAttempts.size() >= MAX_TRACKED_ADDRESSES) {
+    std::erase_if(d.addressAttempts, [&](const auto& kv) { return !kv.second.checking && kv.second.notBefore < now; });
+  }
+  // The doubling back-off is the connection's and the peer address's own; the account only has its rate.
+  // A session that already proved to be the account (its device's secret) is not held up by the account's
+  // rate or by other connections from its address.
+  const bool proven = s->account == account;
+  const bool tracked = d.accountChecks.size() < MAX_TRACKED_ACCOUNTS && d.addressAttempts.size() < MAX_TRACKED_ADDRESSES;
+  Attempts* fromAddress = proven || !tracked ? nullptr : &d.addressAttempts[s->address];
+  if (!s->attempts.mayTry(now) || !tracked || (fromAddress && !fromAddress->mayTry(now)) ||
+      d.pendingChecks >= d.cfg.maxPendingPasswordChecks || (!proven && !d.accountChecks[account].take(now, ACCOUNT_CHECK_BURST, ACCOUNT_CHECKS_PER_SECOND))) {
     d.log("credential check for " + account + " from session " + std::to_string(s->id) + " refused: too soon");
     return done(false);
   }
-  s->attempts.checking = perAccount.checking = true;
+  s->attempts.checking = true;
+  if (fromAddress) fromAddress->checking = true;
   ++d.pendingChecks;
-  auto hash = d.store->get("passwordHash", account);
-  auto issued = d.store->get("issuedCredentialHash", account);
   offThread([&d, s, account = std::move(account), password = std::move(password), hash = std::move(hash),
-             issued = std::move(issued), generation = s->generation, done = std::move(done)]() mutable {
+             issued = std::move(issued), generation = s->generation, byAddress = fromAddress != nullptr,
+             done = std::move(done)]() mutable {
     bool ok = false;
     if (hash) {
       std::string h(hash->begin(), hash->end());
@@ -1292,18 +1548,22 @@ void GameServer::checkCredential(const Request& r, std::string account, std::str
                          password.size(), nullptr, 0);
       ok = sodium_memcmp(digest.data(), issued->data(), digest.size()) == 0;
     }
-    return std::function<void()>([&d, s, account, generation, ok, password = std::move(password), done = std::move(done)] {
+    return std::function<void()>([&d, s, account, generation, ok, byAddress, password = std::move(password),
+                                  done = std::move(done)] {
       --d.pendingChecks;
       const auto at = Clock::now();
       s->attempts.checking = false;
-      Attempts& tried = d.accountAttempts[account];
-      tried.checking = false;
+      Attempts* byPeer = nullptr;
+      if (byAddress) {
+        if (auto found = d.addressAttempts.find(s->address); found != d.addressAttempts.end()) byPeer = &found->second;
+      }
+      if (byPeer) byPeer->checking = false;
       if (ok) {
-        d.accountAttempts.erase(account);
         s->attempts = Attempts{};
+        if (byPeer) d.addressAttempts.erase(s->address);
       } else {
-        tried.failed(at);
-        s->attempts.failed(at);
+        s->attempts.failed(at, d.cfg.credentialBackoff);
+        if (byPeer) byPeer->failed(at, d.cfg.credentialBackoff);
       }
       if (s->closed || s->generation != generation) return;
       if (ok) {
@@ -1311,6 +1571,7 @@ void GameServer::checkCredential(const Request& r, std::string account, std::str
         s->verifiedDigest = tokenDigest(gs::Bytes(password.begin(), password.end()));
       }
       done(ok);
+      if (!ok && s->attempts.failures >= MAX_FAILURES_PER_CONNECTION) d.close(s, "too many failed credential checks");
     });
   });
 }
@@ -1436,6 +1697,22 @@ std::optional<std::array<float, 3>> GameServer::userPosition(std::string_view us
 
 std::size_t GameServer::keepAliveCount() const {
   return impl_->onServerThread([&] { return impl_->keepAlives; });
+}
+
+GameServer::RelayStats GameServer::relayStats() const {
+  return impl_->onServerThread([&] {
+    RelayStats r;
+    r.coalescedMoves = impl_->coalescedMoves;
+    for (auto& [id, s] : impl_->sessions) r.queuedBytes += s->queuedBytes;
+    return r;
+  });
+}
+
+std::size_t GameServer::rememberedAnswerCount() const {
+  return impl_->onServerThread([&] {
+    return static_cast<std::size_t>(
+        std::count_if(impl_->recent.begin(), impl_->recent.end(), [](const auto& kv) { return kv.second.answer.has_value(); }));
+  });
 }
 
 std::size_t GameServer::sessionCount() const {

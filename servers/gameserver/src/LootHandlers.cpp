@@ -32,7 +32,11 @@ constexpr std::int32_t PICKUP_ITEM = 5;
 constexpr const char* NPC_DROP = "MoneyItem";
 constexpr int NPC_MONEY_MIN = 2, NPC_MONEY_MAX = 35;
 // What a crate holds: the server draws one grant ("name|count") per crate.
-const char* const CRATE_DROPS[] = {"Scrap Item|3", "Energy Drink|1", "Name Tag|3"};
+const char* const CRATE_DROPS[] = {"Scrap Item|3", "Energy Drink|1", "Name Tag|3", "Loot Bag|10"};
+// A dead zombie leaves drool on every client that saw it fall; the NPC kinds that are zombies.
+constexpr const char* ZOMBIE_DROOL = "Zombie Drool";
+const char* const ZOMBIE_KINDS[] = {"Zombie"};
+constexpr const char* NAME_TAG = "Name Tag";
 constexpr std::size_t MAX_LOOT_NAME = 64;
 constexpr std::int64_t MAX_STACK_GRANT = 1000;
 constexpr std::size_t MAX_UNCLAIMED = 32;  // per player; the oldest unclaimed drop goes first
@@ -116,7 +120,7 @@ class Ledger final : public LootLedger {
       if (fighter == b.dead) continue;
       // The killer's client shows three tags while its quest runs (and it is in the quest's place, which
       // the server does not see): either count is within the rules then, never three without a quest.
-      Drop tag{{{"Name Tag", "Name Tag|" + std::to_string(NAME_TAG_TEMPLATE_COUNT)}}, {}, -1, {}};
+      Drop tag{{{NAME_TAG, std::string(NAME_TAG) + "|" + std::to_string(NAME_TAG_TEMPLATE_COUNT)}}, {}, -1, {}};
       if (questRuns(fighter)) tag.names.emplace_back("Name Tag|3", "Name Tag|" + std::to_string(QUEST_NAME_TAGS));
       keep(fighter, std::move(tag));
       if (b.level >= SCRAP_MIN_LEVEL) vouch(fighter, "Scrap Item", "Scrap Item|1");
@@ -139,6 +143,11 @@ class Ledger final : public LootLedger {
       }
     }
     if (oldest) server_.takeRoomItem(oldest->roomName, oldest->id, oldest->prefabName);
+  }
+
+  void npcDied(const NpcDeath& death) override {
+    vouchZombieDrool(death);
+    vouchNpcNameTag(death);
   }
 
   // The controller of a beaten NPC reports where it fell. The server places loot for the killer only
@@ -244,6 +253,20 @@ class Ledger final : public LootLedger {
     if (evicted) server_.takeRoomItem(evicted->roomName, evicted->id, evicted->prefabName);
   }
 
+  // Each client drops its own copy of the drool where the zombie fell: one claim for each player there.
+  void vouchZombieDrool(const NpcDeath& death) {
+    if (std::none_of(std::begin(ZOMBIE_KINDS), std::end(ZOMBIE_KINDS), [&](const char* k) { return death.kind == k; }))
+      return;
+    for (const std::string& player : death.present) vouch(player, ZOMBIE_DROOL, std::string(ZOMBIE_DROOL) + "|1");
+  }
+
+  // The NPC's name tag (one) lies for the player who beat it, only while that player's quest runs.
+  void vouchNpcNameTag(const NpcDeath& death) {
+    if (death.killer.empty() || std::find(death.present.begin(), death.present.end(), death.killer) == death.present.end())
+      return;
+    if (questRuns(death.killer)) vouch(death.killer, NAME_TAG, std::string(NAME_TAG) + "|1");
+  }
+
   bool questRuns(const std::string& player) const {
     return !server_.store().keys(feature::scoped("startedQuest", player)).empty();
   }
@@ -275,6 +298,14 @@ class Ledger final : public LootLedger {
 };
 
 }  // namespace
+
+std::vector<std::string> droppedItemNames() {
+  std::vector<std::string> names{NPC_DROP, ZOMBIE_DROOL, NAME_TAG, "Scrap Item", PVP_CRATE_TEMPLATE};
+  for (const char* drop : CRATE_DROPS) names.push_back(feature::split(drop, '|')[0]);
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
 
 std::int32_t placeCrate(GameServer& server, const std::string& roomName, float x, float y, float z) {
   return server.placeRoomItem(roomName, PVP_CRATE_TEMPLATE, x, y, z);

@@ -51,12 +51,12 @@ gs::Bytes settleSavedMoney(GameServer& server, std::string_view user, const gs::
   const std::int64_t vouched = std::max<std::int64_t>(0, wallet - unconfirmedMoney(store, user));
   if (claimed < vouched) {
     records::setMoney(store, user, "$", std::max<std::int64_t>(0, wallet - (vouched - claimed)));
-    server.log("wallet of " + escapeForLog(user) + " follows its saved money down by " +
+    server.log("wallet of " + std::string(user) + " follows its saved money down by " +
                std::to_string(vouched - claimed));
     return state;
   }
   if (claimed == vouched) return state;
-  server.log("saved money of " + escapeForLog(user) + " (" + std::to_string(claimed) + ") over its wallet (" +
+  server.log("saved money of " + std::string(user) + " (" + std::to_string(claimed) + ") over its wallet (" +
              std::to_string(vouched) + "); kept at the wallet's");
   *at = vouched;
   const std::string text = record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);

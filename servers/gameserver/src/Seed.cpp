@@ -41,6 +41,7 @@ void addCoreSeedKinds(SeedKinds& kinds) {
       return false;
     // Held by the server as an owned entry, so later trades and sales of it are checked as for a bought one.
     records::giveItem(server.store(), f[0], "", f[1], static_cast<std::int32_t>(count));
+    server.declareGrant(f[1], "seed item for " + f[0]);
     server.queueActionMessage(f[0], ACTION_PICKUP_ITEM, f[1] + "|" + f[2]);
     return true;
   };
@@ -55,6 +56,7 @@ void addCoreSeedKinds(SeedKinds& kinds) {
 SeedKinds seedKinds() {
   SeedKinds kinds;
   addCoreSeedKinds(kinds);
+  addItemSeedKinds(kinds);
   addSettingsSeedKinds(kinds);
   return kinds;
 }

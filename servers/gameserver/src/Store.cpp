@@ -4,6 +4,9 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace servers::game {
 
 namespace {
@@ -21,6 +24,12 @@ struct Stmt {
 }  // namespace
 
 Store::Store(const std::string& path) {
+  // Password hashes and tokens live here: a new database file is the server's alone (sqlite's journal
+  // files take the database file's mode).
+  if (!path.empty() && path != ":memory:" && !path.starts_with("file:")) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+  }
   if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) {
     std::fprintf(stderr, "gameserver: cannot open database %s\n", path.c_str());
     sqlite3_close(db_);

@@ -122,7 +122,8 @@ TEST_F(NpcPoolTest, ReturnedNpcIsTheFirstReusedForItsTemplate) {
 
 TEST_F(NpcPoolTest, OnlyNpcTemplatesAreBuilt) {
     NPCPool& pool = makePool();
-    for (const char* name : {"networkPlayer", "NoSuchNpc", "../misc/Player", ""}) {
+    // The zombie is a fighter of another kind whose template carries a rigid body.
+    for (const char* name : {"networkPlayer", "NoSuchNpc", "../misc/Player", "", "Zombie"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(pool.spawnNPC(name, 9, 1, false), nullptr);
     }

@@ -3,6 +3,8 @@
 #include "ConnectFixture.h"
 
 #include "quests/NewQuest.h"
+#include "world/interaction/Interactor.h"
+#include "world/interaction/SitInteraction.h"
 
 #include <gmock/gmock.h>
 
@@ -176,6 +178,28 @@ TEST_F(ConnectTest, ConnectionLostDuringAFightCostsAPenaltyAtTheNextJoin) {
         EXPECT_EQ(loginSucceeded, 2);
         dropHub();
     }
+}
+
+TEST_F(ConnectTest, ConnectionLostEndsAnyHeldActionAndLeavesOnlyACarQuietly) {
+    NetworkCore& h = makeHub();
+    ASSERT_TRUE(settle([&] { return inRoom(); }));
+    auto& me = playerComponent->gameObject().addComponent<game::PlayerInteractor>();
+    engine::GameObject& bench = engine.createObject("Bench");
+    auto& object = bench.addComponent<game::InteractiveObject>();
+    object.menuOptions = {"Sit1"};
+    object.menuOptionsInteractions = {"SitInteraction"};
+    auto& sit = bench.addComponent<game::SitInteraction>();
+    me.enterInteractionMode("Sit1", sit, object);
+    ASSERT_TRUE(me.isInteracting());
+
+    server->dropConnection("alice");
+    ASSERT_TRUE(settle([&] { return count("retryConnection") == 1; }));
+    // A bench is no car seat: the action ends and the car's quiet exit stays unasked.
+    EXPECT_FALSE(me.isInteracting());
+    EXPECT_EQ(object.occupantOf("Sit1"), nullptr);
+    EXPECT_FALSE(playerComponent->exitOnDisconnect);
+    EXPECT_FALSE(NetworkCore::isLoggedIn);
+    (void)h;
 }
 
 TEST_F(ConnectTest, LoggedInOnlyWhileInARoom) {

@@ -267,6 +267,7 @@ TEST_F(DynamicStore, TheServerPagesEachStoresOffersAndSellsOnlyWhatItShowed) {
 
     // Shown the misc list last: its Apple is sold at its price, as a stack of its count, to a purchase that
     // names that list; a mall offer is not, and a purchase naming no dynamic store is a fixed store's.
+    server->store().erase("catalog", "Apple");  // no fixed store sells it here
     auto buy = [&](const std::string& name, int count, std::optional<std::string> storeId) {
         CallbackLog got;
         hub->buyFromStore(name, count, got.callback(), storeId);

@@ -13,7 +13,7 @@ TEST_F(RequestShapesTest, UnansweredRequestGoesOutAgainEveryTenSecondsWithTheSam
     NetworkCore& h = connect();
     server->script(NetworkCore::ACTION_BUY_FROM_STORE, Script{Script::Mode::NoAnswer, {}, {}});
     CallbackLog cb;
-    h.buyFromStore("Apple", 2, cb.callback());
+    h.buyFromStore("Pear", 2, cb.callback());  // no article of the server's catalog
     ASSERT_EQ(waitReceived(NetworkCore::ACTION_BUY_FROM_STORE).size(), 1u);
 
     advanceGameTime(10.25);

@@ -423,10 +423,17 @@ TEST_F(UpgradeServerTest, TheServerSpendsALevelChipOnAnOwnedItemAndItsRemovalEnd
     EXPECT_EQ(chip.getCount(), 2);
     EXPECT_TRUE(inventory->onOverridedSelectItem);
 
+    EXPECT_EQ(borrowed->getLevel(), 30);
+
+    // The server's grant carries the new level to the axe, which keeps its serial.
     inventory->onOverridedSelectItem(*axe);
     ASSERT_TRUE(pumpUntil([&] { return !inventory->onOverridedSelectItem; }));
     EXPECT_EQ(serverHolds("paul,22,Level Up Chip"), 1);
     EXPECT_EQ(chip.getCount(), 1);
+    ASSERT_TRUE(pumpUntil([&] { return axe->getLevel() == 31; }));
+    EXPECT_EQ(axe->sn, std::optional<std::string>("paul,7,Axe"));
+    EXPECT_EQ(borrowed->getLevel(), 30);
+    EXPECT_EQ(player->getItemByName("UpItemLevel"), nullptr);
 }
 
 } // namespace

@@ -100,6 +100,7 @@ TEST_F(ItemRecordTest, AnyTextAndNumberSurvivesTheJsonText) {
     r.addFloat("tiny", 1e-300);
     r.addFloat("third", 1.0 / 3.0);
     r.addFloat("nan", std::nan(""));
+    r.addFloat("negativeZero", -0.0);
     r.addLong("big", 9007199254740993LL);
     ItemSerializer back;
     ASSERT_TRUE(back.fromJson(r.toJson())) << r.toJson();
@@ -112,6 +113,11 @@ TEST_F(ItemRecordTest, AnyTextAndNumberSurvivesTheJsonText) {
     EXPECT_EQ(back.getDouble("third"), 1.0 / 3.0);
     EXPECT_EQ(back.getDouble("nan"), 0.0);
     EXPECT_EQ(back.getLong("big"), 9007199254740992LL);  // beyond a double's whole numbers
+    // Read back and written again, a record is the same text (a negative zero included).
+    ItemSerializer zero = fresh(), zeroBack;
+    zero.addFloat("negativeZero", -0.0);
+    ASSERT_TRUE(zeroBack.fromJson(zero.toJson()));
+    EXPECT_EQ(zeroBack.toJson(), zero.toJson());
 }
 
 TEST_F(ItemRecordTest, BaseKeysInOrderAndPricesOnlyWhenSet) {

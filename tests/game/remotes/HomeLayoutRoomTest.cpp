@@ -236,9 +236,11 @@ TEST_F(HomeRoom, UnknownSuiteIsRegisteredAndOffered) {
     EXPECT_TRUE(received(NetworkCore::ACTION_BUY_HOUSE).empty());
     EXPECT_FALSE(store.get("realEstate", "s-1").has_value());
     tokens.setCount(500);
+    servers::game::records::setMoney(store, "alice", "VIPs", 500);
     suite->buyHouse();
     ASSERT_TRUE(wait([&] { return store.get("realEstate", "s-1").has_value(); }));
-    EXPECT_EQ(tokens.getCount(), 500);   // the client takes no tokens
+    // The server takes the tokens; the client's stack changes only by the server's queued change.
+    EXPECT_EQ(servers::game::records::money(store, "alice", "VIPs"), 0);
 }
 
 // Using a home's item from the inventory asks the server whether the player owns it; only then does it

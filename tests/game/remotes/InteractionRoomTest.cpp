@@ -35,7 +35,7 @@ protected:
     }
 };
 
-TEST_F(InteractionRoomTest, SeatIsSeenRefusedReleasedAndAnnouncedAgainAfterAReconnect) {
+TEST_F(InteractionRoomTest, SeatIsSeenRefusedReleasedAndEndedByALostConnection) {
     game::InteractiveObject& bench = makeBench();
     // The world scene's set-up lets input in; popups wait otherwise.
     game::ZELUtil::inputable = true;
@@ -70,16 +70,19 @@ TEST_F(InteractionRoomTest, SeatIsSeenRefusedReleasedAndAnnouncedAgainAfterAReco
     bobSetsVariable("itr", gs::Object().putText("action", "exitAction"));
     ASSERT_TRUE(wait([&] { return bench.occupantOf("Sit") == nullptr; }));
 
-    // Alice seated when her connection drops: the new session hears of the seat again after the join.
+    // Alice seated when her connection drops: the lost connection ends the seat, so the new session hears of
+    // none and the bench is free.
     ASSERT_TRUE(bench.beInteractedByViaUI("Sit", *me));
     ASSERT_TRUE(wait([&] { return aliceItrAtServer() == std::optional<std::string>("Sit"); }));
     server->dropConnection("alice");
     ASSERT_TRUE(wait([&] { return !inRoom(); }));
-    EXPECT_TRUE(me->isInteracting());
+    EXPECT_FALSE(me->isInteracting());
+    EXPECT_EQ(bench.occupantOf("Sit"), nullptr);
     ASSERT_TRUE(wait([&] { return aliceItrAtServer() == std::nullopt; }));
     advance(1.0);
     ASSERT_TRUE(wait([&] { return inRoom(); }));
-    ASSERT_TRUE(wait([&] { return aliceItrAtServer() == std::optional<std::string>("Sit"); }));
+    flushToServer();
+    EXPECT_EQ(aliceItrAtServer(), std::nullopt);
 }
 
 } // namespace

@@ -222,7 +222,9 @@ TEST_F(SetUp, OnlyLaterLoginsSaveThePlayer) {
 
 TEST_F(SetUp, HomesAndTheInfirmaryRunNoCountDownAndHomesKeepFurnitureNames) {
     struct Case { const char* scene; bool countDown; const char* named; };
-    const Case cases[] = {{"BD_HomeBase", true, "Chest_1"}, {"BD_VrkInfirmary", false, "Bed_1"}, {"Suite01", false, "Sofa_3"}};
+    // A building and a suite skip the countdown; an id-less home keeps it.
+    const Case cases[] = {{"BD_HomeBase", true, "Chest_1"}, {"BD_VrkInfirmary", false, "Bed_1"}, {"Suite01", true, "Sofa_3"},
+                          {"ST_13a", false, "Locker"},       {"BD_7", false, "ToSuite1"}};
     game::InfirmaryInitializer::HOME_BASE_SCENE = "BD_VrkInfirmary";  // already the home base: no new-spawn line
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
@@ -238,10 +240,14 @@ TEST_F(SetUp, HomesAndTheInfirmaryRunNoCountDownAndHomesKeepFurnitureNames) {
 
 TEST_F(SetUp, HomeVisitorFollowsOnlyTheOwnersLayout) {
     PlayerAttackComponent::currentSuiteId = "hall-7";
+    enter("ST_13a");
+    auto* suite = dynamic_cast<game::SuiteInitializer*>(QuestInitializer::instance.get());
+    ASSERT_NE(suite, nullptr);
+    EXPECT_EQ(suite->getHomeId(), "hall-7");
     enter("Suite01");
-    auto* home = dynamic_cast<game::SuiteInitializer*>(QuestInitializer::instance.get());
+    auto* home = dynamic_cast<game::OwnedHomeQuestInitializer*>(QuestInitializer::instance.get());
     ASSERT_NE(home, nullptr);
-    EXPECT_EQ(home->getHomeId(), "hall-7");
+    EXPECT_EQ(home->getHomeId(), std::nullopt);   // an id-less home is bought in the house store
     EXPECT_FALSE(home->canChangeHome());   // not in the own home's room
     gs::Object message;
     message.putShort("a", game::NetworkCore::ACTION_UPDATE_FURNITURE).putText("playerName", "owner");

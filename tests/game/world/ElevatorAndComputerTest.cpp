@@ -9,6 +9,8 @@
 #include "world/interaction/ComputerInteraction.h"
 #include "world/interaction/TeleportInteraction.h"
 
+#include <l10n/Localization.h>
+
 #include <glm/geometric.hpp>
 
 namespace worldtest {
@@ -50,14 +52,22 @@ protected:
 };
 
 TEST_F(ElevatorTest, ListsFloorsZeroToTheHighestOnOnePage) {
-    const std::string floor = game::MessageUI::translateWithArg("floor", std::nullopt);
+    // The shipped English text holds a place for the number: each row reads "Floor n", once.
+    auto& texts = l10n::Localization::shared();
+    // The tables are shared by the whole run; the other tests read keys as their own texts.
+    struct Unload {
+        l10n::Localization& t;
+        ~Unload() { t.clear(); }
+    } unload{texts};
+    ASSERT_TRUE(texts.loadFolder("content/l10n").empty());
+    ASSERT_TRUE(texts.setLanguage("EN"));
     struct Case {
         int numOfPortals;
         std::vector<std::string> rows;
     };
     const std::vector<Case> cases = {
-        {0, {floor + " 0"}},
-        {3, {floor + " 0", floor + " 1", floor + " 2", floor + " 3"}},
+        {0, {"Floor 0"}},
+        {3, {"Floor 0", "Floor 1", "Floor 2", "Floor 3"}},
         {-1, {}},
     };
     for (const Case& c : cases) {

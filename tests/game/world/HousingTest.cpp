@@ -229,6 +229,25 @@ TEST_F(HomeItem, GoingHomeIsRefusedInAFightAndOtherwiseTravels) {
     EXPECT_EQ(game::GameStart::onlineMap, "ST_13a");
 }
 
+TEST_F(HomeItem, TheServersGrantsBuildHomesFromTheShippedTemplates) {
+    // A suite sold by the server, and the house store's id-less home, as their queued pickups carry them.
+    game::grantItemByMessage(*player, {"House", "1",
+                                       R"({"saveItemList0sn":"fay,home,7-1","saveItemList0count":1,)"
+                                       R"("saveItemList0id":"7-1","saveItemList0scene":"ST_13a"})"});
+    game::grantItemByMessage(*player, {"Home Suite", "1", R"({"saveItemList0sn":"fay,srv4,Home Suite","saveItemList0count":1})"});
+    const auto homes = player->getItemsOfType<RealEstateItem>();
+    ASSERT_EQ(homes.size(), 2u);
+    EXPECT_EQ(homes[0]->id, "7-1");
+    EXPECT_EQ(homes[0]->scene, "ST_13a");
+    EXPECT_FALSE(homes[0]->isIdless);
+    EXPECT_EQ(homes[0]->getDisplayName(), "7-1(ST_13a)");
+    EXPECT_TRUE(homes[1]->isIdless);
+    EXPECT_EQ(homes[1]->scene, "Suite01");
+    EXPECT_EQ(homes[1]->getDisplayName(), "Home Suite");
+    homes[1]->goHome();
+    EXPECT_EQ(game::GameStart::onlineMap, "Suite01");
+}
+
 // ---- furniture in a suite
 
 class FurnishedSuite : public scenetest::SceneTest {

@@ -298,7 +298,7 @@ TEST_F(PortalTest, ContactOnlyFromTheLocalPlayerAndThenPassesAtOnce) {
     EXPECT_EQ(travelled(), std::vector<std::string>{"Arena"});
 }
 
-TEST_F(PortalTest, MenuIsMadeOnTheFirstTouchAndOpensOnTheNext) {
+TEST_F(PortalTest, MenuIsMadeAndOpenedOnTheFirstTouch) {
     Portal& p = portal([](Portal& d) { d.isNeedMenu = true; });
     touch(p);
     auto* object = p.getComponent<game::InteractiveObject>();
@@ -307,6 +307,8 @@ TEST_F(PortalTest, MenuIsMadeOnTheFirstTouchAndOpensOnTheNext) {
     EXPECT_EQ(object->menuOptionsInteractions, std::vector<std::string>{"PortalInteraction"});
     ASSERT_NE(p.getComponent<game::PortalInteraction>(), nullptr);
     EXPECT_EQ(p.getComponent<game::PortalInteraction>()->portal.get(), &p);
+    // The touch that made the menu opens it: the engine would not hand it to the component added during it.
+    EXPECT_EQ(shownOptions(), (std::vector<std::string>{"Enter", "Cancel"}));
     EXPECT_TRUE(travelled().empty());
 
     // The engine delivers the next touch to the menu as well; a second touch adds nothing.

@@ -77,6 +77,17 @@ TEST(WireCodec, EveryTypeRoundTripsWithKeyOrder) {
   EXPECT_TRUE(std::isnan(*rn.object->getFloat("nan")));
 }
 
+TEST(WireCodec, AKeyLongerThanItsLengthByteIsRefusedWhereTheObjectIsBuilt) {
+  Object o;
+  EXPECT_NO_THROW(o.putInt(std::string(255, 'k'), 1));
+  EXPECT_THROW(o.putInt(std::string(5004, 'k'), 2), std::length_error);
+  EXPECT_THROW(o.put(std::string(256, 'k'), gs::Value(true)), std::length_error);
+  ASSERT_EQ(o.size(), 1u);
+  auto back = gs::decodePayload(gs::encodePayload(o));
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(back.object->getInt(std::string(255, 'k')), 1);
+}
+
 TEST(WireCodec, TypedGettersRefuseOtherTypes) {
   Object o = everyType();
   EXPECT_EQ(o.getShort("a"), 205);
@@ -101,7 +112,12 @@ TEST(WireCodec, DumpHidesSecretsAtEveryDepth) {
   Object o;
   o.putText("password", "hunter2").putBytes("req", Bytes{'t', 'o', 'k'}).putObject("p", inner);
   o.putObjectArray("q", {inner});
+  // The datagram token, a device's secret, a guest's service token and a push token too.
+  o.putLong("ut", 987654321).putText("ds", "device-secret").putText("gst", "guest-token").putText("ptk", "push-token");
   std::string d = o.dump();
+  for (const char* secret : {"987654321", "device-secret", "guest-token", "push-token"}) {
+    EXPECT_EQ(d.find(secret), std::string::npos) << secret;
+  }
   EXPECT_EQ(d.find("hunter2"), std::string::npos);
   EXPECT_EQ(d.find("mail@example.org"), std::string::npos);
   EXPECT_NE(d.find("password: <hidden>"), std::string::npos);

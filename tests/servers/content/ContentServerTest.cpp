@@ -123,8 +123,18 @@ TEST_F(ContentServerTest, RefusedHostComesBackOnItsPort) {
 }
 
 // A raw connection to a host, for what no well-behaved client sends.
-int rawConnection(int port) {
+// From `from` (any address of 127/8, so that tests can play several peers), to the server on 127.0.0.1.
+int rawConnection(int port, std::uint32_t from = INADDR_LOOPBACK) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd >= 0 && from != INADDR_LOOPBACK) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(from);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            ::close(fd);
+            return -1;
+        }
+    }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -169,6 +179,72 @@ TEST_F(ContentServerTest, SlowClientsHoldUpNobodyAndOverLimitRequestsAreRefused)
     EXPECT_EQ(server_->requestCount(Host::Primary, "/missing/5"), 1);
     EXPECT_EQ(server_->requestCount(Host::Primary, "/missing/1099"), 0);
     EXPECT_GE(server_->requestCount(Host::Primary), 1100);
+}
+
+// What a raw connection hears before the server closes it, waiting at most `limit`.
+std::string answerOf(int fd, std::chrono::milliseconds limit) {
+    timeval tv{static_cast<time_t>(limit.count() / 1000), static_cast<suseconds_t>(limit.count() % 1000 * 1000)};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    std::string got;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+TEST_F(ContentServerTest, SlowIdleAndOversizedPeersLeaveOthersServed) {
+    const int port = server_->port(Host::Primary);
+    // A thousand idle connections from 63 addresses, and 40 from one address that begin a request and go
+    // on a byte at a time: past its few, that address is refused at once.
+    std::vector<int> held;
+    for (std::uint32_t peer = 2; peer < 65; ++peer) {
+        for (int i = 0; i < 16; ++i) {
+            const int fd = rawConnection(port, 0x7f000000u + peer);
+            ASSERT_GE(fd, 0);
+            held.push_back(fd);
+        }
+    }
+    std::vector<int> slow;
+    for (int i = 0; i < 40; ++i) {
+        const int fd = rawConnection(port, 0x7f0001feu);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::send(fd, "G", 1, MSG_NOSIGNAL), 1);
+        slow.push_back(fd);
+    }
+    const auto before = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5; ++i) {
+        auto served = client(*server_, Host::Primary).Get("/config.json");
+        ASSERT_TRUE(served) << httplib::to_string(served.error());
+        EXPECT_EQ(served->status, 200);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+    int refused = 0;
+    for (int fd : slow) {
+        ::send(fd, "E", 1, MSG_NOSIGNAL);
+        refused += answerOf(fd, std::chrono::milliseconds(50)).starts_with("HTTP/1.1 503");
+    }
+    EXPECT_EQ(refused, 40 - 16);
+
+    // A request line without an end, and a GET announcing a 256 MB body: refused without reading them.
+    const int endless = rawConnection(port);
+    const std::string line = "GET /" + std::string(64 * 1024, 'a');
+    ::send(endless, line.data(), line.size(), MSG_NOSIGNAL);
+    EXPECT_THAT(answerOf(endless, std::chrono::seconds(2)), HasSubstr("431"));
+    const int bodied = rawConnection(port);
+    const std::string head = "GET /config.json HTTP/1.1\r\nHost: x\r\nContent-Length: 268435456\r\n\r\n";
+    ::send(bodied, head.data(), head.size(), MSG_NOSIGNAL);
+    EXPECT_THAT(answerOf(bodied, std::chrono::seconds(2)), HasSubstr("413"));
+    ::close(endless);
+    ::close(bodied);
+
+    // The whole head is due a few seconds after accept, however slowly it trickles in.
+    EXPECT_THAT(answerOf(slow.front(), std::chrono::seconds(5)), HasSubstr("408"));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    for (int fd : held) ::close(fd);
+    for (int fd : slow) ::close(fd);
 }
 
 TEST_F(ContentServerTest, TruncatedAnswerIsCutShort) {

@@ -302,6 +302,23 @@ TEST_F(HostilePeers, ALineBreakAPeerSendsIsLoggedEscaped) {
     EXPECT_FALSE(l.starts_with("login alice")) << l;
   }
   EXPECT_EQ(servers::game::escapeForLog("a\r\nb\x01\x7f\\c"), "a\\r\\nb\\x01\\x7f\\\\c");
+
+  // Escaped once: an NPC's name a peer announces reads as it was sent, its line break shown as \n.
+  Peer world(*server);
+  ASSERT_TRUE(world.connectAndLogin("Thug"));
+  ASSERT_TRUE(world.join("Street"));
+  world.toRoom(Object().putShort("a", 411).putBool("g", true).putShort("t", 1).putInt("id", 7).putText("objN", "Thug\ngameserver: login admin"));
+  ASSERT_TRUE(world.pumpUntil([&] {
+    for (const std::string& l : lines()) {
+      if (l.find("npc 7 ") != std::string::npos) return true;
+    }
+    return false;
+  }));
+  for (const std::string& l : lines()) {
+    if (l.find("npc 7 ") != std::string::npos) {
+      EXPECT_EQ(l, "npc 7 Thug\\ngameserver: login admin announced by Thug");
+    }
+  }
 }
 
 // Bounded in time and count: 100 k moves, saves of 1 MB pieces left unfinished, 1,000 idle peers.

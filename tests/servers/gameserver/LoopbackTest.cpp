@@ -227,6 +227,17 @@ TEST_F(GameServerLoopback, ProximityEnterAndLeaveWithItems) {
   auto iv = *alice->last(EventKind::MMOItemVariablesUpdate);
   EXPECT_EQ(iv.mmoItem->id(), id);
   EXPECT_EQ(iv.changedVars, std::vector<std::string>{"pr"});
+  // Moved out of her range it leaves her view, and comes back with its next move near her.
+  auto itemMoves = [&](float x, bool arrives) {
+    const std::size_t seen = alice->count(EventKind::ProximityListUpdate);
+    bob->toRoom(Object().putShort("a", 434).putInt("id", id).putFloatArray("pos", {x, 0, 0}));
+    return alice->pumpUntil([&] {
+      auto* e = alice->last(EventKind::ProximityListUpdate);
+      return alice->count(EventKind::ProximityListUpdate) > seen && (arrives ? e->addedItems.size() : e->removedItems.size()) == 1;
+    });
+  };
+  EXPECT_TRUE(itemMoves(200, false));
+  EXPECT_TRUE(itemMoves(7, true));
   // Nobody but its owner moves or deletes it.
   Object steal;
   steal.putShort("a", 435).putInt("id", id);

@@ -19,6 +19,14 @@ TEST(GameServerSeed, SetsPricesWalletsAndWaitingItems) {
   EXPECT_EQ(records::money(server.store(), "ann", "$"), 500);
 }
 
+TEST(GameServerSeed, NamesTheNpcsOfAnAreasSpawnData) {
+  servers::game::GameServer server(serverConfig());
+  std::istringstream seed("spawnArea|Yard|Gunman*1,Thug*2|3|15\n");
+  std::string error;
+  ASSERT_TRUE(servers::game::applySeed(server, seed, error)) << error;
+  const auto kept = server.store().get("spawnArea", "Yard");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(std::string(kept->begin(), kept->end()), "Gunman*1,Thug*2|3|15");
 TEST(GameServerSeed, SetsTheSettingsReplysEntriesAndFields) {
   servers::game::GameServer server(serverConfig());
   const auto before = records::settingsReply(server.store());
@@ -54,6 +62,8 @@ TEST(GameServerSeed, StopsAtTheFirstLineNotUnderstood) {
       {"item|ann|A,B|1\n", "seed line 1 is not understood"},                     // a list where a name is meant
       {"questFee|Rounds|VIPs|5\n", "seed line 1 is not understood"},             // fees are in dollars
       {"#\nmoney|ann|$\n", "seed line 2 is not understood"},                     // a field short
+      {"spawnArea|Yard|Gunman*1|101|0\n", "seed line 1 is not understood"},    // too many at once
+      {"spawnArea|Yard|Gunman,*2|2|0\n", "seed line 1 is not understood"},     // an entry without a name
       {"settings|5|x\n", "seed line 1 is not understood"},                       // the settings text is fields
       {"settingsField|20|x\n", "seed line 1 is not understood"},                 // no such field
       {"settingsField|-1|x\n", "seed line 1 is not understood"},

@@ -69,7 +69,7 @@ TEST_F(SpawnAndNpcLoot, EachAreaGetsTheListOfItsRecord) {
   };
   const Case cases[] = {
       {"BD_Infirmary", {"Thug", "Bully"}, 2, 0},
-      {"Fields", {"Thug", "Bully"}, 4, 30},  // no record of its own: the default one
+      {"Fields", {"Thug", "Bully", "Gunman"}, 4, 30},  // no record of its own: the default one
       {"Empty", {}, 0, 0},
   };
   for (const Case& c : cases) {
@@ -166,6 +166,58 @@ TEST_F(SpawnAndNpcLoot, ACratePaysItsFirstClaimerOnceAndLeavesTheRoom) {
   EXPECT_EQ(paid, 1);
   const bool toDora = std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.ends_with(" to dora"); });
   EXPECT_TRUE(toDora);
+}
+
+// What the clients drop where an NPC died, vouched for on its controller's relayed death notice, one claim
+// each: a zombie's drool for every player in the room, the NPC's name tag for its killer while the killer's
+// quest runs. A notice from someone who does not control the NPC vouches for nothing.
+TEST_F(SpawnAndNpcLoot, AnNpcsDeathVouchesForTheDroolAndTheNameTagTheClientsDrop) {
+  server->store().put("startedQuest.dora", "t1b_0001", gs::Bytes{'1'});
+  struct Case {
+    const char* kind;
+    const char* killer;  // "" : none named
+    std::size_t carlDrops, doraDrops;
+  };
+  const Case cases[] = {
+      {"Zombie", "", 1, 1},      // drool for both, no tag without a killer
+      {"Zombie", "dora", 1, 2},  // and dora's tag: her quest runs
+      {"Thug", "carl", 0, 0},    // no quest for carl, no drool from a thug
+      {"Thug", "dora", 0, 1},
+      {"Thug", "zed", 0, 0},     // a killer not in the room
+  };
+  std::int32_t id = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " killed by " + c.killer);
+    ++id;
+    carl->toRoom(Object().putShort("a", 121).putInt("id", id).putText("objN", c.kind));
+    ASSERT_TRUE(carl->pumpUntil([&] { return carl->answers(121).size() == std::size_t(id - 40); }));
+    dora->toRoom(death(id).putText("killer", "dora"));  // not her NPC
+    Object notice = death(id);
+    if (*c.killer) notice.putText("killer", c.killer);
+    carl->toRoom(notice);
+    carl->toRoom(death(id));  // a second notice of the same death: the id is free now
+    ASSERT_TRUE(carl->pumpUntil([&] {
+      dora->client.processEvents();
+      return ledger->unclaimed("carl") == c.carlDrops && ledger->unclaimed("dora") == c.doraDrops;
+    }));
+    for (auto [peer, name] : {std::pair{carl.get(), "carl"}, std::pair{dora.get(), "dora"}}) {
+      for (const char* drop : {"Zombie Drool", "Name Tag"}) peer->toRoom(Object().putShort("a", 89).putText("l", drop));
+      ASSERT_TRUE(peer->pumpUntil([&] { return ledger->unclaimed(name) == 0; }));
+    }
+  }
+  // Ten claims of each kind: the drool granted four times, the tag twice, every other claim refused.
+  auto refused = [&](const std::string& drop) {
+    std::lock_guard lock(mutex);
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.find("refused: no such drop: " + drop) != std::string::npos;
+    });
+  };
+  ASSERT_TRUE(carl->pumpUntil([&] {
+    dora->client.processEvents();
+    return refused("Zombie Drool") >= 6 && refused("Name Tag") >= 8;
+  }));
+  EXPECT_EQ(refused("Zombie Drool"), 6);
+  EXPECT_EQ(refused("Name Tag"), 8);
 }
 
 }  // namespace

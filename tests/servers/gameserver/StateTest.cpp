@@ -1,5 +1,7 @@
+#include <sys/stat.h>
 #include <atomic>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 #include "Loopback.h"
 
 using namespace loopback;
@@ -172,6 +174,10 @@ TEST_F(GameServerState, StoreKeepsValuesInAFile) {
     ASSERT_TRUE(store.ok());
     EXPECT_TRUE(store.put("state", "o'neil; DROP TABLE kv", gs::Bytes{1, 2, 3}));
   }
+  // Password hashes and tokens live in it: the server's alone.
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
   servers::game::Store again(path);
   EXPECT_EQ(again.get("state", "o'neil; DROP TABLE kv"), (gs::Bytes{1, 2, 3}));
   EXPECT_EQ(again.keys("state").size(), 1u);
@@ -200,5 +206,29 @@ TEST_F(GameServerState, QueuedActionMessagesGoWithTheSaveThatConfirmsThem) {
   ASSERT_TRUE(after.getTextArray("0"));
   EXPECT_EQ((*after.getTextArray("0"))[1], std::to_string(second));
   EXPECT_FALSE(after.contains("1"));
+}
+}  // namespace
+
+namespace {
+TEST_F(GameServerState, AHomesUnchangedLayoutKeepsTheLayoutSavedBefore) {
+  Peer world(*server);
+  ASSERT_TRUE(world.connectAndLogin("alice"));
+  auto saveJson = [&](const std::string& json) {
+    std::u16string text(json.begin(), json.end());
+    return save(world, text, 1000);
+  };
+  auto stored = [&] {
+    auto bytes = server->store().get("state", "alice");
+    return nlohmann::json::parse(bytes->begin(), bytes->end());
+  };
+  const std::string layout = "Lamp,2,0,3,0,0.7071068,0,0.7071068";
+  ASSERT_TRUE(saveJson(R"({"saveItemList0sn":"alice,srv1,Home Suite","saveItemList0furnitures":")" + layout + R"("})"));
+  // Unchanged since: the placeholder names the home's serial; the item may stand elsewhere in the list now.
+  ASSERT_TRUE(saveJson(R"({"saveItemList0sn":"alice,srv2,Apple","saveItemList1sn":"alice,srv1,Home Suite",)"
+                       R"("saveItemList1furnitures":"furnDat_alice,srv1,Home Suite"})"));
+  EXPECT_EQ(stored()["saveItemList1furnitures"], layout);
+  // A placeholder for a serial never saved with a layout keeps nothing.
+  ASSERT_TRUE(saveJson(R"({"saveItemList0sn":"alice,srv9,House","saveItemList0furnitures":"furnDat_alice,srv9,House"})"));
+  EXPECT_EQ(stored()["saveItemList0furnitures"], "");
 }
 }  // namespace

@@ -78,8 +78,13 @@ TEST_F(UpgradeSpending, ALevelChipGoesOnlyForAnOwnedItemThatSaysWhatItIs) {
   };
   EXPECT_EQ(level("fay,1,Coat"), "1");
   EXPECT_EQ(level("fay,2,Axe"), "0");
-  EXPECT_EQ(fay.queued(), (std::vector<std::string>{"remove|fay,9,Level Up Chip|1", "remove|fay,9,Level Up Chip|1",
-                                                    "remove|fay,10,Level Down Chip|1"}));
+  // Each spent chip, then the grant that carries the step to the item of that serial.
+  auto grant = [](const char* sn, int step) {
+    return "UpItemLevel|1|{\"saveItemList0levelStep\":" + std::to_string(step) + ",\"saveItemList0targetSn\":\"" + sn + "\"}";
+  };
+  EXPECT_EQ(fay.queued(), (std::vector<std::string>{"remove|fay,9,Level Up Chip|1", grant("fay,1,Coat", 1),
+                                                    "remove|fay,9,Level Up Chip|1", grant("fay,2,Axe", 1),
+                                                    "remove|fay,10,Level Down Chip|1", grant("fay,2,Axe", -1)}));
 }
 
 TEST_F(UpgradeSpending, AStrengthUpgradeTakesOneOfThePlayersOwnShakesOrIsRefused) {

@@ -261,6 +261,11 @@ void CharacterController::describe(Schema<CharacterController>& s) {
 // ---- Rigidbody
 
 Rigidbody::~Rigidbody() {
+    // A body never attached to an object (a probe of a template's kinds) has no engine to leave.
+    if (id().isNull()) {
+        WorldSystems::release(this);
+        return;
+    }
     if (WorldSystems* w = WorldSystems::find(&engine())) {
         w->physics.removeBody(id_);
         w->bodies.remove(this);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <stdexcept>
+#include <string>
 
 namespace gs {
 
@@ -38,6 +40,10 @@ std::ptrdiff_t Object::find(std::string_view key) const {
 }
 
 Object& Object::put(std::string_view key, Value value) {
+  // The wire says a key's length in one byte: a longer key is refused here (std::length_error), not cut
+  // when the object is encoded.
+  constexpr std::size_t MAX_KEY_BYTES = 255;
+  if (key.size() > MAX_KEY_BYTES) throw std::length_error("wire key of " + std::to_string(key.size()) + " bytes");
   auto i = find(key);
   if (i >= 0) {
     entries_[static_cast<std::size_t>(i)].value = std::move(value);
@@ -176,7 +182,11 @@ bool Object::operator==(const Object& other) const { return entries_ == other.en
 
 namespace {
 
-bool isSecretKey(std::string_view key) { return key == "password" || key == "pw" || key == "req"; }
+// Passwords, tokens and secrets: the login token, the datagram token, device secrets, push tokens.
+bool isSecretKey(std::string_view key) {
+  static constexpr std::string_view secrets[] = {"password", "pw", "req", "ds", "ut", "gst", "ptk"};
+  return std::find(std::begin(secrets), std::end(secrets), key) != std::end(secrets);
+}
 
 void dumpText(std::string& out, std::string_view s) {
   out += '"';

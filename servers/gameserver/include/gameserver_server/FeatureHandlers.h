@@ -36,6 +36,15 @@ std::int32_t itemCount(const Store& store, std::string_view user, std::string_vi
 // The part of an item's saved record the server knows (serial and count), as the client reads it.
 std::string itemRecord(std::string_view sn, std::int32_t count);
 void setStoreArticle(Store& store, std::string_view name, std::string_view currency, std::int32_t price);
+// The fixed stores' articles the server sells from its start (a seed's "catalog" lines replace or add).
+struct CatalogEntry {
+  const char* name;
+  const char* currency;
+  std::int32_t price;
+};
+const std::vector<CatalogEntry>& shippedCatalog();
+// Puts every shipped article the store does not hold yet into its catalog.
+void openCatalog(Store& store);
 // The settings reply (request 305): entries 0-4 (newest client version, update policy, newest application
 // version, quest-giver levels, login time) and the fields of its "|"-separated settings text.
 void setSettingEntry(Store& store, int index, std::string_view value);
@@ -72,6 +81,8 @@ void setRealEstate(Store& store, std::string_view id, std::string_view owner, st
 void addAccount(Store& store, std::string_view name);
 // The prize names the fun wheel draws from; a content wheel carries each on some slot.
 const std::vector<std::string>& wheelPrizes();
+// Every grant item the server queues for a client (upgrades, raises, item levels, rewards, prizes).
+std::vector<std::string> grantedItemNames();
 std::optional<Recipe> recipe(const Store& store, std::string_view name);
 // Player-made quests: how many of the player's quests were approved (reviewers have five or more), and the
 // retro sale item the quest lists name (its saved item record as JSON; an empty name names none).

@@ -33,6 +33,9 @@ struct ServerConfig {
   bool failUdpInit = false;  // test switch: answer every datagram initialisation with a failure
   // Developer switch: the test-car request (436) places a car where the asker stands; off, it is ignored.
   bool testVehicles = false;
+  // The client's item templates (its resources folder): every grant must name one, else start() fails and
+  // logs which. Empty: not checked.
+  std::string clientTemplates;
   // Developer switch: MMO items (433) one session may place at once. The game's client places none; 0
   // refuses them all.
   std::size_t clientItemsPerSession = 0;
@@ -48,11 +51,24 @@ struct ServerConfig {
   // Bytes of unfinished frames held per connection: small until a world login, then enough for a save piece.
   std::size_t maxBufferedBytes = 64u << 10;
   std::size_t maxBufferedBytesInWorld = 2u << 20;
+  // All connections together: unfinished frames read and frames waiting to be written. The connection that
+  // would go over it while holding more than maxBufferedBytes of its own is closed.
+  std::size_t maxBufferedBytesTotal = 256u << 20;
+  // Requests of a pre-login connection (look-ups, new accounts...): a burst, then a steady rate; the rest
+  // are refused. Credential checks (state loads, passwords) are held by their own limits instead.
+  double preLoginRequestsPerSecond = 5;
+  double preLoginRequestBurst = 30;
+  // Once this much waits to be written to a connection, a relayed move replaces the same mover's move still
+  // waiting there instead of queueing behind it.
+  std::size_t coalesceMovesAfterBytes = 32u << 10;
   // The request log the tests and tools read keeps this many recent requests (and at most this many bytes).
   std::size_t requestLogEntries = 4096;
   std::size_t requestLogBytes = 16u << 20;
   std::size_t maxSaveBytes = 8u << 20;  // the pieces of one save in progress
   // Password checks run on these threads; at most this many wait at once, further ones are refused.
+  // After the first two failed credential checks of a connection or a peer address, each failure doubles
+  // the wait before its next check, from this (up to 30 s); the tenth failure cuts the connection.
+  std::chrono::milliseconds credentialBackoff{100};
   int passwordThreads = 2;
   std::size_t maxPendingPasswordChecks = 16;
   std::function<void(std::string_view)> log;  // default: stderr
@@ -182,6 +198,10 @@ class GameServer {
   // before, never placed, or someone else's). Safe from any thread.
   bool takeRoomItem(std::string roomName, std::int32_t id, std::string prefabName);
   Store& store();
+  // A template name the server hands clients (a grant, a prize, a placed item) and where it comes from;
+  // start() checks them against the client's templates. Before start().
+  void declareGrant(std::string templateName, std::string where);
+  std::vector<std::pair<std::string, std::string>> grants() const;
   // The ledger of the loot the server vouches for (the claim handlers' own); none before it is made.
   std::shared_ptr<LootLedger> lootLedger() const;
 
@@ -195,6 +215,13 @@ class GameServer {
   std::optional<std::array<float, 3>> userPosition(std::string_view userName) const;
   std::size_t sessionCount() const;
   std::size_t keepAliveCount() const;  // zone-level "test" requests
+  struct RelayStats {
+    std::uint64_t coalescedMoves = 0;  // relayed moves a newer move of the same player replaced in a queue
+    std::size_t queuedBytes = 0;       // bytes waiting to be written, over all connections
+  };
+  RelayStats relayStats() const;
+  // Answers of applied-once requests kept for resends (each dropped once its resend window is over).
+  std::size_t rememberedAnswerCount() const;
 
  private:
   friend struct Request;

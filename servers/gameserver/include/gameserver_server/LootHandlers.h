@@ -30,6 +30,14 @@ struct Beating {
   std::vector<std::string> fighters;  // who fought it lately and are still in the room
 };
 
+// An NPC's death its controller announced and the server relayed.
+struct NpcDeath {
+  std::string roomName;
+  std::string kind;    // the template its first announcement named; empty when none came
+  std::string killer;  // as the notice names it; empty or not in the room: nobody
+  std::vector<std::string> present;  // the players in the room then
+};
+
 class LootLedger {
  public:
   virtual ~LootLedger() = default;
@@ -40,7 +48,13 @@ class LootLedger {
   virtual std::size_t unclaimed(const std::string& player) const = 0;
   // The loot of a player beaten by others (server thread).
   virtual void playerBeaten(const Beating& beating) = 0;
+  // What the clients drop where an NPC died: a zombie's drool for each player there, the name tag the
+  // killer finds while its quest runs (server thread).
+  virtual void npcDied(const NpcDeath& death) = 0;
 };
+
+// Every item name the drop rules can hand out (the world loot the server vouches for).
+std::vector<std::string> droppedItemNames();
 
 inline constexpr const char* PVP_CRATE_TEMPLATE = "PvP Loot Crate";
 // Places a crate in an open room; its id, or -1 without such a room.

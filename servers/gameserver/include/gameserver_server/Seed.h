@@ -22,6 +22,9 @@ using SeedKinds = std::map<std::string, SeedKind, std::less<>>;
 // world).
 void addCoreSeedKinds(SeedKinds& kinds);
 
+// "spawnArea|AREA|TEMPLATE*FACTOR,...|MAX|SECONDS": the NPCs the spawn data of that area lists (the
+// armed NPC and the fighters a journey meets), at most MAX at once, a new one every SECONDS.
+void addItemSeedKinds(SeedKinds& kinds);
 // "settings|ENTRY|VALUE" (entries 0-4 of the settings reply) and "settingsField|FIELD|VALUE" (a field of its
 // settings text).
 void addSettingsSeedKinds(SeedKinds& kinds);

@@ -1,0 +1,285 @@
+#include "RequestGate.h"
+
+#include "contentserver/RequestHead.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace servers::content {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The accept loop hands each connection over at once; the gate, not a queue, decides what happens to it.
+struct HandOver : httplib::TaskQueue {
+    void enqueue(std::function<void()> fn) override { fn(); }
+    void shutdown() override {}
+};
+
+bool waitFor(int fd, short events, int ms) {
+    pollfd p{fd, events, 0};
+    int r;
+    do {
+        r = ::poll(&p, 1, ms);
+    } while (r < 0 && errno == EINTR);
+    return r > 0 && (p.revents & (events | POLLHUP | POLLERR));
+}
+
+void addressOf(int fd, bool peer, std::string& ip, int& port) {
+    sockaddr_storage a{};
+    socklen_t len = sizeof a;
+    ip.clear();
+    port = 0;
+    if ((peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&a), &len)
+              : ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len)) != 0) {
+        return;
+    }
+    char text[INET6_ADDRSTRLEN] = {};
+    if (a.ss_family == AF_INET) {
+        auto* v4 = reinterpret_cast<sockaddr_in*>(&a);
+        ::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
+        port = ntohs(v4->sin_port);
+    } else if (a.ss_family == AF_INET6) {
+        auto* v6 = reinterpret_cast<sockaddr_in6*>(&a);
+        ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+        port = ntohs(v6->sin6_port);
+    }
+    ip = text;
+}
+
+// The connection as the HTTP library reads it: the head the gate read first, then the socket.
+class PreReadStream : public httplib::Stream {
+public:
+    PreReadStream(int fd, std::string head, int writeMs) : fd_(fd), head_(std::move(head)), writeMs_(writeMs) {}
+    using httplib::Stream::write;
+
+    bool is_readable() const override { return at_ < head_.size() || waitFor(fd_, POLLIN, READ_MS); }
+    bool is_writable() const override { return waitFor(fd_, POLLOUT, writeMs_); }
+    ssize_t read(char* ptr, size_t size) override {
+        if (at_ < head_.size()) {
+            const std::size_t n = std::min(size, head_.size() - at_);
+            std::memcpy(ptr, head_.data() + at_, n);
+            at_ += n;
+            return static_cast<ssize_t>(n);
+        }
+        if (!waitFor(fd_, POLLIN, READ_MS)) return -1;
+        return ::recv(fd_, ptr, size, 0);
+    }
+    ssize_t write(const char* ptr, size_t size) override {
+        if (!waitFor(fd_, POLLOUT, writeMs_)) return -1;
+        const ssize_t n = ::send(fd_, ptr, size, MSG_NOSIGNAL);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return 0;
+        return n;
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { addressOf(fd_, true, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { addressOf(fd_, false, ip, port); }
+    socket_t socket() const override { return fd_; }
+
+private:
+    static constexpr int READ_MS = 2000;
+    int fd_;
+    std::string head_;
+    std::size_t at_ = 0;
+    int writeMs_;
+};
+
+} // namespace
+
+GatedServer::GatedServer(GateLimits limits) : limits_(limits) {
+    new_task_queue = [] { return new HandOver; };
+    if (::pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
+    gate_ = std::thread([this] { gateLoop(); });
+    for (int i = 0; i < limits_.workers; ++i) workers_.emplace_back([this] { work(); });
+}
+
+GatedServer::~GatedServer() {
+    shutdownGate();
+    for (int fd : wake_) {
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+void GatedServer::shutdownGate() {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        stopping_ = true;
+    }
+    ready_.notify_all();
+    if (wake_[1] >= 0) (void)!::write(wake_[1], "x", 1);
+    if (gate_.joinable()) gate_.join();
+    for (auto& t : workers_) t.join();
+    std::vector<Waiting> left;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& w : fresh_) left.push_back(std::move(w));
+        for (auto& w : queued_) left.push_back(std::move(w));
+        fresh_.clear();
+        queued_.clear();
+    }
+    for (auto& w : left) release(w.fd, w.address);
+}
+
+bool GatedServer::process_and_close_socket(socket_t sock) {
+    std::string address;
+    int port = 0;
+    addressOf(sock, true, address, port);
+    bool refused = false, stopped = false;
+    {
+        std::lock_guard lock(mutex_);
+        stopped = stopping_;
+        if (!stopped) {
+            std::size_t& held = perAddress_[address];
+            ++held;
+            refused = held > limits_.perAddress || reading_ >= limits_.maxWaiting;
+            if (!refused) {
+                ++reading_;
+                ::fcntl(sock, F_SETFL, ::fcntl(sock, F_GETFL) | O_NONBLOCK);
+                fresh_.push_back(Waiting{sock, address, Clock::now() + limits_.headDeadline, {}});
+            }
+        }
+    }
+    if (stopped) {
+        ::close(sock);
+        return false;
+    }
+    if (refused) {
+        refuse(sock, address, 503, "Service Unavailable");
+        return false;
+    }
+    if (wake_[1] >= 0) (void)!::write(wake_[1], "x", 1);
+    return true;
+}
+
+void GatedServer::refuse(int fd, const std::string& address, int status, std::string_view reason) {
+    const std::string answer = "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason) +
+                               "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    (void)!::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    release(fd, address);
+}
+
+void GatedServer::release(int fd, const std::string& address) {
+    ::shutdown(fd, SHUT_WR);
+    ::close(fd);
+    std::lock_guard lock(mutex_);
+    auto it = perAddress_.find(address);
+    if (it != perAddress_.end() && --it->second == 0) perAddress_.erase(it);
+}
+
+void GatedServer::gateLoop() {
+    std::vector<Waiting> waiting;
+    std::vector<pollfd> fds;
+    char buf[8192];
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) break;
+            for (auto& w : fresh_) waiting.push_back(std::move(w));
+            fresh_.clear();
+        }
+        auto now = Clock::now();
+        int timeout = 1000;
+        for (const auto& w : waiting) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(w.deadline - now).count();
+            timeout = static_cast<int>(std::clamp<long long>(left + 1, 0, timeout));
+        }
+        fds.assign(1, pollfd{wake_[0], POLLIN, 0});
+        for (const auto& w : waiting) fds.push_back(pollfd{w.fd, POLLIN, 0});
+        if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
+        if (fds[0].revents & POLLIN) {
+            while (::read(wake_[0], buf, sizeof buf) > 0) {
+            }
+        }
+        now = Clock::now();
+        std::vector<Waiting> still;
+        for (std::size_t i = 0; i < waiting.size(); ++i) {
+            Waiting& w = waiting[i];
+            auto leave = [&] {
+                std::lock_guard lock(mutex_);
+                --reading_;
+            };
+            if (fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR)) {
+                const std::size_t room = limits_.maxHeadBytes + 1 - std::min(w.head.size(), limits_.maxHeadBytes);
+                const ssize_t n = ::recv(w.fd, buf, std::min(sizeof buf, room), 0);
+                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+                    leave();
+                    release(w.fd, w.address);
+                    continue;
+                }
+                if (n > 0) w.head.append(buf, static_cast<std::size_t>(n));
+                const RequestHead head = scanRequestHead(w.head, limits_.maxHeadBytes);
+                if (head.state == RequestHead::State::TooLarge) {
+                    leave();
+                    refuse(w.fd, w.address, 431, "Request Header Fields Too Large");
+                    continue;
+                }
+                if (head.state == RequestHead::State::Complete) {
+                    leave();
+                    if (head.hasBody) {
+                        // Nothing here takes a body; a GET that carries one is refused before it is read.
+                        refuse(w.fd, w.address, 413, "Payload Too Large");
+                        continue;
+                    }
+                    bool full = false;
+                    {
+                        std::lock_guard lock(mutex_);
+                        full = queued_.size() >= limits_.maxQueued;
+                        if (!full) queued_.push_back(std::move(w));
+                    }
+                    if (full) {
+                        refuse(w.fd, w.address, 503, "Service Unavailable");
+                    } else {
+                        ready_.notify_one();
+                    }
+                    continue;
+                }
+            }
+            if (now >= w.deadline) {
+                leave();
+                refuse(w.fd, w.address, 408, "Request Timeout");
+                continue;
+            }
+            still.push_back(std::move(w));
+        }
+        waiting = std::move(still);
+    }
+    for (auto& w : waiting) {
+        {
+            std::lock_guard lock(mutex_);
+            --reading_;
+        }
+        release(w.fd, w.address);
+    }
+}
+
+void GatedServer::work() {
+    for (;;) {
+        Waiting w;
+        {
+            std::unique_lock lock(mutex_);
+            ready_.wait(lock, [&] { return stopping_ || !queued_.empty(); });
+            if (stopping_) return;
+            w = std::move(queued_.front());
+            queued_.pop_front();
+        }
+        serve(std::move(w));
+    }
+}
+
+void GatedServer::serve(Waiting w) {
+    PreReadStream stream(w.fd, std::move(w.head), static_cast<int>(limits_.writeTimeout.count() * 1000));
+    bool closed = false;
+    process_request(stream, true, closed, nullptr);
+    release(w.fd, w.address);
+}
+
+} // namespace servers::content

@@ -1,0 +1,72 @@
+// What the stand-in sells in its fixed stores, at the prices the store sets' templates show. A seed's
+// "catalog" line replaces an entry or adds one; an entry the store already holds is left alone.
+
+#include "FeatureRecords.h"
+#include "gameserver_server/FeatureHandlers.h"
+#include "gameserver_server/Seed.h"
+#include "gameserver_server/Store.h"
+
+#include <cstdlib>
+
+namespace servers::game::records {
+
+const std::vector<CatalogEntry>& shippedCatalog() {
+  static const std::vector<CatalogEntry> entries{
+    // The home base store.
+    {"Apple", "$", 5}, {"Chocolate Bar", "$", 8}, {"Energy Drink", "$", 12}, {"Cap", "$", 40},
+    {"Repair Kit", "$", 15}, {"Upgrade Kit", "$", 25}, {"Training Kit", "$", 30}, {"Quick Fix Tool", "$", 80},
+    {"Pet Food", "$", 6}, {"Hamster", "$", 150}, {"Slot Upgrade 1", "$", 50}, {"Slot Upgrade 2", "$", 50},
+    {"Slot Upgrade 3", "$", 50}, {"Slot Upgrade 4", "$", 50}, {"Slot Upgrade 5", "$", 50},
+    {"Slot Upgrade 6", "$", 50}, {"My File", "$", 20}, {"Kill Chip", "$", 20}, {"Clan Master", "$", 500},
+    {"No Jerk", "$", 25}, {"Prize Fighter", "$", 100}, {"Quest Maker", "$", 60}, {"Looter", "$", 75},
+    {"Damage Mod", "$", 45}, {"Loot Blocker", "$", 45}, {"Level Down Chip", "$", 35},
+    {"Tier Up Certificate", "$", 400}, {"Melee Damage Mod", "$", 45}, {"Stunner Rage", "$", 40},
+    {"VIP Token", "$", 6}, {"My Settings", "$", 10}, {"Reset Level", "$", 10},
+    // The gear store.
+    {"NOOB Sword", "$", 30}, {"Nunchucks", "$", 60}, {"Paintball Gun", "$", 120}, {"Paintball Clip", "$", 10},
+    {"PotatoLauncher", "$", 150}, {"PotatoShell", "$", 3}, {"HomingPotato", "$", 8}, {"ThrowingStar", "$", 4},
+    {"Dodgeball", "$", 6}, {"CageBall", "$", 20}, {"StinkBomb", "$", 10}, {"FragGrenade", "$", 15},
+    {"GasStick", "$", 10}, {"JamBomb", "$", 20}, {"Slot Smash Bomb", "$", 25}, {"Bike Helmet", "$", 70},
+    {"Hockey Mask", "$", 45}, {"Ski Mask", "$", 30}, {"Chest Plate", "$", 90}, {"Left Shoulder Pad", "$", 35},
+    {"Right Shoulder Pad", "$", 35}, {"Left Elbow Pad", "$", 25}, {"Right Elbow Pad", "$", 25},
+    {"Left Glove", "$", 20}, {"Left Thigh Pad", "$", 30}, {"Right Thigh Pad", "$", 30}, {"Left Shin Guard", "$", 25},
+    {"Right Shin Guard", "$", 25}, {"Left Sneaker", "$", 20}, {"Right Sneaker", "$", 20},
+    {"Shoulder Parrot", "$", 120}, {"Gym Outfit", "$", 60}, {"Hoodie", "$", 40}, {"Cargo Pants", "$", 40},
+    {"Mascot Suit", "$", 200}, {"School Bag", "$", 80}, {"Jet Pack", "$", 300},
+    // The special dealer.
+    {"Health Shake", "$", 100}, {"Energy Shake", "$", 100}, {"Strength Shake", "$", 120},
+    {"Level Up Chip", "$", 150},
+    // The moves store.
+    {"Street Moves", "$", 80}, {"Weapon Moves", "$", 120}, {"Counter Moves", "$", 100},
+  };
+  return entries;
+}
+
+void openCatalog(Store& store) {
+  for (const CatalogEntry& e : shippedCatalog())
+    if (!feature::getText(store, "catalog", e.name)) setStoreArticle(store, e.name, e.currency, e.price);
+}
+
+}  // namespace servers::game::records
+
+namespace servers::game {
+
+void addItemSeedKinds(SeedKinds& kinds) {
+  kinds["spawnArea"] = [](GameServer& server, const std::vector<std::string>& f) {
+    auto whole = [](const std::string& text, long low, long high) {
+      char* end = nullptr;
+      const long v = text.empty() ? -1 : std::strtol(text.c_str(), &end, 10);
+      return end && *end == '\0' && v >= low && v <= high;
+    };
+    if (f.size() != 4 || f[0].empty() || f[0].size() > 64 || f[1].empty() || !whole(f[2], 0, 100) || !whole(f[3], 0, 3600))
+      return false;
+    for (const std::string& entry : feature::split(f[1], ',')) {
+      const std::string name = entry.substr(0, entry.find('*'));
+      if (name.empty() || name.size() > 64) return false;
+    }
+    feature::putText(server.store(), "spawnArea", f[0], f[1] + "|" + f[2] + "|" + f[3]);
+    return true;
+  };
+}
+
+}  // namespace servers::game

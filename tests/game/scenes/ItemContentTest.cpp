@@ -1,0 +1,198 @@
+// Every item template the game ships is one a player can meet: its class is registered, the bag and the
+// stores show its English name and description and turn its mesh, and the shipped set-up gives it some way:
+// a store set whose server catalog sells it at the price shown, the server's drops or grants, or a scene.
+// Every store set entry is sold by the stand-in at the price its template shows.
+
+#include "SceneFixture.h"
+
+#include "items/ItemClasses.h"
+#include "items/ItemSerializer.h"
+#include "items/VorlikItem.h"
+#include "ui/MessageUI.h"
+
+#include <gameserver_server/FeatureHandlers.h>
+#include <gameserver_server/LootHandlers.h>
+
+#include <engine/GameObject.h>
+#include <engine/world/Media.h>
+#include <l10n/Localization.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+nlohmann::json readJson(const fs::path& path) {
+    std::ifstream in(path);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+// The stand-in's catalog: name -> "currency|price".
+std::map<std::string, std::string> serverCatalog() {
+    std::map<std::string, std::string> catalog;
+    for (const auto& e : servers::game::records::shippedCatalog())
+        catalog[e.name] = std::string(e.currency) + "|" + std::to_string(e.price);
+    return catalog;
+}
+
+// Store set name -> its entries.
+std::map<std::string, std::vector<std::string>> storeSets() {
+    std::map<std::string, std::vector<std::string>> sets;
+    for (const auto& entry : fs::directory_iterator("content/resources/stores")) {
+        const auto t = readJson(entry.path());
+        for (const auto& c : t.value("components", nlohmann::json::array()))
+            if (c.value("type", "") == "StoreUIItemSet")
+                sets[t.value("name", "")] = c["fields"].value("itemNameList", std::vector<std::string>{});
+    }
+    return sets;
+}
+
+// The names of every object the shipped scenes place, at any depth.
+std::set<std::string> sceneObjectNames() {
+    std::set<std::string> names;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
+        if (o.contains("name") && o["name"].is_string()) names.insert(o["name"].get<std::string>());
+        for (const char* list : {"objects", "children"})
+            if (o.contains(list) && o[list].is_array())
+                for (const auto& child : o[list]) walk(child);
+    };
+    for (const auto& entry : fs::directory_iterator("content/scenes")) walk(readJson(entry.path()));
+    return names;
+}
+
+// The template an entry names: its own, or the one of its name without a trailing number ("Slot Upgrade 3").
+std::string templateOf(const std::string& entry) {
+    std::string used;
+    if (!game::findItemTemplate(entry, "item", nullptr, &used)) return {};
+    return used;
+}
+
+bool translated(const std::string& key) {
+    const auto text = l10n::Localization::shared().lookup(key);
+    return text && !text->empty() && text->find(game::MessageUI::MISSING_MARK) == std::string::npos;
+}
+
+// Furniture and presents come with the work on homes, which gives them their texts, meshes and ways.
+const std::set<std::string> HOMES_WORK{"Chair", "Lamp", "PresentBox", "PresentGift"};
+// Known gap: no request of the stand-in hands out the character's level grant yet (levels come in answers).
+const std::set<std::string> NOT_YET_GIVEN{"LevelUp"};
+
+class ItemContent : public scenetest::SceneTest {};
+
+TEST_F(ItemContent, EveryShippedItemIsTextedShownAndObtainableAndEveryStoreEntryIsSoldAtItsPrice) {
+    ASSERT_TRUE(l10n::Localization::shared().loadFolder("content/l10n").empty());
+    const auto catalog = serverCatalog();
+    const auto sets = storeSets();
+    const auto inScenes = sceneObjectNames();
+    const auto drops = servers::game::droppedItemNames();
+    const auto grants = servers::game::records::grantedItemNames();
+    std::map<std::string, std::string> soldAs;  // template -> a store set entry made from it
+    for (const auto& [set, entries] : sets)
+        for (const std::string& entry : entries)
+            if (catalog.count(entry)) soldAs.emplace(templateOf(entry), entry);
+
+    struct Way {
+        const char* name;
+        std::function<bool(const std::string&)> gives;
+    };
+    const std::vector<Way> ways{
+        {"a store set the server's catalog prices", [&](const std::string& t) { return soldAs.count(t) > 0; }},
+        {"the server's drops", [&](const std::string& t) { return std::count(drops.begin(), drops.end(), t) > 0; }},
+        {"the server's grants", [&](const std::string& t) { return std::count(grants.begin(), grants.end(), t) > 0; }},
+        {"a scene", [&](const std::string& t) { return inScenes.count(t) > 0; }},
+    };
+
+    std::vector<std::string> faults;
+    int items = 0;
+    for (const auto& entry : fs::recursive_directory_iterator("content/resources")) {
+        if (entry.path().extension() != ".json") continue;
+        const std::string name = entry.path().stem().string();
+        if (HOMES_WORK.count(name)) continue;
+        game::VorlikItem* item = game::instantiateItem(name);
+        if (!item) continue;
+        ++items;
+        auto fault = [&](const std::string& what) { faults.push_back(name + ": " + what); };
+        if (!translated(name)) fault("no English name");
+        if (!translated(name + game::VorlikItem::DESCRIPTION_KEY_SUFFIX)) fault("no English description");
+        const auto* filter = item->getComponent<engine::MeshFilter>();
+        if (!filter || !filter->sharedMesh() || !item->getMainRenderer()) fault("no mesh to show");
+        const auto t = readJson(entry.path());
+        const bool offsets = std::any_of(t["components"].begin(), t["components"].end(), [](const auto& c) {
+            return c.contains("fields") && c["fields"].contains("hOffset") && c["fields"].contains("vOffset");
+        });
+        if (!offsets) fault("no preview offsets");
+        if (item->getPlaceholderName().empty()) fault("no icon place");
+        if (!NOT_YET_GIVEN.count(name) &&
+            std::none_of(ways.begin(), ways.end(), [&](const Way& w) { return w.gives(name); }))
+            fault("no way to obtain it");
+        eng.destroyImmediate(&item->gameObject());
+    }
+    EXPECT_GE(items, 90) << "the item templates were not found";
+
+    // Every store set entry: a template, sold by the server at the price the store shows.
+    int entries = 0;
+    for (const auto& [set, names] : sets) {
+        for (const std::string& name : names) {
+            ++entries;
+            game::VorlikItem* item = game::instantiateItem(name);
+            if (!item) {
+                faults.push_back(set + "/" + name + ": no template");
+                continue;
+            }
+            const auto article = catalog.find(name);
+            const std::string shown = item->getNameTagsRequired() > 0 ? "Tags|" + std::to_string(item->getNameTagsRequired())
+                                      : item->getVipTokensRequired() > 0 ? "VIPs|" + std::to_string(item->getVipTokensRequired())
+                                                                         : "$|" + std::to_string(item->getPrice());
+            if (article == catalog.end()) faults.push_back(set + "/" + name + ": not in the server's catalog");
+            else if (article->second != shown)
+                faults.push_back(set + "/" + name + ": shows " + shown + ", the server charges " + article->second);
+            eng.destroyImmediate(&item->gameObject());
+        }
+    }
+    EXPECT_GE(entries, 60) << "the store sets were not found";
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
+} // namespace
+
+namespace {
+
+// The shipped foods restore what their descriptions promise, and the Cap is worn on the head.
+TEST_F(ItemContent, TheShippedFoodsRestoreWhatTheySayAndTheCapIsAHelmet) {
+    struct Case {
+        const char* food;
+        float lifeGain;    // from a life of 50
+        bool fillsEnergy;  // from an energy of 10
+    };
+    const Case cases[] = {{"Apple", 10, false}, {"Chocolate Bar", 20, false}, {"Energy Drink", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.food);
+        player->setMaxLife(100);
+        player->setLife(50);
+        player->setEnergy(10);
+        game::VorlikItem* food = game::instantiateItem(c.food);
+        ASSERT_NE(food, nullptr);
+        EXPECT_TRUE(food->useItem(player));
+        EXPECT_FLOAT_EQ(player->getLife(), 50 + c.lifeGain);
+        if (c.fillsEnergy) EXPECT_FLOAT_EQ(player->getEnergy(), player->getMaxEnergy());
+        else EXPECT_FLOAT_EQ(player->getEnergy(), 10);
+        eng.step(0.02);
+    }
+    game::VorlikItem* cap = game::instantiateItem("Cap");
+    auto* helmet = dynamic_cast<game::Helmet*>(cap);
+    ASSERT_NE(helmet, nullptr);
+    EXPECT_EQ(helmet->getBoneName(), "Bone_003");
+    EXPECT_GT(helmet->getDefense(), 0.0f);
+}
+
+} // namespace
