@@ -26,32 +26,6 @@ namespace client {
 #ifdef MARROWBY_WITH_GAME
 namespace {
 
-// "<name><op><number>": the parts, none when the text is not one.
-struct Comparison {
-    std::string name, op;
-    double value = 0;
-    bool holds(double actual) const {
-        if (op == "<") return actual < value;
-        if (op == "<=") return actual <= value;
-        if (op == ">") return actual > value;
-        if (op == ">=") return actual >= value;
-        if (op == "!=") return actual != value;
-        return actual == value;
-    }
-};
-
-std::optional<Comparison> comparison(const std::string& text) {
-    const std::size_t at = text.find_first_of("<>=!");
-    if (at == std::string::npos) return std::nullopt;
-    std::size_t number = at + 1;
-    if (number < text.size() && text[number] == '=') ++number;
-    Comparison c{text.substr(0, at), text.substr(at, number - at), 0};
-    if (c.op == "!") return std::nullopt;
-    const char* end = text.data() + text.size();
-    const auto r = std::from_chars(text.data() + number, end, c.value);
-    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(c.value)) return std::nullopt;
-    return c;
-}
 
 game::VorlikItem* carriedItem(game::PlayerAttackComponent& player, const std::string& name) {
     for (const auto& ref : player.itemList)

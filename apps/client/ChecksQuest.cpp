@@ -3,12 +3,84 @@
 
 #include "engine/Engine.h"
 
+#ifdef MARROWBY_WITH_GAME
+#include "actors/NetworkAttackComponent.h"
+#include "actors/NetworkedAI.h"
+#include "actors/SpawnManager.h"
+#include "core/ZELUtil.h"
+#include "player/PlayerAttackComponent.h"
+#include "net/NetworkCore.h"
+#include "quests/NewQuest.h"
+#include "quests/Quest.h"
+#include "quests/Tutorial.h"
+
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+
+#include <charconv>
+#endif
+
 namespace client {
 
+#ifdef MARROWBY_WITH_GAME
+namespace {
+
+int whole(const std::string& text, int fallback) {
+    int n = fallback;
+    std::from_chars(text.data(), text.data() + text.size(), n);
+    return n;
+}
+
+} // namespace
+#endif
+
 void addQuestChecks(engine::Engine& engine, Conditions& conditions, Actions& actions) {
+    (void)actions;
+#ifdef MARROWBY_WITH_GAME
+    // "questActive" or "questActive:<name>": the player is in a server quest (of that name).
+    conditions["questActive"] = [](const std::string& name) {
+        if (!game::NetworkCore::isQuestActive()) return false;
+        const game::NewQuest* quest = game::NewQuest::findActiveQuest();
+        return name.empty() || (quest && quest->questName == name);
+    };
+    // "sceneQuestDone:<name>": a quest placed in the scene (by its quest name or object name) was completed.
+    conditions["sceneQuestDone"] = [&engine](const std::string& name) {
+        for (game::Quest* q : engine.findObjectsOfType<game::Quest>(true))
+            if (q->completed && (q->gameObject().name() == name || q->questName == std::optional<std::string>(name))) return true;
+        return false;
+    };
+    // "tutorialShows:<key>": the tutorial overlay points at a widget with that message.
+    conditions["tutorialShows"] = [](const std::string& key) {
+        const game::Tutorial* t = game::Tutorial::current.get();
+        return t && t->wired && t->settings.message == key;
+    };
+    // "crowd:<n>": at least n members of the scene's crowd stand about.
+    conditions["crowd"] = [&engine](const std::string& count) {
+        const engine::Scene* active = engine.scenes().activeScene();
+        game::SpawnManager* crowd = active ? game::SpawnManager::ofScene(active->name()) : nullptr;
+        if (!crowd || !crowd->spawned) return false;
+        int alive = 0;
+        for (const auto& m : *crowd->spawned) alive += m && !m->isDead;
+        return alive >= whole(count, 1);
+    };
+    // "aiEnemies:<n>": at least n AI enemies are alive here, driven here or by another player.
+    conditions["aiEnemies"] = [&engine](const std::string& count) {
+        int alive = 0;
+        for (game::NetworkedAI* ai : engine.findObjectsOfType<game::NetworkedAI>()) {
+            const game::EnemyAttackComponent* f = ai->puppet.get();
+            alive += f && !f->isDead;
+        }
+        return alive >= whole(count, 1);
+    };
+    // "questsApproved:<n>": the server's record of the player's quests that passed review, as the player knows it.
+    conditions["questsApproved"] = [](const std::string& count) {
+        const game::PlayerAttackComponent* p = game::ZELUtil::getPlayer();
+        return p && p->questsPassedApproval >= whole(count, 1);
+    };
+#else
     (void)engine;
     (void)conditions;
-    (void)actions;
+#endif
 }
 
 } // namespace client

@@ -1,5 +1,8 @@
 #include "DemoPlay.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "ui/UiDump.h"
@@ -58,6 +61,28 @@ void installDemoPlay(engine::Engine& engine) {
 #else
     (void)engine;
 #endif
+}
+
+bool Comparison::holds(double actual) const {
+    if (op == "<") return actual < value;
+    if (op == "<=") return actual <= value;
+    if (op == ">") return actual > value;
+    if (op == ">=") return actual >= value;
+    if (op == "!=") return actual != value;
+    return actual == value;  // "==" or "="
+}
+
+std::optional<Comparison> comparison(const std::string& text) {
+    const std::size_t at = text.find_first_of("<>=!");
+    if (at == std::string::npos) return std::nullopt;
+    std::size_t number = at + 1;
+    if (number < text.size() && text[number] == '=') ++number;
+    Comparison c{text.substr(0, at), text.substr(at, number - at), 0};
+    if (c.op == "!") return std::nullopt;
+    const char* end = text.data() + text.size();
+    const auto r = std::from_chars(text.data() + number, end, c.value);
+    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(c.value)) return std::nullopt;
+    return c;
 }
 
 void addAreaChecks(engine::Engine& engine, Conditions& conditions, Actions& actions) {

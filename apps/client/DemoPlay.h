@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -28,6 +29,15 @@ Conditions demoConditions(engine::Engine& engine);
 // "resumed": the player's saved state was applied at the start of the world scene.
 // Actions "do" runs: "travel <scene>" sends the local player to the scene online, as a scene exit would.
 Actions demoActions(engine::Engine& engine);
+
+// "<name><op><number>" of a condition's argument ("Apple>=2", "<50"): op is one of < <= == = != >= >.
+struct Comparison {
+    std::string name, op;
+    double value = 0;
+    bool holds(double actual) const;
+};
+// The parts, none when the text is not such a comparison.
+std::optional<Comparison> comparison(const std::string& text);
 
 // Every area of play adds the conditions and actions its journeys check, each in a file of its own
 // (Checks<Area>.cpp); this adds them all.

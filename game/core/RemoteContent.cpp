@@ -23,7 +23,7 @@ namespace game {
 
 std::optional<nlohmann::json> RemoteContent::config;
 std::string RemoteContent::platformKey = "editor";
-bool RemoteContent::isTrackingOn = true;
+bool RemoteContent::isTrackingOn = false;   // off until the configuration has been read
 std::map<std::string, std::shared_ptr<engine::AssetBundle>, std::less<>> RemoteContent::bundleMap;
 bool RemoteContent::isBundleFailed = false;
 std::function<void(const std::string&, bool)> RemoteContent::quitMessageHook;
@@ -129,7 +129,7 @@ void RemoteContent::resetRun() {
     bundleMap.clear();
     config.reset();
     platformKey = "editor";
-    isTrackingOn = true;
+    isTrackingOn = false;
     isBundleFailed = false;
     quitMessageHook = nullptr;
     hosts() = Hosts{};

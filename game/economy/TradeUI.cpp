@@ -99,7 +99,11 @@ void TradeUI::onRefreshAnswer(bool timedOut, const gs::Object* answer) {
             return;
         }
         isCommitted = answer->getBool("isCommitted").value_or(false);
-        modCount = answer->getInt("modCount").value_or(modCount);
+        const int serverCount = answer->getInt("modCount").value_or(modCount);
+        // Any change to the trade clears every seal on the server, so a seal of ours from before it is gone,
+        // even when the partner has sealed again since.
+        if (!isCommitted || serverCount != modCount) committedByMe = false;
+        modCount = serverCount;
         if (isCommitted) {
             if (!committedByMe)
                 if (ZELText* label = waitingLabel.get()) label->setText(MessageUI::translate("finishTradeNow"));
@@ -161,11 +165,12 @@ void TradeUI::showOptions() {
         std::vector<GenericListItem*> rows;
         const std::pair<const char*, void (TradeUI::*)()> choices[] = {{"Add Item", &TradeUI::onAddItem},
                                                                        {"Accept Trade", &TradeUI::onAcceptTrade}};
-        for (const auto& [label, action] : choices) {
+        for (const auto& choice : choices) {
+            const auto action = choice.second;  // a copy a lambda can capture (clang 14 takes no bindings)
             auto* row = ZELUtil::instantiate<ButtonListItem>("ButtonListItem");
             if (!row) continue;
             row->setOwnerUI(listUI);
-            row->setLabel(label, [self, list, action] {
+            row->setLabel(choice.first, [self, list, action] {
                 if (GenericListUI* l = list.get()) l->closeAndReOpenPreviousUI();
                 ZELUtil* util = ZELUtil::getInstance();
                 if (!util) return;

@@ -28,8 +28,6 @@
 //   NetworkCore::isFriendPlayer (the local player's friends
 //   list, set when it wakes). QuestInitializer::onSceneLoad is an optional step at the end
 //   of a scene's creation that nothing needs yet.
-// Waiting for their owner: unset, the behaviour is missing (the comment beside each says what happens).
-//   NetworkCore::isQuestActive                      quests/ (the active server quest)
 
 #include "net/ActionCodes.h"
 #include "net/NetworkFeatures.h"
@@ -417,8 +415,8 @@ public:
     static constexpr float CAGE_PULL_SECONDS = 1.0f;
     // The whole factor of a failed opening swipe, from low (inclusive) to high (exclusive); unset, uniform.
     static inline std::function<int(int low, int high)> statPumpFactor;
-    // Services of the clan-war request: a server quest is active; unset, none is.
-    static inline std::function<bool()> isQuestActive;
+    // The local player is in a server quest (one that is accepted, not only offered): no clan war, no trip home.
+    static bool isQuestActive();
     // A yes/no question; unset, the utility service's confirmation box.
     static inline std::function<void(std::vector<std::string> texts, std::function<void()> onYes)> confirmationSink;
 

@@ -230,10 +230,15 @@ bool NetworkCore::runCommand(const std::string& text, const std::string& sender,
     return true;
 }
 
+bool NetworkCore::isQuestActive() {
+    const PlayerAttackComponent* p = ZELUtil::getPlayer();
+    return p && p->getActiveQuest();
+}
+
 bool NetworkCore::isBusyForClanWar() const {
     PlayerAttackComponent* p = playerOrNull();
     if (!p) return true;
-    if ((isQuestActive && isQuestActive()) || p->isInPrizeFightMode || p->hasNetworkEnemy()) return true;
+    if (p->getActiveQuest() || p->isInPrizeFightMode || p->hasNetworkEnemy()) return true;
     if (!ZELUtil::instance) return false;  // no screens without the utility service
     const bool interacting = p->interactor && p->interactor->isInteracting();
     return !ZELUtil::isScreenOpen<MessageLogUI>() && !ZELUtil::isNoScreenOpen() && !interacting;

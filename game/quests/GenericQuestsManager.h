@@ -29,6 +29,8 @@ public:
 
     static constexpr const char* QUEST_FOLDER = "questFolder";
     static constexpr const char* DEFAULT_GIVER_TEMPLATE = "GenericQuestGiver";
+    // A giver is named this followed by its quest's object name ("u_3_17").
+    static constexpr const char* GIVER_NAME_PREFIX = "questGiver_";
     // Players with this many approved quests review those awaiting approval.
     static constexpr int REVIEWER_APPROVALS = 5;
 

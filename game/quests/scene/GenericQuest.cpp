@@ -6,6 +6,11 @@
 #include "economy/StoreUI.h"
 #include "economy/StoreUIItemSet.h"
 #include "quests/scene/QuestGiver.h"
+#include "quests/scene/QuestObject.h"
+#include "actors/NetworkAttackComponent.h"
+#include "actors/NetworkedAI.h"
+#include "actors/SpawnManager.h"
+#include "actors/TemplateKinds.h"
 
 #include <engine/Engine.h>
 #include <engine/GameObject.h>
@@ -13,6 +18,9 @@
 #include <engine/Random.h>
 #include <engine/Transform.h>
 #include <engine/world/Media.h>
+
+#include <algorithm>
+#include <iterator>
 
 namespace game {
 
@@ -28,7 +36,47 @@ void GenericQuest::initializeQuest() {
         spawnWindow = setup->maxQuestObjectsToSpawnAtOnce;
     objectCount = 0;
     questObjectsSpawned = 0;
+    toSpawn.clear();
+    nextSpawnSpot = 0;
+    const std::int32_t counts[] = {boyCount, girlCount, manCount, womanCount, zombieCount};
+    for (std::size_t kind = 0; kind < std::size(counts); ++kind)
+        for (std::int32_t i = 0; i < std::clamp(counts[kind], 0, MAX_ENEMIES_OF_A_KIND); ++i)
+            toSpawn.emplace_back(ENEMY_TEMPLATES[kind]);
+    objectCount = static_cast<std::int32_t>(toSpawn.size());
     Quest::initializeQuest();
+}
+
+void GenericQuest::initQuestObjects() {
+    std::vector<glm::vec3> spots;
+    for (engine::GameObject* spot : engine().findAllWithTag(SpawnManager::SPAWN_SPOT_TAG)) spots.push_back(spot->transform().position());
+    engine::Random& random = engine().random();
+    const int low = std::min(enemyMinStrength, enemyMaxStrength), high = std::max(enemyMinStrength, enemyMaxStrength);
+    while (!toSpawn.empty() && questObjectsSpawned < std::max(spawnWindow, 1)) {
+        const std::string name = toSpawn.front();
+        toSpawn.erase(toSpawn.begin());
+        auto* enemy = instantiateOfKind<EnemyAttackComponent>(name, "quest enemy");
+        if (!enemy) {
+            // A missing template must not hold the quest open for ever.
+            if (objectCount > 0) --objectCount;
+            continue;
+        }
+        const glm::vec3 at = spots.empty() ? giverPosition + glm::vec3(random.range(-8.0f, 8.0f), 0.0f, random.range(4.0f, 12.0f))
+                                           : spots[nextSpawnSpot++ % spots.size()];
+        enemy->transform().setPosition(at);
+        enemy->setStrength(static_cast<float>(random.range(low, high + 1)));
+        enemy->isEnemyWithPlayer = true;
+        NetworkedAI::addNetworkedAI({}, *enemy);
+        auto* object = enemy->getComponent<QuestObject>();
+        if (!object) object = &enemy->gameObject().addComponent<QuestObject>();
+        object->completeByDeath = true;
+        object->canTalkWhenMeet = false;
+        object->quest = engine::Ref<Quest>(this);
+        object->init();
+        ++questObjectsSpawned;
+        engine::Log::info(gameObject().name() + " spawned " + name + ", " + std::to_string(questObjectsSpawned) + " on the field");
+    }
+    // Nothing (left) to beat: nothing holds the quest open.
+    if (objectCount == 0 && !completed) onQuestCompleted();
 }
 
 void GenericQuest::onQuestObjectDone(bool keepGoing) {

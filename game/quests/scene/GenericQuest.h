@@ -27,6 +27,8 @@ class GenericQuest : public Quest {
 public:
     static constexpr int DEFAULT_SPAWN_WINDOW = 15;
     static constexpr const char* GIVER_BONE = "Armature/mainBone";
+    // A writer's count of one kind is held to this.
+    static constexpr std::int32_t MAX_ENEMIES_OF_A_KIND = 50;
 
     std::int32_t boyCount = 0;
     std::int32_t girlCount = 0;
@@ -46,8 +48,12 @@ public:
     // Spawned and not yet beaten.
     std::int32_t questObjectsSpawned = 0;
 
-    // Enemies are brought in by subclasses that spawn; a generic quest has no child objects to copy.
-    void initQuestObjects() override {}
+    // The enemy template of each kind of the counts, in the counts' order: boys, girls, men, women, zombies.
+    static constexpr const char* ENEMY_TEMPLATES[] = {"QuestBoy", "QuestGirl", "QuestMan", "QuestWoman", "Zombie"};
+
+    // Brings in the next batch of the quest's enemies, at most spawnWindow at once: each a quest object
+    // done by its death, its strength drawn from the quest's band.
+    void initQuestObjects() override;
     void onQuestObjectDone(bool keepGoing) override;
     void initializeQuest() override;
     // Dresses the giver: the body mesh at the giver's main bone.
@@ -56,6 +62,10 @@ public:
     static void describe(engine::Schema<GenericQuest>& s) { describeGeneric(s); }
 
 protected:
+    // Enemy templates still to bring in, in spawning order.
+    std::vector<std::string> toSpawn;
+    std::size_t nextSpawnSpot = 0;
+
     template <class T>
     static void describeGeneric(engine::Schema<T>& s) {
         s.template inherit<Quest>()

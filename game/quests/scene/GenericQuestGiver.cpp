@@ -74,7 +74,7 @@ PopupRef GenericQuestGiver::showStory(const std::vector<std::string>& texts) {
         engine::Log::warning("no quest window to tell " + gameObject().name() + "'s story");
         return {};
     }
-    window->setTitle(gameObject().name());
+    window->setTitle(shownTitle());
     window->setText(texts.empty() ? std::string() : texts.front());
     engine::Ref<GenericQuestGiver> self(this);
     window->onAccept = [self] {
@@ -120,7 +120,7 @@ void GenericQuestGiver::sayRandom() {
     if (!util) return;
     const int n = engine().random().range(1, TALK_LINES + 1);
     util->showMessage(std::vector<std::string>{"talkText_" + std::to_string(n)}, nullptr, false, false, std::nullopt)
-        .setTitle(gameObject().name());
+        .setTitle(shownTitle());
 }
 
 namespace {

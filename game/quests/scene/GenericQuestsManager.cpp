@@ -165,7 +165,9 @@ QuestGiver* GenericQuestsManager::createGiver(Quest& quest) {
         engine::Log::warning("no quest giver template " + giverTemplate);
         return nullptr;
     }
-    giver->gameObject().setName(quest.questName ? *quest.questName : quest.gameObject().name());
+    // The object's name is the game's own; the writer's quest name is only shown.
+    giver->gameObject().setName(std::string(GIVER_NAME_PREFIX) + quest.gameObject().name());
+    giver->title = quest.questName ? *quest.questName : quest.gameObject().name();
     giver->quests.emplace_back(&quest);
     return giver;
 }

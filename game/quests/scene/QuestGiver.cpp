@@ -110,7 +110,7 @@ PopupRef QuestGiver::showStory(const std::vector<std::string>& texts) {
     engine::Ref<QuestGiver> self(this);
     PopupRef handle =
         util->showMessage(texts, [self] { if (QuestGiver* g = self.get()) g->onStoryDone(); }, false, true, std::nullopt);
-    handle.setTitle(gameObject().name());
+    handle.setTitle(shownTitle());
     return handle;
 }
 
@@ -119,7 +119,7 @@ void QuestGiver::sayRandom() {
     if (!util || randomStuffToSay.empty()) return;
     const int index = engine().random().range(0, static_cast<int>(randomStuffToSay.size()));
     util->showMessage(std::vector<std::string>{randomStuffToSay[index]}, nullptr, false, false, std::nullopt)
-        .setTitle(gameObject().name());
+        .setTitle(shownTitle());
 }
 
 void QuestGiver::offerQuest() {

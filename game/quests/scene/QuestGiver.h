@@ -37,6 +37,10 @@ public:
     std::int32_t requireCompletedNumOfQuests = 0;
     bool disableIfOnline = true;
     std::function<void()> onDestroyBehavior;
+    // The name players read on the giver's boxes; empty, the object's name. A player-written quest's name
+    // lives only here, never as an object name that look-ups by name could find.
+    std::string title;
+    const std::string& shownTitle() const { return title.empty() ? gameObject().name() : title; }
 
     engine::Ref<PlayerAttackComponent> player;
     engine::Ref<Quest> currentQuest;
@@ -79,7 +83,8 @@ protected:
             .field("clearTheRoom", &QuestGiver::clearTheRoom)
             .field("prerequisite", &QuestGiver::prerequisite)
             .field("requireCompletedNumOfQuests", &QuestGiver::requireCompletedNumOfQuests)
-            .field("disableIfOnline", &QuestGiver::disableIfOnline);
+            .field("disableIfOnline", &QuestGiver::disableIfOnline)
+            .field("title", &QuestGiver::title);
     }
     void destroyGiver(const std::string& why);
 };
@@ -105,12 +110,12 @@ public:
     // only once the server took it. Offline the money is taken here.
     void acceptQuest() override;
     bool isPayingFee() const { return payingFee_; }
+    static void describe(engine::Schema<QuestGiverWithAcceptanceRequirements>& s) { describeGiver(s); }
 
 private:
     void payThroughServer(QuestWithPostAcceptReq& quest, PlayerAttackComponent& player, NetworkCore& hub);
     void refuse(QuestWithPostAcceptReq& quest);
     bool payingFee_ = false;
-    static void describe(engine::Schema<QuestGiverWithAcceptanceRequirements>& s) { describeGiver(s); }
 };
 
 // The menu action that talks to the giver on the same object.

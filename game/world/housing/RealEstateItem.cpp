@@ -243,8 +243,7 @@ void RealEstateItem::ShowFurnituresToSell() {
 void RealEstateItem::goHome() {
     PlayerAttackComponent* p = ZELUtil::getPlayer();
     if (!p) return;
-    const bool questActive = NetworkCore::isQuestActive && NetworkCore::isQuestActive();
-    if (questActive || p->hasNetworkEnemy() || p->isInClanWar || p->isInPrizeFightMode) {
+    if (NetworkCore::isQuestActive() || p->hasNetworkEnemy() || p->isInClanWar || p->isInPrizeFightMode) {
         if (ZELUtil* util = ZELUtil::getInstance()) util->showMessage("cannotLeaveFight", true);
         return;
     }

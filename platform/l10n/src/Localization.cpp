@@ -132,17 +132,20 @@ const Localization::Table* Localization::currentTable() const {
     return it == tables_.end() ? nullptr : &it->second;
 }
 
-bool Localization::hasKey(std::string_view key) const {
-    const Table* table = currentTable();
-    return table && table->find(key) != table->end();
+const std::string* Localization::find(std::string_view key) const {
+    if (const Table* table = currentTable())
+        if (auto it = table->find(key); it != table->end()) return &it->second;
+    // A table translated only in part shows the English text for the rest rather than a raw key.
+    if (auto english = tables_.find(DEFAULT_CODE); english != tables_.end())
+        if (auto it = english->second.find(key); it != english->second.end()) return &it->second;
+    return nullptr;
 }
 
+bool Localization::hasKey(std::string_view key) const { return find(key) != nullptr; }
+
 std::optional<std::string> Localization::lookup(std::string_view key) const {
-    const Table* table = currentTable();
-    if (!table) return std::nullopt;
-    auto it = table->find(key);
-    if (it == table->end()) return std::nullopt;
-    return it->second;
+    if (const std::string* text = find(key)) return *text;
+    return std::nullopt;
 }
 
 std::optional<std::string> Localization::lookup(std::string_view key,

@@ -95,6 +95,8 @@ bool createAccount(GameServer& server, std::string_view name, std::string_view e
     store.put(NAME_EMAIL, name, bytes(email));
     if (!email.empty()) store.put(EMAIL_NAME, email, bytes(name));
     records::openWallet(store, name);
+    // Known by name to the other players' look-ups (friend search, bounties, clan invitations).
+    records::addAccount(store, name);
     return true;
 }
 

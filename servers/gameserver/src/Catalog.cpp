@@ -21,7 +21,7 @@ const std::vector<CatalogEntry>& shippedCatalog() {
     {"No Jerk", "$", 25}, {"Prize Fighter", "$", 100}, {"Quest Maker", "$", 60}, {"Looter", "$", 75},
     {"Damage Mod", "$", 45}, {"Loot Blocker", "$", 45}, {"Level Down Chip", "$", 35},
     {"Tier Up Certificate", "$", 400}, {"Melee Damage Mod", "$", 45}, {"Stunner Rage", "$", 40},
-    {"VIP Token", "$", 6}, {"My Settings", "$", 10}, {"Reset Level", "$", 10},
+    {"Bubble Gum", "$", 6}, {"My Settings", "$", 10}, {"Reset Level", "$", 10},
     // The gear store.
     {"NOOB Sword", "$", 30}, {"Nunchucks", "$", 60}, {"Paintball Gun", "$", 120}, {"Paintball Clip", "$", 10},
     {"PotatoLauncher", "$", 150}, {"PotatoShell", "$", 3}, {"HomingPotato", "$", 8}, {"ThrowingStar", "$", 4},

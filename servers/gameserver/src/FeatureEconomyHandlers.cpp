@@ -109,6 +109,7 @@ std::optional<Item> bindClientSerial(Store& store, std::string_view user, std::s
 
 bool validCount(std::int32_t count) { return count >= 1 && count <= 999; }
 
+constexpr std::int64_t SELL_SHARE_PERCENT = 85;  // what a store pays back of its price
 // Each purchase is kept under its own serial: a player's records stop growing at this many entries.
 constexpr std::size_t MAX_OWNED_ENTRIES = 2000;
 // Name tags sell 50 to 150 at a time, once a day per player.
@@ -484,15 +485,17 @@ void registerEconomyHandlers(GameServer& server) {
     auto item = ownedForSale(store, r.userName, *sn, *name);
     if (!item || item->count < count) return status(false, "notOwner");
     auto a = article(store, item->name);
-    std::int32_t each = a ? a->price / 2 : 1;
+    // The store's share of the catalog price, as the store screen shows it: count times price times 85 %,
+    // truncated. An item the catalog lacks fetches 1 a piece.
+    const std::int64_t got = a ? std::int64_t(a->price) * count * SELL_SHARE_PERCENT / 100 : count;
     std::string currency = a ? a->currency : "$";
     item->count -= count;
     putItem(store, scoped("inv", r.userName), *sn, *item);
-    records::setMoney(store, r.userName, currency, records::money(store, r.userName, currency) + std::int64_t(each) * count);
+    records::setMoney(store, r.userName, currency, records::money(store, r.userName, currency) + got);
     server.queueActionMessage(r.userName, PICKUP_ITEM, "remove|" + *sn + "|" + std::to_string(count));
-    queueCurrencyChange(server, r.userName, currency, std::int64_t(each) * count);
+    queueCurrencyChange(server, r.userName, currency, got);
     gs::Object o = status(true);
-    o.putInt("got", each * count);
+    o.putInt("got", static_cast<std::int32_t>(got));
     return o;
   }, true);
 
@@ -554,7 +557,8 @@ void registerEconomyHandlers(GameServer& server) {
     const std::string* currencyText = r.params.getText("currency");
     std::int32_t price = r.params.getInt("price").value_or(0);
     std::int32_t count = r.params.getInt("count").value_or(0);
-    if (!storeId || storeId->empty() || storeId->size() > MAX_STORE_ID || !sn || sn->empty() || sn->find('|') != std::string::npos ||
+    // The empty id is the market of a place without a building of its own (the home base's computer).
+    if (!storeId || storeId->size() > MAX_STORE_ID || !sn || sn->empty() || sn->find('|') != std::string::npos ||
         !currencyText || price <= 0 || price > MAX_PRICE || !validCount(count))
       return status(false, "badRequest");
     std::optional<std::string> currency = auctionCurrency(*currencyText);

@@ -5,15 +5,49 @@
 #include <cctype>
 #include <functional>
 #include <random>
+#include <cstdlib>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
 #include "FeatureRecords.h"
+#include "gameserver_server/Seed.h"
 #include "gameserver_server/Store.h"
 
 namespace servers::game::feature {
 
 namespace {
+
+constexpr std::int32_t LOCKER_RENT = 25;
+
+nlohmann::json page(const char* name, const char* text, bool canDecline = true) {
+  return {{"isUI", true}, {"storyName", name}, {"storyText", text}, {"isCanDecline", canDecline}};
+}
+nlohmann::json tutorialStep(const char* step) { return {{"isUI", false}, {"isUITut", true}, {"cutScene", step}}; }
+std::string questLine(const std::string& id, nlohmann::json doc) {
+  nlohmann::json base = {{"duringStories", nlohmann::json::array()}, {"endStories", nlohmann::json::array()},
+                         {"npcList", nlohmann::json::array()}, {"difficulty", 1}, {"location", "BD_Infirmary"},
+                         {"sceneToGotoAFter", "BD_Infirmary"}, {"isGotoSceneAfter", false}, {"giver", "NurseBody"}};
+  base.update(doc);
+  return id + "|" + base.dump();
+}
+// The nurse's chain, one "id|document" line a quest, served in order.
+std::string nurseChain() {
+  return questLine("story/t1b_0001", {{"questName", "Nurse Rounds"},
+                                      {"startStories", {page("Nurse Rounds", "Thanks for dropping by.==>Sit with me a while?")}},
+                                      {"isForceWalkAfter", true}, {"isEnableNextGiver", true}}) + "\n" +
+         questLine("story/t1b_0002", {{"questName", "Bag Basics"},
+                                      {"startStories", {page("Bag Basics", "Let me show you what you carry."),
+                                                        tutorialStep("StartInventoryButtonTutorial"),
+                                                        tutorialStep("StartInventoryButtonTutorial2"),
+                                                        tutorialStep("startMapsTut")}},
+                                      {"isEnableNextGiver", true}}) + "\n" +
+         questLine("story/t1b_0003", {{"questName", "Ward Trouble"},
+                                      {"startStories", {page("Ward Trouble", "A thug is scaring my patients.==>Chase him off and bring back what he stole?")}},
+                                      {"duringStories", {page("Ward Trouble", "There he is!", false)}},
+                                      {"endStories", {page("Ward Trouble", "You got it back. Thank you!", false)}},
+                                      {"npcList", {"Thug"}}, {"isQuestDrop", true}, {"isEnableNextGiver", true}});
+}
 
 // Rows a quest's speed ranking keeps.
 constexpr std::size_t RANKED = 10;
@@ -288,8 +322,10 @@ void registerProgressHandlers(GameServer& server) {
   // A level costs one of the player's name tags; the answer names the new level.
   answer(server, 77, [&store, &server](const Request& r) {
     if (!spendUpgradeItem(server, r.userName, 77)) return status(false, "noNameTag");
-    bump(store, r.userName, "level");
-    const std::string level = getText(store, scoped("stats", r.userName), "level").value_or("1");
+    // Every player starts at level 1, with no record yet.
+    const std::int32_t was = std::max(1, std::atoi(getText(store, scoped("stats", r.userName), "level").value_or("1").c_str()));
+    const std::string level = std::to_string(was + 1);
+    putText(store, scoped("stats", r.userName), "level", level);
     gs::Object o = status(true);
     o.putInt("level", std::atoi(level.c_str())).putText("msg", "You are now level " + level);
     return o;
@@ -297,7 +333,8 @@ void registerProgressHandlers(GameServer& server) {
   // The raise itself reaches the client as a grant item among the queued action messages.
   for (auto [code, stat] : characterUps) {
     const char* grant = statGrant(code);
-    answer(server, code, [&store, &server, code, stat = std::string(stat), grant](const Request& r) {
+    // Bindings are captured by name: clang 14 (the fuzz build) cannot capture a structured binding.
+    answer(server, code, [&store, &server, code = code, stat = std::string(stat), grant](const Request& r) {
       if (!spendUpgradeItem(server, r.userName, code)) return status(false, "noUpgradeItem");
       bump(store, r.userName, stat);
       server.queueActionMessage(r.userName, PICKUP_ITEM, std::string(grant) + "|1");
@@ -321,7 +358,7 @@ void registerProgressHandlers(GameServer& server) {
   // chip; an outfit comes with its 14 conflict flags. The server keeps the change and a grant item naming
   // the item carries the step to the client; the chip's removal ends the client's choice.
   for (auto [code, step] : {std::pair<std::int16_t, int>{418, 1}, {456, -1}}) {
-    answer(server, code, [&store, &server, code, step](const Request& r) {
+    answer(server, code, [&store, &server, code = code, step = step](const Request& r) {
       const std::string* sn = r.params.getText("sn");
       const std::string* clz = r.params.getText("clz");
       const std::vector<bool>* conflicts = r.params.getBoolArray("cfc");
@@ -486,10 +523,10 @@ void registerProgressHandlers(GameServer& server) {
   // Quests. Names of quests taken so far are the "quest" scope's keys.
   // Quest documents by scene and track ("questDoc", key "scene|track"): a chain of lines "id|document", served
   // in order; a player gets the first one not yet completed, and an empty quest once the chain is done.
-  // The home base's nurse: a first tutorial quest without a fight.
-  if (!getText(store, "questDoc", "BD_Infirmary|main"))
-    putText(store, "questDoc", "BD_Infirmary|main",
-            "story/t1b_0001|{\"startStories\":[{\"isUI\":true,\"storyName\":\"Nurse Rounds\",\"storyText\":\"Thanks for dropping by.==>Sit with me a while?\",\"isCanDecline\":true}],\"duringStories\":[],\"endStories\":[],\"npcList\":[],\"questName\":\"Nurse Rounds\",\"difficulty\":1,\"location\":\"BD_Infirmary\",\"sceneToGotoAFter\":\"BD_Infirmary\",\"isGotoSceneAfter\":false,\"isForceWalkAfter\":true,\"isEnableNextGiver\":true,\"giver\":\"NurseBody\"}");
+  // The home base's nurse: a first quest without a fight, then the bag tutorial, then a fight with a thug
+  // whose loot the player takes. The locker keeper's rent is the server's own fee.
+  if (!getText(store, "questDoc", "BD_Infirmary|main")) putText(store, "questDoc", "BD_Infirmary|main", nurseChain());
+  if (!getText(store, "questFee", "Locker Rent")) records::setQuestFee(store, "Locker Rent", LOCKER_RENT);
   answer(server, 420, [&store](const Request& r) {
     gs::Object o;
     const std::string* scene = r.params.getText("scene");
@@ -754,8 +791,52 @@ std::vector<std::string> grantedItemNames() {
   for (std::int16_t code : {78, 79, 80, 455}) names.emplace_back(feature::statGrant(code));
   for (const std::string& prize : feature::WHEEL_PRIZES)
     if (!prize.starts_with("$")) names.push_back(prize);
+  names.emplace_back("Clan Badge");  // given to each member who joins a clan (SocialHandlers.cpp)
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
   return names;
 }
 }  // namespace servers::game::records
+
+namespace servers::game {
+
+void addQuestSeedKinds(SeedKinds& kinds) {
+  kinds["quest"] = [](GameServer& server, const std::vector<std::string>& f) {
+    if (f.size() != 9 || f[1].empty() || f[2].empty() || f[8].empty()) return false;
+    Store& store = server.store();
+    feature::QuestRecord q;
+    q.writer = "staff";
+    q.name = f[1];
+    q.location = f[2];
+    q.story = f[8];
+    q.official = true;
+    q.approved = true;
+    std::int32_t* numbers[] = {&q.level, &q.boys, &q.girls, &q.men, &q.women, &q.zombies};
+    const std::size_t fields[] = {0, 3, 4, 5, 6, 7};
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+      char* end = nullptr;
+      const long n = std::strtol(f[fields[i]].c_str(), &end, 10);
+      if (f[fields[i]].empty() || *end != '\0' || n < (i == 0 ? 1 : 0) || n > 50) return false;
+      *numbers[i] = static_cast<std::int32_t>(n);
+    }
+    if (feature::getText(store, "questName", feature::lower(q.name))) return false;
+    const std::int32_t id = std::atoi(feature::getText(store, "questSeq", "next").value_or("1").c_str());
+    feature::putText(store, "questSeq", "next", std::to_string(id + 1));
+    feature::putText(store, "questName", feature::lower(q.name), q.writer);
+    feature::putQuest(store, id, q);
+    return true;
+  };
+  kinds["questDoc"] = [](GameServer& server, const std::vector<std::string>& f) {
+    if (f.size() < 4 || f[0].empty() || f[1].empty() || f[2].empty()) return false;
+    std::string doc = f[3];
+    for (std::size_t i = 4; i < f.size(); ++i) doc += "|" + f[i];
+    if (!nlohmann::json::parse(doc, nullptr, false).is_object()) return false;
+    Store& store = server.store();
+    const std::string key = f[0] + "|" + f[1];
+    const std::string chain = feature::getText(store, "questDoc", key).value_or("");
+    feature::putText(store, "questDoc", key, chain + (chain.empty() ? "" : "\n") + f[2] + "|" + doc);
+    return true;
+  };
+}
+
+}  // namespace servers::game

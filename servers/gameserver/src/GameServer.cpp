@@ -290,6 +290,7 @@ struct GameServer::Impl {
   std::unique_ptr<asio::thread_pool> workers;
   std::vector<std::function<void(std::int32_t)>> sessionEndHandlers;
   std::shared_ptr<LootLedger> loot;
+  std::vector<std::function<void(const Beating&)>> beatenHandlers;
   std::size_t keepAlives = 0;
   std::uint64_t coalescedMoves = 0;
   std::size_t bufferedTotal = 0;  // unfinished frames read and frames waiting to be written, all sessions
@@ -837,15 +838,25 @@ struct GameServer::Impl {
     }
     for (const auto& [fighter, at] : it->second) {
       if (now - at > FIGHT_MEMORY) continue;
-      if (std::none_of(room.users.begin(), room.users.end(), [&](const SessionPtr& u) { return u->name == fighter; })) continue;
+      if (std::none_of(room.users.begin(), room.users.end(), [&name = fighter](const SessionPtr& u) { return u->name == name; })) continue;
       beating.fighters.push_back(fighter);
     }
+    // The dead player's own client names its killer; it counts only as one who really fought it.
+    if (const std::string* by = p.getText("by");
+        by && std::find(beating.fighters.begin(), beating.fighters.end(), *by) != beating.fighters.end())
+      beating.killer = *by;
+    else if (beating.fighters.size() == 1)
+      beating.killer = beating.fighters.front();
     room.foughtBy.erase(it);
-    if (!beating.fighters.empty()) loot->playerBeaten(beating);
+    if (beating.fighters.empty()) return;
+    loot->playerBeaten(beating);
+    for (auto& f : beatenHandlers) f(beating);
   }
 
+  // Requests that change records; the listing request (73) only reads them, and a list asked again
+  // shows what the records hold now.
   static bool isResendGuarded(std::int16_t code) {
-    return (code >= 71 && code <= 76) || (code >= 97 && code <= 99) || code == 101 || (code >= 137 && code <= 140) ||
+    return (code >= 71 && code <= 76 && code != 73) || (code >= 97 && code <= 99) || code == 101 || (code >= 137 && code <= 140) ||
            code == 429;
   }
 
@@ -1487,6 +1498,10 @@ void GameServer::offThread(std::function<std::function<void()>()> work) {
 
 void GameServer::onSessionEnd(std::function<void(std::int32_t)> f) {
   impl_->onServerThread([&] { impl_->sessionEndHandlers.push_back(std::move(f)); });
+}
+
+void GameServer::onPlayerBeaten(std::function<void(const Beating&)> f) {
+  impl_->onServerThread([&] { impl_->beatenHandlers.push_back(std::move(f)); });
 }
 
 void GameServer::checkCredential(const Request& r, std::string account, std::string password,

@@ -10,15 +10,14 @@ namespace {
 
 constexpr std::int32_t ACTION_PICKUP_ITEM = 5;   // a queued message: the named item arrives in the bag
 
-// A whole decimal number within [low, high].
+}  // namespace
+
 bool amountOf(const std::string& text, long long low, long long high, long long& amount) {
   if (text.empty()) return false;
   char* end = nullptr;
   amount = std::strtoll(text.c_str(), &end, 10);
   return end && *end == '\0' && amount >= low && amount <= high;
 }
-
-}  // namespace
 
 void addCoreSeedKinds(SeedKinds& kinds) {
   constexpr long long MAX_AMOUNT = 100000000;
@@ -56,8 +55,10 @@ void addCoreSeedKinds(SeedKinds& kinds) {
 SeedKinds seedKinds() {
   SeedKinds kinds;
   addCoreSeedKinds(kinds);
+  addQuestSeedKinds(kinds);
   addItemSeedKinds(kinds);
   addSettingsSeedKinds(kinds);
+  addEconomySeedKinds(kinds);
   return kinds;
 }
 

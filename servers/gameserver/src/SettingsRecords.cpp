@@ -44,6 +44,12 @@ std::vector<std::string> settingsReply(const Store& store) {
   for (std::size_t i = 0; i < entries.size(); ++i)
     if (auto v = feature::getText(store, SCOPE, "e" + std::to_string(i))) entries[i] = *v;
   std::vector<std::string> fields = defaultFields();
+  // Unless the seed names them, the crafting categories are those of the recipes the server holds.
+  std::string crafting;
+  for (const std::string& name : store.keys("recipes"))
+    if (auto made = records::recipe(store, name); made && ("," + crafting + ",").find("," + made->category + ",") == std::string::npos)
+      crafting += (crafting.empty() ? "" : ",") + made->category;
+  if (!crafting.empty()) fields[15] = crafting;
   std::string text;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (auto v = feature::getText(store, SCOPE, "f" + std::to_string(i))) fields[i] = *v;

@@ -17,7 +17,9 @@
 #include "BuiltinHandlers.h"
 #include "gameserver_server/FeatureHandlers.h"
 #include "gameserver_server/GameServer.h"
+#include "gameserver_server/LootHandlers.h"
 #include "gameserver_server/Store.h"
+#include "gswire/Codec.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,6 +31,28 @@ namespace servers::game {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr std::int32_t ADD_FRIEND = 1;    // queued action messages: a friend to add,
+constexpr std::int32_t INBOX_ALERT = 3;   // the HUD's phone blinks
+constexpr std::int32_t PICKUP_ITEM = 5;
+
+std::int64_t wallMillis() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The ids of the player's queued action messages of that type.
+std::vector<std::string> queuedOfType(const Store& store, const std::string& user, std::int32_t type) {
+  std::vector<std::string> ids;
+  const std::string scope = "actionMessage." + user;
+  for (const std::string& key : store.keys(scope)) {
+    auto stored = store.get(scope, key);
+    if (!stored) continue;
+    auto m = gs::decodePayload(*stored);
+    if (m.ok() && m.object->getInt("type").value_or(0) == type) ids.push_back(key);
+  }
+  return ids;
+}
 
 struct Message {
   std::string id, from, subject, date;
@@ -54,11 +78,15 @@ struct Clan {
   std::set<std::string> challengers;  // clans whose war request is open
 };
 
+struct Bet {
+  std::string on;
+  std::int64_t amount = 0;
+};
 struct Duel {
   std::string id, a, b, room;
   std::set<std::string> shownUp;
   std::int32_t bets1 = 0, bets2 = 0;
-  std::set<std::string> bettors;
+  std::map<std::string, Bet> bets;  // by bettor
 };
 
 struct Tournament {
@@ -82,7 +110,7 @@ struct Topic {
 };
 
 struct Bounty {
-  std::string placer, reason, sn;
+  std::string placer, reason, sn, name;
   std::int32_t count = 0;
 };
 
@@ -167,7 +195,9 @@ struct State {
     // A full inbox loses its oldest message, so no sender can make the server keep without end.
     if (box.size() >= MAX_INBOX_MESSAGES) box.erase(box.begin());
     box.push_back(std::move(m));
-    server.sendTo(to, gs::Object().putShort("a", 44));  // something is waiting
+    // One alert waits at a time: alone in the queue it lights the phone, and opening the inbox takes it. While
+    // it waits the client has been told already.
+    if (queuedOfType(server.store(), to, INBOX_ALERT).empty()) server.queueActionMessage(to, INBOX_ALERT, "inbox");
   }
 
   // The newest unread message of that kind from that sender; none when there is none (or too old).
@@ -182,6 +212,17 @@ struct State {
   void dropMessage(const std::string& user, const Message* m) {
     auto& box = inbox[user];
     box.erase(std::remove_if(box.begin(), box.end(), [&](const Message& x) { return &x == m; }), box.end());
+  }
+
+  // The bounty on target leaves the list; its reward goes to `to`, the hunter who claimed it.
+  void endBounty(GameServer& server, const std::string& target, const std::string& to) {
+    auto it = bounties.find(target);
+    if (it == bounties.end()) return;
+    const Bounty b = it->second;
+    bounties.erase(it);
+    server.store().erase("bounty", target);
+    records::giveItem(server.store(), to, b.sn, b.name, records::itemCount(server.store(), to, b.sn) + b.count);
+    server.queueActionMessage(to, PICKUP_ITEM, b.name + "|" + std::to_string(b.count) + "|" + records::itemRecord(b.sn, b.count));
   }
 
   Clan* clanOfUser(const std::string& user) {
@@ -225,6 +266,7 @@ gs::Object reply(std::int16_t code) { return gs::Object().putShort("a", code); }
 
 constexpr std::size_t PAGE = 10;
 constexpr std::int32_t MIN_WAR_MEMBERS = 1;
+constexpr const char* CLAN_BADGE = "Clan Badge";
 // Bytes the server keeps of a clan's name and description.
 constexpr std::size_t MAX_CLAN_NAME = 40;
 constexpr std::size_t MAX_CLAN_DESCRIPTION = 2000;
@@ -241,9 +283,10 @@ std::optional<std::string> tournamentCurrency(std::string_view text) {
   return std::nullopt;
 }
 
+// The level the server keeps where level-ups write it; every player starts at 1.
 std::int32_t levelOf(const Store& store, std::string_view user) {
-  auto t = feature::getText(store, "level", user);
-  return t ? std::atoi(t->c_str()) : 1;
+  auto t = feature::getText(store, feature::scoped("stats", user), "level");
+  return t ? std::max(1, std::atoi(t->c_str())) : 1;
 }
 
 bool knownAccount(GameServer& server, const State& st, const std::string& name) {
@@ -351,6 +394,9 @@ void registerFriends(GameServer& server, std::shared_ptr<State> st) {
       st->dropMessage(r.userName, m);
       st->friends[r.userName].insert(from);
       st->friends[from].insert(r.userName);
+      // The asker's client adds the new friend when it next applies its queued messages.
+      server.queueActionMessage(from, ADD_FRIEND, r.userName);
+      server.log("friends: " + escapeForLog(from) + " and " + escapeForLog(r.userName));
     }
     r.reply(reply(24).putBool("status", ok));
   });
@@ -391,7 +437,9 @@ void registerFriends(GameServer& server, std::shared_ptr<State> st) {
     }
     r.reply(reply(22));
   });
-  server.onRequest(25, [st](const Request& r) {
+  server.onRequest(25, [st, &server](const Request& r) {
+    for (const std::string& key : queuedOfType(server.store(), r.userName, INBOX_ALERT))
+      server.store().erase("actionMessage." + r.userName, key);
     auto page = r.params.getInt("pageNumber").value_or(0);
     gs::Object a = reply(25);
     std::vector<const Message*> box;
@@ -426,6 +474,10 @@ void registerFriends(GameServer& server, std::shared_ptr<State> st) {
   server.onRequest(30, [&server](const Request& r) {
     if (auto range = r.params.getLong("range")) {
       server.store().erase("actionMessage." + r.userName, actionMessageKey(*range));
+      // Id 0 is the inbox's own: it clears the alert when the player opens the inbox.
+      if (*range == 0)
+        for (const std::string& key : queuedOfType(server.store(), r.userName, INBOX_ALERT))
+          server.store().erase("actionMessage." + r.userName, key);
     }
     r.reply(reply(30));
   });
@@ -559,14 +611,22 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
     }
     r.reply(reply(37).putBool("status", ok));
   });
-  server.onRequest(39, [st](const Request& r) {
+  server.onRequest(39, [st, &server](const Request& r) {
     std::string name = text(r, "clan"), member = text(r, "memberName");
     auto it = st->clans.find(name);
     // Leaving oneself, or the leader removing someone else; the leader cannot be removed.
     const bool self = member == r.userName;
     bool ok = it != st->clans.end() && it->second.owner != member &&
               (self || st->isLeader(r.userName, name)) && it->second.members.erase(member);
-    if (ok) st->clanOf.erase(member);
+    if (ok) {
+      st->clanOf.erase(member);
+      // A member who leaves drops the badge on its own; one removed by the leader learns of it.
+      const std::string badge = "?" + std::string(CLAN_BADGE);
+      if (const std::int32_t held = records::itemCount(server.store(), member, badge); held > 0) {
+        records::giveItem(server.store(), member, "", CLAN_BADGE, 0);
+        if (!self) feature::queueItemTaken(server, member, badge, CLAN_BADGE, held);
+      }
+    }
     // Leaving a clan one is no longer in (it was deleted, or one was removed) has happened already.
     if (self && !ok) {
       auto own = st->clanOf.find(member);
@@ -589,7 +649,7 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
     if (ok && !st->findMessage(to, 4, r.userName)) st->deliver(server, to, 4, r.userName, "clanInvite", name);
     r.reply(reply(33).putBool("status", ok));
   });
-  server.onRequest(34, [st](const Request& r) {
+  server.onRequest(34, [st, &server](const Request& r) {
     std::string inviter = text(r, "toId"), name = text(r, "clan");
     Message* m = st->findMessage(r.userName, 4, inviter);
     // The invitation must exist, name that clan, and its sender must still be allowed to invite.
@@ -598,6 +658,11 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
       st->dropMessage(r.userName, m);
       st->clans[name].members[r.userName] = Member{};
       st->clanOf[r.userName] = name;
+      // A member wears the clan's badge.
+      if (records::itemCount(server.store(), r.userName, "?" + std::string(CLAN_BADGE)) < 1) {
+        records::giveItem(server.store(), r.userName, "", CLAN_BADGE, 1);
+        server.queueActionMessage(r.userName, PICKUP_ITEM, std::string(CLAN_BADGE) + "|1");
+      }
     }
     r.reply(reply(34).putBool("status", ok));
   });
@@ -751,12 +816,12 @@ void registerDuels(GameServer& server, std::shared_ptr<State> st) {
     std::string on = text(r, "bettingOn");
     if (it == st->duels.end() || !amount || *amount <= 0) return;
     Duel& d = it->second;
-    if (r.userName == d.a || r.userName == d.b || (on != d.a && on != d.b) || d.bettors.count(r.userName)) return;
+    if (r.userName == d.a || r.userName == d.b || (on != d.a && on != d.b) || d.bets.count(r.userName)) return;
     const std::int64_t vips = records::money(server.store(), r.userName, "VIPs");
     if (vips < *amount) return;
     records::setMoney(server.store(), r.userName, "VIPs", vips - *amount);
     feature::queueCurrencyChange(server, r.userName, "VIPs", -std::int64_t(*amount));
-    d.bettors.insert(r.userName);
+    d.bets[r.userName] = Bet{on, *amount};
     (on == d.a ? d.bets1 : d.bets2) += *amount;
   });
 }
@@ -862,6 +927,72 @@ void registerTournaments(GameServer& server, std::shared_ptr<State> st) {
     }
     r.reply(reply(149).putInt("status", status));
   });
+}
+
+// A duel's end: the bettors on the winner get their stakes back and share nine tenths of the stakes on the
+// loser by their own stakes; the winner gets the rest (all of it when nobody bet on him). Paid in VIP tokens.
+void settleDuel(GameServer& server, const Duel& d, const std::string& winner) {
+  const std::int64_t onWinner = winner == d.a ? d.bets1 : d.bets2;
+  const std::int64_t onLoser = winner == d.a ? d.bets2 : d.bets1;
+  std::int64_t pool = onLoser, shared = onWinner > 0 ? onLoser * 9 / 10 : 0;
+  std::string paid;
+  auto pay = [&](const std::string& user, std::int64_t amount) {
+    if (amount <= 0) return;
+    records::setMoney(server.store(), user, "VIPs", records::money(server.store(), user, "VIPs") + amount);
+    feature::queueCurrencyChange(server, user, "VIPs", amount);
+    paid += " " + escapeForLog(user) + " " + std::to_string(amount);
+  };
+  for (const auto& [bettor, bet] : d.bets) {
+    if (bet.on != winner) continue;
+    const std::int64_t share = shared * bet.amount / onWinner;
+    pool -= share;
+    pay(bettor, bet.amount + share);
+  }
+  pay(winner, pool);
+  server.log("duel " + d.id + " won by " + escapeForLog(winner) + "; paid:" + (paid.empty() ? " nobody" : paid));
+}
+
+// A finished fight between players: recorded for the statistics and ranks, and whatever was at stake on it
+// settled (a duel's bets, a tournament's match and prize, a bounty on the beaten player).
+void settleBeating(GameServer& server, State& st, const Beating& b) {
+  const std::string& winner = b.killer;
+  if (winner.empty() || winner == b.dead) return;
+  std::string kind;
+  for (auto it = st.duels.begin(); it != st.duels.end(); ++it) {
+    const Duel& d = it->second;
+    if (!((d.a == winner && d.b == b.dead) || (d.b == winner && d.a == b.dead))) continue;
+    kind = "duel_";
+    settleDuel(server, d, winner);
+    st.duels.erase(it);
+    break;
+  }
+  for (auto it = st.tournaments.begin(); kind.empty() && it != st.tournaments.end(); ++it) {
+    Tournament& t = it->second;
+    auto& p = t.participants;
+    if (!t.started || p.size() < 2 || !((p[0] == winner && p[1] == b.dead) || (p[1] == winner && p[0] == b.dead))) continue;
+    kind = "trnmt_";
+    // The loser is out; the winner fights the next in line.
+    p.erase(p.begin() + (p[0] == b.dead ? 0 : 1));
+    if (p[0] != winner) std::swap(p[0], p[1]);
+    if (p.size() > 1) break;
+    const std::int64_t prize = std::int64_t(t.fee) * t.maxPlayers;
+    if (prize > 0) {
+      records::setMoney(server.store(), winner, t.currency, records::money(server.store(), winner, t.currency) + prize);
+      feature::queueCurrencyChange(server, winner, t.currency, prize);
+    }
+    server.log("tournament " + escapeForLog(t.name) + " won by " + escapeForLog(winner) + ", paid " +
+               std::to_string(prize) + " " + t.currency);
+    st.tournaments.erase(it);
+    break;
+  }
+  if (auto bounty = st.bounties.find(b.dead); bounty != st.bounties.end() && bounty->second.placer != winner) {
+    if (kind.empty()) kind = "bounty_";
+    server.log("bounty on " + escapeForLog(b.dead) + " claimed by " + escapeForLog(winner));
+    st.endBounty(server, b.dead, winner);
+  }
+  records::addFight(server.store(), winner, b.dead, kind, wallMillis());
+  server.log("fight won by " + escapeForLog(winner) + " over " + escapeForLog(b.dead) +
+             (kind.empty() ? std::string() : " (" + kind + ")"));
 }
 
 void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st) {
@@ -976,7 +1107,8 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     auto stored = feature::getText(server.store(), feature::scoped("inv", r.userName), sn);
     std::string kind = stored ? feature::split(*stored, '|')[0] : std::string();
     records::giveItem(server.store(), r.userName, sn, kind, owned - *count);
-    st->bounties[target] = Bounty{r.userName, text(r, "reason"), sn, *count};
+    feature::queueItemTaken(server, r.userName, sn, kind, *count);
+    st->bounties[target] = Bounty{r.userName, text(r, "reason"), sn, kind, *count};
     records::placeBounty(server.store(), target, r.userName, text(r, "reason"), kind, sn, *count);
     return status(1);
   }, true);
@@ -1163,6 +1295,7 @@ void registerSocialHandlers(GameServer& server) {
   registerDuels(server, st);
   registerTournaments(server, st);
   registerForumBountyTradeParty(server, st);
+  server.onPlayerBeaten([st, &server](const Beating& b) { settleBeating(server, *st, b); });
 }
 
 }  // namespace servers::game
@@ -1175,7 +1308,33 @@ void setKillDieCounts(Store& store, std::string_view user, const std::vector<std
 std::vector<std::int64_t> killDieCounts(const Store& store, std::string_view user) {
   std::vector<std::int64_t> counts(15, 0);
   auto stored = feature::getText(store, "killDieCounts", user);
-  if (!stored) return counts;
+  if (!stored) {
+    // From the fights the server recorded: wins, losses and the rank by wins, per kind of fight.
+    struct Slots { const char* kind; std::size_t won, lost, rank; };
+    constexpr Slots SLOTS[] = {{"", 0, 1, 6}, {"prize_", 2, 3, 7}, {"bounty_", 4, 5, 8}, {"duel_", 9, 10, 11},
+                               {"trnmt_", 12, 13, 14}};
+    std::map<std::string, std::map<std::string, std::int64_t>> wins;  // kind -> winner -> count
+    for (const std::string& id : store.keys("fights")) {
+      auto f = nlohmann::json::parse(feature::getText(store, "fights", id).value_or(""), nullptr, false);
+      if (!f.is_object()) continue;
+      const std::string kind = f.value("kind", ""), winner = f.value("winner", ""), loser = f.value("loser", "");
+      for (const Slots& slot : SLOTS) {
+        if (kind != slot.kind) continue;
+        ++wins[kind][winner];
+        if (winner == user) ++counts[slot.won];
+        if (loser == user) ++counts[slot.lost];
+      }
+    }
+    for (const Slots& slot : SLOTS) {
+      const auto& table = wins[slot.kind];
+      auto mine = table.find(std::string(user));
+      if (mine == table.end()) continue;
+      std::int64_t ahead = 0;
+      for (const auto& [_, n] : table) ahead += n > mine->second;
+      counts[slot.rank] = ahead + 1;
+    }
+    return counts;
+  }
   auto parsed = nlohmann::json::parse(*stored, nullptr, false);
   if (!parsed.is_array()) return counts;
   counts.clear();

@@ -64,6 +64,7 @@ const std::map<std::string, std::string> ADDED_AT_RUN_TIME = {
     {"NewQuest", "game/quests/server/NewQuestGiver.cpp"},   // a giver's quest from the server's document
     {"PortalInteraction", "game/world/Portal.cpp"},        // a portal's menu, on its first touch
     {"StoreUI", "game/economy/StoreLoader.h"},             // the store screen's class, by name
+    {"UpgradeStoreUI", "game/economy/StoreLoader.h"},      // the moves store's screen class, by name
 };
 
 void collectTypes(const nlohmann::json& j, std::set<std::string>& out) {

@@ -15,6 +15,7 @@
 #include "net/GameStart.h"
 #include "net/UnAuthedNetwork.h"
 #include "player/PlayerAttackComponent.h"
+#include "quests/NewQuest.h"
 
 #include "engine/ProtectedStore.h"
 #include "gameserver_server/FightHandlers.h"
@@ -616,7 +617,15 @@ TEST_F(PeerRequestsTest, ClanWarRequestIsAnsweredByLeadersOnly) {
     a.isInPrizeFightMode = true;
     warRequest();
     a.isInPrizeFightMode = false;
-    EXPECT_THAT(answersAtBob(), ::testing::ElementsAre("Sorry.  I have already accepted a war.", "Sorry.  I am busy."));
+    // In a server quest the leader is busy; a quest only offered keeps nobody busy.
+    auto& quest = engine.createObject("quest").addComponent<game::NewQuest>();
+    quest.state = game::NewQuest::State::DURING;
+    EXPECT_TRUE(NetworkCore::isQuestActive());
+    warRequest();
+    quest.state = game::NewQuest::State::OFFERED;
+    EXPECT_FALSE(NetworkCore::isQuestActive());
+    EXPECT_THAT(answersAtBob(), ::testing::ElementsAre("Sorry.  I have already accepted a war.", "Sorry.  I am busy.",
+                                                       "Sorry.  I am busy."));
     EXPECT_TRUE(asked.empty());
 
     warRequest();
@@ -629,7 +638,7 @@ TEST_F(PeerRequestsTest, ClanWarRequestIsAnsweredByLeadersOnly) {
     refused.putInt("err", 2);
     server->script(NetworkCore::ACTION_INVITE_CLAN_WAR_PARTICIPANTS, {servers::game::Script::Mode::Answer, {refused}});
     yes();
-    ASSERT_TRUE(pumpUntil([&] { return answersAtBob().size() == 3; }));
+    ASSERT_TRUE(pumpUntil([&] { return answersAtBob().size() == 4; }));
     EXPECT_EQ(answersAtBob().back(), "yourClanIsInAWar");
     EXPECT_EQ(count("enemyClanIsInAWar"), 1);
     const gs::Object invite = received(NetworkCore::ACTION_INVITE_CLAN_WAR_PARTICIPANTS).at(0);

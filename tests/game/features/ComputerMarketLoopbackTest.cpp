@@ -260,6 +260,21 @@ TEST_F(ComputerMarket, AWithdrawnListingSaysGoneAndTheScreenStays) {
     EXPECT_EQ(records::money(server->store(), "bob", "$"), 100);
 }
 
+TEST_F(ComputerMarket, TheHomeBasesComputerListsOnTheMarketOfAPlaceWithoutABuilding) {
+    ComputerUI::storeId.clear();   // no building set it
+    VorlikItem& apples = carry(*alice, "Apple", "alice,srv1,Apple", 5);
+    CallbackLog posted;
+    hub->sellToAuction(nullptr, &apples, "Lunch Money", 10, 11, 2, posted.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !posted.calls.empty(); }));
+    ASSERT_TRUE(posted.calls[0].answer);
+    EXPECT_EQ(posted.calls[0].answer->getBool("status"), true);
+    EXPECT_EQ(*waitReceived(NetworkCore::ACTION_SELL_TO_AUCTION).back().getText("storeId"), "");
+    use(*bob);
+    GenericListUI& market = openMarket();
+    ASSERT_EQ(market.rows().size(), 1u);
+    EXPECT_NE(text(dynamic_cast<ButtonListItem*>(market.rows()[0])->mainLabel).find("2 Apple"), std::string::npos);
+}
+
 TEST_F(ComputerMarket, SortAndSearchReloadTheFirstPage) {
     GenericListUI& market = openMarket();
     EXPECT_EQ(text(market.titleLabel), "For Sale: Latest Items");

@@ -193,13 +193,47 @@ TEST_F(PlayerQuestsTest, GiversHalfFromEachListAndDoneQuestsAreDropped) {
     auto givers = manager->getQuestGivers(3);
     EXPECT_TRUE(log.contains("numberOfQuestGiverssToReturn needs to be an even number, we'll increment by 1: 3"));
     ASSERT_EQ(givers.size(), 2u);
-    EXPECT_EQ(givers[0]->gameObject().name(), "Quest 3");
-    EXPECT_EQ(givers[1]->gameObject().name(), "Quest 4");
+    EXPECT_EQ(givers[0]->shownTitle(), "Quest 3");
+    EXPECT_EQ(givers[1]->shownTitle(), "Quest 4");
     for (auto* g : givers) engine.destroy(&g->gameObject());
     me.levelsCompleted = {"u_1_3"};
     givers = manager->getQuestGivers(4);
     ASSERT_EQ(givers.size(), 1u) << "the done quest leaves its list; the other list does not make up for it";
     EXPECT_TRUE(manager->quests.empty());
+}
+
+TEST_F(PlayerQuestsTest, AWritersQuestNameIsOnlyShownNeverTheNameLookUpsFind) {
+    // Names of the game's own objects, which travel, message boxes and list screens find by name.
+    const std::vector<std::string> names = {"LevelLoader", "MessageUI", "ConfirmationUI", "GenericListUI"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string text = nlohmann::json{{"writer", "bob"}, {"name", names[i]}, {"location", "Ward"},
+                                                {"story", "s"}, {"approved", true}, {"level", 5}, {"boys", 1}}
+                                     .dump();
+        server->store().put("quest", std::to_string(50 + i), gs::Bytes(text.begin(), text.end()));
+    }
+    playAs("alice", 0, 0);
+    EXPECT_EQ(fetch(5), 1);
+    ASSERT_EQ(manager->quests.size(), names.size());
+    auto givers = manager->getQuestGivers(2 * static_cast<int>(names.size()));
+    ASSERT_EQ(givers.size(), names.size());
+    engine.step(0.02);
+    for (game::QuestGiver* g : givers) {
+        const std::string& title = g->shownTitle();
+        SCOPED_TRACE(title);
+        EXPECT_NE(std::find(names.begin(), names.end(), title), names.end()) << "the writer's name is the shown title";
+        EXPECT_NE(g->gameObject().name(), title);
+        EXPECT_TRUE(g->gameObject().name().starts_with(GenericQuestsManager::GIVER_NAME_PREFIX));
+        EXPECT_EQ(engine.find(title), nullptr) << "no giver answers to a name the game looks up";
+    }
+    // A box of the game still opens as its own screen, titled with the writer's name.
+    game::ZELUtil* util = game::ZELUtil::getInstance();
+    ASSERT_NE(util, nullptr);
+    givers[1]->sayRandom();
+    engine.step(0.02);
+    engine::GameObject* box = engine.find("MessageUI");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getComponent<game::GenericQuestGiver>(), nullptr);
+    EXPECT_NE(box->getComponent<game::MessageUI>(), nullptr);
 }
 
 TEST_F(PlayerQuestsTest, VerdictsReachTheServerAndRemoveTheGiverAtOnce) {

@@ -8,6 +8,7 @@
 #include "actors/NPCSpawnBiom.h"
 #include "actors/NetworkedNPC.h"
 #include "actors/ZELMMOItem.h"
+#include "core/RemoteContent.h"
 #include "core/InfirmaryInitializer.h"
 #include "quests/goals/GoalScreens.h"
 #include "quests/NewQuest.h"
@@ -705,6 +706,11 @@ TEST_F(ServerQuestTest, TheEquipStepPutsACarriedWeaponInTheHandOnlineWithoutACla
 }
 
 TEST_F(ServerQuestTest, TheFirstAndLastTutorialQuestsLogTheStandardTutorialEvents) {
+    // Tracking waits for a configuration that does not forbid it; the next test starts without one.
+    struct ForgetConfig {
+        ~ForgetConfig() { game::RemoteContent::resetRun(); }
+    } forget;
+    ASSERT_TRUE(game::RemoteContent::parseConfig("{}"));
     NetworkCore& h = connect();
     bindPlayer(h);
     game::PlatformServices::initAnalytics();

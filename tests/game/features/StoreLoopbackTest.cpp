@@ -160,13 +160,16 @@ TEST_F(StoreLoopback, ABoughtItemCarriesTheServersSerialAndSellsBackUnderIt) {
     const std::string sn = mine->sn.value_or("");
     EXPECT_EQ(records::itemCount(server->store(), "alice", sn), 1) << sn;
     store->sellMode = true;
+    const std::int64_t shownPrice = store->getTotalPrice(*bat, 1);  // the store lists the Bat at its template price
     store->onItemSelect(mine, true);
     ASSERT_TRUE(pumpUntil([&] {
         return !received(NetworkCore::ACTION_SELL_TO_STORE).empty() && store->isInputable() && owned("Bat") == 0;
     }));
     EXPECT_EQ(*received(NetworkCore::ACTION_SELL_TO_STORE).back().getText("itemId"), sn);
     EXPECT_EQ(records::itemCount(server->store(), "alice", sn), 0);
-    EXPECT_EQ(records::money(server->store(), "alice", "$"), 90);  // 100 - 20 + 10
+    // The sale pays what the sell mode showed for it: 85 % of its price.
+    EXPECT_EQ(shownPrice, 17);
+    EXPECT_EQ(records::money(server->store(), "alice", "$"), 100 - 20 + shownPrice);
 }
 
 // Money the client gives up on its own (the penalty for leaving a fight) leaves the server's wallet with the
@@ -230,8 +233,8 @@ TEST_F(StoreLoopback, CurrencyStacksFollowTheServersWalletOnBuyingAndSelling) {
     store->setQuantity(1);
     store->onItemSelect(&bat, true);
     ASSERT_TRUE(pumpUntil([&] { return store->isInputable() && owned("Bat") == 0; }));
-    EXPECT_EQ(records::money(server->store(), "alice", "$"), 110);
-    EXPECT_EQ(player->getLunchMoney(), 1010);
+    EXPECT_EQ(records::money(server->store(), "alice", "$"), 117);  // 85 % of the Bat's 20
+    EXPECT_EQ(player->getLunchMoney(), 1017);
 
     // Spending a whole stack leaves none held.
     dynamic_cast<game::GroupedItem&>(*player->getItemByName("VIP Token")).setCount(10);
@@ -404,6 +407,24 @@ TEST_F(StoreLoopback, AQuestsMoneyRequirementIsPaidThroughTheServer) {
         engine.destroy(&qo);
         flush();
     }
+}
+
+// The shipped locker keeper asks the rent the server charges for it without any seed.
+TEST_F(StoreLoopback, TheShippedLockerRentIsTheFeeTheServerTakes) {
+    engine::GameObject* keeper = game::ZELUtil::instantiate("LockerKeeper");
+    ASSERT_NE(keeper, nullptr);
+    auto* giver = keeper->getComponent<game::QuestGiverWithAcceptanceRequirements>();
+    ASSERT_TRUE(giver && giver->quests.size() == 1u);
+    auto* rent = dynamic_cast<game::QuestWithPostAcceptReq*>(giver->quests[0].get());
+    ASSERT_TRUE(rent && rent->needsMoney);
+    giver->player = engine::Ref<game::PlayerAttackComponent>(player);
+    giver->currentQuest = engine::Ref<game::Quest>(rent);
+    const std::int64_t before = records::money(server->store(), "alice", "$");
+    giver->acceptQuest();
+    ASSERT_TRUE(pumpUntil([&] { return !giver->isPayingFee(); }));
+    flush();
+    EXPECT_EQ(records::money(server->store(), "alice", "$"), before - rent->requiredCountOfObject);
+    EXPECT_TRUE(log.contains("quest accepted: Locker Rent"));
 }
 
 // A player whose records are full: the server keeps nothing more and takes no money.

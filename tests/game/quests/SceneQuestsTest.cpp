@@ -8,6 +8,7 @@
 #include "actors/SpawnManager.h"
 #include "actors/ZombieAttackComponent.h"
 #include "core/LevelLoader.h"
+#include "core/QuestInitializer.h"
 #include "inventory/InventoryUI_New.h"
 #include "l10n/Localization.h"
 #include "phone/Phone.h"
@@ -916,6 +917,108 @@ TEST_F(SceneQuests, TheInventoryTutorialCompletesOnACloseWithNoObjectsLeft) {
     auto shown = readBox();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->title, "BagTutorial");
+}
+
+} // namespace
+
+namespace {
+
+// The shipped givers: the bag lesson ends when the bag closes, and the locker's rent is taken before its key
+// counts (offline here; online the server takes its own fee).
+TEST_F(SceneQuests, TheShippedBagLessonEndsWhenTheBagClosesAndTheLockerRentIsTakenOnAcceptance) {
+    game::NetworkCore::isLoggedIn = true;
+    engine::GameObject* lesson = game::ZELUtil::instantiate("BagLessonGiver");
+    ASSERT_NE(lesson, nullptr);
+    lesson->transform().setPosition(player->transform().position() + glm::vec3(0, 0, 30));
+    frames(2);
+    QuestGiver* giver = lesson->getComponent<QuestGiver>();
+    ASSERT_TRUE(giver && giver->quests.size() == 1u);
+    auto* bag = dynamic_cast<game::QuestForInventoryTutorial*>(giver->quests[0].get());
+    ASSERT_NE(bag, nullptr);
+    giver->talk();
+    auto story = readBox();
+    ASSERT_TRUE(story);
+    EXPECT_EQ(story->texts, std::vector<std::string>{"bagLessonStory"});
+    answer(true);
+    ASSERT_TRUE(player->tutorialInventoryTrigger);
+    eng.runFor(1.6);
+    readBox();  // the lesson's first words
+    player->inventory();
+    frames(2);
+    ASSERT_NE(game::InventoryUI_New::instance.get(), nullptr);
+    game::InventoryUI_New::instance->Close();
+    frames(3);
+    EXPECT_TRUE(bag->completed);
+    auto done = readBox();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->texts, std::vector<std::string>{"bagLessonDone"});
+
+    engine::GameObject* keeper = game::ZELUtil::instantiate("LockerKeeper");
+    ASSERT_NE(keeper, nullptr);
+    keeper->transform().setPosition(player->transform().position() + glm::vec3(0, 0, -30));
+    frames(2);
+    auto* locker = keeper->getComponent<game::QuestGiverWithAcceptanceRequirements>();
+    ASSERT_TRUE(locker && locker->quests.size() == 1u);
+    auto* rent = dynamic_cast<game::QuestWithPostAcceptReq*>(locker->quests[0].get());
+    ASSERT_TRUE(rent && rent->needsMoney);
+    player->setLunchMoney(40);
+    locker->talk();
+    auto ask = readBox();
+    ASSERT_TRUE(ask);
+    EXPECT_EQ(ask->texts, std::vector<std::string>{"lockerRentStory"});
+    answer(true);
+    EXPECT_EQ(logCount("quest accepted: Locker Rent"), 1);
+    EXPECT_EQ(player->getLunchMoney(), 40 - rent->requiredCountOfObject);
+    EXPECT_NE(copyOf("Locker Key"), nullptr) << "the key to walk to is out";
+}
+
+} // namespace
+
+namespace {
+
+// A player-written quest from the shipped template: its enemies come by the per-kind counts, a window at a
+// time, each with a strength of the band; every beaten one is counted and the last ends the quest.
+TEST_F(SceneQuests, AGenericQuestSpawnsItsEnemiesByKindInWindowsAndEndsWithTheLast) {
+    auto& setup = eng.createObject("QuestInitializer").addComponent<game::QuestInitializer>();
+    setup.maxQuestObjectsToSpawnAtOnce = 2;
+    auto* q = game::ZELUtil::findOrCreate<game::UserCreatedQuest>(game::UserCreatedQuest::TEMPLATE);
+    ASSERT_NE(q, nullptr);
+    q->gameObject().setName("u_1_9");
+    q->player = player;
+    q->boyCount = 2;
+    q->zombieCount = 1;
+    q->enemyMinStrength = 3;
+    q->enemyMaxStrength = 5;
+    q->initializeQuest();
+    frames(2);
+    auto onField = [&] {
+        std::vector<game::EnemyAttackComponent*> out;
+        for (QuestObject* o : eng.findObjectsOfType<QuestObject>())
+            if (o->quest.get() == q && !o->done && !o->gameObject().isDestroying())
+                if (auto* f = o->getComponent<game::EnemyAttackComponent>()) out.push_back(f);
+        return out;
+    };
+    EXPECT_EQ(q->objectCount, 3);
+    std::vector<std::string> met;
+    for (int batch = 0; batch < 2; ++batch) {
+        SCOPED_TRACE(batch);
+        auto enemies = onField();
+        ASSERT_EQ(enemies.size(), batch == 0 ? 2u : 1u) << "at most the window at once";
+        for (game::EnemyAttackComponent* e : enemies) {
+            met.push_back(e->gameObject().name());
+            EXPECT_GE(e->getStrength(), 3);
+            EXPECT_LE(e->getStrength(), 5);
+            EXPECT_TRUE(e->isEnemyWithPlayer);
+            EXPECT_FALSE(q->completed);
+            e->onDead();
+            frames(1);
+        }
+        frames(2);
+    }
+    EXPECT_EQ(met, (std::vector<std::string>{"QuestBoy", "QuestBoy", "Zombie"}));
+    EXPECT_EQ(q->objectCount, 0);
+    EXPECT_TRUE(q->completed);
+    EXPECT_TRUE(onField().empty());
 }
 
 } // namespace

@@ -41,24 +41,9 @@ protected:
         item("weapons/NOOB Sword Gold", "Weapon", {{"damage", 5}, {"maxDamage", 5}, {"maxLife", 80}});
         item("misc/My Settings", "UnGroupedItem", {{"carryingWeight", 0}});
         item("misc/Energy Drink", "UnGroupedItem", {{"carryingWeight", 0}});
-        item("misc/My File", "UnGroupedItem", {{"carryingWeight", 0}});
+        // The file opens the shipped player screen, whose frames the file steps point at.
+        item("misc/My File", "MyUSBChip", {{"carryingWeight", 0}});
         item("misc/Name Tag", "UnGroupedItem", {{"carryingWeight", 0}});
-        // What the player's file shows, opened over the bag.
-        nlohmann::json rows = nlohmann::json::array();
-        float y = 150;
-        for (const char* name : {"LevelData", "PlayerInfoData", "StrengthData"})
-            rows.push_back({{"name", name},
-                            {"components",
-                             {{{"type", "RectTransform"}, {"fields", {{"sizeDelta", {300, 60}}, {"anchoredPosition", {0, y -= 100}}}}},
-                              {{"type", "Image"}}}}});
-        eng.resources().registerTemplate("ui/PlayerFile", {{"name", "PlayerFile"},
-                                                           {"components",
-                                                            {{{"type", "RectTransform"}},
-                                                             {{"type", "Canvas"}, {"fields", {{"sortingOrder", 40}}}},
-                                                             {{"type", "GraphicRaycaster"}},
-                                                             {{"type", "AbstractUI"}}}},
-                                                           {"children", rows}});
-
         questObject = &eng.createObject("Quest");
         quest = &questObject->addComponent<game::NewQuest>();
         auto after = std::make_shared<game::QuestDialog>();
@@ -285,15 +270,17 @@ TEST_F(TutorialRuns, SecondRunLevelBranchAndASkippedUpgrade) {
         seconds(0.2);
         ASSERT_EQ(message(), "uitut_019");
         ASSERT_TRUE(input.click("InventoryUIUseButton"));
-        ASSERT_NE(game::ZELUtil::instantiate<game::AbstractUI>("PlayerFile"), nullptr);
         seconds(0.2);
+        ASSERT_NE(eng.find("PlayerInfoUI"), nullptr) << "using the file opens the player's screen";
+        EXPECT_EQ(pointedAt(), "LevelData");
         ASSERT_EQ(message(), "uitut_020");
         ASSERT_TRUE(input.tap({5, 5}));
         seconds(0.2);
         ASSERT_EQ(message(), "uitut_021");
+        EXPECT_EQ(pointedAt(), "PlayerInfoData");
         ASSERT_TRUE(input.tap({5, 5}));
         seconds(0.2);
-        EXPECT_EQ(eng.find("PlayerFile"), nullptr);
+        EXPECT_EQ(eng.find("PlayerInfoUI"), nullptr);
         EXPECT_EQ(message(), expected);
         EXPECT_EQ(ZELTutorialManager::strengthUpgradeTut_retry, 0);   // skipped, not retried
 

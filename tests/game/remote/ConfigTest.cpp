@@ -64,7 +64,8 @@ TEST_F(ConfigTest, WithoutADocumentEveryAccessorGivesItsDefault) {
     EXPECT_EQ(RemoteContent::getConfigString("nmz"), std::nullopt);
     EXPECT_EQ(RemoteContent::getConfigTable("mainHallDims"), nullptr);
     EXPECT_EQ(RemoteContent::getPlatformConfig(), nullptr);
-    EXPECT_TRUE(RemoteContent::isTrackingOn);
+    // No notice goes to the server before the document could say "noTrack".
+    EXPECT_FALSE(RemoteContent::isTrackingOn);
 
     ASSERT_TRUE(RemoteContent::parseConfig(R"({"chunkSize": 10})"));
     EXPECT_TRUE(RemoteContent::isTrackingOn);

@@ -3,8 +3,10 @@
 #include "world/Portal.h"
 
 #include <engine/GameObject.h>
+#include <engine/Scene.h>
 #include <engine/Transform.h>
 #include <l10n/Localization.h>
+#include <nlohmann/json.hpp>
 
 using game::PlayerAttackComponent;
 using game::QuestInitializer;
@@ -70,8 +72,15 @@ TEST_F(Placement, SceneWithoutDefaultDoorFallsToTheFirstPortal) {
 }
 
 TEST_F(Placement, SceneWithoutPortalStillBringsThePlayerIntoPlay) {
-    player->movingTransform().setPosition({3, 2.5f, 5});  // where the cellar's floor holds it
-    enter("Cellar");
+    // A room with a set-up and a floor and no door at all.
+    eng.scenes().registerScene("Closet", [](engine::Scene& scene) {
+        engine::buildSceneFromJson(nlohmann::json::parse(R"({"objects": [
+            {"name": "QuestInitializer", "components": [{"type": "QuestInitializer"}]},
+            {"name": "Floor", "position": [0, -1, 0], "components": [{"type": "BoxCollider", "fields": {"size": [200, 2, 200]}}]}]})"),
+                                   scene, engine::Engine::current());
+    });
+    player->movingTransform().setPosition({3, 2.5f, 5});  // where the closet's floor holds it
+    enter("Closet");
     EXPECT_TRUE(ZELUtil::inputable);
     EXPECT_TRUE(PlayerAttackComponent::allowMoving);
     EXPECT_TRUE(player->cameraFacesForward);

@@ -213,4 +213,21 @@ TEST_F(Components, TheHomeBasesFountainRunsItsShippedComponents) {
     EXPECT_NEAR(board->transform().position().x, 1.0f, 0.15f);
 }
 
+// The developer scene's side view zooms out as its runner speeds up, as shipped.
+TEST_F(Components, TheDeveloperSideViewZoomsWithItsRunnersSpeed) {
+    std::ifstream in("content/scenes/DevScene.json");
+    const auto scene = nlohmann::json::parse(in);
+    nlohmann::json view;
+    for (const auto& o : scene["objects"])
+        if (o.value("name", "") == "SideView") view = o;
+    ASSERT_TRUE(view.is_object());
+    eng.buildAll(nlohmann::json::array({view}), "developer side view");
+    auto* camera = eng.find("SideView")->getComponent<engine::Camera>();
+    auto* zoom = eng.find("SideView")->getComponent<game::PlayerCameraZoom>();
+    ASSERT_TRUE(camera && zoom && zoom->rigidBody2D.get());
+    zoom->rigidBody2D->velocity = {8, 0};  // at its top speed
+    for (int i = 0; i < 240; ++i) eng.step(1.0 / 60);
+    EXPECT_NEAR(camera->orthographicSize, 5 * 1.2f, 0.05f);
+}
+
 } // namespace

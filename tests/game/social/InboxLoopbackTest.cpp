@@ -106,6 +106,8 @@ protected:
 
 TEST_F(InboxTest, MessagePagesGrowToATrimmedWindowOfTwentyFive) {
     sendLetters(30);
+    // The letters waiting make the HUD's phone blink; opening the inbox stops it.
+    ASSERT_TRUE(pumpUntil([&] { return game::PhoneAlert::isOn(); }));
     Inbox* inbox = open();
     EXPECT_FALSE(game::PhoneAlert::isOn());
     // The alert clear (id 0) goes first, with no answer awaited.

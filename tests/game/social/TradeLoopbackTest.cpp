@@ -7,6 +7,7 @@
 #include "economy/TradeUI.h"
 #include "inventory/InventoryUI_New.h"
 #include "items/ItemClasses.h"
+#include "ui/MessageUI.h"
 
 #include <gmock/gmock.h>
 
@@ -28,6 +29,18 @@ protected:
         TradeUI* screen = live<TradeUI>();
         bobSends(req(game::NetworkCore::ACTION_TRADE_REFRESH).putInt("modCount", 0));
         return *screen;
+    }
+    // "Accept Trade" from the options the action button opens.
+    void chooseAccept(TradeUI& screen) {
+        screen.onActionClicked();
+        game::GenericListUI* options = nullptr;
+        for (auto* l : engine.findObjectsOfType<game::GenericListUI>())
+            if (l != &screen && !l->destroyed) options = l;
+        ASSERT_NE(options, nullptr);
+        pumpFor(std::chrono::milliseconds(50));
+        ASSERT_EQ(labels(*options).size(), 2u);
+        dynamic_cast<game::ButtonListItem*>(options->rows()[1])->onClick();
+        pumpFor(std::chrono::milliseconds(50));
     }
     bool rowsSay(TradeUI& screen, const std::vector<std::string>& words) {
         const auto texts = labels(screen);
@@ -90,6 +103,33 @@ TEST_F(Trade, BothSidesAddAndSealThenTheServerSwapsAndBothScreensClose) {
     EXPECT_EQ(servers::game::records::itemCount(store, "bob", "alice,srv1,Cake"), 2);
     EXPECT_EQ(servers::game::records::itemCount(store, "alice", "bob,srv2,Apple"), 3);
     EXPECT_EQ(servers::game::records::itemCount(store, "bob", "bob,srv2,Apple"), 0);
+}
+
+TEST_F(Trade, ASealUndoneByThePartnersTakeBackIsAskedForAgainAndTheTradeCompletes) {
+    servers::game::records::giveItem(server->store(), "bob", "bob,srv2,Apple", "Apple", 3);
+    servers::game::records::giveItem(server->store(), "bob", "bob,srv3,Apple", "Apple", 1);
+    TradeUI& screen = open();
+    const engine::Ref<TradeUI> ref(&screen);
+    bobSends(req(game::NetworkCore::ACTION_TRADE_ADD).putText("itemId", "bob,srv2,Apple").putInt("count", 3));
+    bobSends(req(game::NetworkCore::ACTION_TRADE_ADD).putText("itemId", "bob,srv3,Apple").putInt("count", 1));
+    ASSERT_TRUE(pumpUntil([&] { return labels(screen).size() == 2; }));
+    chooseAccept(screen);
+    ASSERT_EQ(shown(), std::vector<std::string>{"sealTrade"});
+    answerYes();
+    ASSERT_TRUE(pumpUntil([&] { return screen.isCommitted; }));
+
+    // bob takes the single apple back and seals: alice's seal went with the change.
+    bobSends(req(game::NetworkCore::ACTION_TRADE_REMOVE).putText("itemId", "bob,srv3,Apple"));
+    bobSends(req(game::NetworkCore::ACTION_TRADE_COMMIT));
+    ASSERT_TRUE(pumpUntil([&] { return labels(screen).size() == 1 && screen.isCommitted; }));
+    EXPECT_FALSE(screen.committedByMe);
+    EXPECT_EQ(screen.waitingLabel->getText(), game::MessageUI::translate("finishTradeNow"));
+    chooseAccept(screen);
+    ASSERT_EQ(shown(), std::vector<std::string>{"sealTrade"});
+    answerYes();
+    ASSERT_TRUE(pumpUntil([&] { return !ref || ref->destroyed; }));
+    EXPECT_EQ(servers::game::records::itemCount(server->store(), "alice", "bob,srv2,Apple"), 3);
+    EXPECT_EQ(servers::game::records::itemCount(server->store(), "bob", "bob,srv3,Apple"), 1);
 }
 
 TEST_F(Trade, AnswersWhileCoveredChangeNothingNotEvenTheCounter) {

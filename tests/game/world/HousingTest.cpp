@@ -7,6 +7,7 @@
 #include "core/InfirmaryInitializer.h"
 #include "items/ItemSerializer.h"
 #include "net/GameStart.h"
+#include "quests/NewQuest.h"
 #include "player/PlayerItemMessages.h"
 #include "ui/MessageUI.h"
 #include "economy/ComputerUI.h"
@@ -221,6 +222,17 @@ TEST_F(HomeItem, GoingHomeIsRefusedInAFightAndOtherwiseTravels) {
     EXPECT_EQ(box->getComponent<game::MessageUI>()->messages.front(), "cannotLeaveFight");
     EXPECT_FALSE(game::PlayerAttackComponent::currentSuiteId);
     player->isInClanWar = false;
+    // A server quest the player accepted keeps the player out of home too; one only offered does not.
+    auto& quest = eng.createObject("quest").addComponent<game::NewQuest>();
+    quest.state = game::NewQuest::State::ACCEPTED;
+    eng.destroyImmediate(box);
+    h.goHome();
+    eng.runFor(0.5, 0.1);
+    box = eng.find("MessageUI");
+    ASSERT_NE(box, nullptr) << "refused during a server quest";
+    EXPECT_EQ(box->getComponent<game::MessageUI>()->messages.front(), "cannotLeaveFight");
+    EXPECT_FALSE(game::PlayerAttackComponent::currentSuiteId);
+    quest.state = game::NewQuest::State::OFFERED;
     game::PlayerAttackComponent::currentBuildingId = "b-1";
     h.goHome();
     EXPECT_EQ(game::PlayerAttackComponent::currentSuiteId, "s-9");

@@ -1,5 +1,11 @@
 #include "engine/Engine.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
 #include "engine/Schema.h"
+#include "engine/Log.h"
+
+#include <glm/vec3.hpp>
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +178,29 @@ TEST_F(SceneTest, SceneFileObjectsAllExistBeforeTheFirstAwake) {
     engine.scenes().loadScene("Pair");
     EXPECT_TRUE(FindsPeer::found);
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(SceneTest, AScenePlacesTemplatesWithItsOwnNameAndPlace) {
+    engine.resources().registerTemplate("misc/Kiosk", {{"name", "Kiosk"}, {"tag", "Portal"}, {"position", {1, 2, 3}},
+                                                       {"children", {{{"name", "Sign"}}}}});
+    Scene& scene = *engine.scenes().activeScene();
+    LogCapture cap;
+    ASSERT_TRUE(buildSceneFromJson(nlohmann::json::parse(R"({"objects": [
+        {"template": "misc/Kiosk", "name": "NorthKiosk", "position": [10, 0, 0]},
+        {"template": "misc/Kiosk"},
+        {"template": "misc/NoSuchThing", "name": "Ghost"},
+        {"name": "Bench"}]})"), scene, engine));
+    GameObject* north = engine.find("NorthKiosk");
+    ASSERT_NE(north, nullptr);
+    EXPECT_EQ(north->tag(), "Portal") << "what the entry does not name comes from the template";
+    EXPECT_EQ(north->transform().position(), glm::vec3(10, 0, 0));
+    EXPECT_NE(engine.find("NorthKiosk/Sign"), nullptr);
+    GameObject* plain = engine.find("Kiosk");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->transform().position(), glm::vec3(1, 2, 3));
+    EXPECT_EQ(engine.find("Ghost"), nullptr);
+    EXPECT_TRUE(cap.contains(LogLevel::Warning, "misc/NoSuchThing"));
+    EXPECT_NE(engine.find("Bench"), nullptr) << "a missing template leaves out only its own object";
 }
 
 TEST_F(SceneTest, RoutineAwaitsASceneLoad) {

@@ -38,9 +38,24 @@ TEST(Localization, LanguageSwitchChangesLookups) {
     EXPECT_EQ(loc.lookup("Select One"), "Bitte wählen");
     ASSERT_TRUE(loc.setLanguage("ZA"));
     EXPECT_EQ(loc.lookup("Select One"), "請選擇");
-    // A key the traditional table lacks is missing there, not borrowed from another language.
-    EXPECT_FALSE(loc.hasKey("requestTimedOut"));
-    EXPECT_EQ(loc.lookup("requestTimedOut"), std::nullopt);
+}
+
+TEST(Localization, KeysATableLacksReadTheEnglishText) {
+    Localization loc = loadedContent();
+    ASSERT_TRUE(loc.hasKey("finishTradeNow"));
+    const std::string english = *loc.lookup("finishTradeNow");
+    for (const char* code : {"DE", "ZA", "ZH"}) {
+        ASSERT_TRUE(loc.setLanguage(code));
+        EXPECT_TRUE(loc.hasKey("finishTradeNow")) << code;
+        EXPECT_EQ(loc.lookup("finishTradeNow"), english) << code;
+        EXPECT_EQ(loc.lookup("noSuchKey"), std::nullopt) << code;
+    }
+    ASSERT_TRUE(loc.setLanguage("DE"));
+    EXPECT_EQ(loc.lookup("Select One"), "Bitte wählen");   // its own text first
+    // Without an English table there is nothing to fall back to.
+    Localization german;
+    german.addEntries("DE", {{"Select One", "Bitte wählen"}});
+    EXPECT_EQ(german.lookup("finishTradeNow"), std::nullopt);
 }
 
 TEST(Localization, UnknownLanguageKeepsCurrent) {

@@ -150,9 +150,9 @@ TEST_F(Housing, APlacedPieceSellsBackUnderTheSerialItsRebuiltObjectMade) {
   EXPECT_EQ(sell(gus, "fay,srv3,Chair").getBool("status"), false);
   const Object sold = sell(fay, "fay," + uuid + ",Chair");
   EXPECT_EQ(sold.getBool("status"), true);
-  EXPECT_EQ(sold.getInt("got"), 20);
+  EXPECT_EQ(sold.getInt("got"), 34);  // the 85 % share the store screen shows
   EXPECT_EQ(records::itemCount(s, "fay", "fay,srv3,Chair"), 0);
-  EXPECT_EQ(records::money(s, "fay", "$"), 20);
+  EXPECT_EQ(records::money(s, "fay", "$"), 34);
   // One chair held, one sold: the second sale finds nothing.
   EXPECT_EQ(sell(fay, "fay,fedcba9876543210fedcba9876543210fedc,Chair").getBool("status"), false);
 }

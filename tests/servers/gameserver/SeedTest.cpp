@@ -4,6 +4,8 @@
 #include "gameserver_server/FeatureHandlers.h"
 #include "gameserver_server/Seed.h"
 
+#include <nlohmann/json.hpp>
+
 #include <sstream>
 
 using namespace loopback;
@@ -19,6 +21,34 @@ TEST(GameServerSeed, SetsPricesWalletsAndWaitingItems) {
   EXPECT_EQ(records::money(server.store(), "ann", "$"), 500);
 }
 
+TEST(GameServerSeed, HoldsOfficialQuestsAndAppendsQuestDocumentsToAChain) {
+  servers::game::GameServer server(serverConfig());
+  std::istringstream seed(
+      "quest|1|Hall Sweep|Clubhouse|2|0|0|0|1|Clear the hall of troublemakers.\n"
+      "questDoc|Clubhouse|main|story/c_1|{\"questName\":\"One\",\"note\":\"a|b\"}\n"
+      "questDoc|Clubhouse|main|story/c_2|{\"questName\":\"Two\"}\n");
+  std::string error;
+  ASSERT_TRUE(servers::game::applySeed(server, seed, error)) << error;
+  auto text = [&](const char* scope, const char* key) {
+    auto b = server.store().get(scope, key);
+    return b ? std::string(b->begin(), b->end()) : std::string();
+  };
+  const auto quest = nlohmann::json::parse(text("quest", "1"));
+  EXPECT_EQ(quest.value("name", ""), "Hall Sweep");
+  EXPECT_TRUE(quest.value("official", false));
+  EXPECT_TRUE(quest.value("approved", false));
+  EXPECT_EQ(quest.value("boys", 0), 2);
+  EXPECT_EQ(quest.value("zombies", 0), 1);
+  EXPECT_EQ(text("questDoc", "Clubhouse|main"),
+            "story/c_1|{\"questName\":\"One\",\"note\":\"a|b\"}\nstory/c_2|{\"questName\":\"Two\"}");
+  // The same name twice, a count beyond the cap, a level of 0, a document that is no JSON object.
+  for (const char* bad : {"quest|1|Hall Sweep|Clubhouse|1|0|0|0|0|s\n", "quest|1|Other|Clubhouse|51|0|0|0|0|s\n",
+                          "quest|0|Other|Clubhouse|1|0|0|0|0|s\n", "questDoc|Clubhouse|main|story/c_3|[1]\n"}) {
+    std::istringstream line(bad);
+    EXPECT_FALSE(servers::game::applySeed(server, line, error)) << bad;
+  }
+}
+
 TEST(GameServerSeed, NamesTheNpcsOfAnAreasSpawnData) {
   servers::game::GameServer server(serverConfig());
   std::istringstream seed("spawnArea|Yard|Gunman*1,Thug*2|3|15\n");
@@ -27,6 +57,50 @@ TEST(GameServerSeed, NamesTheNpcsOfAnAreasSpawnData) {
   const auto kept = server.store().get("spawnArea", "Yard");
   ASSERT_TRUE(kept);
   EXPECT_EQ(std::string(kept->begin(), kept->end()), "Gunman*1,Thug*2|3|15");
+}
+
+TEST(GameServerSeed, SetsRecipesForumCategoriesDynamicOffersAndLevels) {
+  servers::game::GameServer server(serverConfig());
+  std::istringstream seed("recipe|Cap|Armor|Scrap Item=2,Apple=1|3|1|Armor|1\nforumCategory|General\n"
+                          "dynamicOffer|streetVendor|Energy Drink|$|10|{\"saveItemList0count\":1}\ndynamicOffer||Apple|$|4|{}\n"
+                          "level|ann|4\n");
+  std::string error;
+  ASSERT_TRUE(servers::game::applySeed(server, seed, error)) << error;
+  const auto recipe = records::recipe(server.store(), "Cap");
+  ASSERT_TRUE(recipe);
+  EXPECT_EQ(recipe->category, "Armor");
+  EXPECT_EQ(recipe->materials, "Scrap Item=2,Apple=1");
+  EXPECT_EQ(recipe->level, 3);
+  EXPECT_EQ(recipe->itemClass, "Armor");
+  EXPECT_TRUE(recipe->noDownScale);
+  EXPECT_EQ(server.store().keys("forumCategory"), std::vector<std::string>{"General"});
+  EXPECT_EQ(server.store().keys("dynStore.streetVendor"), std::vector<std::string>{"Energy Drink"});
+  EXPECT_EQ(*server.store().get("stats.ann", "level"), gs::Bytes({'4'}));
+}
+
+TEST(GameServerSeed, TheSettingsNameTheCategoriesOfTheRecipesHeld) {
+  servers::game::GameServer server(serverConfig());
+  ASSERT_TRUE(server.start());
+  Peer peer(server);
+  ASSERT_TRUE(peer.connectAndLogin("ann"));
+  auto craftEntry = [&] {
+    const gs::Object a = peer.ask(gs::Object().putShort("a", 305));
+    const auto* settings = a.getTextArray("settings");
+    if (!settings || settings->size() < 6) return std::string("?");
+    std::vector<std::string> fields(1);
+    for (char c : (*settings)[5]) {
+      if (c == '|') fields.emplace_back();
+      else fields.back().push_back(c);
+    }
+    return fields.size() > 15 ? fields[15] : std::string("?");
+  };
+  EXPECT_EQ(craftEntry(), "0");
+  records::setRecipe(server.store(), "Cap", records::Recipe{"Armor", "Scrap Item=2", 1, 1, "Armor", false});
+  records::setRecipe(server.store(), "Bat", records::Recipe{"Weapons", "Scrap Item=3", 1, 1, "Weapon", false});
+  records::setRecipe(server.store(), "Helmet", records::Recipe{"Armor", "Scrap Item=4", 1, 1, "Armor", false});
+  EXPECT_EQ(craftEntry(), "Weapons,Armor");  // the recipes' order by name: Bat, Cap, Helmet
+}
+
 TEST(GameServerSeed, SetsTheSettingsReplysEntriesAndFields) {
   servers::game::GameServer server(serverConfig());
   const auto before = records::settingsReply(server.store());
@@ -64,6 +138,11 @@ TEST(GameServerSeed, StopsAtTheFirstLineNotUnderstood) {
       {"#\nmoney|ann|$\n", "seed line 2 is not understood"},                     // a field short
       {"spawnArea|Yard|Gunman*1|101|0\n", "seed line 1 is not understood"},    // too many at once
       {"spawnArea|Yard|Gunman,*2|2|0\n", "seed line 1 is not understood"},     // an entry without a name
+      {"recipe|Cap|Armor|Scrap Item|1|1|Armor|0\n", "seed line 1 is not understood"},   // a material without count
+      {"recipe|Cap|Armor|Scrap Item=2|0|1|Armor|0\n", "seed line 1 is not understood"},  // below level 1
+      {"dynamicOffer|s|Apple|gold|4|{}\n", "seed line 1 is not understood"},             // no such currency
+      {"dynamicOffer|s|Apple|$|4|[]\n", "seed line 1 is not understood"},                // a record not an object
+      {"level|ann|0\n", "seed line 1 is not understood"},
       {"settings|5|x\n", "seed line 1 is not understood"},                       // the settings text is fields
       {"settingsField|20|x\n", "seed line 1 is not understood"},                 // no such field
       {"settingsField|-1|x\n", "seed line 1 is not understood"},

@@ -65,7 +65,8 @@ private:
     nlohmann::json prepared_;
 };
 
-// Builds a scene from its JSON description ({"objects": [...]}); false, with a warning, when malformed.
+// Builds a scene from its JSON description ({"objects": [...]}); false, with a warning, when malformed. An
+// object {"template": "<path>", ...} places that template, the entry's other keys laid over its tree.
 bool buildSceneFromJson(const nlohmann::json& description, Scene& scene, Engine& engine);
 
 // The progress of a scene load or unload.

@@ -76,8 +76,8 @@ void Collider::onDisable() { unregister(); }
 void Collider::onDestroy() { unregister(); }
 
 void Collider::unregister() {
-    // Never in a world (a bare instance, a template's kind probed, has no object to ask for its engine).
-    if (!id_.valid()) {
+    // A collider never attached to an object (a probe of a template's kinds) has no engine to leave.
+    if (Object::id().isNull()) {
         WorldSystems::release(this);
         return;
     }

@@ -13,7 +13,8 @@ namespace l10n {
 inline constexpr std::string_view ARG_PLACEHOLDER = "__9888272__";
 
 // Key-to-text tables, one per language code ("EN", "ZH", "ZA", ...), and the language in use.
-// A key without an entry is reported to the caller as "none": the game decides what it shows.
+// A key the current table lacks reads from the English table; a key neither holds is reported to the caller
+// as "none": the game decides what it shows.
 class Localization {
 public:
     using Table = std::map<std::string, std::string, std::less<>>;
@@ -49,6 +50,7 @@ public:
 
 private:
     const Table* currentTable() const;
+    const std::string* find(std::string_view key) const;
 
     std::map<std::string, Table, std::less<>> tables_;
     std::string current_;

@@ -79,6 +79,7 @@ bool isServerOnlyCode(std::int16_t code);
 
 class GameServer;
 class LootLedger;
+struct Beating;
 
 // One extension request as a handler sees it; valid only during the handler call (copy what must outlive it).
 struct Request {
@@ -180,6 +181,9 @@ class GameServer {
   void offThread(std::function<std::function<void()>()> work);
   // Called on the server thread when a session ends (closed or logged out), with its id.
   void onSessionEnd(std::function<void(std::int32_t userId)> f);
+  // Called on the server thread for each relayed death of a player whom others in the room fought lately
+  // (after the loot of it is placed).
+  void onPlayerBeaten(std::function<void(const Beating&)> f);
 
   // Called from handlers (server thread).
   bool sendTo(std::string_view userName, const gs::Object& message, std::string_view sender = {});

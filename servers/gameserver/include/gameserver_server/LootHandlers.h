@@ -28,6 +28,8 @@ struct Beating {
   std::string equipmentNames;
   std::string equipmentRecord;
   std::vector<std::string> fighters;  // who fought it lately and are still in the room
+  // The one of them who beat it: the killer its client named, or the only fighter; empty when unknown.
+  std::string killer;
 };
 
 // An NPC's death its controller announced and the server relayed.

@@ -17,14 +17,25 @@ class GameServer;
 using SeedKind = std::function<bool(GameServer& server, const std::vector<std::string>& fields)>;
 using SeedKinds = std::map<std::string, SeedKind, std::less<>>;
 
+// A field that is a whole decimal number within [low, high].
+bool amountOf(const std::string& text, long long low, long long high, long long& amount);
+
 // "catalog|NAME|CURRENCY|PRICE", "money|USER|CURRENCY|AMOUNT", "questFee|QUEST|$|PRICE" and
 // "item|USER|ITEM|COUNT" (the item waits as a queued pickup the player's client applies when it enters the
 // world).
 void addCoreSeedKinds(SeedKinds& kinds);
 
+// "quest|LEVEL|NAME|LOCATION|BOYS|GIRLS|MEN|WOMEN|ZOMBIES|STORY": an official quest of the generic givers,
+// approved; "questDoc|SCENE|TRACK|ID|DOCUMENT": one more quest document at the end of a giver's chain.
+void addQuestSeedKinds(SeedKinds& kinds);
 // "spawnArea|AREA|TEMPLATE*FACTOR,...|MAX|SECONDS": the NPCs the spawn data of that area lists (the
 // armed NPC and the fighters a journey meets), at most MAX at once, a new one every SECONDS.
 void addItemSeedKinds(SeedKinds& kinds);
+
+// "recipe|ITEM|CATEGORY|MATERIALS|LEVEL|TIER|CLASS|NODOWNSCALE", "forumCategory|NAME",
+// "dynamicOffer|STOREID|ITEM|CURRENCY|PRICE|RECORD" and "level|USER|LEVEL".
+void addEconomySeedKinds(SeedKinds& kinds);
+
 // "settings|ENTRY|VALUE" (entries 0-4 of the settings reply) and "settingsField|FIELD|VALUE" (a field of its
 // settings text).
 void addSettingsSeedKinds(SeedKinds& kinds);

@@ -1,0 +1,119 @@
+// The shipped places of quests: the clubhouse's givers and its talking crowd, the cellar's enemies under
+// its "Crux" root, and the episode launcher whose every episode scene leads back.
+
+#include "SceneFixture.h"
+
+#include "actors/NetworkedAI.h"
+#include "actors/NetworkAttackComponent.h"
+#include "actors/SpawnManager.h"
+#include "actors/ZELMMOItem.h"
+#include "cutscenes/EpisodeClick.h"
+#include "quests/Talker.h"
+#include "quests/scene/QuestForInventoryTutorial.h"
+#include "quests/scene/QuestGiver.h"
+#include "world/Portal.h"
+
+#include <engine/Scene.h>
+
+namespace {
+
+class QuestPlaces : public scenetest::SceneTest {
+protected:
+    // As the client does when it enters the game.
+    QuestPlaces() { game::registerActorTypes(); }
+};
+
+TEST_F(QuestPlaces, TheClubhousePlacesItsGiversAndACrowdThatTalks) {
+    enter("Clubhouse");
+    struct Giver {
+        const char* object;
+        const char* firstQuest;
+    };
+    const Giver givers[] = {{"ErrandGiver", "Errand"}, {"LockerKeeper", "Locker Rent"}, {"BagLessonGiver", "Bag Lesson"}};
+    for (const Giver& g : givers) {
+        SCOPED_TRACE(g.object);
+        // The scene's set-up numbers its interactive objects.
+        engine::GameObject* o = eng.find(std::string(g.object) + "_" + std::to_string(&g - givers + 1));
+        ASSERT_NE(o, nullptr);
+        auto* giver = o->getComponent<game::QuestGiver>();
+        ASSERT_TRUE(giver && !giver->quests.empty() && giver->quests[0]);
+        EXPECT_EQ(giver->quests[0]->gameObject().name(), g.firstQuest);
+        EXPECT_TRUE(o->getComponent<engine::Collider>()) << "the player meets it by walking up";
+    }
+    EXPECT_NE(dynamic_cast<game::QuestForInventoryTutorial*>(
+                  eng.find("BagLessonGiver_3")->getComponent<game::QuestGiver>()->quests[0].get()), nullptr);
+
+    game::SpawnManager* crowd = game::SpawnManager::ofScene("Clubhouse");
+    ASSERT_NE(crowd, nullptr) << "found as the scene's name followed by SpawnManager";
+    ASSERT_TRUE(crowd->spawned);
+    ASSERT_EQ(crowd->spawned->size(), 3u);
+    for (const auto& ref : *crowd->spawned) {
+        game::AttackComponent* member = ref.get();
+        ASSERT_NE(member, nullptr);
+        EXPECT_EQ(member->gameObject().name(), "Loiterer");
+        auto* talker = member->getComponent<game::Talker>();
+        ASSERT_NE(talker, nullptr);
+        EXPECT_TRUE(talker->begun());
+        EXPECT_EQ(member->getComponent<game::NetworkedAI>(), nullptr) << "the clubhouse crowd is friendly";
+    }
+    ASSERT_TRUE(crowd->waypoints);
+    EXPECT_EQ(crowd->waypoints->size(), 2u);
+}
+
+TEST_F(QuestPlaces, TheCellarsCrowdAreAiEnemiesAndItsCruxTakesTheOthersOnes) {
+    enter("Cellar");
+    ASSERT_NE(eng.find("Crux"), nullptr);
+    game::SpawnManager* crowd = game::SpawnManager::ofScene("Cellar");
+    ASSERT_NE(crowd, nullptr);
+    ASSERT_TRUE(crowd->spawned);
+    ASSERT_EQ(crowd->spawned->size(), 2u);
+    for (const auto& ref : *crowd->spawned) {
+        auto* member = dynamic_cast<game::EnemyAttackComponent*>(ref.get());
+        ASSERT_NE(member, nullptr);
+        EXPECT_TRUE(member->isEnemyWithPlayer);
+        EXPECT_NE(member->networkedAI.get(), nullptr) << "a hostile member is an AI enemy the server tracks";
+    }
+    // An enemy another client drives is made under the root, once by its id.
+    game::NetworkedAI* other = game::NetworkedAI::findOrCreate("ai-7", "Zombie");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->transform().parent(), &eng.find("Crux")->transform());
+    EXPECT_EQ(game::NetworkedAI::findOrCreate("ai-7", "Zombie"), other);
+}
+
+TEST_F(QuestPlaces, EveryEpisodeTheLauncherNamesLoadsAndLeadsBackToTheClubhouse) {
+    enter("EpisodeSelect");
+    engine::GameObject* launcher = eng.find("Episodes");
+    ASSERT_NE(launcher, nullptr);
+    ASSERT_NE(launcher->getComponent<game::EpisodeClick>(), nullptr);
+    std::vector<std::pair<std::string, std::string>> episodes;
+    for (int n = 1; n <= 11; ++n) {
+        episodes.emplace_back("openEpisode" + std::to_string(n), "Episode" + std::to_string(n) + "_1");
+        episodes.emplace_back("openQYV" + std::to_string(n), "QYV" + std::to_string(n) + "_1");
+    }
+    for (const auto& [message, scene] : episodes) {
+        SCOPED_TRACE(scene);
+        enter("EpisodeSelect", 1);
+        // The launcher's button sends its message to the launcher.
+        EXPECT_NE(eng.find("EpisodeMenu/Camera/Anchor/Panel/" + message.substr(4) + "/Background"), nullptr);
+        eng.find("Episodes")->sendMessage(message);
+        for (int i = 0; i < 3; ++i) eng.step();
+        ASSERT_NE(eng.scenes().activeScene(), nullptr);
+        EXPECT_EQ(eng.scenes().activeScene()->name(), scene);
+        engine::GameObject* back = eng.findWithTag("Portal");
+        ASSERT_NE(back, nullptr);
+        auto* portal = back->getComponent<game::Portal>();
+        ASSERT_NE(portal, nullptr);
+        EXPECT_EQ(portal->levelToGoTo, "Clubhouse");
+        EXPECT_TRUE(back->getComponent<engine::Collider>()) << "walked into";
+    }
+    // The clubhouse has the door the episodes come back through.
+    enter("Clubhouse");
+    bool doorBack = false;
+    for (engine::GameObject* o : eng.findAllWithTag("Portal")) {
+        auto* p = o->getComponent<game::Portal>();
+        doorBack = doorBack || (p && p->levelToGoTo == "EpisodeSelect" && p->portalId == 7);
+    }
+    EXPECT_TRUE(doorBack);
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+// What the stand-in server settles when one player beats another: the fight recorded for the statistics,
+// a duel's bets, a tournament's match and prize, a bounty's reward; the inbox alert queued once per waiting
+// inbox, the level the server keeps.
+
+#include "Loopback.h"
+
+#include "gameserver_server/AccountHandlers.h"
+#include "gameserver_server/FeatureHandlers.h"
+#include "gswire/Codec.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+using namespace loopback;
+using gs::Object;
+namespace records = servers::game::records;
+
+namespace {
+
+class Settlement : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto config = serverConfig();
+    config.log = [this](std::string_view line) {
+      std::lock_guard lock(mutex);
+      lines.emplace_back(line);
+    };
+    server = std::make_unique<servers::game::GameServer>(config);
+    auto& store = server->store();
+    for (const char* name : {"alice", "bob", "carl", "dora"}) {
+      records::addAccount(store, name);
+      records::setMoney(store, name, "$", 100);
+      records::setMoney(store, name, "VIPs", 1000);
+    }
+    records::giveItem(store, "alice", "alice,sn1,Bat", "Bat", 1);
+    ASSERT_TRUE(server->start());
+    for (const char* name : {"alice", "bob", "carl", "dora"}) {
+      auto& p = *peers.emplace_back(std::make_unique<Peer>(*server));
+      ASSERT_TRUE(p.connectAndLogin(name));
+      ASSERT_TRUE(p.join("Town"));
+      world.push_back(&p);
+      byName[name] = &p;
+    }
+    for (auto& p : peers) p->world = &world;
+  }
+  Peer& peer(const std::string& name) { return *byName.at(name); }
+  // `winner` hits `loser`, whose client then tells of its death by the winner's hand.
+  void beat(const std::string& winner, const std::string& loser) {
+    const std::size_t before = server->received(6).size();
+    peer(winner).toRoom(Object().putShort("a", 54).putBool("g", true).putShort("t", 4).putText("to", loser));
+    ASSERT_TRUE(peer(winner).pumpUntil([&] { return !server->received(54).empty(); }));
+    peer(loser).toRoom(Object().putShort("a", 6).putBool("g", true).putShort("t", 1).putText("playerName", loser).putText("by", winner));
+    ASSERT_TRUE(peer(loser).pumpUntil([&] { return server->received(6).size() > before; }));
+    ASSERT_TRUE(logged("fight won by " + winner + " over " + loser));
+  }
+  bool logged(const std::string& text) {
+    return peers.front()->pumpUntil([&] {
+      std::lock_guard lock(mutex);
+      return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    });
+  }
+  std::int64_t money(const std::string& user, const char* currency) { return records::money(server->store(), user, currency); }
+  std::vector<std::int32_t> queuedTypes(const std::string& user) {
+    std::vector<std::int32_t> types;
+    for (const std::string& key : server->store().keys("actionMessage." + user)) {
+      auto decoded = gs::decodePayload(*server->store().get("actionMessage." + user, key));
+      types.push_back(decoded.object->getInt("type").value_or(0));
+    }
+    return types;
+  }
+  std::vector<std::string> texts(const Object& answer, const char* key) {
+    const auto* list = answer.getTextArray(key);
+    return list ? *list : std::vector<std::string>{};
+  }
+
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  std::unique_ptr<servers::game::GameServer> server;
+  std::vector<std::unique_ptr<Peer>> peers;
+  std::vector<Peer*> world;
+  std::map<std::string, Peer*> byName;
+};
+
+TEST_F(Settlement, ADuelPaysTheWinnerAndTheBettorsOnHimAndIsRecorded) {
+  Peer& alice = peer("alice");
+  Peer& bob = peer("bob");
+  alice.client.sendExtensionRequest("z", Object().putShort("a", 109).putText("toId", "bob"));
+  ASSERT_TRUE(bob.pumpUntil([&] { return !server->received(109).empty(); }));
+  ASSERT_EQ(bob.ask(Object().putShort("a", 110).putText("fromId", "alice")).getBool("good"), true);
+  const std::string id = texts(alice.ask(Object().putShort("a", 115)), "0").at(0);
+  // carl bets 300 on alice, dora 500 on bob.
+  peer("carl").client.sendExtensionRequest("z", Object().putShort("a", 453).putText("id", id).putText("bettingOn", "alice").putInt("amount", 300));
+  peer("dora").client.sendExtensionRequest("z", Object().putShort("a", 453).putText("id", id).putText("bettingOn", "bob").putInt("amount", 500));
+  ASSERT_TRUE(alice.pumpUntil([&] {
+    const Object bets = alice.ask(Object().putShort("a", 454).putText("id", id));
+    return bets.getInt("bettings1") == 300 && bets.getInt("bettings2") == 500;
+  }));
+
+  beat("alice", "bob");
+  ASSERT_TRUE(logged("duel " + id + " won by alice"));
+  // carl: his 300 back and nine tenths of dora's 500; alice the rest; dora's stake is gone.
+  EXPECT_EQ(money("carl", "VIPs"), 1000 + 450);
+  EXPECT_EQ(money("alice", "VIPs"), 1000 + 50);
+  EXPECT_EQ(money("dora", "VIPs"), 1000 - 500);
+  EXPECT_EQ(money("bob", "VIPs"), 1000);
+  const auto carlQueue = peer("carl").queued();
+  EXPECT_NE(std::find(carlQueue.begin(), carlQueue.end(), "VIP Token|750|{\"saveItemList0count\":750}"), carlQueue.end());
+  // The duel is over; the fight counts as a duel in the statistics and the profile.
+  EXPECT_FALSE(alice.ask(Object().putShort("a", 115)).contains("0"));
+  const Object ranks = alice.ask(Object().putShort("a", 73).putText("type", "killcount_").putText("typePrefix", "duel_"));
+  EXPECT_EQ(texts(ranks, "itemIds"), std::vector<std::string>{"alice"});
+  const Object profile = alice.ask(Object().putShort("a", 108).putText("playerName", "alice"));
+  const auto* counts = profile.getLongArray("killDieCounts");
+  ASSERT_NE(counts, nullptr);
+  EXPECT_EQ((*counts)[9], 1);   // duels won
+  EXPECT_EQ((*counts)[11], 1);  // first in duels
+  EXPECT_EQ((*counts)[0], 0);
+  const Object loser = alice.ask(Object().putShort("a", 108).putText("playerName", "bob"));
+  const auto* lost = loser.getLongArray("killDieCounts");
+  ASSERT_NE(lost, nullptr);
+  EXPECT_EQ((*lost)[10], 1);
+  EXPECT_EQ((*lost)[11], 0);
+}
+
+TEST_F(Settlement, ATournamentNeedsTheLevelTheServerKeepsAndEndsWithAPaidWinner) {
+  Peer& alice = peer("alice");
+  Peer& bob = peer("bob");
+  Peer& carl = peer("carl");
+  auto create = Object().putShort("a", 141).putInt("maxParticipants", 3).putInt("entryFee", 30).putText("currency", "Lunch Money")
+                    .putBool("isPrivate", false).putInt("minLvl", 2).putInt("maxLvl", 9).putBool("isNoSpec", false);
+  EXPECT_EQ(alice.ask(create).getBool("status"), false);  // level 1
+  // A level-up costs a name tag and writes the level the tournament reads.
+  records::giveItem(server->store(), "alice", "", "Name Tag", 1);
+  const Object up = alice.ask(Object().putShort("a", 77));
+  ASSERT_EQ(up.getBool("status"), true);
+  EXPECT_EQ(up.getInt("level"), 2);
+  EXPECT_EQ(alice.ask(Object().putShort("a", 108).putText("playerName", "alice")).getInt("level"), 2);
+  ASSERT_EQ(alice.ask(create).getBool("status"), true);
+  EXPECT_EQ(bob.ask(Object().putShort("a", 143).putText("tournament", "alice")).getBool("status"), false);
+  records::setLevel(server->store(), "bob", 3);
+  records::setLevel(server->store(), "carl", 2);
+  ASSERT_EQ(bob.ask(Object().putShort("a", 143).putText("tournament", "alice")).getBool("status"), true);
+  ASSERT_EQ(carl.ask(Object().putShort("a", 143).putText("tournament", "alice")).getBool("status"), true);
+  EXPECT_EQ(money("carl", "$"), 70);
+
+  // alice and bob fight first; bob wins and meets carl; carl wins it all.
+  beat("bob", "alice");
+  EXPECT_EQ(alice.ask(Object().putShort("a", 149)).getInt("status"), -1);
+  EXPECT_EQ(bob.ask(Object().putShort("a", 149)).getInt("status"), 1);
+  EXPECT_EQ(carl.ask(Object().putShort("a", 149)).getInt("status"), 2);
+  beat("carl", "bob");
+  ASSERT_TRUE(logged("tournament alice won by carl, paid 90 $"));
+  EXPECT_EQ(money("carl", "$"), 160);
+  EXPECT_EQ(money("bob", "$"), 70);
+  const auto queue = carl.queued();
+  EXPECT_NE(std::find_if(queue.begin(), queue.end(), [](const std::string& b) { return b.starts_with("MoneyItem|90|"); }), queue.end());
+  EXPECT_FALSE(carl.ask(Object().putShort("a", 151).putText("tournament", "alice")).contains("list"));
+  EXPECT_TRUE(texts(carl.ask(Object().putShort("a", 142).putBool("started", true)), "list").empty());
+  const Object wins = carl.ask(Object().putShort("a", 73).putText("type", "killcount_").putText("typePrefix", "trnmt_"));
+  EXPECT_EQ(texts(wins, "itemIds"), (std::vector<std::string>{"bob", "carl"}));
+}
+
+TEST_F(Settlement, ABountyPaysItsHunterAndLeavesTheListAndEachRemovalIsQueued) {
+  Peer& alice = peer("alice");
+  auto place = [&](const std::string& target) {
+    return alice.ask(Object().putShort("a", 101).putText("target", target).putText("reason", "rude")
+                         .putText("itemId", "alice,sn1,Bat").putInt("count", 1)).getInt("status");
+  };
+  ASSERT_EQ(place("bob"), 1);
+  EXPECT_EQ(records::itemCount(server->store(), "alice", "alice,sn1,Bat"), 0);
+  auto queue = alice.queued();
+  EXPECT_NE(std::find(queue.begin(), queue.end(), "remove|alice,sn1,Bat|1"), queue.end());
+
+  // The placer beating the target claims nothing; carl does.
+  beat("alice", "bob");
+  EXPECT_EQ(texts(alice.ask(Object().putShort("a", 73).putText("type", "bounty_")), "itemIds").size(), 1u);
+  beat("carl", "bob");
+  ASSERT_TRUE(logged("bounty on bob claimed by carl"));
+  EXPECT_EQ(records::itemCount(server->store(), "carl", "alice,sn1,Bat"), 1);
+  queue = peer("carl").queued();
+  EXPECT_NE(std::find_if(queue.begin(), queue.end(), [](const std::string& b) { return b.starts_with("Bat|1|"); }), queue.end());
+  EXPECT_TRUE(texts(alice.ask(Object().putShort("a", 73).putText("type", "bounty_")), "itemIds").empty());
+  EXPECT_EQ(*alice.ask(Object().putShort("a", 102).putText("target", "bob")).getText("status"), "bountyGone");
+  const Object hunts = alice.ask(Object().putShort("a", 73).putText("type", "killcount_").putText("typePrefix", "bounty_"));
+  EXPECT_EQ(texts(hunts, "itemIds"), std::vector<std::string>{"carl"});
+}
+
+TEST_F(Settlement, EachLetterOrRequestQueuesOneInboxAlertTheInboxTakesAndAnAcceptedFriendIsQueuedToTheAsker) {
+  Peer& alice = peer("alice");
+  Peer& bob = peer("bob");
+  alice.client.sendExtensionRequest("z", Object().putShort("a", 22).putText("toId", "bob").putText("subject", "hi").putText("msgBody", "hello"));
+  ASSERT_TRUE(bob.pumpUntil([&] { return queuedTypes("bob") == std::vector<std::int32_t>{3}; }));
+  for (std::int16_t code : {109, 134}) alice.client.sendExtensionRequest("z", Object().putShort("a", code).putText("toId", "bob").putText("to", "bob"));
+  EXPECT_EQ(alice.ask(Object().putShort("a", 23).putText("toId", "bob")).getBool("status"), true);
+  EXPECT_EQ(queuedTypes("bob"), std::vector<std::int32_t>{3});
+  EXPECT_EQ(bob.queued(), std::vector<std::string>{"inbox"});
+  const Object page = bob.ask(Object().putShort("a", 25).putInt("pageNumber", 0));
+  EXPECT_EQ(texts(page, "3").at(2), "hi");  // the oldest of the four
+  EXPECT_TRUE(queuedTypes("bob").empty());
+  // bob accepts; alice's client learns of her new friend from her queue.
+  EXPECT_EQ(bob.ask(Object().putShort("a", 24).putText("toId", "alice")).getBool("status"), true);
+  EXPECT_EQ(alice.queued(), std::vector<std::string>{"bob"});
+  // The next letter lights the phone again.
+  alice.client.sendExtensionRequest("z", Object().putShort("a", 22).putText("toId", "bob").putText("subject", "again").putText("msgBody", "hello"));
+  ASSERT_TRUE(bob.pumpUntil([&] { return queuedTypes("bob") == std::vector<std::int32_t>{3}; }));
+}
+
+TEST_F(Settlement, ANewAccountIsKnownToOtherPlayersLookUps) {
+  ASSERT_TRUE(servers::game::createAccount(*server, "ErinMay", ""));
+  const Object found = peer("alice").ask(Object().putShort("a", 100).putText("name", "erinmay"));
+  EXPECT_EQ(found.getBool("exist"), true);
+  EXPECT_EQ(*found.getText("actualName"), "ErinMay");
+  EXPECT_EQ(peer("alice").ask(Object().putShort("a", 23).putText("toId", "ErinMay")).getBool("status"), true);
+}
+
+}  // namespace
