@@ -34,20 +34,32 @@ AttackComponent* HurtReceiver::fighter() {
     return f && &f->gameObject() != &gameObject() ? f : nullptr;
 }
 
+// On the character controller that carries a fighter with a body collider of its own, the body hears every
+// trigger and every touch of a moving collider itself; the controller passes on only what the carried body
+// cannot touch: solid colliders that do not move.
+bool HurtReceiver::heardByTheBody(const engine::Collider& other) const {
+    AttackComponent* f = rootFighter.get();
+    engine::Collider* body = f ? f->getBodyCollider() : nullptr;
+    if (!body || &body->gameObject() != &f->gameObject() || !getComponent<engine::CharacterController>()) return false;
+    return other.isTrigger || other.attachedRigidbody() || dynamic_cast<const engine::CharacterController*>(&other);
+}
+
 void HurtReceiver::onTriggerEnter(engine::Collider& other) {
-    if (AttackComponent* f = fighter()) f->onTriggerEnter(other);
+    if (AttackComponent* f = fighter(); f && !heardByTheBody(other)) f->onTriggerEnter(other);
 }
 
 void HurtReceiver::onTriggerExit(engine::Collider& other) {
-    if (AttackComponent* f = fighter()) f->onTriggerExit(other);
+    if (AttackComponent* f = fighter(); f && !heardByTheBody(other)) f->onTriggerExit(other);
 }
 
 void HurtReceiver::onCollisionEnter(const engine::Collision& collision) {
-    if (AttackComponent* f = fighter()) f->onCollisionEnter(collision);
+    AttackComponent* f = fighter();
+    if (f && !(collision.collider && heardByTheBody(*collision.collider))) f->onCollisionEnter(collision);
 }
 
 void HurtReceiver::onCollisionExit(const engine::Collision& collision) {
-    if (AttackComponent* f = fighter()) f->onCollisionExit(collision);
+    AttackComponent* f = fighter();
+    if (f && !(collision.collider && heardByTheBody(*collision.collider))) f->onCollisionExit(collision);
 }
 
 void AnimEventReceiver::awake() {

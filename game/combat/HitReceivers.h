@@ -21,7 +21,8 @@ class AttackComponent;
 class Weapon;
 
 // A collider part of a character: its contacts count as contacts with the character's fighter. On the
-// local player it sits on the character controller, whose object alone receives the mover's contacts.
+// local player it sits on the character controller, whose object alone receives the mover's contacts with
+// what stands still.
 class HurtReceiver : public ZELObject {
 public:
     engine::Ref<AttackComponent> rootFighter;
@@ -35,6 +36,7 @@ public:
 
 private:
     AttackComponent* fighter();
+    bool heardByTheBody(const engine::Collider& other) const;
 };
 
 // Receives the named events of the character's animation clips.

@@ -16,6 +16,7 @@ struct Pending {
     Component* component;
     const ComponentType* type;
     const nlohmann::json* fields;
+    GameObject* root = nullptr; // what the fields' paths start from: the object of the template they came with
 };
 
 // Validates the shape of a tree before anything is made; false with a reason.
@@ -64,6 +65,7 @@ GameObject* Engine::build(const nlohmann::json& tree, Transform* parent, std::st
     }
     std::vector<GameObject*> made;
     Ref<GameObject> root(buildTree(tree, parent, what, made));
+    if (!root) return nullptr;
     GameObject::activateBuilt({root.get()});
     return root.get();
 }
@@ -82,7 +84,9 @@ std::vector<GameObject*> Engine::buildAll(const nlohmann::json& trees, std::stri
     std::vector<GameObject*> made;
     std::vector<Ref<GameObject>> roots;
     std::vector<GameObject*> built;
-    for (auto& t : trees) built.push_back(buildTree(t, nullptr, what, made));
+    // A tree whose template is missing leaves out only its own object.
+    for (auto& t : trees)
+        if (GameObject* go = buildTree(t, nullptr, what, made)) built.push_back(go);
     for (GameObject* go : built) roots.emplace_back(go);
     // Every object exists before the first awake, so awake may find the others.
     GameObject::activateBuilt(built);
@@ -121,8 +125,11 @@ GameObject* Engine::buildTree(const nlohmann::json& tree, Transform* parent, std
                 if (auto own = t.find(key); own != t.end())
                     for (const auto& entry : *own) merged[key].push_back(entry);
             expanding.push_back(path);
+            const size_t first = pending.size();
             GameObject* go = make(merged, p);
             expanding.pop_back();
+            for (size_t i = first; i < pending.size(); ++i)
+                if (!pending[i].root) pending[i].root = go;
             return go;
         }
         auto object = std::make_unique<GameObject>(*this, t.value("name", std::string("GameObject")));
@@ -159,9 +166,10 @@ GameObject* Engine::buildTree(const nlohmann::json& tree, Transform* parent, std
     };
     GameObject* root = make(tree, parent);
     // Fields after the whole tree exists, so references inside it resolve.
-    FieldContext ctx{this, root};
-    for (auto& p : pending)
+    for (auto& p : pending) {
+        FieldContext ctx{this, p.root ? p.root : root};
         if (p.fields) p.type->fields.read(p.component, *p.fields, ctx, what);
+    }
     return root;
 }
 

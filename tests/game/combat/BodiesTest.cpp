@@ -148,11 +148,13 @@ TEST_F(BodiesTest, EveryShippedFighterHasTheSkeletonTheItemsLookUpAndLimbsOnItsS
             EXPECT_TRUE(limb->isTrigger);
         }
     }
-    // The local player's body is its controller, whose contacts reach the fighter through the receiver.
+    // The local player's body is the capsule on its model; the controller that carries it passes on, through
+    // the receiver, its touches of what stands still.
     auto* receiver = player.transform().parent()->gameObject().getComponent<game::HurtReceiver>();
     ASSERT_NE(receiver, nullptr);
     EXPECT_EQ(receiver->getOwner(), &player);
-    EXPECT_NE(dynamic_cast<engine::CharacterController*>(player.getBodyCollider()), nullptr);
+    ASSERT_NE(player.getBodyCollider(), nullptr);
+    EXPECT_EQ(&player.getBodyCollider()->gameObject(), &player.gameObject());
     // Other players and NPCs carry their name labels.
     EXPECT_NE(other.getComponentInChildren<game::PlayerNameLabel>(true), nullptr);
     EXPECT_NE(thug.getComponentInChildren<game::PlayerNameLabel>(true), nullptr);
@@ -269,6 +271,7 @@ TEST_F(BodiesTest, WalkingIntoLootACrateOrADroppedItemPicksItUp) {
     engine::GameObject* apple = game::ZELUtil::instantiate("Apple");
     ASSERT_NE(apple, nullptr);
     auto* item = apple->getComponent<game::VorlikItem>();
+    item->sn = "DemoWalker,3,Apple";  // bought: the server's serial
     ASSERT_TRUE(item->pickUp(player));
     ASSERT_TRUE(player.holdsItem(*item));
     item->drop(true, false);
