@@ -271,14 +271,16 @@ void ItemSerializer::addString(std::string_view key, std::string_view text) { ad
 void ItemSerializer::addFloat(std::string_view key, double value) { addNew(key, value); }
 void ItemSerializer::addLong(std::string_view key, std::int64_t value) { addNew(key, value); }
 
-void ItemSerializer::setInt(std::string_view key, std::int32_t value) {
+void ItemSerializer::setInt(std::string_view key, std::int32_t value) { set(key, value); }
+
+void ItemSerializer::set(std::string_view key, Value value) {
     if (!table_) table_.emplace();
     // Replacing moves the key to the end, as a removal and a new entry would.
     if (auto it = table_->find(key); it != table_->end()) {
         std::erase(order_, &it->first);
         table_->erase(it);
     }
-    order_.push_back(&table_->emplace(std::string(key), value).first->first);
+    order_.push_back(&table_->emplace(std::string(key), std::move(value)).first->first);
 }
 
 template <class T>
@@ -421,8 +423,12 @@ void ItemSerializer::copyState(VorlikItem& source, VorlikItem& copy) {
 }
 
 bool ItemSerializer::applyRecord(VorlikItem& item, std::string_view json) {
+    ItemSerializer given;
+    if (!given.fromJson(json)) return false;
     ItemSerializer record;
-    if (!record.fromJson(json)) return false;
+    record.reset();
+    item.saveToItemList(0, record);
+    for (const std::string& key : given.keys()) record.set(key, given.table().find(key)->second);
     item.loadToItemList(0, record);
     return true;
 }
