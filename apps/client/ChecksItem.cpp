@@ -2,22 +2,39 @@
 //   worn:<Item>                  the player wears or holds an item of that name, on the body part its class names
 //   defence<op><value>           the share of a hit the worn armour takes, in per cent (0 to 100)
 //   itemLevel:<Item><op><value>  the level of the first carried item of that name
+//   damage:<Item><op><value>     the damage of the first carried weapon of that name
+//   rounds:<Clip><op><value>     the rounds left in the first carried ammunition clip of that name (0 once none is)
+//   flying                       the local player's jet pack is thrusting
+//   serialKept:<Item>            the first carried item of that name has the serial "noteSerial" noted for it
 // Actions:
 //   use <Item>                   the bag's "Use" on the first carried item of that name
+//   tapStoreItem <Item>          taps the open store's row of that item, by its label or its item's own name
+//                                (rows share their object's name)
+//   tapBagItem <Item>            taps the bag's cell showing that item, or the folder cell holding it
+//   noteSerial <Item>            notes the serial of the first carried item of that name
 #include "DemoPlay.h"
 
 #include "engine/Engine.h"
 
 #ifdef MARROWBY_WITH_GAME
 #include "core/ZELUtil.h"
+#include "inventory/InventoryItemData.h"
+#include "inventory/InventoryUI_New.h"
 #include "items/ItemClasses.h"
+#include "items/JetPack.h"
 #include "player/PlayerAttackComponent.h"
+#include "ui/ZELText.h"
+
+#include <ui/SimInput.h>
+#include <ui/Toolkit.h>
+#include <ui/ToolkitControls.h>
 
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <optional>
 #endif
 
@@ -33,12 +50,25 @@ game::VorlikItem* carriedItem(game::PlayerAttackComponent& player, const std::st
     return nullptr;
 }
 
+bool shows(const game::VorlikItem* item, const std::string& name) {
+    return item && (item->name() == name || item->getDisplayName() == name);
+}
+
+// The label under a row's object by that name.
+const ui::UILabel* labelUnder(engine::GameObject& row, std::string_view name) {
+    for (ui::UILabel* label : row.getComponentsInChildren<ui::UILabel>(true))
+        if (label->gameObject().name() == name) return label;
+    return nullptr;
+}
+
 } // namespace
 #endif
 
 void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& actions) {
     (void)engine;
 #ifdef MARROWBY_WITH_GAME
+    // Serials noted by "noteSerial", by item name.
+    auto noted = std::make_shared<std::map<std::string, std::string, std::less<>>>();
     conditions["worn"] = [](const std::string& name) {
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
         if (!p) return false;
@@ -65,6 +95,62 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
         game::VorlikItem* item = c && p ? carriedItem(*p, c->name) : nullptr;
         return item && c->holds(item->getLevel());
+    };
+    conditions["damage"] = [](const std::string& text) {
+        const auto c = comparison(text);
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        auto* weapon = c && p ? dynamic_cast<game::Weapon*>(carriedItem(*p, c->name)) : nullptr;
+        return weapon && c->holds(weapon->getDamage());
+    };
+    conditions["rounds"] = [](const std::string& text) {
+        const auto c = comparison(text);
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        if (!c || !p) return false;
+        auto* clip = dynamic_cast<game::AmmoClip*>(carriedItem(*p, c->name));
+        return c->holds(clip ? clip->getCount() : 0);
+    };
+    conditions["flying"] = [](const std::string&) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        const game::JetPack* pack = p ? p->jetPack.get() : nullptr;
+        return pack && pack->isFlying;
+    };
+    conditions["serialKept"] = [noted](const std::string& name) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        game::VorlikItem* item = p ? carriedItem(*p, name) : nullptr;
+        const auto it = noted->find(name);
+        return item && it != noted->end() && item->sn && *item->sn == it->second;
+    };
+    actions["noteSerial"] = [noted](const std::string& name) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        game::VorlikItem* item = p ? carriedItem(*p, name) : nullptr;
+        if (!item || !item->sn || item->sn->empty()) return false;
+        (*noted)[name] = *item->sn;
+        return true;
+    };
+    actions["tapStoreItem"] = [&engine](const std::string& name) {
+        ui::SimInput input(engine);
+        for (ui::UIButtonMessage* button : engine.findObjectsOfType<ui::UIButtonMessage>()) {
+            engine::GameObject& row = button->gameObject();
+            if (row.name() != "StoreItem") continue;
+            // The label drops a trailing number ("Slot Upgrade 3"); the row's item keeps it.
+            const ui::UILabel* label = labelUnder(row, "ItemNameLabel");
+            const engine::GameObject* item = button->target.get();
+            if ((label && label->text() == name) || (item && item->name() == name)) return input.click(row);
+        }
+        return false;
+    };
+    actions["tapBagItem"] = [&engine](const std::string& name) {
+        game::InventoryItem* folder = nullptr;
+        for (game::InventoryItem* cell : engine.findObjectsOfType<game::InventoryItem>()) {
+            const game::InventoryItemData* data = cell->itemData.get();
+            if (!data) continue;
+            if (data->type == game::InventoryItemType::NormalItem && shows(data->item.get(), name))
+                return ui::SimInput(engine).click(cell->gameObject());
+            if (data->type == game::InventoryItemType::Folder && !folder)
+                for (const auto& ref : data->folderItems)
+                    if (shows(ref.get(), name)) folder = cell;
+        }
+        return folder && ui::SimInput(engine).click(folder->gameObject());
     };
     actions["use"] = [](const std::string& name) {
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);

@@ -1,6 +1,7 @@
 #include "economy/StoreUIItemSet.h"
 
 #include "core/ZELUtil.h"
+#include "items/ItemSerializer.h"
 #include "items/VorlikItem.h"
 
 #include <engine/Engine.h>
@@ -18,7 +19,9 @@ const std::vector<engine::Ref<VorlikItem>>& StoreUIItemSet::getItems() {
         holder_ = &h;
     }
     for (const std::string& name : itemNameList) {
-        std::shared_ptr<const engine::Template> tmpl = ZELUtil::loadResource(name);
+        // "Slot Upgrade 3" is sold by its own name and made from the template before the number.
+        std::string used;
+        std::shared_ptr<const engine::Template> tmpl = findItemTemplate(name, "store item", nullptr, &used);
         if (!tmpl) {
             engine::Log::warning("store item set " + gameObject().name() + ": no template " + name);
             continue;
@@ -27,7 +30,7 @@ const std::vector<engine::Ref<VorlikItem>>& StoreUIItemSet::getItems() {
         VorlikItem* item = made ? made->getComponent<VorlikItem>() : nullptr;
         if (made) made->setName(name);
         if (item) {
-            item->resourceName = name;
+            item->resourceName = used;
             item->resetToNew();
         }
         itemList.emplace_back(item);

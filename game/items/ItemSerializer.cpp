@@ -274,14 +274,16 @@ void ItemSerializer::addString(std::string_view key, std::string_view text) { ad
 void ItemSerializer::addFloat(std::string_view key, double value) { addNew(key, value); }
 void ItemSerializer::addLong(std::string_view key, std::int64_t value) { addNew(key, value); }
 
-void ItemSerializer::setInt(std::string_view key, std::int32_t value) {
+void ItemSerializer::setInt(std::string_view key, std::int32_t value) { set(key, value); }
+
+void ItemSerializer::set(std::string_view key, Value value) {
     if (!table_) table_.emplace();
     // Replacing moves the key to the end, as a removal and a new entry would.
     if (auto it = table_->find(key); it != table_->end()) {
         std::erase(order_, &it->first);
         table_->erase(it);
     }
-    order_.push_back(&table_->emplace(std::string(key), value).first->first);
+    order_.push_back(&table_->emplace(std::string(key), std::move(value)).first->first);
 }
 
 template <class T>
@@ -424,9 +426,19 @@ void ItemSerializer::copyState(VorlikItem& source, VorlikItem& copy) {
 }
 
 bool ItemSerializer::applyRecord(VorlikItem& item, std::string_view json) {
-    ItemSerializer record;
-    if (!record.fromJson(json)) return false;
-    item.loadToItemList(0, record);
+    ItemSerializer given;
+    if (!given.fromJson(json)) return false;
+    // The given record may hold only part of the item's state (a server knows its serial and count): the
+    // rest is the item's own, not zero. The serial's hash is derived, so a stale one is never carried over.
+    ItemSerializer own;
+    own.reset();
+    item.saveToItemList(0, own);
+    const std::string derivedHash = itemKey(0, "hc");
+    for (const std::string& key : own.keys()) {
+        if (given.contains(key) || key == derivedHash) continue;
+        given.set(key, own.table().find(key)->second);
+    }
+    item.loadToItemList(0, given);
     return true;
 }
 

@@ -21,7 +21,7 @@ protected:
             "stores/TestSet",
             {{"name", "TestSet"},
              {"components",
-              {{{"type", "StoreUIItemSet"}, {"fields", {{"retro", true}, {"itemNameList", {"Vest", "NoSuchItem", "Bat", "Apple"}}}}}}}});
+              {{{"type", "StoreUIItemSet"}, {"fields", {{"retro", true}, {"itemNameList", {"Vest", "NoSuchItem", "Bat", "Apple", "Bat 2"}}}}}}}});
         player();
     }
     StoreLoader& loader(const std::string& name, int type = 0) {
@@ -47,7 +47,8 @@ TEST_F(Loader, LoadersNamingOneSetShareItsItemsLoadedOnceInOrder) {
     StoreLoader& b = loader("B", 1);
     a.openStore();
     ASSERT_NE(screen(), nullptr);
-    EXPECT_EQ(listed(*screen()), (Names{"Bat"}));  // weapons first
+    // Weapons first; "Bat 2" is made from the template before its number and shows with a preview.
+    EXPECT_EQ(listed(*screen()), (Names{"Bat", "Bat 2"}));
     std::vector<VorlikItem*> first;
     for (const auto& ref : screen()->itemList) first.push_back(ref.get());
     closeScreen();
@@ -57,9 +58,11 @@ TEST_F(Loader, LoadersNamingOneSetShareItsItemsLoadedOnceInOrder) {
     std::vector<VorlikItem*> second;
     for (const auto& ref : screen()->itemList) second.push_back(ref.get());
     EXPECT_EQ(first, second);
-    ASSERT_EQ(first.size(), 3u);  // the name without a template is skipped
+    ASSERT_EQ(first.size(), 4u);  // the name without a template is skipped
     EXPECT_EQ(first[0]->name(), "Vest");
     EXPECT_EQ(first[1]->name(), "Bat");
+    EXPECT_EQ(first[3]->name(), "Bat 2");
+    EXPECT_EQ(first[3]->resourceName, "Bat");
     EXPECT_EQ(a.itemSet.get(), b.itemSet.get());
     EXPECT_EQ(eng.findObjectsOfType<StoreUIItemSet>().size(), 2u);  // the shared set and the open screen's
     EXPECT_TRUE(warned("no template NoSuchItem"));
