@@ -201,7 +201,10 @@ engine::Routine AttackComponent::energyRegeneration() {
         co_await engine::seconds(1.0);
         AttackComponent* c = self.get();
         if (!c || c->isDestroyed) co_return;
-        if (c->getEnergy() < c->getMaxEnergy() && c->isLocalPlayerOrTarget()) c->updateEnergy(c->getEnergy() + 5.0f);
+        // A diver holds its breath: no energy comes back under water, or the dive's drain could never drown it.
+        const auto* diver = dynamic_cast<const PlayerAttackComponent*>(c);
+        if (c->getEnergy() < c->getMaxEnergy() && c->isLocalPlayerOrTarget() && !(diver && diver->isUnderwater()))
+            c->updateEnergy(c->getEnergy() + 5.0f);
     }
 }
 

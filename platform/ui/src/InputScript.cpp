@@ -421,6 +421,7 @@ void InputScriptPlayer::update() {
     }
     if (fingerDown_) {
         engine::Input::touchUp(SCRIPT_FINGER_ID);
+        EventSystem::current().pointerUp(engine(), fingerAt_, SCRIPT_FINGER_ID);
         emit("lift finger");
         fingerDown_ = false;
         // The lift must be seen for a frame; a press in the same frame would read as the same touch moving.
@@ -483,6 +484,11 @@ void InputScriptPlayer::update() {
             return;
         }
         fingerDown_ = true;
+        if (const std::optional<Vec2> from = fingerPoint(input, c.target)) {
+            fingerAt_ = *from + c.vector;
+            EventSystem::current().pointerDown(engine(), *from, SCRIPT_FINGER_ID);
+            EventSystem::current().pointerMove(engine(), fingerAt_, SCRIPT_FINGER_ID);
+        }
         resumeAt_ = now + c.seconds;
         return;
     }

@@ -94,6 +94,20 @@ TEST_F(SwimTest, UnderWaterEnergyGoesFirstThenLifeUntilThePlayerDrowns) {
     EXPECT_FALSE(bubbles->activeSelf());
 }
 
+// Energy comes back at 5 a second on land and at the surface, faster than the dive drains it: a diver gets
+// none back, or no one could ever drown.
+TEST_F(SwimTest, ADiverGetsNoEnergyBackUntilItSurfaces) {
+    player->setMaxEnergy(100);
+    player->setEnergy(50);
+    player->isSwimming = true;
+    player->setUnderwater(true);
+    eng.runFor(3.5);
+    EXPECT_FLOAT_EQ(player->getEnergy(), 46);  // one at the dive, one each second
+    player->setUnderwater(false);
+    eng.runFor(2.0);
+    EXPECT_GT(player->getEnergy(), 46);
+}
+
 TEST_F(SwimTest, SurfacingStopsTheDrainAndANewDiveStartsFromEnergy) {
     player->setMaxEnergy(50);
     player->setEnergy(8);

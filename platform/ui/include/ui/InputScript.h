@@ -13,7 +13,7 @@
 //   hold <axis> <value> <seconds>   hold a named axis ("Horizontal", "Vertical") at a value, then release it
 //   finger <object|x,y> <dx> <dy> <seconds>   a finger lands on the object's screen centre (or the pixel
 //                             point), slides by (dx, dy) pixels over a few frames, stays, and lifts after the
-//                             seconds
+//                             seconds; the screen under it is pressed while it rests (a held button)
 //   await <object> [seconds]  wait until the object is shown (default 30 s); the script fails when it is not
 //   expect <condition> [seconds]    wait until a condition holds (default 30 s), else fail: "scene:<name>"
 //                             (the active scene) or one the program names (InputScriptPlayer::conditions),
@@ -123,6 +123,7 @@ private:
     double giveUpAt_ = 0;
     std::string heldAxis_;
     bool fingerDown_ = false;
+    Vec2 fingerAt_{};  // where the finger rests, for the screen's press and release
     bool failed_ = false;
     const InputCommand* current_ = nullptr;
     std::string failure_;
