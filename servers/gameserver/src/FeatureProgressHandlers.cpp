@@ -37,13 +37,12 @@ std::string nurseChain() {
                                       {"startStories", {page("Nurse Rounds", "Thanks for dropping by.==>Sit with me a while?")}},
                                       {"isForceWalkAfter", true}, {"isEnableNextGiver", true}}) + "\n" +
          questLine("story/t1b_0002", {{"questName", "Bag Basics"},
-                                      // The lessons come first: an open quest window would hide the HUD
-                                      // buttons they point at. The map lesson waits for the last page to close.
+                                      // Lessons only: a quest window would hide the HUD buttons they point
+                                      // at. The map lesson waits until the bag and the quest's ranking close.
                                       {"startStories", {tutorialStep("StartInventoryButtonTutorial"),
                                                         tutorialStep("forcePlayerToEquipWeapon"),
                                                         tutorialStep("StartInventoryButtonTutorial2"),
-                                                        tutorialStep("startMapsTut"),
-                                                        page("Bag Basics", "That is what you carry. Keep it close.", false)}},
+                                                        tutorialStep("startMapsTut")}},
                                       {"isEnableNextGiver", true}}) + "\n" +
          questLine("story/t1b_0003", {{"questName", "Ward Trouble"},
                                       {"startStories", {page("Ward Trouble", "A thug is scaring my patients.==>Chase him off and bring back what he stole?")}},
