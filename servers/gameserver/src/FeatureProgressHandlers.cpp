@@ -568,6 +568,7 @@ void registerProgressHandlers(GameServer& server) {
     store.erase(scoped("questServed", r.userName), *quest);
     store.erase(scoped("startedQuest", r.userName), shortId);
     putText(store, scoped("questDone", r.userName), *quest, "1");
+    server.log("quest " + escapeForLog(*quest) + " completed by " + escapeForLog(r.userName));
 
     std::vector<std::pair<std::string, std::int64_t>> rows;
     bool mine = false;
