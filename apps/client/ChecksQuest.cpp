@@ -17,6 +17,10 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 
+#include <ui/ToolkitControls.h>
+
+#include <algorithm>
+
 #include <charconv>
 #endif
 
@@ -35,8 +39,20 @@ int whole(const std::string& text, int fallback) {
 #endif
 
 void addQuestChecks(engine::Engine& engine, Conditions& conditions, Actions& actions) {
-    (void)actions;
 #ifdef MARROWBY_WITH_GAME
+    // "pick <popup> <item>": choose an item of an open screen's popup list, as its open list would; false
+    // when the popup is not shown or has no such item.
+    actions["pick"] = [&engine](const std::string& arg) {
+        const std::size_t blank = arg.find(' ');
+        if (blank == std::string::npos) return false;
+        engine::GameObject* o = engine.find(arg.substr(0, blank));
+        auto* popup = o && o->activeInHierarchy() ? o->getComponent<ui::UIPopupList>() : nullptr;
+        const std::string item = arg.substr(blank + 1);
+        if (!popup || !popup->interactable || std::find(popup->items.begin(), popup->items.end(), item) == popup->items.end())
+            return false;
+        popup->setValue(item);
+        return true;
+    };
     // "questActive" or "questActive:<name>": the player is in a server quest (of that name).
     conditions["questActive"] = [](const std::string& name) {
         if (!game::NetworkCore::isQuestActive()) return false;
@@ -80,6 +96,7 @@ void addQuestChecks(engine::Engine& engine, Conditions& conditions, Actions& act
 #else
     (void)engine;
     (void)conditions;
+    (void)actions;
 #endif
 }
 

@@ -840,6 +840,14 @@ void addQuestSeedKinds(SeedKinds& kinds) {
     feature::putText(store, "questDoc", key, chain + (chain.empty() ? "" : "\n") + f[2] + "|" + doc);
     return true;
   };
+  // A player's count of own quests that passed review: at five the player reviews others' quests.
+  kinds["approvals"] = [](GameServer& server, const std::vector<std::string>& f) {
+    char* end = nullptr;
+    const long n = f.size() == 2 && !f[0].empty() ? std::strtol(f[1].c_str(), &end, 10) : -1;
+    if (n < 0 || n > 100000 || f[1].empty() || *end != '\0') return false;
+    records::setQuestsPassedApproval(server.store(), f[0], static_cast<std::int32_t>(n));
+    return true;
+  };
 }
 
 }  // namespace servers::game
