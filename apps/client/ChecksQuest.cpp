@@ -8,6 +8,7 @@
 #include "actors/NetworkedAI.h"
 #include "actors/SpawnManager.h"
 #include "core/ZELUtil.h"
+#include "items/SpecialItems.h"
 #include "player/PlayerAttackComponent.h"
 #include "net/NetworkCore.h"
 #include "quests/NewQuest.h"
@@ -40,6 +41,13 @@ int whole(const std::string& text, int fallback) {
 
 void addQuestChecks(engine::Engine& engine, Conditions& conditions, Actions& actions) {
 #ifdef MARROWBY_WITH_GAME
+    // "writeQuest": the carried quest maker's own use, which hands it to the quest maker screen (no screen of
+    // the shipped client offers that use: the bag refuses it).
+    actions["writeQuest"] = [](const std::string&) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        game::QuestMaker* maker = p ? p->getItemOfType<game::QuestMaker>() : nullptr;
+        return maker && maker->useItem(p);
+    };
     // "pick <popup> <item>": choose an item of an open screen's popup list, as its open list would; false
     // when the popup is not shown or has no such item.
     actions["pick"] = [&engine](const std::string& arg) {

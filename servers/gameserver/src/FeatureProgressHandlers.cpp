@@ -601,7 +601,7 @@ void registerProgressHandlers(GameServer& server) {
     gs::Object o;
     return o.putBool("good", name && !name->empty() && !getText(store, "questName", lower(*name)));
   }, false);
-  answer(server, 17, [&store](const Request& r) {
+  answer(server, 17, [&store, &server](const Request& r) {
     gs::Object o;
     o.putBool("ignored", false);
     auto quest = questFromSubmit(r);
@@ -614,6 +614,8 @@ void registerProgressHandlers(GameServer& server) {
     putText(store, "questSeq", "next", std::to_string(id + 1));
     putText(store, "questName", lower(quest->name), r.userName);
     putQuest(store, id, *quest);
+    server.log("quest " + std::to_string(id) + " \"" + escapeForLog(quest->name) + "\" of " + escapeForLog(r.userName) +
+               " awaits review");
     return o.putBool("good", true);
   }, true);
   // Lists of one level from the asked-for number on: player-made, then official ones under the "2" keys.
@@ -637,7 +639,7 @@ void registerProgressHandlers(GameServer& server) {
     const std::int32_t level = r.params.getInt("level").value_or(0);
     return questArrays(store, "", [&](std::int32_t, const QuestRecord& q) { return !q.approved && q.level == level; });
   }, false);
-  answer(server, 20, [&store](const Request& r) {
+  answer(server, 20, [&store, &server](const Request& r) {
     if (!isReviewer(store, r.userName)) return status(false, "notAdmin");
     const std::int32_t id = r.params.getInt("id").value_or(-1);
     auto quest = getQuest(store, id);
@@ -645,6 +647,7 @@ void registerProgressHandlers(GameServer& server) {
     quest->approved = true;
     putQuest(store, id, *quest);
     records::setQuestsPassedApproval(store, quest->writer, records::questsPassedApproval(store, quest->writer) + 1);
+    server.log("quest " + std::to_string(id) + " of " + escapeForLog(quest->writer) + " approved by " + escapeForLog(r.userName));
     return status(true);
   }, true);
   answer(server, 21, [&store](const Request& r) {
