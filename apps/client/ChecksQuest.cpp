@@ -13,6 +13,8 @@
 #include "net/NetworkCore.h"
 #include "quests/NewQuest.h"
 #include "quests/Quest.h"
+#include "quests/scene/QuestObject.h"
+#include "combat/AttackComponent.h"
 #include "quests/Tutorial.h"
 
 #include "engine/GameObject.h"
@@ -77,6 +79,15 @@ void addQuestChecks(engine::Engine& engine, Conditions& conditions, Actions& act
     conditions["tutorialShows"] = [](const std::string& key) {
         const game::Tutorial* t = game::Tutorial::current.get();
         return t && t->wired && t->settings.message == key;
+    };
+    // "questFoes:<n>": at least n enemies of a quest under way stand alive here, each to be beaten.
+    conditions["questFoes"] = [&engine](const std::string& count) {
+        int alive = 0;
+        for (game::QuestObject* q : engine.findObjectsOfType<game::QuestObject>()) {
+            const auto* fighter = q->completeByDeath ? q->getComponent<game::AttackComponent>() : nullptr;
+            alive += fighter && !fighter->isDead;
+        }
+        return alive >= whole(count, 1);
     };
     // "crowd:<n>": at least n members of the scene's crowd stand about.
     conditions["crowd"] = [&engine](const std::string& count) {
