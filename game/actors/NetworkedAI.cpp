@@ -59,10 +59,15 @@ void NetworkedAI::setController(std::string_view name) {
     EnemyAttackComponent* fighter = puppet.get();
     if (!fighter) return;
     PlayerAttackComponent* player = ZELUtil::getPlayer(true);
-    if (player && player->nickName == controllerName)
+    if (player && player->nickName == controllerName) {
         fighter->startBehaviorTree();
-    else
+        // An AI enemy always seeks: its driver runs the attack tree on the target it was made with, as a
+        // fighter that takes a target does. Without one to seek the trees only wander.
+        if (AttackComponent* target = fighter->getTarget(); target && !target->isDead && fighter->attackBehavior)
+            fighter->changeBehavior(fighter->attackBehavior, "targetToSearchFor", &target->gameObject());
+    } else {
         fighter->stopBehaviorTree();
+    }
 }
 
 void NetworkedAI::applyStats(const glm::vec3& position, float health, float maxHealth, const glm::vec3&, int, int, int,

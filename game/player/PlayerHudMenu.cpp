@@ -66,6 +66,23 @@ void makeMapScreen(bool markFake) {
     if (MapCam* cam = panel->getComponentInChildren<MapCam>(true)) cam->isFakeMap = true;
 }
 
+// The additive map scene's objects arrive within a few frames of the load; its map is taken once there.
+constexpr int MAP_SCENE_FRAMES = 10;
+
+void takeLoadedMap(int framesLeft) {
+    ZELUtil* util = ZELUtil::getInstance();
+    if (!util) return;
+    util->invokeLater([framesLeft] {
+        QuestInitializer* setup = QuestInitializer::instance.get();
+        if (!setup) return;
+        engine::Engine& e = engine::Engine::current();
+        if (engine::GameObject* root = e.find("/map"))
+            if (Map* map = root->getComponent<Map>()) setup->map = map;
+        if (setup->map) makeMapScreen(!startsWithOutdoorScene(activeSceneName()));
+        else if (framesLeft > 1) takeLoadedMap(framesLeft - 1);
+    });
+}
+
 } // namespace
 
 void PlayerAttackComponent::showMap() {
@@ -80,15 +97,7 @@ void PlayerAttackComponent::showMap() {
     e.scenes().loadScene(Map::MAP_SCENE, engine::LoadSceneMode::Additive);
     ZELUtil* util = ZELUtil::getInstance();
     if (!util) return;
-    // The additive scene arrives at the end of this frame; its map is taken on the next one.
-    util->invokeLater([] {
-        QuestInitializer* setup = QuestInitializer::instance.get();
-        engine::Engine& e = engine::Engine::current();
-        if (engine::GameObject* root = e.find("/map"))
-            if (Map* map = root->getComponent<Map>(); map && setup) setup->map = map;
-        if (!setup || !setup->map) return;
-        makeMapScreen(!startsWithOutdoorScene(activeSceneName()));
-    });
+    takeLoadedMap(MAP_SCENE_FRAMES);
 }
 
 void PlayerAttackComponent::showMessageLog() {

@@ -241,7 +241,13 @@ void NewQuest::showNextStory() {
         entry->show(*this);
         return;
     }
-    if (engine::GameObject* window = engine().find(QuestWindow::OBJECT_NAME)) engine().destroy(window);
+    // Closed as a screen, so that the HUD and the screen below come back; a window that takes no input is
+    // only removed.
+    if (engine::GameObject* window = engine().find(QuestWindow::OBJECT_NAME)) {
+        QuestWindow* w = window->getComponent<QuestWindow>();
+        if (w && w->isInputable()) w->close();
+        else engine().destroy(window);
+    }
     storyIndex = 0;
     if (state == State::OFFERED) acceptQuest();
     else if (state == State::DURING) startQuestFight();

@@ -23,7 +23,7 @@ const std::vector<CatalogEntry>& shippedCatalog() {
     {"Tier Up Certificate", "$", 400}, {"Melee Damage Mod", "$", 45}, {"Stunner Rage", "$", 40},
     {"Bubble Gum", "$", 6}, {"My Settings", "$", 10}, {"Reset Level", "$", 10},
     // The gear store.
-    {"NOOB Sword", "$", 30}, {"Nunchucks", "$", 60}, {"Paintball Gun", "$", 120}, {"Paintball Clip", "$", 10},
+    {"NOOB Sword", "$", 30}, {"NOOB Helmet", "$", 20}, {"Nunchucks", "$", 60}, {"Paintball Gun", "$", 120}, {"Paintball Clip", "$", 10},
     {"PotatoLauncher", "$", 150}, {"PotatoShell", "$", 3}, {"HomingPotato", "$", 8}, {"ThrowingStar", "$", 4},
     {"Dodgeball", "$", 6}, {"CageBall", "$", 20}, {"StinkBomb", "$", 10}, {"FragGrenade", "$", 15},
     {"GasStick", "$", 10}, {"JamBomb", "$", 20}, {"Slot Smash Bomb", "$", 25}, {"Bike Helmet", "$", 70},

@@ -37,8 +37,10 @@ std::string nurseChain() {
                                       {"startStories", {page("Nurse Rounds", "Thanks for dropping by.==>Sit with me a while?")}},
                                       {"isForceWalkAfter", true}, {"isEnableNextGiver", true}}) + "\n" +
          questLine("story/t1b_0002", {{"questName", "Bag Basics"},
-                                      {"startStories", {page("Bag Basics", "Let me show you what you carry."),
-                                                        tutorialStep("StartInventoryButtonTutorial"),
+                                      // Lessons only: a quest window would hide the HUD buttons they point
+                                      // at. The map lesson waits until the bag and the quest's ranking close.
+                                      {"startStories", {tutorialStep("StartInventoryButtonTutorial"),
+                                                        tutorialStep("forcePlayerToEquipWeapon"),
                                                         tutorialStep("StartInventoryButtonTutorial2"),
                                                         tutorialStep("startMapsTut")}},
                                       {"isEnableNextGiver", true}}) + "\n" +
@@ -573,6 +575,7 @@ void registerProgressHandlers(GameServer& server) {
     store.erase(scoped("questServed", r.userName), *quest);
     store.erase(scoped("startedQuest", r.userName), shortId);
     putText(store, scoped("questDone", r.userName), *quest, "1");
+    server.log("quest " + escapeForLog(*quest) + " completed by " + escapeForLog(r.userName));
 
     std::vector<std::pair<std::string, std::int64_t>> rows;
     bool mine = false;
@@ -605,7 +608,7 @@ void registerProgressHandlers(GameServer& server) {
     gs::Object o;
     return o.putBool("good", name && !name->empty() && !getText(store, "questName", lower(*name)));
   }, false);
-  answer(server, 17, [&store](const Request& r) {
+  answer(server, 17, [&store, &server](const Request& r) {
     gs::Object o;
     o.putBool("ignored", false);
     auto quest = questFromSubmit(r);
@@ -618,6 +621,8 @@ void registerProgressHandlers(GameServer& server) {
     putText(store, "questSeq", "next", std::to_string(id + 1));
     putText(store, "questName", lower(quest->name), r.userName);
     putQuest(store, id, *quest);
+    server.log("quest " + std::to_string(id) + " \"" + escapeForLog(quest->name) + "\" of " + escapeForLog(r.userName) +
+               " awaits review");
     return o.putBool("good", true);
   }, true);
   // Lists of one level from the asked-for number on: player-made, then official ones under the "2" keys.
@@ -641,7 +646,7 @@ void registerProgressHandlers(GameServer& server) {
     const std::int32_t level = r.params.getInt("level").value_or(0);
     return questArrays(store, "", [&](std::int32_t, const QuestRecord& q) { return !q.approved && q.level == level; });
   }, false);
-  answer(server, 20, [&store](const Request& r) {
+  answer(server, 20, [&store, &server](const Request& r) {
     if (!isReviewer(store, r.userName)) return status(false, "notAdmin");
     const std::int32_t id = r.params.getInt("id").value_or(-1);
     auto quest = getQuest(store, id);
@@ -649,6 +654,7 @@ void registerProgressHandlers(GameServer& server) {
     quest->approved = true;
     putQuest(store, id, *quest);
     records::setQuestsPassedApproval(store, quest->writer, records::questsPassedApproval(store, quest->writer) + 1);
+    server.log("quest " + std::to_string(id) + " of " + escapeForLog(quest->writer) + " approved by " + escapeForLog(r.userName));
     return status(true);
   }, true);
   answer(server, 21, [&store](const Request& r) {
@@ -867,6 +873,14 @@ void addQuestSeedKinds(SeedKinds& kinds) {
     const std::string key = f[0] + "|" + f[1];
     const std::string chain = feature::getText(store, "questDoc", key).value_or("");
     feature::putText(store, "questDoc", key, chain + (chain.empty() ? "" : "\n") + f[2] + "|" + doc);
+    return true;
+  };
+  // A player's count of own quests that passed review: at five the player reviews others' quests.
+  kinds["approvals"] = [](GameServer& server, const std::vector<std::string>& f) {
+    char* end = nullptr;
+    const long n = f.size() == 2 && !f[0].empty() ? std::strtol(f[1].c_str(), &end, 10) : -1;
+    if (n < 0 || n > 100000 || f[1].empty() || *end != '\0') return false;
+    records::setQuestsPassedApproval(server.store(), f[0], static_cast<std::int32_t>(n));
     return true;
   };
 }

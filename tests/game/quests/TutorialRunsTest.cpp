@@ -9,6 +9,7 @@
 #include "quests/NewQuest.h"
 #include "quests/Tutorial.h"
 #include "quests/ZELTutorialManager.h"
+#include "ui/MessageUI.h"
 #include "services/PlatformServices.h"
 
 #include <engine/GameObject.h>
@@ -293,6 +294,35 @@ TEST_F(TutorialRuns, SecondRunLevelBranchAndASkippedUpgrade) {
         me->itemList.clear();
         frames(2);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A message a step shows while its overlay is up opens a message box: no part of the overlay may carry the
+// box's name, or the box's look-up finds the overlay's part and nothing is shown.
+TEST_F(TutorialRuns, AStepsMessageOpensABoxWhileTheOverlayIsUp) {
+    hud();
+    give("Energy Drink");
+    ZELTutorialManager::StartInventoryButtonTutorial2(*entry);
+    frames(10);
+    ASSERT_TRUE(input.tap({5, 5}));   // health
+    frames(10);
+    ASSERT_TRUE(input.tap({5, 5}));   // energy
+    frames(10);
+    ASSERT_TRUE(input.click("InventoryButton"));
+    frames(10);
+    ASSERT_EQ(message(), "uitut_015");   // no food: the drink
+    ASSERT_TRUE(input.click("InventoryUI_New/Panel/MainPanel/Scroll/Viewport/Content/" + pointedAt() + "/Holder/InventoryItem"));
+    seconds(0.2);
+    ASSERT_EQ(message(), "uitut_016");
+    ASSERT_TRUE(input.click("InventoryUIUseButton"));
+    frames(2);
+    auto* box = game::ZELUtil::findOrCreate<game::MessageUI>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->gameObject().activeInHierarchy());
+    EXPECT_NE(ui::dumpUi(eng).find("uitut_017"), std::string::npos) << ui::dumpUi(eng);
 }
 
 } // namespace

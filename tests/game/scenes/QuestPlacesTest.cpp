@@ -1,5 +1,5 @@
 // The shipped places of quests: the clubhouse's givers and its talking crowd, the cellar's enemies under
-// its "Crux" root, and the episode launcher whose every episode scene leads back.
+// its "Crux" root and their hunt when driven here, and the episode launcher whose every episode scene leads back.
 
 #include "SceneFixture.h"
 
@@ -114,6 +114,43 @@ TEST_F(QuestPlaces, EveryEpisodeTheLauncherNamesLoadsAndLeadsBackToTheClubhouse)
         doorBack = doorBack || (p && p->levelToGoTo == "EpisodeSelect" && p->portalId == 7);
     }
     EXPECT_TRUE(doorBack);
+}
+
+} // namespace
+
+namespace {
+
+// The cellar's AI enemies, once the server names this client their driver, hunt the player they were made
+// with: each runs its attack tree on the player and walks up to it.
+TEST_F(QuestPlaces, TheCellarsAiEnemiesDrivenHereWalkUpToThePlayer) {
+    enter("Cellar");
+    game::QuestInitializer::invincibleCountDownOver = true;
+    game::SpawnManager* crowd = game::SpawnManager::ofScene("Cellar");
+    ASSERT_NE(crowd, nullptr);
+    ASSERT_TRUE(crowd->spawned);
+    std::vector<game::EnemyAttackComponent*> members;
+    for (const auto& ref : *crowd->spawned)
+        if (auto* m = dynamic_cast<game::EnemyAttackComponent*>(ref.get())) members.push_back(m);
+    ASSERT_EQ(members.size(), 2u);
+    // The player steps into the cellar, between the two spawn spots.
+    const glm::vec3 at = playerPos();
+    player->movingTransform().setPosition({at.x, at.y, 6});
+    for (game::EnemyAttackComponent* m : members) {
+        ASSERT_NE(m->networkedAI.get(), nullptr);
+        EXPECT_EQ(m->getTarget(), player) << "an AI enemy is made with the local player as its target";
+        m->networkedAI->setController(player->nickName);
+        ASSERT_TRUE(m->hasBehaviorTree()) << "a driver runs its enemies' tree";
+    }
+    for (int i = 0; i < 60 * 10; ++i) eng.step(1.0 / 60);
+    for (game::EnemyAttackComponent* m : members) {
+        ASSERT_TRUE(m->getTree());
+        EXPECT_EQ(m->getTree()->asset(), m->attackBehavior) << "the driver hunts, not wanders";
+        const glm::vec3 p = m->transform().position(), q = playerPos();
+        EXPECT_LT(glm::distance(glm::vec2(p.x, p.z), glm::vec2(q.x, q.z)), 2.5f) << "it walked up to the player";
+    }
+    // Another client drives one now: its tree stops here.
+    members[0]->networkedAI->setController("someone else");
+    EXPECT_FALSE(members[0]->hasBehaviorTree());
 }
 
 } // namespace

@@ -26,7 +26,8 @@ bool amountOf(const std::string& text, long long low, long long high, long long&
 void addCoreSeedKinds(SeedKinds& kinds);
 
 // "quest|LEVEL|NAME|LOCATION|BOYS|GIRLS|MEN|WOMEN|ZOMBIES|STORY": an official quest of the generic givers,
-// approved; "questDoc|SCENE|TRACK|ID|DOCUMENT": one more quest document at the end of a giver's chain.
+// approved; "questDoc|SCENE|TRACK|ID|DOCUMENT": one more quest document at the end of a giver's chain;
+// "approvals|USER|COUNT": how many of the player's own quests passed review (five make a reviewer).
 void addQuestSeedKinds(SeedKinds& kinds);
 // "spawnArea|AREA|TEMPLATE*FACTOR,...|MAX|SECONDS": the NPCs the spawn data of that area lists (the
 // armed NPC and the fighters a journey meets), at most MAX at once, a new one every SECONDS.
