@@ -432,8 +432,10 @@ void registerFriends(GameServer& server, std::shared_ptr<State> st) {
           if (member != r.userName) st->deliver(server, member, 1, r.userName, subject, {}, body);
         }
       }
-    } else if (!to.empty()) {
+    } else if (!to.empty() && knownAccount(server, *st, to)) {
+      // Only to an account that exists: an inbox is kept for each name written to.
       st->deliver(server, to, 1, r.userName, subject, {}, body);
+      server.log("letter from " + r.userName + " to " + to);
     }
     r.reply(reply(22));
   });

@@ -204,6 +204,11 @@ TEST_F(Settlement, EachLetterOrRequestQueuesOneInboxAlertTheInboxTakesAndAnAccep
   // The next letter lights the phone again.
   alice.client.sendExtensionRequest("z", Object().putShort("a", 22).putText("toId", "bob").putText("subject", "again").putText("msgBody", "hello"));
   ASSERT_TRUE(bob.pumpUntil([&] { return queuedTypes("bob") == std::vector<std::int32_t>{3}; }));
+  ASSERT_TRUE(logged("letter from alice to bob"));
+  // A letter to a name no account has is kept nowhere, nor makes the name one that look-ups find.
+  alice.ask(Object().putShort("a", 22).putText("toId", "ghost").putText("subject", "boo").putText("msgBody", "hello"));
+  EXPECT_EQ(alice.ask(Object().putShort("a", 100).putText("name", "ghost")).getBool("exist"), false);
+  EXPECT_TRUE(queuedTypes("ghost").empty());
 }
 
 TEST_F(Settlement, ANewAccountIsKnownToOtherPlayersLookUps) {
