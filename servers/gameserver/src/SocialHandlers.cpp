@@ -85,6 +85,7 @@ struct Bet {
 struct Duel {
   std::string id, a, b, room;
   std::set<std::string> shownUp;
+  std::map<std::int32_t, std::string> fighterSessions;  // the sessions the fighters showed up in the rink with
   std::int32_t bets1 = 0, bets2 = 0;
   std::map<std::string, Bet> bets;  // by bettor
 };
@@ -765,7 +766,23 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
   server.onRequest(65, [](const Request&) {});
 }
 
+void settleDuel(GameServer& server, const Duel& d, const std::string& winner);
+
 void registerDuels(GameServer& server, std::shared_ptr<State> st) {
+  // A fighter whose session in the rink ends has left the duel: the other wins it, bets and all.
+  server.onSessionEnd([st, &server](std::int32_t session) {
+    for (auto it = st->duels.begin(); it != st->duels.end(); ++it) {
+      Duel& d = it->second;
+      auto fighter = d.fighterSessions.find(session);
+      if (fighter == d.fighterSessions.end()) continue;
+      const std::string left = fighter->second, winner = left == d.a ? d.b : d.a;
+      server.log("duel " + d.id + ": " + escapeForLog(left) + " left the rink");
+      settleDuel(server, d, winner);
+      records::addFight(server.store(), winner, left, "duel_", wallMillis());
+      st->duels.erase(it);
+      return;
+    }
+  });
   server.onRequest(109, [st, &server](const Request& r) {
     std::string to = text(r, "toId");
     if (!to.empty() && to != r.userName) st->deliver(server, to, 7, r.userName, "duel");
@@ -805,6 +822,7 @@ void registerDuels(GameServer& server, std::shared_ptr<State> st) {
     for (auto& [_, d] : st->duels) {
       if (d.a != r.userName && d.b != r.userName) continue;
       d.shownUp.insert(r.userName);
+      d.fighterSessions[r.userId] = r.userName;
       return r.reply(reply(112).putInt("res", d.shownUp.size() == 2 ? 1 : 0));
     }
     r.reply(reply(112).putInt("res", -1));

@@ -123,6 +123,33 @@ TEST_F(Settlement, ADuelPaysTheWinnerAndTheBettorsOnHimAndIsRecorded) {
   EXPECT_EQ((*lost)[11], 0);
 }
 
+// A fighter who leaves the rink (his session there ends) loses the duel: the other is paid as a winner is,
+// with the bettors on him, and the fight counts as a duel.
+TEST_F(Settlement, AFighterWhoLeavesTheRinkLosesTheDuel) {
+  Peer& alice = peer("alice");
+  Peer& bob = peer("bob");
+  alice.client.sendExtensionRequest("z", Object().putShort("a", 109).putText("toId", "bob"));
+  ASSERT_TRUE(bob.pumpUntil([&] { return !server->received(109).empty(); }));
+  ASSERT_EQ(bob.ask(Object().putShort("a", 110).putText("fromId", "alice")).getBool("good"), true);
+  const std::string id = texts(alice.ask(Object().putShort("a", 115)), "0").at(0);
+  peer("carl").client.sendExtensionRequest("z", Object().putShort("a", 453).putText("id", id).putText("bettingOn", "alice").putInt("amount", 200));
+  peer("dora").client.sendExtensionRequest("z", Object().putShort("a", 453).putText("id", id).putText("bettingOn", "bob").putInt("amount", 100));
+  ASSERT_TRUE(alice.pumpUntil([&] { return alice.ask(Object().putShort("a", 454).putText("id", id)).getInt("bettings2") == 100; }));
+  // Leaving before the rink is only travelling there.
+  EXPECT_EQ(alice.ask(Object().putShort("a", 112)).getInt("res"), 0);
+  EXPECT_EQ(bob.ask(Object().putShort("a", 112)).getInt("res"), 1);
+
+  bob.client.disconnect();
+  ASSERT_TRUE(logged("duel " + id + ": bob left the rink"));
+  ASSERT_TRUE(logged("duel " + id + " won by alice"));
+  EXPECT_EQ(money("carl", "VIPs"), 1000 + 90);
+  EXPECT_EQ(money("alice", "VIPs"), 1000 + 10);
+  EXPECT_EQ(money("dora", "VIPs"), 1000 - 100);
+  EXPECT_FALSE(alice.ask(Object().putShort("a", 115)).contains("0"));
+  const Object ranks = alice.ask(Object().putShort("a", 73).putText("type", "killcount_").putText("typePrefix", "duel_"));
+  EXPECT_EQ(texts(ranks, "itemIds"), std::vector<std::string>{"alice"});
+}
+
 TEST_F(Settlement, ATournamentNeedsTheLevelTheServerKeepsAndEndsWithAPaidWinner) {
   Peer& alice = peer("alice");
   Peer& bob = peer("bob");
