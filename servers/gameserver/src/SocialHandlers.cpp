@@ -35,6 +35,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::int32_t ADD_FRIEND = 1;    // queued action messages: a friend to add,
 constexpr std::int32_t INBOX_ALERT = 3;   // the HUD's phone blinks
 constexpr std::int32_t PICKUP_ITEM = 5;
+constexpr std::int32_t LOSE_PRIZE_FIGHT = 6, WIN_PRIZE_FIGHT = 7;  // a prize fight's result
 
 std::int64_t wallMillis() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -162,6 +163,7 @@ struct State {
   std::map<std::string, std::string> clanOf;
   std::map<std::string, Clock::time_point> lastBeatdown;  // victim -> when it last counted
   std::map<std::string, Duel> duels;
+  std::map<std::string, std::string> prizeFights;  // fighter -> opponent, both ways
   std::map<std::string, Tournament> tournaments;
   std::map<std::string, std::vector<Topic>> forum;
   std::map<std::string, Bounty> bounties;
@@ -347,6 +349,7 @@ std::string forumDate() {
 struct Profile {
   std::string bio, characterSettings;
   std::int32_t level = 0, tier = 0, life = 0, energy = 0, strength = 0, beatdowns = 0;
+  bool prizeFighter = false;
   std::optional<std::string> equipped;  // the worn items' names, "a,b,"
 };
 
@@ -374,6 +377,7 @@ Profile profileOf(const Store& store, const std::string& user) {
   p.energy = number("maxEnergy");
   p.strength = number("strength");
   p.beatdowns = number("beatDowns");
+  p.prizeFighter = number("isPrizeFighter") == 1;
   if (state.contains("savedItemList") && state.contains("savedEquippedList")) {
     const auto names = feature::split(textOf("savedItemList"), ',');
     std::string worn;
@@ -1022,6 +1026,13 @@ void settleBeating(GameServer& server, State& st, const Beating& b) {
     st.tournaments.erase(it);
     break;
   }
+  if (auto fight = st.prizeFights.find(winner); kind.empty() && fight != st.prizeFights.end() && fight->second == b.dead) {
+    kind = "prize_";
+    st.prizeFights.erase(winner);
+    st.prizeFights.erase(b.dead);
+    server.queueActionMessage(winner, WIN_PRIZE_FIGHT, b.dead);
+    server.queueActionMessage(b.dead, LOSE_PRIZE_FIGHT, "lost");
+  }
   if (auto bounty = st.bounties.find(b.dead); bounty != st.bounties.end() && bounty->second.placer != winner) {
     if (kind.empty()) kind = "bounty_";
     server.log("bounty on " + escapeForLog(b.dead) + " claimed by " + escapeForLog(winner));
@@ -1033,6 +1044,21 @@ void settleBeating(GameServer& server, State& st, const Beating& b) {
 }
 
 void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st) {
+  // A prize fight starts when a prize fighter hit by another tells of it: only between two players whose own
+  // saved states make them prize fighters and who fight no prize fight yet. Each is told to fight the other.
+  server.onRequest(61, [st, &server](const Request& r) {
+    const std::string op = text(r, "op");
+    if (op.empty() || op == r.userName || st->prizeFights.count(op) || st->prizeFights.count(r.userName)) return;
+    if (!profileOf(server.store(), op).prizeFighter || !profileOf(server.store(), r.userName).prizeFighter) {
+      server.log("prize fight of " + r.userName + " with " + op + " refused: no prize fighters");
+      return;
+    }
+    if (!server.sendServerPrivateMessage(op, r.userName, "/startPrizeFightMode")) return;
+    server.sendServerPrivateMessage(r.userName, op, "/startPrizeFightMode");
+    st->prizeFights[op] = r.userName;
+    st->prizeFights[r.userName] = op;
+    server.log("prize fight of " + r.userName + " and " + op);
+  });
   // The forum: the categories the server keeps; "News" and "FAQ" take topics, replies and junk marks only
   // from staff (the server's own admin level). Topics are named by title, "_" and creation date.
   server.onRequest(46, [st, &server](const Request& r) {

@@ -150,6 +150,29 @@ TEST_F(Settlement, AFighterWhoLeavesTheRinkLosesTheDuel) {
   EXPECT_EQ(texts(ranks, "itemIds"), std::vector<std::string>{"alice"});
 }
 
+// A prize fight: only between two players whose saved states make them prize fighters; its end counts as a
+// prize fight and queues the winner's and the loser's result.
+TEST_F(Settlement, APrizeFightIsOnlyBetweenPrizeFightersAndEndsWithBothResultsQueued) {
+  const std::string fighter = R"({"isPrizeFighter":1,"level":3})";
+  for (const char* name : {"alice", "bob"}) server->store().put("state", name, gs::Bytes(fighter.begin(), fighter.end()));
+  peer("carl").toRoom(Object().putShort("a", 61).putText("op", "alice"));
+  ASSERT_TRUE(logged("prize fight of carl with alice refused: no prize fighters"));
+  peer("alice").toRoom(Object().putShort("a", 61).putText("op", "bob"));
+  ASSERT_TRUE(logged("prize fight of alice and bob"));
+
+  beat("bob", "alice");
+  ASSERT_TRUE(logged("fight won by bob over alice (prize_)"));
+  EXPECT_EQ(queuedTypes("bob"), std::vector<std::int32_t>{7});
+  EXPECT_EQ(peer("bob").queued(), std::vector<std::string>{"alice"});
+  EXPECT_EQ(queuedTypes("alice"), std::vector<std::int32_t>{6});
+  const Object ranks = peer("carl").ask(Object().putShort("a", 73).putText("type", "killcount_").putText("typePrefix", "prize_"));
+  EXPECT_EQ(texts(ranks, "itemIds"), std::vector<std::string>{"bob"});
+  // Over: the next beating is an ordinary fight.
+  beat("bob", "alice");
+  ASSERT_TRUE(logged("fight won by bob over alice"));
+  EXPECT_EQ(queuedTypes("bob"), std::vector<std::int32_t>{7});
+}
+
 TEST_F(Settlement, ATournamentNeedsTheLevelTheServerKeepsAndEndsWithAPaidWinner) {
   Peer& alice = peer("alice");
   Peer& bob = peer("bob");
