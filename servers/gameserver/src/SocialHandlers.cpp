@@ -35,6 +35,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::int32_t ADD_FRIEND = 1;    // queued action messages: a friend to add,
 constexpr std::int32_t INBOX_ALERT = 3;   // the HUD's phone blinks
 constexpr std::int32_t PICKUP_ITEM = 5;
+constexpr std::int32_t LOSE_PRIZE_FIGHT = 6, WIN_PRIZE_FIGHT = 7;  // a prize fight's result
 
 std::int64_t wallMillis() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -86,6 +87,7 @@ struct Bet {
 struct Duel {
   std::string id, a, b, room;
   std::set<std::string> shownUp;
+  std::map<std::int32_t, std::string> fighterSessions;  // the sessions the fighters showed up in the rink with
   std::int32_t bets1 = 0, bets2 = 0;
   std::map<std::string, Bet> bets;  // by bettor
 };
@@ -161,6 +163,7 @@ struct State {
   std::map<std::string, std::string> clanOf;
   std::map<std::string, Clock::time_point> lastBeatdown;  // victim -> when it last counted
   std::map<std::string, Duel> duels;
+  std::map<std::string, std::string> prizeFights;  // fighter -> opponent, both ways
   std::map<std::string, Tournament> tournaments;
   std::map<std::string, std::vector<Topic>> forum;
   std::map<std::string, Bounty> bounties;
@@ -346,6 +349,7 @@ std::string forumDate() {
 struct Profile {
   std::string bio, characterSettings;
   std::int32_t level = 0, tier = 0, life = 0, energy = 0, strength = 0, beatdowns = 0;
+  bool prizeFighter = false;
   std::optional<std::string> equipped;  // the worn items' names, "a,b,"
 };
 
@@ -373,6 +377,7 @@ Profile profileOf(const Store& store, const std::string& user) {
   p.energy = number("maxEnergy");
   p.strength = number("strength");
   p.beatdowns = number("beatDowns");
+  p.prizeFighter = number("isPrizeFighter") == 1;
   if (state.contains("savedItemList") && state.contains("savedEquippedList")) {
     const auto names = feature::split(textOf("savedItemList"), ',');
     std::string worn;
@@ -442,8 +447,10 @@ void registerFriends(GameServer& server, std::shared_ptr<State> st) {
           if (member != r.userName) st->deliver(server, member, 1, r.userName, subject, {}, body);
         }
       }
-    } else if (!to.empty()) {
+    } else if (!to.empty() && knownAccount(server, *st, to)) {
+      // Only to an account that exists: an inbox is kept for each name written to.
       st->deliver(server, to, 1, r.userName, subject, {}, body);
+      server.log("letter from " + r.userName + " to " + to);
     }
     r.reply(reply(22));
   });
@@ -776,7 +783,23 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
   server.onRequest(65, [](const Request&) {});
 }
 
+void settleDuel(GameServer& server, const Duel& d, const std::string& winner);
+
 void registerDuels(GameServer& server, std::shared_ptr<State> st) {
+  // A fighter whose session in the rink ends has left the duel: the other wins it, bets and all.
+  server.onSessionEnd([st, &server](std::int32_t session) {
+    for (auto it = st->duels.begin(); it != st->duels.end(); ++it) {
+      Duel& d = it->second;
+      auto fighter = d.fighterSessions.find(session);
+      if (fighter == d.fighterSessions.end()) continue;
+      const std::string left = fighter->second, winner = left == d.a ? d.b : d.a;
+      server.log("duel " + d.id + ": " + escapeForLog(left) + " left the rink");
+      settleDuel(server, d, winner);
+      records::addFight(server.store(), winner, left, "duel_", wallMillis());
+      st->duels.erase(it);
+      return;
+    }
+  });
   server.onRequest(109, [st, &server](const Request& r) {
     std::string to = text(r, "toId");
     if (!to.empty() && to != r.userName) st->deliver(server, to, 7, r.userName, "duel");
@@ -816,6 +839,7 @@ void registerDuels(GameServer& server, std::shared_ptr<State> st) {
     for (auto& [_, d] : st->duels) {
       if (d.a != r.userName && d.b != r.userName) continue;
       d.shownUp.insert(r.userName);
+      d.fighterSessions[r.userId] = r.userName;
       return r.reply(reply(112).putInt("res", d.shownUp.size() == 2 ? 1 : 0));
     }
     r.reply(reply(112).putInt("res", -1));
@@ -1002,6 +1026,13 @@ void settleBeating(GameServer& server, State& st, const Beating& b) {
     st.tournaments.erase(it);
     break;
   }
+  if (auto fight = st.prizeFights.find(winner); kind.empty() && fight != st.prizeFights.end() && fight->second == b.dead) {
+    kind = "prize_";
+    st.prizeFights.erase(winner);
+    st.prizeFights.erase(b.dead);
+    server.queueActionMessage(winner, WIN_PRIZE_FIGHT, b.dead);
+    server.queueActionMessage(b.dead, LOSE_PRIZE_FIGHT, "lost");
+  }
   if (auto bounty = st.bounties.find(b.dead); bounty != st.bounties.end() && bounty->second.placer != winner) {
     if (kind.empty()) kind = "bounty_";
     server.log("bounty on " + escapeForLog(b.dead) + " claimed by " + escapeForLog(winner));
@@ -1013,6 +1044,21 @@ void settleBeating(GameServer& server, State& st, const Beating& b) {
 }
 
 void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st) {
+  // A prize fight starts when a prize fighter hit by another tells of it: only between two players whose own
+  // saved states make them prize fighters and who fight no prize fight yet. Each is told to fight the other.
+  server.onRequest(61, [st, &server](const Request& r) {
+    const std::string op = text(r, "op");
+    if (op.empty() || op == r.userName || st->prizeFights.count(op) || st->prizeFights.count(r.userName)) return;
+    if (!profileOf(server.store(), op).prizeFighter || !profileOf(server.store(), r.userName).prizeFighter) {
+      server.log("prize fight of " + r.userName + " with " + op + " refused: no prize fighters");
+      return;
+    }
+    if (!server.sendServerPrivateMessage(op, r.userName, "/startPrizeFightMode")) return;
+    server.sendServerPrivateMessage(r.userName, op, "/startPrizeFightMode");
+    st->prizeFights[op] = r.userName;
+    st->prizeFights[r.userName] = op;
+    server.log("prize fight of " + r.userName + " and " + op);
+  });
   // The forum: the categories the server keeps; "News" and "FAQ" take topics, replies and junk marks only
   // from staff (the server's own admin level). Topics are named by title, "_" and creation date.
   server.onRequest(46, [st, &server](const Request& r) {

@@ -123,6 +123,56 @@ TEST_F(Settlement, ADuelPaysTheWinnerAndTheBettorsOnHimAndIsRecorded) {
   EXPECT_EQ((*lost)[11], 0);
 }
 
+// A fighter who leaves the rink (his session there ends) loses the duel: the other is paid as a winner is,
+// with the bettors on him, and the fight counts as a duel.
+TEST_F(Settlement, AFighterWhoLeavesTheRinkLosesTheDuel) {
+  Peer& alice = peer("alice");
+  Peer& bob = peer("bob");
+  alice.client.sendExtensionRequest("z", Object().putShort("a", 109).putText("toId", "bob"));
+  ASSERT_TRUE(bob.pumpUntil([&] { return !server->received(109).empty(); }));
+  ASSERT_EQ(bob.ask(Object().putShort("a", 110).putText("fromId", "alice")).getBool("good"), true);
+  const std::string id = texts(alice.ask(Object().putShort("a", 115)), "0").at(0);
+  peer("carl").client.sendExtensionRequest("z", Object().putShort("a", 453).putText("id", id).putText("bettingOn", "alice").putInt("amount", 200));
+  peer("dora").client.sendExtensionRequest("z", Object().putShort("a", 453).putText("id", id).putText("bettingOn", "bob").putInt("amount", 100));
+  ASSERT_TRUE(alice.pumpUntil([&] { return alice.ask(Object().putShort("a", 454).putText("id", id)).getInt("bettings2") == 100; }));
+  // Leaving before the rink is only travelling there.
+  EXPECT_EQ(alice.ask(Object().putShort("a", 112)).getInt("res"), 0);
+  EXPECT_EQ(bob.ask(Object().putShort("a", 112)).getInt("res"), 1);
+
+  bob.client.disconnect();
+  ASSERT_TRUE(logged("duel " + id + ": bob left the rink"));
+  ASSERT_TRUE(logged("duel " + id + " won by alice"));
+  EXPECT_EQ(money("carl", "VIPs"), 1000 + 90);
+  EXPECT_EQ(money("alice", "VIPs"), 1000 + 10);
+  EXPECT_EQ(money("dora", "VIPs"), 1000 - 100);
+  EXPECT_FALSE(alice.ask(Object().putShort("a", 115)).contains("0"));
+  const Object ranks = alice.ask(Object().putShort("a", 73).putText("type", "killcount_").putText("typePrefix", "duel_"));
+  EXPECT_EQ(texts(ranks, "itemIds"), std::vector<std::string>{"alice"});
+}
+
+// A prize fight: only between two players whose saved states make them prize fighters; its end counts as a
+// prize fight and queues the winner's and the loser's result.
+TEST_F(Settlement, APrizeFightIsOnlyBetweenPrizeFightersAndEndsWithBothResultsQueued) {
+  const std::string fighter = R"({"isPrizeFighter":1,"level":3})";
+  for (const char* name : {"alice", "bob"}) server->store().put("state", name, gs::Bytes(fighter.begin(), fighter.end()));
+  peer("carl").toRoom(Object().putShort("a", 61).putText("op", "alice"));
+  ASSERT_TRUE(logged("prize fight of carl with alice refused: no prize fighters"));
+  peer("alice").toRoom(Object().putShort("a", 61).putText("op", "bob"));
+  ASSERT_TRUE(logged("prize fight of alice and bob"));
+
+  beat("bob", "alice");
+  ASSERT_TRUE(logged("fight won by bob over alice (prize_)"));
+  EXPECT_EQ(queuedTypes("bob"), std::vector<std::int32_t>{7});
+  EXPECT_EQ(peer("bob").queued(), std::vector<std::string>{"alice"});
+  EXPECT_EQ(queuedTypes("alice"), std::vector<std::int32_t>{6});
+  const Object ranks = peer("carl").ask(Object().putShort("a", 73).putText("type", "killcount_").putText("typePrefix", "prize_"));
+  EXPECT_EQ(texts(ranks, "itemIds"), std::vector<std::string>{"bob"});
+  // Over: the next beating is an ordinary fight.
+  beat("bob", "alice");
+  ASSERT_TRUE(logged("fight won by bob over alice"));
+  EXPECT_EQ(queuedTypes("bob"), std::vector<std::int32_t>{7});
+}
+
 TEST_F(Settlement, ATournamentNeedsTheLevelTheServerKeepsAndEndsWithAPaidWinner) {
   Peer& alice = peer("alice");
   Peer& bob = peer("bob");
@@ -204,6 +254,11 @@ TEST_F(Settlement, EachLetterOrRequestQueuesOneInboxAlertTheInboxTakesAndAnAccep
   // The next letter lights the phone again.
   alice.client.sendExtensionRequest("z", Object().putShort("a", 22).putText("toId", "bob").putText("subject", "again").putText("msgBody", "hello"));
   ASSERT_TRUE(bob.pumpUntil([&] { return queuedTypes("bob") == std::vector<std::int32_t>{3}; }));
+  ASSERT_TRUE(logged("letter from alice to bob"));
+  // A letter to a name no account has is kept nowhere, nor makes the name one that look-ups find.
+  alice.ask(Object().putShort("a", 22).putText("toId", "ghost").putText("subject", "boo").putText("msgBody", "hello"));
+  EXPECT_EQ(alice.ask(Object().putShort("a", 100).putText("name", "ghost")).getBool("exist"), false);
+  EXPECT_TRUE(queuedTypes("ghost").empty());
 }
 
 TEST_F(Settlement, ANewAccountIsKnownToOtherPlayersLookUps) {
