@@ -19,12 +19,15 @@ namespace game {
 
 namespace {
 
+// A number read where an integer is meant: a whole number within the type, else refused as 0 (a fraction,
+// an infinity or a number past the type is no count or amount the writer kept).
 template <class Int>
-Int truncated(double value) {
-    if (!std::isfinite(value)) return 0;
-    if (value >= double(std::numeric_limits<Int>::max())) return std::numeric_limits<Int>::max();
-    if (value <= double(std::numeric_limits<Int>::min())) return std::numeric_limits<Int>::min();
-    return static_cast<Int>(value);  // toward zero
+Int wholeOrZero(std::string_view key, double value) {
+    const bool whole = std::isfinite(value) && std::trunc(value) == value &&
+                       value >= double(std::numeric_limits<Int>::min()) && value < -double(std::numeric_limits<Int>::min());
+    if (whole) return static_cast<Int>(value);
+    engine::Log::warning("record value " + std::string(key) + " is no whole number; read as 0");
+    return 0;
 }
 
 // Splits at commas, keeping empty entries.
@@ -271,16 +274,14 @@ void ItemSerializer::addString(std::string_view key, std::string_view text) { ad
 void ItemSerializer::addFloat(std::string_view key, double value) { addNew(key, value); }
 void ItemSerializer::addLong(std::string_view key, std::int64_t value) { addNew(key, value); }
 
-void ItemSerializer::setInt(std::string_view key, std::int32_t value) { set(key, value); }
-
-void ItemSerializer::set(std::string_view key, Value value) {
+void ItemSerializer::setInt(std::string_view key, std::int32_t value) {
     if (!table_) table_.emplace();
     // Replacing moves the key to the end, as a removal and a new entry would.
     if (auto it = table_->find(key); it != table_->end()) {
         std::erase(order_, &it->first);
         table_->erase(it);
     }
-    order_.push_back(&table_->emplace(std::string(key), std::move(value)).first->first);
+    order_.push_back(&table_->emplace(std::string(key), value).first->first);
 }
 
 template <class T>
@@ -298,14 +299,14 @@ std::string ItemSerializer::getString(std::string_view key) const {
 std::int32_t ItemSerializer::getInt(std::string_view key) const {
     if (const auto* i = find<std::int32_t>(key)) return *i;
     if (const auto* l = find<std::int64_t>(key)) return static_cast<std::int32_t>(*l);
-    if (const auto* d = find<double>(key)) return truncated<std::int32_t>(*d);
+    if (const auto* d = find<double>(key)) return wholeOrZero<std::int32_t>(key, *d);
     return 0;
 }
 
 std::int64_t ItemSerializer::getLong(std::string_view key) const {
     if (const auto* l = find<std::int64_t>(key)) return *l;
     if (const auto* i = find<std::int32_t>(key)) return *i;
-    if (const auto* d = find<double>(key)) return truncated<std::int64_t>(*d);
+    if (const auto* d = find<double>(key)) return wholeOrZero<std::int64_t>(key, *d);
     return 0;
 }
 
@@ -423,12 +424,8 @@ void ItemSerializer::copyState(VorlikItem& source, VorlikItem& copy) {
 }
 
 bool ItemSerializer::applyRecord(VorlikItem& item, std::string_view json) {
-    ItemSerializer given;
-    if (!given.fromJson(json)) return false;
     ItemSerializer record;
-    record.reset();
-    item.saveToItemList(0, record);
-    for (const std::string& key : given.keys()) record.set(key, given.table().find(key)->second);
+    if (!record.fromJson(json)) return false;
     item.loadToItemList(0, record);
     return true;
 }
