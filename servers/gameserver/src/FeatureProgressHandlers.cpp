@@ -359,6 +359,7 @@ void registerProgressHandlers(GameServer& server) {
       bump(store, r.userName, *sn + ":" + std::to_string(code));
       const std::string record = nlohmann::json{{"saveItemList0targetSn", *sn}}.dump();
       server.queueActionMessage(r.userName, PICKUP_ITEM, std::string(itemGrant(code)) + "|1|" + record);
+      server.log("item " + *sn + " of " + r.userName + " upgraded with " + itemGrant(code));
       return status(true);
     }, true);
   }

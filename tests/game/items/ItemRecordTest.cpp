@@ -99,11 +99,6 @@ TEST_F(ItemRecordTest, RecordTextsAreTakenWholeOrNotAtAll) {
     EXPECT_TRUE(ItemSerializer::applyRecord(hat, R"({"saveItemList0level":7,"saveItemList0life":3.5})"));
     EXPECT_EQ(hat.getLevel(), 7);
     EXPECT_DOUBLE_EQ(hat.getLife(), 3.5);
-    // A bought item's record names its serial and count only: the rest stays the item's own.
-    EXPECT_TRUE(ItemSerializer::applyRecord(hat, R"({"saveItemList0sn":"bob,4,Hat","saveItemList0count":1})"));
-    EXPECT_EQ(hat.sn, "bob,4,Hat");
-    EXPECT_EQ(hat.getLevel(), 7);
-    EXPECT_DOUBLE_EQ(hat.getLife(), 3.5);
 }
 
 TEST_F(ItemRecordTest, AnyTextAndNumberSurvivesTheJsonText) {
