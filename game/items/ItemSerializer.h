@@ -54,6 +54,7 @@ public:
     void addLong(std::string_view key, std::int64_t value);
     // Replaces.
     void setInt(std::string_view key, std::int32_t value);
+    void set(std::string_view key, Value value);
 
     // "" / 0 when there is no table, no such key or a value of another type.
     std::string getString(std::string_view key) const;
@@ -88,7 +89,9 @@ public:
 
     // The source's state onto another instance of the kind, through index 0.
     static void copyState(VorlikItem& source, VorlikItem& copy);
-    // A server's single-item record applied at index 0; a malformed text leaves the item as it was.
+    // A server's single-item record applied at index 0 over the item's own values: a record names only what
+    // differs from the item's template (a bought item's serial and count), the rest stays as the item has
+    // it. A malformed text leaves the item as it was.
     static bool applyRecord(VorlikItem& item, std::string_view json);
 
 private:
