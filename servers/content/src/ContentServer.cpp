@@ -44,9 +44,7 @@ namespace {
 constexpr std::size_t MAX_HEADERS = 64;
 constexpr std::size_t MAX_HEADER_BYTES = 16 * 1024;
 constexpr std::size_t MAX_COUNTED_PATHS = 1024;
-// TLS hosts (the HTTP library reads those heads itself): enough workers that a few slow or idle clients
-// never hold up the others, each dropped after a short wait. Plain hosts read every head at their gate.
-constexpr int WORKERS = 32;
+// Every host reads its request heads at its gate; a body or a keep-alive read waits this long at most.
 constexpr int READ_TIMEOUT_SECONDS = 2;
 
 // The compiled HTTP library listens with a backlog of 5, so connections that arrive together while its accept
@@ -231,13 +229,7 @@ struct ContentServer::State {
 
     bool startHost(Host h, std::string* error) {
         HostState& s = of(h);
-        std::unique_ptr<httplib::Server> server;
-        if (s.tls) {
-            const auto& tls = *options.tls;
-            server = std::make_unique<httplib::SSLServer>(tls.certFile.string().c_str(), tls.keyFile.string().c_str());
-        } else {
-            server = std::make_unique<GatedServer>();
-        }
+        auto server = std::make_unique<GatedServer>(GateLimits{}, s.tls ? &*options.tls : nullptr);
         if (!server->is_valid()) {
             if (error) *error = fmt::format("{} host: cannot set up TLS", toString(h));
             return false;
@@ -253,7 +245,6 @@ struct ContentServer::State {
             return httplib::Server::HandlerResponse::Unhandled;
         });
         server->set_payload_max_length(0);   // answered 413
-        if (s.tls) server->new_task_queue = [] { return new httplib::ThreadPool(WORKERS); };
         server->set_keep_alive_timeout(1);
         server->set_keep_alive_max_count(100);
         server->set_read_timeout(READ_TIMEOUT_SECONDS);

@@ -92,9 +92,82 @@ private:
     int writeMs_;
 };
 
+// The same over TLS: the head the gate read, then the session's records.
+class TlsPreReadStream : public httplib::Stream {
+public:
+    TlsPreReadStream(int fd, SSL* ssl, std::string head, int writeMs)
+        : fd_(fd), ssl_(ssl), head_(std::move(head)), writeMs_(writeMs) {}
+    using httplib::Stream::write;
+
+    bool is_readable() const override {
+        return at_ < head_.size() || SSL_pending(ssl_) > 0 || waitFor(fd_, POLLIN, READ_MS);
+    }
+    bool is_writable() const override { return waitFor(fd_, POLLOUT, writeMs_); }
+    ssize_t read(char* ptr, size_t size) override {
+        if (at_ < head_.size()) {
+            const std::size_t n = std::min(size, head_.size() - at_);
+            std::memcpy(ptr, head_.data() + at_, n);
+            at_ += n;
+            return static_cast<ssize_t>(n);
+        }
+        for (;;) {
+            const int n = SSL_read(ssl_, ptr, static_cast<int>(std::min<size_t>(size, 1 << 30)));
+            if (n > 0) return n;
+            const int e = SSL_get_error(ssl_, n);
+            if (e == SSL_ERROR_ZERO_RETURN) return 0;
+            if (!(e == SSL_ERROR_WANT_READ && waitFor(fd_, POLLIN, READ_MS)) &&
+                !(e == SSL_ERROR_WANT_WRITE && waitFor(fd_, POLLOUT, writeMs_))) {
+                return -1;
+            }
+        }
+    }
+    ssize_t write(const char* ptr, size_t size) override {
+        for (;;) {
+            const int n = SSL_write(ssl_, ptr, static_cast<int>(std::min<size_t>(size, 1 << 30)));
+            if (n > 0) return n;
+            const int e = SSL_get_error(ssl_, n);
+            if (!(e == SSL_ERROR_WANT_WRITE && waitFor(fd_, POLLOUT, writeMs_)) &&
+                !(e == SSL_ERROR_WANT_READ && waitFor(fd_, POLLIN, writeMs_))) {
+                return -1;
+            }
+        }
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { addressOf(fd_, true, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { addressOf(fd_, false, ip, port); }
+    socket_t socket() const override { return fd_; }
+
+private:
+    static constexpr int READ_MS = 2000;
+    int fd_;
+    SSL* ssl_;
+    std::string head_;
+    std::size_t at_ = 0;
+    int writeMs_;
+};
+
+SSL_CTX* loadTls(const TlsFiles& files) {
+    SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+    if (!ctx) return nullptr;
+    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+    SSL_CTX_set_options(ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION);
+    // Writes go out from a non-blocking socket, a part at a time.
+    SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    if (SSL_CTX_use_certificate_chain_file(ctx, files.certFile.string().c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(ctx, files.keyFile.string().c_str(), SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_check_private_key(ctx) != 1) {
+        SSL_CTX_free(ctx);
+        return nullptr;
+    }
+    return ctx;
+}
+
 } // namespace
 
-GatedServer::GatedServer(GateLimits limits) : limits_(limits) {
+GatedServer::GatedServer(GateLimits limits, const TlsFiles* tls) : limits_(limits) {
+    if (tls) {
+        wantsTls_ = true;
+        tls_ = loadTls(*tls);
+    }
     new_task_queue = [] { return new HandOver; };
     if (::pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
     gate_ = std::thread([this] { gateLoop(); });
@@ -106,7 +179,10 @@ GatedServer::~GatedServer() {
     for (int fd : wake_) {
         if (fd >= 0) ::close(fd);
     }
+    if (tls_) SSL_CTX_free(tls_);
 }
+
+bool GatedServer::is_valid() const { return !wantsTls_ || tls_ != nullptr; }
 
 void GatedServer::shutdownGate() {
     {
@@ -126,7 +202,7 @@ void GatedServer::shutdownGate() {
         fresh_.clear();
         queued_.clear();
     }
-    for (auto& w : left) release(w.fd, w.address);
+    for (auto& w : left) release(w);
 }
 
 bool GatedServer::process_and_close_socket(socket_t sock) {
@@ -134,9 +210,14 @@ bool GatedServer::process_and_close_socket(socket_t sock) {
     int port = 0;
     addressOf(sock, true, address, port);
     bool refused = false, stopped = false;
+    Waiting w{sock, address, Clock::now() + limits_.headDeadline, {}};
+    if (tls_ && (w.ssl = SSL_new(tls_)) != nullptr) {
+        SSL_set_fd(w.ssl, sock);
+        SSL_set_accept_state(w.ssl);
+    }
     {
         std::lock_guard lock(mutex_);
-        stopped = stopping_;
+        stopped = stopping_ || (tls_ && !w.ssl);
         if (!stopped) {
             std::size_t& held = perAddress_[address];
             ++held;
@@ -144,35 +225,86 @@ bool GatedServer::process_and_close_socket(socket_t sock) {
             if (!refused) {
                 ++reading_;
                 ::fcntl(sock, F_SETFL, ::fcntl(sock, F_GETFL) | O_NONBLOCK);
-                fresh_.push_back(Waiting{sock, address, Clock::now() + limits_.headDeadline, {}});
+                fresh_.push_back(std::move(w));
             }
         }
     }
     if (stopped) {
+        if (w.ssl) SSL_free(w.ssl);
         ::close(sock);
         return false;
     }
     if (refused) {
-        refuse(sock, address, 503, "Service Unavailable");
+        refuse(w, 503, "Service Unavailable");
         return false;
     }
     if (wake_[1] >= 0) (void)!::write(wake_[1], "x", 1);
     return true;
 }
 
-void GatedServer::refuse(int fd, const std::string& address, int status, std::string_view reason) {
+// The answer is only spoken to a peer that can read it: before a TLS handshake is done, the connection is
+// just closed.
+void GatedServer::refuse(Waiting& w, int status, std::string_view reason) {
     const std::string answer = "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason) +
                                "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-    (void)!::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    release(fd, address);
+    if (!w.ssl) {
+        (void)!::send(w.fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    } else if (w.secured) {
+        (void)SSL_write(w.ssl, answer.data(), static_cast<int>(answer.size()));
+    }
+    release(w);
 }
 
-void GatedServer::release(int fd, const std::string& address) {
-    ::shutdown(fd, SHUT_WR);
-    ::close(fd);
+void GatedServer::release(Waiting& w) {
+    if (w.ssl) {
+        if (w.secured) (void)SSL_shutdown(w.ssl);
+        SSL_free(w.ssl);
+        w.ssl = nullptr;
+    }
+    ::shutdown(w.fd, SHUT_WR);
+    ::close(w.fd);
     std::lock_guard lock(mutex_);
-    auto it = perAddress_.find(address);
+    auto it = perAddress_.find(w.address);
     if (it != perAddress_.end() && --it->second == 0) perAddress_.erase(it);
+}
+
+// Reads what the socket holds into the head, at most one byte past its size: on a TLS host the handshake
+// first, then every record the session can give without waiting.
+GatedServer::Read GatedServer::readMore(Waiting& w) {
+    char buf[8192];
+    auto room = [&] { return limits_.maxHeadBytes + 1 - std::min(w.head.size(), limits_.maxHeadBytes); };
+    if (!w.ssl) {
+        const ssize_t n = ::recv(w.fd, buf, std::min(sizeof buf, room()), 0);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return Read::Gone;
+        if (n < 0) return Read::Nothing;
+        w.head.append(buf, static_cast<std::size_t>(n));
+        return Read::Got;
+    }
+    // What the session needs next: the socket readable or writable, or nothing more to hope for.
+    auto needs = [&](int result) {
+        switch (SSL_get_error(w.ssl, result)) {
+        case SSL_ERROR_WANT_READ: w.wants = POLLIN; return true;
+        case SSL_ERROR_WANT_WRITE: w.wants = POLLOUT; return true;
+        default: return false;
+        }
+    };
+    if (!w.secured) {
+        const int r = SSL_do_handshake(w.ssl);
+        if (r != 1) return needs(r) ? Read::Nothing : Read::Gone;
+        w.secured = true;
+    }
+    bool got = false;
+    while (w.head.size() <= limits_.maxHeadBytes) {
+        const int n = SSL_read(w.ssl, buf, static_cast<int>(std::min(sizeof buf, room())));
+        if (n <= 0) {
+            if (needs(n)) break;
+            return Read::Gone;
+        }
+        w.head.append(buf, static_cast<std::size_t>(n));
+        got = true;
+        if (w.head.size() > limits_.maxHeadBytes || scanRequestHead(w.head, limits_.maxHeadBytes).state != RequestHead::State::Incomplete) break;
+    }
+    return got ? Read::Got : Read::Nothing;
 }
 
 void GatedServer::gateLoop() {
@@ -193,7 +325,7 @@ void GatedServer::gateLoop() {
             timeout = static_cast<int>(std::clamp<long long>(left + 1, 0, timeout));
         }
         fds.assign(1, pollfd{wake_[0], POLLIN, 0});
-        for (const auto& w : waiting) fds.push_back(pollfd{w.fd, POLLIN, 0});
+        for (const auto& w : waiting) fds.push_back(pollfd{w.fd, w.wants, 0});
         if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
         if (fds[0].revents & POLLIN) {
             while (::read(wake_[0], buf, sizeof buf) > 0) {
@@ -207,26 +339,23 @@ void GatedServer::gateLoop() {
                 std::lock_guard lock(mutex_);
                 --reading_;
             };
-            if (fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR)) {
-                const std::size_t room = limits_.maxHeadBytes + 1 - std::min(w.head.size(), limits_.maxHeadBytes);
-                const ssize_t n = ::recv(w.fd, buf, std::min(sizeof buf, room), 0);
-                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            if (fds[i + 1].revents & (w.wants | POLLHUP | POLLERR)) {
+                if (readMore(w) == Read::Gone) {
                     leave();
-                    release(w.fd, w.address);
+                    release(w);
                     continue;
                 }
-                if (n > 0) w.head.append(buf, static_cast<std::size_t>(n));
                 const RequestHead head = scanRequestHead(w.head, limits_.maxHeadBytes);
                 if (head.state == RequestHead::State::TooLarge) {
                     leave();
-                    refuse(w.fd, w.address, 431, "Request Header Fields Too Large");
+                    refuse(w, 431, "Request Header Fields Too Large");
                     continue;
                 }
                 if (head.state == RequestHead::State::Complete) {
                     leave();
                     if (head.hasBody) {
                         // Nothing here takes a body; a GET that carries one is refused before it is read.
-                        refuse(w.fd, w.address, 413, "Payload Too Large");
+                        refuse(w, 413, "Payload Too Large");
                         continue;
                     }
                     bool full = false;
@@ -236,7 +365,7 @@ void GatedServer::gateLoop() {
                         if (!full) queued_.push_back(std::move(w));
                     }
                     if (full) {
-                        refuse(w.fd, w.address, 503, "Service Unavailable");
+                        refuse(w, 503, "Service Unavailable");
                     } else {
                         ready_.notify_one();
                     }
@@ -245,7 +374,7 @@ void GatedServer::gateLoop() {
             }
             if (now >= w.deadline) {
                 leave();
-                refuse(w.fd, w.address, 408, "Request Timeout");
+                refuse(w, 408, "Request Timeout");
                 continue;
             }
             still.push_back(std::move(w));
@@ -257,7 +386,7 @@ void GatedServer::gateLoop() {
             std::lock_guard lock(mutex_);
             --reading_;
         }
-        release(w.fd, w.address);
+        release(w);
     }
 }
 
@@ -276,10 +405,16 @@ void GatedServer::work() {
 }
 
 void GatedServer::serve(Waiting w) {
-    PreReadStream stream(w.fd, std::move(w.head), static_cast<int>(limits_.writeTimeout.count() * 1000));
+    const int writeMs = static_cast<int>(limits_.writeTimeout.count() * 1000);
     bool closed = false;
-    process_request(stream, true, closed, nullptr);
-    release(w.fd, w.address);
+    if (w.ssl) {
+        TlsPreReadStream stream(w.fd, w.ssl, std::move(w.head), writeMs);
+        process_request(stream, true, closed, nullptr);
+    } else {
+        PreReadStream stream(w.fd, std::move(w.head), writeMs);
+        process_request(stream, true, closed, nullptr);
+    }
+    release(w);
 }
 
 } // namespace servers::content

@@ -1,14 +1,19 @@
 #pragma once
-// The front of a plain HTTP host: the whole request head must arrive within a deadline from accept and
-// within a size, before the HTTP library sees the connection; a peer address holds only a few connections,
-// and when every worker is busy a connection is refused instead of queued.
+// The front of an HTTP or HTTPS host: the whole request head (after the TLS handshake, on a TLS host) must
+// arrive within a deadline from accept and within a size, before the HTTP library sees the connection; a
+// peer address holds only a few connections, and when every worker is busy a connection is refused instead
+// of queued.
+
+#include "contentserver/ContentServer.h"
 
 #include <httplib.h>
+#include <openssl/ssl.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <poll.h>
 #include <map>
 #include <mutex>
 #include <string>
@@ -29,8 +34,10 @@ struct GateLimits {
 
 class GatedServer : public httplib::Server {
 public:
-    explicit GatedServer(GateLimits limits = {});
+    // With tls, connections speak TLS under that certificate; is_valid() says whether it could be loaded.
+    explicit GatedServer(GateLimits limits = {}, const TlsFiles* tls = nullptr);
     ~GatedServer() override;
+    bool is_valid() const override;
     // Closes what waits and stops the workers; the accept loop is stopped first (stop()).
     void shutdownGate();
 
@@ -40,15 +47,22 @@ private:
         std::string address;
         std::chrono::steady_clock::time_point deadline;
         std::string head;
+        SSL* ssl = nullptr;      // TLS hosts: the connection's session, its handshake done once secured
+        bool secured = false;
+        short wants = POLLIN;    // what the socket must become for the next step
     };
+    enum class Read { Gone, Nothing, Got };
     bool process_and_close_socket(socket_t sock) override;
     void gateLoop();
     void work();
-    void refuse(int fd, const std::string& address, int status, std::string_view reason);
-    void release(int fd, const std::string& address);
+    Read readMore(Waiting& w);
+    void refuse(Waiting& w, int status, std::string_view reason);
+    void release(Waiting& w);
     void serve(Waiting w);
 
     GateLimits limits_;
+    bool wantsTls_ = false;
+    SSL_CTX* tls_ = nullptr;
     std::mutex mutex_;
     std::condition_variable ready_;
     bool stopping_ = false;

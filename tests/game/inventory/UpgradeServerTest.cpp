@@ -384,10 +384,11 @@ TEST_F(UpgradeServerTest, EachItemUpgradeComesBackAsItsGrantOnTheItemOfThatSeria
         {&game::NetworkFeatures::upArmorDefense, "paul,8,Vest", [&] { return std::abs(vest.getDefense() - 0.12f) < 1e-5f; }},
         {&game::NetworkFeatures::upLauncherDamage, "paul,9,Cannon", [&] { return std::abs(cannon.getDamageMultiplier() - 1.02f) < 1e-5f; }},
     };
+    game::NetworkFeatures& features = *hub;  // the members' own class, not the hub that derives from it
     for (const Case& c : cases) {
         SCOPED_TRACE(c.serial);
-        ASSERT_TRUE(game::PendingUpgrade::blockingCurrentScreen(*player, [&](game::ResponseCallback answered) {
-            (hub->*c.send)(c.serial, std::move(answered));
+        ASSERT_TRUE(game::PendingUpgrade::blockingCurrentScreen(*player, [&features, &c](game::ResponseCallback answered) {
+            (features.*c.send)(c.serial, std::move(answered));
         }));
         EXPECT_FALSE(inventory->isInputable());
         ASSERT_TRUE(pumpUntil([&] { return inventory->isInputable(); }));

@@ -540,13 +540,17 @@ TEST_F(SceneQuests, RemovalRulesAndTheDefaultRandomLines) {
             frames(1);
         }
     }
-    // A later set-up outside a scene load skips only the scene-load rule.
+    // A set-up outside a scene load skips only the scene-load rule; the giver's own start is a scene load.
     QuestGiver& g = makeGiver("Later", {&done});
+    const engine::Ref<QuestGiver> later(&g);
     g.destroyIfDoneOnlyWhenSceneLoads = true;
     g.randomStuffToSay = {"mine"};
-    frames(1);
     g.applyRemovalRules(false);
     EXPECT_EQ(g.randomStuffToSay, std::vector<std::string>{"mine"});
+    EXPECT_FALSE(g.gameObject().isDestroying());
+    frames(1);
+    EXPECT_FALSE(later);
+    EXPECT_EQ(logCount("Later destroyIfDoneOnlyWhenSceneLoads hasNoQuestsLeft"), 1);
 }
 
 TEST_F(SceneQuests, TalkingTellsTheStoryAsksAndHandsTheQuestOverOnlyWhileLoggedIn) {

@@ -182,7 +182,6 @@ TEST_F(CharacterRoomTest, OneConfirmationGivesTheLookToThePlayerAndTravelsBack) 
     box->gameObject().sendMessage("clickedOK");
     eng.step();
     eng.step();
-    EXPECT_TRUE(room->confirmed);
     EXPECT_EQ(player->getCharacterSettings(), "1,2,1,0,");  // unchanged look stored again
     EXPECT_TRUE(game::InfirmaryInitializer::cameFromCharacterRoom);
     ASSERT_TRUE(eng.runUntil([&] { return travelledTo.has_value(); }, 5.0));

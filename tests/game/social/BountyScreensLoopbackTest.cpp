@@ -40,8 +40,9 @@ protected:
         if (auto* stack = dynamic_cast<game::GroupedItem*>(it)) stack->setCount(count);
         return it;
     }
-    BountyPutUI* placing(game::VorlikItem& reward) {
-        auto* screen = game::ZELUtil::findOrCreate<BountyPutUI>();
+    // Screens are held by handles: a screen that closes itself is gone after the frame.
+    engine::Ref<BountyPutUI> placing(game::VorlikItem& reward) {
+        engine::Ref<BountyPutUI> screen = game::ZELUtil::findOrCreate<BountyPutUI>();
         EXPECT_NE(screen, nullptr);
         screen->setItem(reward);
         frames();
@@ -54,8 +55,8 @@ protected:
         s.reasonInput->setText(reason);
     }
     // Submits and, when asked, confirms; the first message or question shown.
-    std::string submit(BountyPutUI& s) {
-        s.onSubmitClicked();
+    std::string submit(const engine::Ref<BountyPutUI>& s) {
+        s->onSubmitClicked();
         std::string asked = questions();
         if (!asked.empty()) {
             answer(true);
@@ -64,7 +65,7 @@ protected:
         std::string told = shownMessages();
         closeMessages();
         frames();
-        if (!s.destroyed) s.setInputable(true);
+        if (s) s->setInputable(true);
         return told;
     }
     // bob's client tells the server where he is.
@@ -77,7 +78,7 @@ protected:
 
 TEST_F(BountyScreens, LocalChecksInOrderThenTheServersStatuses) {
     game::VorlikItem* scrap = item("Scrap", 3, SN);
-    BountyPutUI* s = placing(*scrap);
+    engine::Ref<BountyPutUI> s = placing(*scrap);
     EXPECT_EQ(s->countInput->text(), "0");
     EXPECT_TRUE(s->countInput->interactable);
 
@@ -102,7 +103,7 @@ TEST_F(BountyScreens, LocalChecksInOrderThenTheServersStatuses) {
     };
     for (const Case& c : local) {
         type(*s, c.count, c.target, c.reason);
-        EXPECT_EQ(submit(*s), c.shown) << c.count << "/" << c.target << "/" << c.reason.substr(0, 20);
+        EXPECT_EQ(submit(s), c.shown) << c.count << "/" << c.target << "/" << c.reason.substr(0, 20);
     }
     EXPECT_EQ(received(NetworkCore::ACTION_CREATE_BOUNTY), 0u);
 
@@ -114,10 +115,10 @@ TEST_F(BountyScreens, LocalChecksInOrderThenTheServersStatuses) {
     };
     for (const Case& c : byServer) {
         type(*s, c.count, c.target, c.reason);
-        EXPECT_EQ(submit(*s), c.shown) << c.target;
-        if (c.shown != "bountyCreated|") EXPECT_FALSE(s->destroyed);
+        EXPECT_EQ(submit(s), c.shown) << c.target;
+        if (c.shown != "bountyCreated|") EXPECT_TRUE(s);
     }
-    EXPECT_TRUE(s->destroyed);
+    EXPECT_FALSE(s);
     const auto sent = server->received(NetworkCore::ACTION_CREATE_BOUNTY);
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(*sent.back().getText("itemId"), SN);
@@ -126,28 +127,28 @@ TEST_F(BountyScreens, LocalChecksInOrderThenTheServersStatuses) {
     // The same target again, and more than the server says she has left.
     s = placing(*scrap);
     type(*s, "1", "bob", "valid reason");
-    EXPECT_EQ(submit(*s), "bountyExists|");
+    EXPECT_EQ(submit(s), "bountyExists|");
     records::giveItem(server->store(), "alice", SN, "Scrap", 1);
     type(*s, "2", "dan", "valid reason");
-    EXPECT_EQ(submit(*s), "valueTooLow|");
+    EXPECT_EQ(submit(s), "valueTooLow|");
 }
 
 TEST_F(BountyScreens, ASingleRewardAlwaysCountsOne) {
     records::giveItem(server->store(), "alice", "alice,sn2,Bat", "Bat", 1);
     game::VorlikItem* bat = item("Bat", 1, "alice,sn2,Bat");
-    BountyPutUI* s = placing(*bat);
+    engine::Ref<BountyPutUI> s = placing(*bat);
     EXPECT_EQ(s->countInput->text(), "1");
     EXPECT_FALSE(s->countInput->interactable);
     type(*s, "1", "bob", "valid reason");
-    EXPECT_EQ(submit(*s), "bountyCreated|");
+    EXPECT_EQ(submit(s), "bountyCreated|");
     EXPECT_EQ(server->received(NetworkCore::ACTION_CREATE_BOUNTY).back().getInt("count"), 1);
 }
 
 class BountyDetails : public BountyScreens {
 protected:
-    BountyGetUI* details(int count) {
+    engine::Ref<BountyGetUI> details(int count) {
         reward = item("Scrap", count, SN);
-        auto* screen = game::ZELUtil::findOrCreate<BountyGetUI>();
+        engine::Ref<BountyGetUI> screen = game::ZELUtil::findOrCreate<BountyGetUI>();
         screen->setBounty(reward, "bob", "stole my lunch", "carl", nullptr);
         frames();
         return screen;
@@ -156,7 +157,7 @@ protected:
 };
 
 TEST_F(BountyDetails, ShowsTheRewardAndGoesWhereTheTargetIs) {
-    BountyGetUI* one = details(1);
+    engine::Ref<BountyGetUI> one = details(1);
     EXPECT_EQ(textOf(one->itemValue), reward->getDisplayName());
     EXPECT_EQ(textOf(one->targetValue), "bob");
     EXPECT_EQ(textOf(one->sellerValue), "carl");
@@ -167,7 +168,7 @@ TEST_F(BountyDetails, ShowsTheRewardAndGoesWhereTheTargetIs) {
     one->closeAndReOpenPreviousUI();
     frames();
 
-    BountyGetUI* seven = details(7);
+    engine::Ref<BountyGetUI> seven = details(7);
     EXPECT_EQ(textOf(seven->itemValue), "7 " + reward->getDisplayName());
 
     // No bounty on bob yet: the server's key is shown.
@@ -177,9 +178,9 @@ TEST_F(BountyDetails, ShowsTheRewardAndGoesWhereTheTargetIs) {
     closeMessages();
 
     records::giveItem(server->store(), "alice", SN, "Scrap", 3);
-    BountyPutUI* put = placing(*item("Scrap", 3, SN));
+    engine::Ref<BountyPutUI> put = placing(*item("Scrap", 3, SN));
     type(*put, "1", "bob", "valid reason");
-    ASSERT_EQ(submit(*put), "bountyCreated|");
+    ASSERT_EQ(submit(put), "bountyCreated|");
 
     bobIsInTheRoom();
     {
@@ -212,11 +213,11 @@ TEST_F(BountyDetails, ShowsTheRewardAndGoesWhereTheTargetIs) {
     EXPECT_EQ(*player->pendingTravel(), "BD_HomeBase");
     EXPECT_EQ(player->expliciteRoomNameToGoTo, "BD_HomeBase");
     frames();
-    EXPECT_TRUE(seven->destroyed);
+    EXPECT_FALSE(seven);
 }
 
 TEST_F(BountyDetails, ThePlaceInTheAnswerIsCheckedBeforeTravel) {
-    BountyGetUI* screen = details(1);
+    engine::Ref<BountyGetUI> screen = details(1);
     auto go = [](const char* map, const char* dim) {
         gs::Object a;
         a.putShort("a", 102).putText("status", "1").putText("map", map).putText("dim", dim);

@@ -96,9 +96,10 @@ protected:
         player->clan = clan;
         player->isClanLeader = player->isClanAdmin = true;
     }
+    // Screens are held by handles: one that closes itself is gone after the frame.
     template <class Screen = ClanMasterUI>
-    Screen* open(const std::string& clan) {
-        auto* screen = game::ZELUtil::findOrCreate<Screen>();
+    engine::Ref<Screen> open(const std::string& clan) {
+        engine::Ref<Screen> screen = game::ZELUtil::findOrCreate<Screen>();
         EXPECT_NE(screen, nullptr);
         screen->setClan(clan);
         frames(2);
@@ -246,14 +247,14 @@ TEST_F(Clans, ButtonsPerViewerOnBothScreens) {
         player->isCoLeader = v.coLeader;
         // The clan view of a leader who is the owner shows members only.
         player->nickName = std::string(v.who) == "leader" ? "bob" : "alice";
-        ClanMasterUI* master = open("Nerds");
+        engine::Ref<ClanMasterUI> master = open("Nerds");
         EXPECT_EQ(buttons(*master), v.master) << v.who;
         EXPECT_EQ(text(master->ownerLabel), "bob");
         EXPECT_EQ(text(master->winsLabel), "0");
         // Another player's text: neither a key nor markup.
         EXPECT_EQ(text(master->previewLabel), game::ZELUtil::neutralizeMarkup(description, true));
         closeAll();
-        ClanBadgeUI* view = open<ClanBadgeUI>("Nerds");
+        engine::Ref<ClanBadgeUI> view = open<ClanBadgeUI>("Nerds");
         EXPECT_EQ(buttons(*view).substr(0, 4) + (view->descriptionInput->interactable ? "E" : "-"),
                   std::string(v.view).substr(0, 5)) << v.who;
         closeAll();
@@ -264,7 +265,7 @@ TEST_F(Clans, TheLeaderTogglesRolesAndTheServerRefusesAFakedLeadersKick) {
     aliceFounds("Geeks");
     request([&](auto cb) { alice->sendClanInvite("bob", "Geeks", cb); });
     request([&](auto cb) { bob->sendClanInviteAccepted("alice", "Geeks", cb); });
-    ClanMasterUI* screen = open("Geeks");
+    engine::Ref<ClanMasterUI> screen = open("Geeks");
     screen->onMembersClicked();
     GenericListUI* list = settledList();
     ASSERT_NE(list, nullptr);
@@ -299,7 +300,7 @@ TEST_F(Clans, AMemberWhosePowersAreOnlyClaimedCannotKickAndTheRowStays) {
     aliceJoinsBobs("Nerds");
     player->isClanLeader = true;  // a client that claims the lead
     player->nickName = "alice";
-    ClanMasterUI* screen = open("Nerds");
+    engine::Ref<ClanMasterUI> screen = open("Nerds");
     screen->onMembersClicked();
     GenericListUI* list = settledList();
     ClanMemberItem* bobs = nullptr;
@@ -333,13 +334,13 @@ TEST_F(Clans, DeletingFromAWarRoomGoesHomeAndARefusedDeleteKeepsTheClan) {
     // alice is only a member of bob's clan but claims the lead: the server says no.
     aliceJoinsBobs("Nerds");
     player->isClanLeader = true;
-    ClanMasterUI* screen = open("Nerds");
+    engine::Ref<ClanMasterUI> screen = open("Nerds");
     screen->onDeleteClanClicked();
     answer(true);
     EXPECT_EQ(awaitMessage(), "somethingWrong");
     answer(true);
     EXPECT_EQ(player->clan, "Nerds");
-    EXPECT_FALSE(screen->destroyed);
+    EXPECT_TRUE(screen);
     EXPECT_EQ(game::GameStart::onlineMap, "");
     closeAll();
 
@@ -353,7 +354,7 @@ TEST_F(Clans, DeletingFromAWarRoomGoesHomeAndARefusedDeleteKeepsTheClan) {
     answer(true);
     ASSERT_TRUE(pumpUntil([&] { return player->clan.empty(); }));
     frames();
-    EXPECT_TRUE(screen->destroyed || screen->closed);
+    EXPECT_TRUE(!screen || screen->closed);
     EXPECT_FALSE(player->isClanLeader || player->isClanAdmin);
     EXPECT_EQ(game::GameStart::onlineMap, "BD_HomeBase");
     const auto deletes = received(NetworkCore::ACTION_DELETE_CLAN);
@@ -373,7 +374,7 @@ TEST_F(Clans, BadgeOpensTheViewAndAMemberLeavesThroughIt) {
     // The inventory does not treat the badge as used.
     EXPECT_FALSE(badge.onInventoryUse(*player));
     frames(2);
-    auto* view = engine.find("ClanBadgeUI")->getComponent<ClanBadgeUI>();
+    engine::Ref<ClanBadgeUI> view = engine.find("ClanBadgeUI")->getComponent<ClanBadgeUI>();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->clan, "Nerds");
     ASSERT_TRUE(pumpUntil([&] { return view->isInputable(); }));
@@ -395,7 +396,7 @@ TEST_F(Clans, BadgeOpensTheViewAndAMemberLeavesThroughIt) {
     ASSERT_TRUE(pumpUntil([&] { return player->clan.empty(); }));
     frames();
     EXPECT_EQ(player->getItemOfType<game::ClanBadge>(), nullptr);
-    EXPECT_TRUE(view->destroyed || view->closed);
+    EXPECT_TRUE(!view || view->closed);
     EXPECT_FALSE(serverMembers("Nerds").count("alice"));
 
     // In a war the badge opens nothing.
@@ -413,16 +414,16 @@ TEST_F(Clans, AnOwnClanThatIsGoneIsLeftAndAnotherSaysSo) {
     ASSERT_TRUE(badge.pickUp(*player));
     request([&](auto cb) { bob->deleteClan("Nerds", cb); });
     // The answer may close the view within the frame that brings it: no wait for its input.
-    auto* view = game::ZELUtil::findOrCreate<ClanBadgeUI>();
+    engine::Ref<ClanBadgeUI> view = game::ZELUtil::findOrCreate<ClanBadgeUI>();
     view->setClan("Nerds");
     ASSERT_TRUE(pumpUntil([&] { return player->clan.empty(); }));
     frames();
     EXPECT_EQ(player->getItemOfType<game::ClanBadge>(), nullptr);
-    EXPECT_TRUE(view->destroyed || view->closed);
+    EXPECT_TRUE(!view || view->closed);
 
-    ClanMasterUI* other = open("Ghosts");
+    engine::Ref<ClanMasterUI> other = open("Ghosts");
     EXPECT_EQ(other->descriptionInput->text(), ClanMasterUI::DELETED_TEXT);
-    EXPECT_FALSE(other->destroyed);
+    EXPECT_TRUE(other);
 }
 
 TEST_F(Clans, TheLeadersProfileReplacesTheProfileTheViewWasOpenedFrom) {
@@ -431,7 +432,7 @@ TEST_F(Clans, TheLeadersProfileReplacesTheProfileTheViewWasOpenedFrom) {
     profile->setPlayerName("bob");
     frames(2);
     ASSERT_TRUE(pumpUntil([&] { return profile->isInputable(); }));
-    ClanBadgeUI* view = open<ClanBadgeUI>("Nerds");
+    engine::Ref<ClanBadgeUI> view = open<ClanBadgeUI>("Nerds");
     EXPECT_EQ(view->previousUI.get(), profile);
     view->onClanLeadInfoClicked();
     frames(4);
@@ -440,11 +441,11 @@ TEST_F(Clans, TheLeadersProfileReplacesTheProfileTheViewWasOpenedFrom) {
         if (!p->destroyed && !p->closed) profiles.push_back(p);
     ASSERT_EQ(profiles.size(), 1u);
     EXPECT_EQ(profiles[0]->playerName, "bob");
-    EXPECT_TRUE(view->destroyed || view->closed);
+    EXPECT_TRUE(!view || view->closed);
 }
 
 TEST_F(Clans, TheServerKeepsNoOverlongClanAndTheClientDoesNotClaimIt) {
-    auto* screen = open("");
+    auto screen = open("");
     screen->nameInput->setText(std::string(41, 'n'));
     screen->descriptionInput->setText(std::string(30, 'd'));
     screen->onSaveClicked();
@@ -471,14 +472,14 @@ TEST_F(Clans, OnlyTheOwnerClosingTheClanScreenSavesThePlayer) {
     };
     for (const Case& c : {Case{false, "alice", 1}, Case{true, "alice", 0}, Case{false, "mallory", 0}}) {
         player->nickName = c.nick;
-        ClanMasterUI* screen = c.view ? open<ClanBadgeUI>("Geeks") : open("Geeks");
+        engine::Ref<ClanMasterUI> screen = c.view ? engine::Ref<ClanMasterUI>(open<ClanBadgeUI>("Geeks")) : open("Geeks");
         flushToServer(*alice);
         const std::size_t before = saves();
         screen->onCloseClicked();
         frames();
         flushToServer(*alice);
         EXPECT_EQ(saves() - before, c.saved) << c.view << " " << c.nick;
-        EXPECT_TRUE(screen->destroyed || screen->closed);
+        EXPECT_TRUE(!screen || screen->closed);
     }
 }
 
@@ -490,13 +491,13 @@ TEST_F(Clans, AMembersProfileReplacesTheProfileTwoScreensBelowTheList) {
     ASSERT_TRUE(pumpUntil([&] { return profile->isInputable(); }));
     profile->onClanClicked();
     frames(2);
-    auto* view = engine.find("ClanBadgeUI")->getComponent<ClanBadgeUI>();
+    engine::Ref<ClanBadgeUI> view = engine.find("ClanBadgeUI")->getComponent<ClanBadgeUI>();
     ASSERT_TRUE(pumpUntil([&] { return view->isInputable(); }));
     frames(2);
     view->onMembersClicked();
-    GenericListUI* list = settledList();
-    ASSERT_NE(list, nullptr);
-    auto* bobs = rowAt<ClanMemberItem>(list, 0);
+    engine::Ref<GenericListUI> list = settledList();
+    ASSERT_TRUE(list);
+    auto* bobs = rowAt<ClanMemberItem>(list.get(), 0);
     ASSERT_NE(bobs, nullptr);
     // Neither the leader's own row nor anyone's buttons for a player outside the clan.
     EXPECT_FALSE(usable(bobs->adminLabel) || usable(bobs->deleteLabel));
@@ -507,8 +508,8 @@ TEST_F(Clans, AMembersProfileReplacesTheProfileTwoScreensBelowTheList) {
         if (!p->destroyed && !p->closed) profiles.push_back(p);
     ASSERT_EQ(profiles.size(), 1u);
     EXPECT_EQ(profiles[0]->playerName, "bob");
-    EXPECT_TRUE(view->destroyed || view->closed);
-    EXPECT_TRUE(list->destroyed || list->closed);
+    EXPECT_TRUE(!view || view->closed);
+    EXPECT_TRUE(!list || list->closed);
 }
 
 // ---- clan-war declaration
@@ -532,8 +533,8 @@ protected:
         player->isClanLeader = false;
         aliceFounds(clan);
     }
-    ComputerUI* computer() {
-        auto* c = game::ZELUtil::findOrCreate<ComputerUI>();
+    engine::Ref<ComputerUI> computer() {
+        engine::Ref<ComputerUI> c = game::ZELUtil::findOrCreate<ComputerUI>();
         EXPECT_TRUE(pumpUntil([&] { return c->isInputable(); }));
         return c;
     }
@@ -581,7 +582,7 @@ TEST_F(ClanWar, AnswersThatStopTheDeclaration) {
     player->clan = "Ghosts";
     player->isClanLeader = true;
     give(10, 100);
-    ComputerUI* c = computer();
+    engine::Ref<ComputerUI> c = computer();
     c->onWarableClansClicked();
     EXPECT_EQ(awaitMessage(), "notEnoughClanMembersOn");
     EXPECT_TRUE(received(NetworkCore::ACTION_GET_WARABLE_CLANS).empty());
@@ -607,28 +608,28 @@ TEST_F(ClanWar, ARefusedDeclarationKeepsTheListsAndAnAcceptedOneClosesAndArmsThe
     player->isCoLeader = true;  // claimed only: the server has alice as a plain member
     give(10, 100);
 
-    ComputerUI* c = computer();
+    engine::Ref<ComputerUI> c = computer();
     c->onWarableClansClicked();
-    GenericListUI* clans = settledList();
-    ASSERT_NE(clans, nullptr);
+    engine::Ref<GenericListUI> clans = settledList();
+    ASSERT_TRUE(clans);
     EXPECT_EQ(text(clans->titleLabel), "Clans");
     ASSERT_EQ(clans->rows().size(), 1u);  // the own clan is not offered
-    auto* jocks = rowAt<game::ButtonListItem>(clans, 0);
+    auto* jocks = rowAt<game::ButtonListItem>(clans.get(), 0);
     EXPECT_EQ(jocks->mainLabel->text(), "War with: Jocks");
     jocks->onClick();
-    GenericListUI* maps = settledList();
+    engine::Ref<GenericListUI> maps = settledList();
     ASSERT_NE(maps, clans);
     EXPECT_EQ(text(maps->titleLabel), "Choose A Map");
     ASSERT_EQ(maps->rows().size(), game::Portal::warScenes.size());
     for (std::size_t i = 0; i < game::Portal::warScenes.size(); ++i)
-        EXPECT_EQ(rowAt<game::ButtonListItem>(maps, i)->mainLabel->text(), game::Portal::warScenes[i]);
-    rowAt<game::ButtonListItem>(maps, 4)->onClick();
-    ASSERT_TRUE(pumpUntil([&] { return maps->destroyed || maps->closed; }));
+        EXPECT_EQ(rowAt<game::ButtonListItem>(maps.get(), i)->mainLabel->text(), game::Portal::warScenes[i]);
+    rowAt<game::ButtonListItem>(maps.get(), 4)->onClick();
+    ASSERT_TRUE(pumpUntil([&] { return !maps || maps->closed; }));
     EXPECT_EQ(*received(NetworkCore::ACTION_SEND_WAR_REQ_TO_CLAN).back().getText("map"), "BD_Gym");
     EXPECT_EQ(shown(), "yourClanIsInAWar");
     answer(true);
-    EXPECT_FALSE(clans->destroyed || clans->closed);
-    EXPECT_FALSE(c->destroyed || c->closed);
+    EXPECT_TRUE(clans && !clans->closed);
+    EXPECT_TRUE(c && !c->closed);
     EXPECT_EQ(ComputerUI::lastWarRequestTime, -100);
     clans->setInputable(true);
     clans->closeAndReOpenPreviousUI();
@@ -639,11 +640,11 @@ TEST_F(ClanWar, ARefusedDeclarationKeepsTheListsAndAnAcceptedOneClosesAndArmsThe
     c = computer();
     c->onWarableClansClicked();
     clans = settledList();
-    rowAt<game::ButtonListItem>(clans, 0)->onClick();
+    rowAt<game::ButtonListItem>(clans.get(), 0)->onClick();
     maps = settledList();
-    rowAt<game::ButtonListItem>(maps, 0)->onClick();
-    ASSERT_TRUE(pumpUntil([&] { return c->destroyed || c->closed; }));
-    EXPECT_TRUE(clans->destroyed || clans->closed);
+    rowAt<game::ButtonListItem>(maps.get(), 0)->onClick();
+    ASSERT_TRUE(pumpUntil([&] { return !c || c->closed; }));
+    EXPECT_TRUE(!clans || clans->closed);
     EXPECT_EQ(ComputerUI::lastWarRequestTime, engine.fixedTime());
     EXPECT_EQ(shown(), "");
     EXPECT_EQ(player->getItemOfType<game::NameTag>()->getCount(), 10);  // the client only checks

@@ -97,7 +97,7 @@ TEST_F(ComputerLists, TheBountyPickTakesOnlyItemsThatMayBeAuctionedAndSold) {
     closeMessages();
     auto inventories = engine.findObjectsOfType<game::InventoryUI_New>();
     ASSERT_EQ(inventories.size(), 1u);
-    game::InventoryUI_New* inventory = inventories[0];
+    const engine::Ref<game::InventoryUI_New> inventory = inventories[0];  // it closes once an item is picked
     ASSERT_TRUE(bool(inventory->onOverridedSelectItem));
     auto* kept = game::ZELUtil::instantiate<game::VorlikItem>("Scrap");
     ASSERT_NE(kept, nullptr);
@@ -112,7 +112,7 @@ TEST_F(ComputerLists, TheBountyPickTakesOnlyItemsThatMayBeAuctionedAndSold) {
     kept->canBeSold = true;
     inventory->onOverridedSelectItem(*kept);
     frames();
-    EXPECT_FALSE(bool(inventory->onOverridedSelectItem));
+    EXPECT_FALSE(inventory && inventory->onOverridedSelectItem);
     EXPECT_EQ(engine.findObjectsOfType<game::BountyPutUI>().size(), 1u);
 }
 

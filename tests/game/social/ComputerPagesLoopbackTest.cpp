@@ -132,23 +132,24 @@ TEST_F(ComputerPages, CraftFromHeldMaterialsAtThePlayersLevelThenFailWithoutThem
 
     auto& holder = engine.createObject("ComputerUI_Craft").addComponent<ComputerUI>();
     holder.onCraftClicked();
-    GenericListUI* categories = settledList();
-    ASSERT_NE(categories, nullptr);
-    auto* weapons = rowAt<game::ButtonListItem>(categories, 0);
+    // Screens are held by handles: the ones that close are gone after the frame.
+    engine::Ref<GenericListUI> categories = settledList();
+    ASSERT_TRUE(categories);
+    auto* weapons = rowAt<game::ButtonListItem>(categories.get(), 0);
     ASSERT_NE(weapons, nullptr);
     EXPECT_EQ(weapons->mainLabel->text(), "Weapons");
     weapons->onClick();
 
-    GenericListUI* recipes = settledList();
-    ASSERT_NE(recipes, nullptr);
+    engine::Ref<GenericListUI> recipes = settledList();
+    ASSERT_TRUE(recipes);
     ASSERT_NE(recipes, categories);
     EXPECT_EQ(textOf(received(NetworkCore::ACTION_GET_AUCTION_ITEMS).back(), "sortBy"), std::string("date"));
-    auto* sword = rowAt<game::ButtonListItem>(recipes, 0);
+    auto* sword = rowAt<game::ButtonListItem>(recipes.get(), 0);
     ASSERT_NE(sword, nullptr);
     EXPECT_EQ(sword->countLabel->text(), "x1");
     sword->onClick();
     frames();
-    auto* screen = engine.findObjectsOfType<game::CraftingUI>().at(0);
+    engine::Ref<game::CraftingUI> screen = engine.findObjectsOfType<game::CraftingUI>().at(0);
     frames();
     EXPECT_EQ(screen->recipe, "Scrap=2");
     ASSERT_TRUE(screen->isScalable);
@@ -158,20 +159,20 @@ TEST_F(ComputerPages, CraftFromHeldMaterialsAtThePlayersLevelThenFailWithoutThem
     screen->craft();
     EXPECT_EQ(shown(), "confirmCraftingItem");
     answer(true);
-    ASSERT_TRUE(pumpUntil([&] { return screen->destroyed || engine.findObjectsOfType<game::CraftingUI>().empty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !screen || engine.findObjectsOfType<game::CraftingUI>().empty(); }));
     frames();
     EXPECT_EQ(textOf(received(NetworkCore::ACTION_CRAFT_ITEM).back(), "clz"), std::string("Weapon"));
     EXPECT_EQ(held("Scrap"), 1);
     EXPECT_EQ(held("Sword"), 1);
     // The bag follows: the scrap the server took goes, the sword comes.
     ASSERT_TRUE(pumpUntil([&] { return carried("Scrap") == 1 && player->getItemOfType<game::Weapon>(); }));
-    EXPECT_TRUE(recipes->destroyed || recipes->closed);  // two screens closed: the categories are left
-    EXPECT_FALSE(categories->destroyed);
+    EXPECT_TRUE(!recipes || recipes->closed);  // two screens closed: the categories are left
+    EXPECT_TRUE(categories);
 
     // One scrap is not enough for the recipe's two: nothing is made or taken.
     weapons->onClick();
     recipes = settledList();
-    rowAt<game::ButtonListItem>(recipes, 0)->onClick();
+    rowAt<game::ButtonListItem>(recipes.get(), 0)->onClick();
     frames();
     screen = engine.findObjectsOfType<game::CraftingUI>().at(0);
     frames();
@@ -180,7 +181,7 @@ TEST_F(ComputerPages, CraftFromHeldMaterialsAtThePlayersLevelThenFailWithoutThem
     answer(true);
     // Refused: a blocking message over the crafting screen, which stays.
     ASSERT_TRUE(pumpUntil([&] { return shown() == "craftItemFailed"; }));
-    EXPECT_FALSE(screen->destroyed);
+    EXPECT_TRUE(screen);
     EXPECT_EQ(held("Scrap"), 1);
     EXPECT_EQ(held("Sword"), 1);
     EXPECT_EQ(carried("Scrap"), 1);

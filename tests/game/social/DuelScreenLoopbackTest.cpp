@@ -39,8 +39,9 @@ protected:
         ASSERT_EQ(sessions.size(), 1u);
         sessionId = sessions[0][0];
     }
-    DuelInfoUI* open(const std::string& a, const std::string& b, const std::string& id) {
-        auto* duel = game::ZELUtil::findOrCreate<DuelInfoUI>();
+    // A handle: watching a duel closes the screen.
+    engine::Ref<DuelInfoUI> open(const std::string& a, const std::string& b, const std::string& id) {
+        engine::Ref<DuelInfoUI> duel = game::ZELUtil::findOrCreate<DuelInfoUI>();
         EXPECT_NE(duel, nullptr);
         duel->setDuel(a, b, id, nullptr);
         frames(2);
@@ -58,7 +59,7 @@ protected:
 };
 
 TEST_F(DuelScreen, ShowsBothFightersAndTheServersBetsThenCountsAValidBet) {
-    DuelInfoUI* duel = open("bob", "carl", sessionId);
+    engine::Ref<DuelInfoUI> duel = open("bob", "carl", sessionId);
     EXPECT_EQ(textOf(duel->nameA), "bob");
     EXPECT_EQ(textOf(duel->levelA), "7");
     EXPECT_EQ(textOf(duel->levelB), "4");
@@ -91,7 +92,7 @@ TEST_F(DuelScreen, ShowsBothFightersAndTheServersBetsThenCountsAValidBet) {
     input->input->setText(" 250 ");
     topList()->onActionClicked();
     EXPECT_TRUE(pumpUntil([&] { return textOf(duel->betsB) == "250 VIP Tokens"; }));
-    EXPECT_EQ(current(), duel);
+    EXPECT_EQ(current(), duel.get());
     const auto bets = server->received(NetworkCore::ACTION_PLACE_DUEL_BET);
     ASSERT_EQ(bets.size(), 1u);
     EXPECT_EQ(*bets[0].getText("bettingOn"), "carl");
@@ -100,7 +101,7 @@ TEST_F(DuelScreen, ShowsBothFightersAndTheServersBetsThenCountsAValidBet) {
 }
 
 TEST_F(DuelScreen, AGoneAccountStopsAtSideA) {
-    DuelInfoUI* duel = open("nobody", "carl", sessionId);
+    engine::Ref<DuelInfoUI> duel = open("nobody", "carl", sessionId);
     EXPECT_EQ(textOf(duel->nameA), "nobody (Deleted)");
     EXPECT_FALSE(duel->previewA->gameObject().activeSelf());
     EXPECT_FALSE(duel->previewB->gameObject().activeSelf());
@@ -108,7 +109,7 @@ TEST_F(DuelScreen, AGoneAccountStopsAtSideA) {
 }
 
 TEST_F(DuelScreen, WatchingTravelsIntoTheRinksRoomAndAnOverDuelOnlySays) {
-    DuelInfoUI* over = open("bob", "carl", "no-such-duel");
+    engine::Ref<DuelInfoUI> over = open("bob", "carl", "no-such-duel");
     over->onWatchClicked();
     EXPECT_TRUE(pumpUntil([&] { return !shownMessages().empty(); }));
     EXPECT_EQ(shownMessages(), "duelOver|");
@@ -118,14 +119,14 @@ TEST_F(DuelScreen, WatchingTravelsIntoTheRinksRoomAndAnOverDuelOnlySays) {
     over->closeAndReOpenPreviousUI();
     frames();
 
-    DuelInfoUI* duel = open("bob", "carl", sessionId);
+    engine::Ref<DuelInfoUI> duel = open("bob", "carl", sessionId);
     duel->onWatchClicked();
     EXPECT_TRUE(pumpUntil([&] { return player->pendingTravel().has_value(); }));
     EXPECT_EQ(*player->pendingTravel(), "FightRink");
     EXPECT_EQ(game::GameStart::onlineMap, "FightRink");
     EXPECT_EQ(player->expliciteRoomNameToGoTo, "FightRink_bob_carl");
     frames();
-    EXPECT_TRUE(duel->destroyed);
+    EXPECT_FALSE(duel);
 }
 
 TEST(DuelRoomNames, OnlyPlainNames) {

@@ -79,9 +79,9 @@ TEST_F(Storage, PutWithinTheLimitsARefusalAndTakeBackToPageZero) {
     servers::game::records::giveItem(store, "alice", "alice,srv1,Cake", "Cake", 10);
     put = &pick(l, cakes);
     setInput(*put, "40");
+    const engine::Ref<StoragePutUI> stays(put);
     put->onSellClicked();
     answerYes();
-    const engine::Ref<StoragePutUI> stays(put);
     ASSERT_TRUE(pumpUntil([&] { return shown() == std::vector<std::string>{"somethingWrong"}; }));
     dismiss();
     EXPECT_TRUE(stays && !stays->destroyed && stays->isInputable());
@@ -102,14 +102,14 @@ TEST_F(Storage, PutWithinTheLimitsARefusalAndTakeBackToPageZero) {
     EXPECT_EQ(*received(game::NetworkCore::ACTION_GET_AUCTION_ITEMS).back().getText("sortBy"), "date");
     dynamic_cast<game::ButtonListItem*>(list->rows()[0])->onClick();
     pumpFor(std::chrono::milliseconds(50));
-    auto* take = live<game::StorageGetUI>();
-    ASSERT_NE(take, nullptr);
+    // A handle: the take screen closes itself once the server gives the item back.
+    const engine::Ref<game::StorageGetUI> taken = live<game::StorageGetUI>();
+    ASSERT_TRUE(taken);
     const std::size_t asked = received(game::NetworkCore::ACTION_GET_AUCTION_ITEMS).size();
-    take->onBuyClicked();
+    taken->onBuyClicked();
     EXPECT_EQ(shown(), std::vector<std::string>{"confirmTakeStorageItem"});
     answerYes();
-    const engine::Ref<game::StorageGetUI> taken(take);
-    ASSERT_TRUE(pumpUntil([&] { return !taken || taken->destroyed; }));
+    ASSERT_TRUE(pumpUntil([&] { return !taken; }));
     EXPECT_EQ(servers::game::records::itemCount(store, "alice", "alice,srv1,Cake"), 110);
     // The list asks for page 0 again.
     ASSERT_TRUE(pumpUntil([&] { return received(game::NetworkCore::ACTION_GET_AUCTION_ITEMS).size() > asked; }));

@@ -30,8 +30,9 @@ protected:
         records::setMoney(server->store(), "bob", "VIPs", 100);
         records::setMoney(server->store(), "alice", "VIPs", 100);
     }
-    TournamentUI* createScreen() {
-        auto* screen = game::ZELUtil::findOrCreate<TournamentUI>();
+    // A handle: the screen closes itself once the server takes the tournament.
+    engine::Ref<TournamentUI> createScreen() {
+        engine::Ref<TournamentUI> screen = game::ZELUtil::findOrCreate<TournamentUI>();
         EXPECT_NE(screen, nullptr);
         frames();
         EXPECT_TRUE(pumpUntil([&] { return screen->isInputable(); }));
@@ -68,7 +69,7 @@ protected:
 
 TEST_F(TournamentScreens, TheCreateScreenChecksBeforeItAsks) {
     player->setLunchMoney(20);
-    TournamentUI* s = createScreen();
+    engine::Ref<TournamentUI> s = createScreen();
     // Currency entries: 0 "Select Currency", 1 "Lunch Money", 2 "Name Tag", 3 "VIP Token".
     fill(*s, "8", "1", "9", "50", 3);
     frames();
@@ -112,7 +113,7 @@ TEST_F(TournamentScreens, AHostCreatesWaitsForAJoinerAndTheMatchStarts) {
     // Purse and wallet agree: a save would take the wallet down to a smaller purse.
     player->setLunchMoney(50);
     records::setMoney(server->store(), "alice", "$", 50);
-    TournamentUI* s = createScreen();
+    engine::Ref<TournamentUI> s = createScreen();
     fill(*s, "2", "1", "9", "10", 1);
     s->inviteOnlyCheckbox->setIsOn(true);
     s->onStartClicked();
@@ -130,10 +131,10 @@ TEST_F(TournamentScreens, AHostCreatesWaitsForAJoinerAndTheMatchStarts) {
     EXPECT_EQ(*sent[0].getText("currency"), "Lunch Money");
     EXPECT_EQ(sent[0].getBool("isPrivate"), true);
     EXPECT_EQ(records::money(server->store(), "alice", "$"), 40);
-    game::GenericListUI* list = topList();
-    ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(s->destroyed);
-    EXPECT_EQ(rowNames(list), std::vector<std::string>{"alice"});
+    engine::Ref<game::GenericListUI> list = topList();
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(s);
+    EXPECT_EQ(rowNames(list.get()), std::vector<std::string>{"alice"});
     EXPECT_TRUE(bool(list->actionCallback)) << "the host invites";
 
     // Private: bob gets in once invited (through the host's own find-player prompt).
@@ -150,7 +151,7 @@ TEST_F(TournamentScreens, AHostCreatesWaitsForAJoinerAndTheMatchStarts) {
     ASSERT_TRUE(pumpUntil([&] { return !joined.calls.empty(); }));
     EXPECT_EQ(joined.calls[0].answer->getBool("status"), true);
     ASSERT_TRUE(pumpUntil([&] { return title() == waiting(2, 2); }));
-    EXPECT_EQ(rowNames(list), (std::vector<std::string>{"alice", "bob"}));
+    EXPECT_EQ(rowNames(list.get()), (std::vector<std::string>{"alice", "bob"}));
 
     testsupport::CallbackLog started;
     alice->waitForTournamentMatchToStart(started.callback());
@@ -161,7 +162,7 @@ TEST_F(TournamentScreens, AHostCreatesWaitsForAJoinerAndTheMatchStarts) {
     list->onCloseClicked();
     EXPECT_EQ(questions(), "quitTournamentUI|");
     answer(false);
-    EXPECT_FALSE(list->destroyed);
+    EXPECT_TRUE(list);
 }
 
 TEST_F(TournamentScreens, AnotherJoinsFromTheDetailsAndTheListsCountThem) {
@@ -191,13 +192,13 @@ TEST_F(TournamentScreens, AnotherJoinsFromTheDetailsAndTheListsCountThem) {
 }
 
 TEST_F(TournamentScreens, GoneTournamentsCloseTheirScreens) {
-    auto* details = game::ZELUtil::findOrCreate<TournamentInfoUI>();
+    engine::Ref<TournamentInfoUI> details = game::ZELUtil::findOrCreate<TournamentInfoUI>();
     details->setTournament("nobody");
-    EXPECT_TRUE(pumpUntil([&] { return details->destroyed; }));
+    EXPECT_TRUE(pumpUntil([&] { return !details; }));
 
-    game::GenericListUI* list = TournamentUI::showParticipantList("nobody", true);
-    ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(pumpUntil([&] { return list->destroyed; }));
+    engine::Ref<game::GenericListUI> list = TournamentUI::showParticipantList("nobody", true);
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(pumpUntil([&] { return !list; }));
 }
 
 TEST_F(TournamentScreens, AWaitingListOutsideAPeaceAreaSendsNothingAndTakesInput) {

@@ -13,6 +13,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -304,6 +305,92 @@ TEST(ContentServerTlsTest, AddressFileOverHttpsWithATestCertificate) {
     plain.set_read_timeout(1);
     auto p = plain.Get("/serveraddress.txt");
     EXPECT_TRUE(!p || p->body != "localhost");
+}
+
+// A TLS peer on a raw socket that trusts the test authority: it sends what it is given and hears the answer.
+struct TlsPeer {
+    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    SSL* ssl = nullptr;
+    int fd = -1;
+    TlsPeer(int port, const fs::path& ca) {
+        SSL_CTX_load_verify_locations(ctx, ca.string().c_str(), nullptr);
+        SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+        fd = rawConnection(port);
+        ssl = SSL_new(ctx);
+        SSL_set_fd(ssl, fd);
+        timeval tv{5, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    }
+    ~TlsPeer() {
+        SSL_free(ssl);
+        SSL_CTX_free(ctx);
+        if (fd >= 0) ::close(fd);
+    }
+    bool handshake() { return fd >= 0 && SSL_connect(ssl) == 1; }
+    bool send(const std::string& bytes) { return SSL_write(ssl, bytes.data(), static_cast<int>(bytes.size())) > 0; }
+    std::string answer() {
+        std::string got;
+        char buf[4096];
+        for (int n; (n = SSL_read(ssl, buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+        return got;
+    }
+};
+
+TEST(ContentServerTlsTest, TlsHostsReadEveryHeadAtTheirGateToo) {
+    TempDir dir;
+    std::string error;
+    auto certs = makeTestCertificates(dir.path() / "tls", &error);
+    ASSERT_TRUE(certs) << error;
+    writeFile(dir.path() / "config.json", R"({"a": 1})");
+    ContentServerOptions options;
+    options.root = dir.path();
+    options.tls = TlsFiles{certs->certFile, certs->keyFile};
+    options.contentOverTls = true;
+    ContentServer server(options);
+    ASSERT_TRUE(server.start(&error)) << error;
+    const int port = server.port(Host::Primary);
+
+    // Idle connections that never begin a handshake, 16 from each of 40 addresses, and one peer whose
+    // handshake is done and whose head trickles: the others are served all the same.
+    std::vector<int> idle;
+    for (std::uint32_t peer = 2; peer < 42; ++peer) {
+        for (int i = 0; i < 16; ++i) {
+            const int fd = rawConnection(port, 0x7f000000u + peer);
+            ASSERT_GE(fd, 0);
+            idle.push_back(fd);
+        }
+    }
+    TlsPeer trickling(port, certs->caFile);
+    ASSERT_TRUE(trickling.handshake());
+    ASSERT_TRUE(trickling.send("GET /config.json HTTP/1.1\r\n"));
+    const auto before = std::chrono::steady_clock::now();
+    httplib::SSLClient c("127.0.0.1", port);
+    c.set_ca_cert_path(certs->caFile.string().c_str());
+    c.enable_server_certificate_verification(true);
+    c.set_connection_timeout(2);
+    for (int i = 0; i < 5; ++i) {
+        auto served = c.Get("/config.json");
+        ASSERT_TRUE(served) << httplib::to_string(served.error());
+        EXPECT_EQ(served->body, R"({"a": 1})");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+
+    // Over TLS as in the clear: a GET announcing a body and a head without an end are refused unread.
+    TlsPeer bodied(port, certs->caFile);
+    ASSERT_TRUE(bodied.handshake());
+    ASSERT_TRUE(bodied.send("GET /config.json HTTP/1.1\r\nHost: x\r\nContent-Length: 268435456\r\n\r\n"));
+    EXPECT_THAT(bodied.answer(), HasSubstr("413"));
+    TlsPeer endless(port, certs->caFile);
+    ASSERT_TRUE(endless.handshake());
+    ASSERT_TRUE(endless.send("GET /" + std::string(30 * 1024, 'a')));
+    EXPECT_THAT(endless.answer(), HasSubstr("431"));
+
+    // The head is due a few seconds after accept, the handshake counted in: the trickling peer hears 408,
+    // and a connection that never began its handshake is closed.
+    EXPECT_THAT(trickling.answer(), HasSubstr("408"));
+    EXPECT_EQ(answerOf(idle.front(), std::chrono::seconds(5)), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    for (int fd : idle) ::close(fd);
 }
 
 // The sample content the build prepares: a configuration document whose bundle checksums match the
