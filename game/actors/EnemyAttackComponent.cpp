@@ -141,7 +141,10 @@ void EnemyAttackComponent::dropTags() {
     engine::GameObject* tags = ZELUtil::instantiate("Name Tag");
     if (!tags) return;
     tags->transform().setPosition(transform().position());
-    if (auto* stack = tags->getComponent<GroupedItem>()) stack->setCount(1);
+    if (auto* stack = tags->getComponent<GroupedItem>()) {
+        stack->setCount(1);
+        stack->layInWorld();
+    }
 }
 
 NetworkedAI& EnemyAttackComponent::addNetworkedAI() {

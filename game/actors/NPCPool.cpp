@@ -22,6 +22,20 @@ NPCPool* NPCPool::get() {
     return o ? dynamic_cast<NPCPool*>(o) : nullptr;
 }
 
+namespace {
+// On the pool's object: the NPCs are kept across loads for the pool, but they belong to the world they were
+// spawned in. When that world is replaced they all go back to the pool; left out there, every visit of a
+// crowded world would leave its crowd walking behind the next one.
+class ReturnOnSceneChange : public engine::Component {
+public:
+    bool onMessage(std::string_view message, const engine::MessageArg&) override {
+        if (message != "onSceneReplacing") return false;
+        if (NPCPool* pool = NPCPool::get()) pool->returnAll();
+        return true;
+    }
+};
+} // namespace
+
 void NPCPool::resetRun() {
     instance.reset();
     isPrewarm = false;
@@ -34,6 +48,7 @@ void NPCPool::awake() {
     }
     instance = engine::Ref<NPCPool>(this);
     engine().dontDestroyOnLoad(gameObject());
+    if (!getComponent<ReturnOnSceneChange>()) gameObject().addComponent<ReturnOnSceneChange>();
     preWarmNPCs();
 }
 

@@ -223,6 +223,8 @@ public:
     virtual void setNetworkPosition(const glm::vec3& position, bool isRun);
     bool isRunning() const { return isRun; }
     void attackStateEntered(int stateHash, float time) override;
+    // Another player's loot is the server's to drop (what it vouches for); this client adds none of its own.
+    void dropRandomItem() override { dropTags(); }
     void stopWalking() override;
     bool startIdle() override;
     void pickIdleAnim() override;

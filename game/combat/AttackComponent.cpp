@@ -4,6 +4,7 @@
 #include "combat/AttackComponent.h"
 
 #include "combat/CounterAttackAOE.h"
+#include "combat/HitReceivers.h"
 #include "core/QuestInitializer.h"
 #include "core/RemoteContent.h"
 #include "core/ZELUtil.h"
@@ -154,7 +155,10 @@ void AttackComponent::instantiateStartingEquipment() {
 
 void AttackComponent::awake() {
     myRigidbody = engine::Ref<engine::Rigidbody>(getComponent<engine::Rigidbody>());
-    bodyCollider = engine::Ref<engine::Collider>(getComponent<engine::Collider>());
+    engine::Collider* body = getComponent<engine::Collider>();
+    // A fighter carried by a character controller has the controller's capsule for a body.
+    if (!body) body = getComponentInParent<engine::CharacterController>();
+    bodyCollider = engine::Ref<engine::Collider>(body);
     movingObject = engine::Ref<engine::GameObject>(&gameObject());
     engine::Transform* parent = transform().parent();
     initialParent = engine::Ref<engine::GameObject>(parent ? &parent->gameObject() : nullptr);
@@ -480,8 +484,46 @@ void AttackComponent::makeAttackerFace(AttackComponent& attacker) {
 void AttackComponent::initBody() {
     currentAttackLevel = 1;
     initAnims({});
+    collectLimbs();
     for (engine::Rigidbody* body : getComponentsInChildren<engine::Rigidbody>(true))
         if (body->gameObject().compareTag(myLimbTag)) body->setKinematic(true);
+}
+
+void AttackComponent::collectLimbs() {
+    limbColliders.clear();
+    engine::Transform* model = transform().find("model");
+    if (!model) return;
+    const int layer = engine().layers().nameToLayer(myLimbTag);
+    const bool player = myLimbTag == PLAYER_LIMB;
+    for (engine::Collider* limb : model->gameObject().getComponentsInChildren<engine::Collider>(true)) {
+        engine::GameObject& part = limb->gameObject();
+        if (!part.compareTag(PLAYER_LIMB) && !part.compareTag(ENEMY_LIMB)) continue;
+        part.setTag(myLimbTag);
+        if (layer >= 0) part.setLayer(layer);
+        // A player's blow sounds now and then, a non-player character's on every touch.
+        if (auto* sound = part.getComponent<playSoundWhenHit>()) sound->setEnabled(player);
+        if (auto* sound = part.getComponent<playSoundWhenHitNPC>()) sound->setEnabled(!player);
+        limbColliders.emplace_back(limb);
+    }
+    swingHits.reserve(4);
+}
+
+void AttackComponent::armLimbs() {
+    swingHits.clear();
+    for (const auto& ref : limbColliders) {
+        engine::Collider* limb = ref.get();
+        if (!limb || !limb->enabled()) continue;
+        limb->setEnabled(false);
+        limb->setEnabled(true);
+    }
+}
+
+bool AttackComponent::hasHitThisSwing(const AttackComponent& victim) const {
+    return std::find(swingHits.begin(), swingHits.end(), victim.id()) != swingHits.end();
+}
+
+void AttackComponent::countSwingHit(const AttackComponent& victim) {
+    if (!hasHitThisSwing(victim)) swingHits.push_back(victim.id());
 }
 
 void AttackComponent::initAnims(const std::string& name) {

@@ -568,6 +568,15 @@ public:
     void onCollisionEnter(const engine::Collision& collision) override;
     // -------------------------------------------------------------------------------------------------
 
+    // --- Limbs: the body's trigger parts that land the fighter's blows ---------------------------------
+    // The body's limbs carry the fighter's side (its limb tag and layer), whatever the body template says.
+    std::vector<engine::Ref<engine::Collider>> limbColliders;
+    // An attack state began: each limb touches anew what it already touches, and each fighter may take one
+    // hit of this swing.
+    void armLimbs();
+    bool hasHitThisSwing(const AttackComponent& victim) const;
+    void countSwingHit(const AttackComponent& victim);
+
     // What the character templates set.
     static void describe(engine::Schema<AttackComponent>& s) {
         s.field("enemyType", &AttackComponent::enemyType)
@@ -653,6 +662,8 @@ private:
     engine::Ref<engine::SkinnedMeshRenderer> bodyRenderer;
     bool runTimed = false;
     bool created = false;
+    std::vector<engine::ObjectId> swingHits;
+    void collectLimbs();
 };
 
 } // namespace game

@@ -59,7 +59,8 @@ void AttackComponent::die() {
     if (isDead) return;
     isDead = true;
     dieDetachItems();
-    if (engine::Collider* c = bodyCollider.get()) c->setEnabled(false);
+    // A character controller stays: it is what holds the fallen body on the ground.
+    if (engine::Collider* c = bodyCollider.get(); c && !dynamic_cast<engine::CharacterController*>(c)) c->setEnabled(false);
     // Looked up now: a pooled body may have gained its rigid body after it woke.
     if (auto* body = getComponent<engine::Rigidbody>()) body->setUseGravity(false);
     if (givesItemWhenDie) dropRandomItem();

@@ -42,8 +42,15 @@ bool isStateNamed(const engine::AnimatorStateInfo& info, int hash) {
 // ---- contacts
 
 void AttackComponent::onTriggerEnter(engine::Collider& other) {
-    if (isDead || !QuestInitializer::invincibleCountDownOver) return;
+    if (isDead) return;
     engine::GameObject& o = other.gameObject();
+    // Loot lying about may be a trigger (a crate): walking into it is touching it.
+    if (!o.transform().parent() && !o.compareTag(WEAPON_TAG) && !o.compareTag(PLAYER_LIMB) && !o.compareTag(ENEMY_LIMB) &&
+        o.getComponent<VorlikItem>()) {
+        touchItem(o);
+        return;
+    }
+    if (!QuestInitializer::invincibleCountDownOver) return;
     if (o.compareTag(PLAYER_LIMB) || o.compareTag(ENEMY_LIMB)) {
         auto* child = o.getComponent<WeaponChild>();
         AttackComponent* attacker = child ? child->getOwner() : o.getComponentInParent<AttackComponent>();
@@ -54,6 +61,13 @@ void AttackComponent::onTriggerEnter(engine::Collider& other) {
             if (dynamic_cast<ThrowingWeapon*>(held)) return;
         }
         if (!canAttack(*attacker) || !attacker->isAttacking()) return;
+        // The body's fists and feet swing together: one hit of a swing on each fighter.
+        const bool bodyLimb = std::any_of(attacker->limbColliders.begin(), attacker->limbColliders.end(),
+                                          [&](const engine::Ref<engine::Collider>& limb) { return limb.get() == &other; });
+        if (bodyLimb) {
+            if (attacker->hasHitThisSwing(*this)) return;
+            attacker->countSwingHit(*this);
+        }
         engine::Ref<AttackComponent> self(this);
         const bool rage = attacker->isInRage();
         receiveHit(*attacker, attacker->currentWeapon.get(), true);
@@ -70,6 +84,11 @@ void AttackComponent::onTriggerEnter(engine::Collider& other) {
         if (!weapon || !ZELUtil::isMoving(&o)) return;
         AttackComponent* owner = weapon->owner.get();
         if (!owner || owner == this || !canAttack(*owner)) return;
+        // A thrown piece lands one hit, however many bodies or body parts it touches in flight.
+        if (auto* thrown = dynamic_cast<ThrowingWeapon*>(weapon); thrown && thrown->wasThrown) {
+            if (thrown->hitLanded) return;
+            thrown->hitLanded = true;
+        }
         receiveHit(*owner, weapon, false);
         return;
     }

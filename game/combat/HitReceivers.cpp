@@ -13,12 +13,53 @@ namespace game {
 
 // ---- receivers
 
+namespace {
+// The fighter the part belongs to: on the part itself, above it, or (on a mover that carries the model) below.
+AttackComponent* fighterOfPart(engine::GameObject& part) {
+    if (auto* own = part.getComponent<AttackComponent>()) return own;
+    if (auto* above = part.getComponentInParent<AttackComponent>()) return above;
+    return part.getComponentInChildren<AttackComponent>(true);
+}
+} // namespace
+
+void HurtReceiver::awake() { rootFighter = engine::Ref<AttackComponent>(fighterOfPart(gameObject())); }
+
 void HurtReceiver::start() {
-    rootFighter = engine::Ref<AttackComponent>(transform().root().gameObject().getComponent<AttackComponent>());
+    if (!rootFighter) rootFighter = engine::Ref<AttackComponent>(fighterOfPart(gameObject()));
+}
+
+AttackComponent* HurtReceiver::fighter() {
+    AttackComponent* f = rootFighter.get();
+    // The fighter's own object hears its contacts itself.
+    return f && &f->gameObject() != &gameObject() ? f : nullptr;
+}
+
+// On the character controller that carries a fighter with a body collider of its own, the body hears every
+// trigger and every touch of a moving collider itself; the controller passes on only what the carried body
+// cannot touch: solid colliders that do not move.
+bool HurtReceiver::heardByTheBody(const engine::Collider& other) const {
+    AttackComponent* f = rootFighter.get();
+    engine::Collider* body = f ? f->getBodyCollider() : nullptr;
+    if (!body || &body->gameObject() != &f->gameObject() || !getComponent<engine::CharacterController>()) return false;
+    return other.isTrigger || other.attachedRigidbody() || dynamic_cast<const engine::CharacterController*>(&other);
 }
 
 void HurtReceiver::onTriggerEnter(engine::Collider& other) {
-    if (AttackComponent* fighter = rootFighter.get()) fighter->onTriggerEnter(other);
+    if (AttackComponent* f = fighter(); f && !heardByTheBody(other)) f->onTriggerEnter(other);
+}
+
+void HurtReceiver::onTriggerExit(engine::Collider& other) {
+    if (AttackComponent* f = fighter(); f && !heardByTheBody(other)) f->onTriggerExit(other);
+}
+
+void HurtReceiver::onCollisionEnter(const engine::Collision& collision) {
+    AttackComponent* f = fighter();
+    if (f && !(collision.collider && heardByTheBody(*collision.collider))) f->onCollisionEnter(collision);
+}
+
+void HurtReceiver::onCollisionExit(const engine::Collision& collision) {
+    AttackComponent* f = fighter();
+    if (f && !(collision.collider && heardByTheBody(*collision.collider))) f->onCollisionExit(collision);
 }
 
 void AnimEventReceiver::awake() {
@@ -46,7 +87,10 @@ void playSoundWhenHit::start() {
     hitSoundSource = engine::Ref<engine::AudioSource>(getComponent<engine::AudioSource>());
     ownCollider = engine::Ref<engine::Collider>(transform().root().gameObject().getComponentInChildren<engine::Collider>(true));
     Weapon* weapon = heldWeapon.get();
-    ownerFighter = engine::Ref<AttackComponent>(weapon ? weapon->owner.get() : nullptr);
+    // A limb of a body belongs to the fighter above it.
+    ownerFighter = engine::Ref<AttackComponent>(weapon ? weapon->owner.get() : getComponentInParent<AttackComponent>());
+    if (!weapon)
+        if (AttackComponent* f = ownerFighter.get()) ownCollider = engine::Ref<engine::Collider>(f->getBodyCollider());
 }
 
 void playSoundWhenHit::onTriggerEnter(engine::Collider& other) {

@@ -20,13 +20,23 @@ namespace game {
 class AttackComponent;
 class Weapon;
 
-// A collider part of a character: its contacts count as contacts with the character's fighter.
+// A collider part of a character: its contacts count as contacts with the character's fighter. On the
+// local player it sits on the character controller, whose object alone receives the mover's contacts with
+// what stands still.
 class HurtReceiver : public ZELObject {
 public:
     engine::Ref<AttackComponent> rootFighter;
     AttackComponent* getOwner() const { return rootFighter.get(); }
+    void awake() override;
     void start() override;
     void onTriggerEnter(engine::Collider& other) override;
+    void onTriggerExit(engine::Collider& other) override;
+    void onCollisionEnter(const engine::Collision& collision) override;
+    void onCollisionExit(const engine::Collision& collision) override;
+
+private:
+    AttackComponent* fighter();
+    bool heardByTheBody(const engine::Collider& other) const;
 };
 
 // Receives the named events of the character's animation clips.

@@ -44,7 +44,10 @@ void AttackAnimStateBehavior::onStateEnter(engine::Animator& animator, const eng
 // ---- sub-states and generic actions
 
 void SubStateDetectionBehavior::onStateEnter(engine::Animator&, const engine::AnimatorStateInfo&, int) {
-    if (AttackComponent* f = player.get()) f->currentSubState = subStateId;
+    AttackComponent* f = player.get();
+    if (!f) return;
+    f->currentSubState = subStateId;
+    if (subStateId == ATTACK_SUBSTATE || subStateId == COUNTER_SUBSTATE || subStateId == RAGE_ATTACK_SUBSTATE) f->armLimbs();
 }
 
 void SubStateDetectionBehavior::load(const nlohmann::json& fields) {
@@ -84,8 +87,10 @@ void GenericStateBehavior::load(const nlohmann::json& fields) {
 
 void RegisterState::awake() {
     ownAnimator = engine::Ref<engine::Animator>(getComponent<engine::Animator>());
+    // The fighter on the animator's own object, else the one it hangs under.
+    AttackComponent* f = getComponent<AttackComponent>();
     engine::Transform* parent = transform().parent();
-    AttackComponent* f = parent ? parent->gameObject().getComponent<AttackComponent>() : getComponent<AttackComponent>();
+    if (!f && parent) f = parent->gameObject().getComponent<AttackComponent>();
     registeredFighter = engine::Ref<AttackComponent>(f);
 }
 

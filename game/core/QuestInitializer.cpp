@@ -127,7 +127,7 @@ void QuestInitializer::start() {
         if (!p->getComponent<CarriedItemsKeeper>()) p->gameObject().addComponent<CarriedItemsKeeper>();
         p->onSceneSetup();
         p->resetCameraPivot();
-        if (auto* collider = p->getComponent<engine::Collider>()) collider->setEnabled(true);
+        if (engine::Collider* collider = p->getBodyCollider()) collider->setEnabled(true);
         p->isInPeaceArea = isPeaceArea;
         p->isCanAttack = true;
         if (p->isInClanWar) p->isInPeaceArea = false;
@@ -406,7 +406,8 @@ void QuestInitializer::checkLandingBlockLoaded() {
         if (engine::GameObject* root = engine().find(*current)) {
             landingTrigger = root->getComponentInChildren<AdditiveSceneTrigger>();
             AdditiveSceneTrigger* trigger = landingTrigger.get();
-            auto* collider = player ? player->getComponent<engine::Collider>() : nullptr;
+            // The player's body: the character controller's capsule on the shipped player.
+            engine::Collider* collider = player ? player->getBodyCollider() : nullptr;
             if (trigger && collider) trigger->onTriggerEnter(*collider);
         }
     }

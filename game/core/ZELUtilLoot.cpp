@@ -46,6 +46,7 @@ VorlikItem* ZELUtil::dropLoot(const engine::GameObject& fighter, int chancePerce
     if (!drop) return nullptr;
     drop->isForPlayerOnly = true;
     drop->gameObject().transform().setPosition(fighter.transform().position());
+    drop->layInWorld();
     return drop;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/world/Physics.h"
 #include "l10n/Localization.h"
 
+#include <algorithm>
 #include <cctype>
 #include <typeindex>
 #include <unordered_map>
@@ -152,6 +153,28 @@ engine::Renderer* VorlikItem::getMainRenderer() const {
 
 // ---- the carrying rule and the ways an item changes hands
 
+namespace {
+// Items the local player dropped from its own bag: taking one back is no claim of world loot. A few at most
+// lie about at a time; the oldest is forgotten first.
+std::vector<engine::ObjectId>& ownDrops() {
+    static std::vector<engine::ObjectId> ids;
+    return ids;
+}
+bool isOwnDrop(const VorlikItem& item) {
+    const auto& ids = ownDrops();
+    return std::find(ids.begin(), ids.end(), item.id()) != ids.end();
+}
+void forgetOwnDrop(const VorlikItem& item) {
+    auto& ids = ownDrops();
+    ids.erase(std::remove(ids.begin(), ids.end(), item.id()), ids.end());
+}
+void rememberOwnDrop(const VorlikItem& item) {
+    auto& ids = ownDrops();
+    if (ids.size() >= 64) ids.erase(ids.begin());
+    ids.push_back(item.id());
+}
+} // namespace
+
 bool VorlikItem::canBeCarriedBy(AttackComponent& fighter) {
     if (ignoreCapacity) return true;
     // An intact piece that will be worn at once always fits.
@@ -175,6 +198,7 @@ bool VorlikItem::pickUp(AttackComponent& fighter) {
     if (canBeCarriedBy(fighter)) {
         owner = engine::Ref<AttackComponent>(&fighter);
         ownerIsLocalPlayer = engine::isExactly<PlayerAttackComponent>(&fighter);
+        forgetOwnDrop(*this);
         setKinematic(true);
         setColliderEnabled(false);
         placeInBag(false);
@@ -227,12 +251,13 @@ void VorlikItem::drop(bool atOwner, bool force) {
     transform().setLocalScale(glm::vec3(1.0f));
     setTagAndLayer(assignedTag, "Default");
     setKinematic(false);
-    setColliderEnabled(true);
     if (holder) {
         holder->removeFromItemList(*this);
         if (atOwner) transform().setPosition(holder->transform().position());
+        if (ownerIsLocalPlayer) rememberOwnDrop(*this);
     }
     transform().setPosition(transform().position() + glm::vec3(0, 0, 2));
+    layInWorld();
     if (auto* body = getComponent<engine::Rigidbody>())
         body->addForce(glm::vec3(0.7f, 1.2f, 0.0f) * 4.0f, engine::ForceMode::Impulse);
     if (ownerIsLocalPlayer) playDetachSound();
@@ -253,7 +278,7 @@ void VorlikItem::giveCopyTo(AttackComponent& fighter) {
 }
 
 bool VorlikItem::claimFromServer(AttackComponent& fighter) {
-    if (ignoreCapacity || (sn && !isBlankText(*sn))) return false;
+    if (ignoreCapacity || isOwnDrop(*this) || (sn && !isBlankText(*sn))) return false;
     // What the fighter already carries is no world loot: picking it up again only puts it to use.
     if (fighter.holdsItem(*this)) return false;
     auto* player = dynamic_cast<PlayerAttackComponent*>(&fighter);
@@ -262,7 +287,7 @@ bool VorlikItem::claimFromServer(AttackComponent& fighter) {
     // Without a hub there is nobody to ask; the item is then taken as it lies.
     if (!hub) return false;
     ZELUtil::playSound(pickupSound, true);
-    suppressNextPickupSound = true;
+    suppressPickupSoundUntil = engine().time() + CLAIM_ANSWER_SECONDS;
     hub->pickupLoot(getLootName());
     engine().destroy(&gameObject());
     return true;
@@ -281,8 +306,8 @@ void VorlikItem::playUseSound() {
 
 void VorlikItem::playPickupSound() {
     if (!ownerIsLocalPlayer) return;
-    if (suppressNextPickupSound) {
-        suppressNextPickupSound = false;
+    if (engine().time() < suppressPickupSoundUntil) {
+        suppressPickupSoundUntil = -1.0f;
         return;
     }
     ZELUtil::playSound(pickupSound, true);
@@ -323,6 +348,27 @@ void VorlikItem::detachFrom(engine::Transform& t) {
 
 void VorlikItem::setKinematic(bool on) {
     if (auto* body = getComponent<engine::Rigidbody>()) body->setKinematic(on);
+}
+
+void VorlikItem::layInWorld() {
+    if (!getComponent<engine::Rigidbody>()) {
+        // Looked for before the item's own shape is in the world, so the ray does not stop on it.
+        if (engine::Collider* own = getComponent<engine::Collider>()) own->setEnabled(false);
+        // The ground: the first solid under it that is no other item and no character.
+        const glm::vec3 at = transform().position();
+        for (const engine::RaycastHit& hit : engine::Physics::raycastAll(at + glm::vec3(0, 0.5f, 0), glm::vec3(0, -1, 0), 100.0f,
+                                                                          engine::Physics::DEFAULT_RAYCAST_LAYERS,
+                                                                          engine::QueryTriggers::Ignore)) {
+            engine::GameObject* o = hit.gameObject();
+            if (!o || o->getComponentInParent<VorlikItem>() || o->getComponentInParent<AttackComponent>() ||
+                o->getComponentInChildren<AttackComponent>())
+                continue;
+            transform().setPosition(hit.point + glm::vec3(0, LYING_RADIUS, 0));
+            break;
+        }
+    }
+    if (!getComponent<engine::Collider>()) gameObject().addComponent<engine::SphereCollider>().radius = LYING_RADIUS;
+    setColliderEnabled(true);
 }
 
 void VorlikItem::setColliderEnabled(bool on) {

@@ -43,7 +43,10 @@ public:
     // While set (bulk restores), every carrying check passes and `claimFromServer` does nothing.
     static inline bool ignoreCapacity = false;
     // The pick-up that follows a server claim plays no second sound.
-    static inline bool suppressNextPickupSound = false;
+    // The claimed loot's sound played at the claim: the granted copy's pick-up, arriving with the server's
+    // answer before this time, is silent. A refused claim grants nothing, so the window just runs out.
+    static inline float suppressPickupSoundUntil = -1.0f;
+    static constexpr float CLAIM_ANSWER_SECONDS = 5.0f;
 
     ~VorlikItem() override = default;
 
@@ -150,6 +153,10 @@ public:
     virtual bool canUpgrade() const { return false; }
     virtual bool onInventoryUse(AttackComponent& user);
     virtual void setColliderEnabled(bool on);
+    // Left lying in the world: the item gets a solid shape a walker touches (a ball when its template has
+    // no collider) and, unless a body of its own lets it fall, rests on the ground under it.
+    void layInWorld();
+    static constexpr float LYING_RADIUS = 0.4f;
     virtual void resetToNew() {}
     virtual void loadToItemList(int index, const ItemSerializer& record);
     virtual bool placeInBag(bool force);

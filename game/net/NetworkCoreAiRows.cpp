@@ -2,6 +2,7 @@
 // unsolicited rows whose owners live outside the hub.
 
 #include "net/NetworkCore.h"
+#include "net/PeerValues.h"
 
 #include "actors/NPCAttackComponent.h"
 #include "actors/NPCPool.h"
@@ -21,6 +22,7 @@
 
 #include <glm/vec3.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string>
@@ -35,11 +37,7 @@ std::string textOr(const gs::Object& m, std::string_view key, std::string fallba
     return t ? std::string(*t) : fallback;
 }
 
-std::optional<glm::vec3> point(const gs::Object& m, std::string_view key) {
-    const std::vector<float>* p = m.getFloatArray(key);
-    if (!p || p->size() != 3) return std::nullopt;
-    return glm::vec3{(*p)[0], (*p)[1], (*p)[2]};
-}
+std::optional<glm::vec3> point(const gs::Object& m, std::string_view key) { return peer::point(m, key); }
 
 // The name a fighter goes by in the room.
 std::string fighterName(const AttackComponent& f) {
@@ -61,6 +59,9 @@ std::optional<std::int32_t> wholeNumber(std::string_view text) {
     if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
     return value;
 }
+
+// More life than any NPC of the game has.
+constexpr float MAX_NPC_LIFE = 1.0e6f;
 
 void dropMalformed(std::int16_t code) { engine::Log::warningf("malformed message {} dropped", code); }
 
@@ -89,14 +90,19 @@ void NetworkCore::installAiMiscRows() {
     setMessageHandler(ACTION_ANNOUNCE_AI_HEALTH, [this](const gs::Object& m) {
         if (!isOthersNpcBroadcast(m)) return;
         const auto id = m.getInt("id");
-        const auto health = m.getFloat("health");
-        const auto maxHealth = m.getFloat("maxHealth");
+        const auto maxHealth = peer::within(m, "maxHealth", 1e-3f, MAX_NPC_LIFE);
+        const auto health = maxHealth ? peer::within(m, "health", 0.0f, *maxHealth) : std::nullopt;
         if (!id || !health || !maxHealth) return dropMalformed(ACTION_ANNOUNCE_AI_HEALTH);
         NPCAttackComponent* npc = pooledNpc(*id);
         if (!npc) return;
-        npc->setMaxLife(*maxHealth);
-        npc->setLife(*health);
-        if (!npc->networkSync || !npc->networkSync->isMine()) return;
+        const bool mine = npc->networkSync && npc->networkSync->isMine();
+        if (!mine) {
+            npc->setMaxLife(*maxHealth);
+            npc->setLife(*health);
+            return;
+        }
+        // This client drives the NPC: another client's hit can only take life away, never give it back.
+        if (*health < npc->getLife()) npc->setLife(std::min(*health, npc->getMaxLife()));
         AttackComponent* attacker = nullptr;
         if (const std::string* atk1 = m.getText("atk1")) {
             attacker = characterOf(*atk1, false);

@@ -1,6 +1,7 @@
 // Unsolicited server messages: each code's handler reads its fields and hands the effect to its owner.
 
 #include "net/NetworkCore.h"
+#include "net/PeerValues.h"
 
 #include "actors/NPCAttackComponent.h"
 #include "actors/NPCPool.h"
@@ -42,11 +43,7 @@ std::string fighterName(const AttackComponent& f) {
     return f.gameObject().name();
 }
 
-std::optional<glm::vec3> point(const gs::Object& m, std::string_view key) {
-    const std::vector<float>* p = m.getFloatArray(key);
-    if (!p || p->size() != 3) return std::nullopt;
-    return glm::vec3{(*p)[0], (*p)[1], (*p)[2]};
-}
+std::optional<glm::vec3> point(const gs::Object& m, std::string_view key) { return peer::point(m, key); }
 
 void dropMalformed(std::int16_t code) { engine::Log::warningf("malformed npc message {} dropped", code); }
 
@@ -116,8 +113,8 @@ void NetworkCore::installNpcPoolRows() {
         const auto id = m.getInt("id");
         const std::string* objN = m.getText("objN");
         const auto aoi = point(m, "aoi");
-        const std::vector<float>* rot = m.getFloatArray("rot");
-        if (!id || !objN || !aoi || !rot || rot->size() != 4) return dropMalformed(ACTION_ANNOUNCE_NETWORKED_NPC);
+        const auto rot = peer::rotation(m.getFloatArray("rot"));
+        if (!id || !objN || !aoi || !rot) return dropMalformed(ACTION_ANNOUNCE_NETWORKED_NPC);
         NPCPool* pool = NPCPool::get();
         if (!pool) return;
         NetworkedNPC* sync = pool->getNetworkedNPC(*id);
@@ -131,7 +128,7 @@ void NetworkCore::installNpcPoolRows() {
         if (sync->isMine()) sync->setMine(false);
         NPCAttackComponent* npc = sync->comp.get();
         if (const auto fgt = m.getBool("fgt"); fgt && npc) npc->setFighting(*fgt);
-        sync->setNetworkState(*aoi, glm::quat((*rot)[3], (*rot)[0], (*rot)[1], (*rot)[2]));
+        sync->setNetworkState(*aoi, *rot);
     });
 }
 

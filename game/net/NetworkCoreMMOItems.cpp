@@ -2,6 +2,7 @@
 
 #include "actors/TemplateKinds.h"
 #include "actors/ZELMMOItem.h"
+#include "items/VorlikItem.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "net/UserVarKeys.h"
@@ -77,6 +78,8 @@ void NetworkCore::addMmoItems(const std::vector<gs::MMOItemPtr>& items) {
         if (const auto& p = item->aoiEntryPoint()) component->transform().setPosition({p->x, p->y, p->z});
         const gs::Object& vars = item->variables();
         for (std::size_t i = 0; i < vars.size(); ++i) component->applyItemVariable(vars.keyAt(i), vars.valueAt(i));
+        // Loot the server placed lies where a player can walk into it.
+        if (auto* loot = component->getComponent<VorlikItem>()) loot->layInWorld();
         ZELMMOItem::mmoItemMap()[item->id()] = engine::Ref<ZELMMOItem>(component);
         if (dynamic_cast<MMOItemVehicle*>(component)) seatWaitingRiders(item->id());
     }

@@ -1,6 +1,7 @@
 // Rows from other players' clients that act on their characters here, or on the local player they fight.
 
 #include "net/NetworkCore.h"
+#include "net/PeerValues.h"
 
 #include "actors/NPCAttackComponent.h"
 #include "actors/NPCPool.h"
@@ -28,11 +29,7 @@ namespace {
 // Other players farther away than this cannot hit or tackle the local player.
 constexpr float REACH = 16.0f;
 
-std::optional<glm::vec3> vec3Of(const gs::Object& m, std::string_view key) {
-    const std::vector<float>* p = m.getFloatArray(key);
-    if (!p || p->size() != 3) return std::nullopt;
-    return glm::vec3{(*p)[0], (*p)[1], (*p)[2]};
-}
+std::optional<glm::vec3> vec3Of(const gs::Object& m, std::string_view key) { return peer::point(m, key); }
 
 float distanceBetween(const AttackComponent& a, const AttackComponent& b) {
     return glm::distance(a.transform().position(), b.transform().position());
@@ -84,7 +81,8 @@ void NetworkCore::installRemotePlayerRows() {
     setMessageHandler(ACTION_ANIM_STATE, [character](const gs::Object& m) {
         AttackComponent* c = character(m);
         const auto h = m.getInt("h");
-        if (c && h) c->attackStateEntered(*h, m.getFloat("r").value_or(0));
+        const auto r = m.contains("r") ? peer::within(m, "r", 0.0f, 1.0f) : std::optional<float>(0.0f);
+        if (c && h && r) c->attackStateEntered(*h, *r);
     });
     setMessageHandler(ACTION_ANIM_BOOL, [remote](const gs::Object& m) {
         NetworkAttackComponent* r = remote(m);
@@ -95,9 +93,11 @@ void NetworkCore::installRemotePlayerRows() {
     setMessageHandler(ACTION_ANIM, [character](const gs::Object& m) {
         AttackComponent* c = character(m);
         const auto h = m.getInt("h");
-        if (!c || !h) return;
+        // A normalised time: a NaN, infinite, negative or past-the-end one is no animation this client plays.
+        const auto r = m.contains("r") ? peer::within(m, "r", 0.0f, 1.0f) : std::optional<float>(0.0f);
+        if (!c || !h || !r) return;
         if (auto* e = dynamic_cast<EnemyAttackComponent*>(c); e && e->forceLOD) return;
-        c->playAttackAnim(*h, m.getFloat("r").value_or(0));
+        c->playAttackAnim(*h, *r);
     });
     setMessageHandler(ACTION_BECOME_HOSTILE, [character](const gs::Object& m) {
         if (auto* e = dynamic_cast<EnemyAttackComponent*>(character(m))) e->temporarilyBecomeHostile();

@@ -6,7 +6,6 @@
 #include "engine/Resources.h"
 
 #include <algorithm>
-#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,44 +14,14 @@ namespace engine {
 
 // ---- JSON scenes
 
-namespace {
-// A scene object {"template": "<path>", ...} is that template's tree with the entry's other keys (its name,
-// place, tag, ...) laid over the tree's own; one whose template is missing is left out.
-std::optional<nlohmann::json> placedTemplate(const nlohmann::json& entry, Engine& engine, std::string_view scene) {
-    const nlohmann::json& path = entry["template"];
-    std::shared_ptr<const Template> t = path.is_string() ? engine.resources().loadTemplate(path.get<std::string>()) : nullptr;
-    if (!t) {
-        Log::warningf("Scene {} places a missing template {}", scene, path.dump());
-        return std::nullopt;
-    }
-    nlohmann::json tree = t->tree;
-    for (const auto& [key, value] : entry.items()) {
-        if (key == "template") continue;
-        if (key == "euler") tree.erase("rotation");
-        if (key == "rotation") tree.erase("euler");
-        tree[key] = value;
-    }
-    return tree;
-}
-} // namespace
-
 bool buildSceneFromJson(const nlohmann::json& d, Scene& scene, Engine& engine) {
     if (!d.is_object() || !d.contains("objects") || !d["objects"].is_array()) {
         Log::warningf("Scene {} is malformed: an object with an \"objects\" list expected", scene.name());
         return false;
     }
-    const nlohmann::json& objects = d["objects"];
-    if (objects.empty()) return true;
-    const bool placesTemplates = std::any_of(objects.begin(), objects.end(), [](const nlohmann::json& o) {
-        return o.is_object() && o.contains("template");
-    });
-    if (!placesTemplates) return !engine.buildAll(objects, scene.name()).empty();
-    nlohmann::json trees = nlohmann::json::array();
-    for (const nlohmann::json& o : objects) {
-        if (!o.is_object() || !o.contains("template")) trees.push_back(o);
-        else if (auto tree = placedTemplate(o, engine, scene.name())) trees.push_back(std::move(*tree));
-    }
-    return trees.empty() || !engine.buildAll(trees, scene.name()).empty();
+    if (d["objects"].empty()) return true;
+    // Objects naming a template are laid over it by the tree builder, as templates nested in templates are.
+    return !engine.buildAll(d["objects"], scene.name()).empty();
 }
 
 namespace {

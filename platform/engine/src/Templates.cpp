@@ -2,6 +2,8 @@
 #include "engine/Engine.h"
 #include "engine/Json.h"
 
+#include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +16,7 @@ struct Pending {
     Component* component;
     const ComponentType* type;
     const nlohmann::json* fields;
+    GameObject* root = nullptr; // what the fields' paths start from: the object of the template they came with
 };
 
 // Validates the shape of a tree before anything is made; false with a reason.
@@ -24,6 +27,7 @@ bool validTree(const nlohmann::json& t, std::string& why, int depth = 0) {
     if (t.contains("tag") && !t["tag"].is_string()) return why = "tag must be text", false;
     if (t.contains("layer") && !t["layer"].is_number_integer()) return why = "layer must be a number", false;
     if (t.contains("active") && !t["active"].is_boolean()) return why = "active must be true or false", false;
+    if (t.contains("template") && !t["template"].is_string()) return why = "template must be a path", false;
     if (t.contains("components")) {
         if (!t["components"].is_array()) return why = "components must be a list", false;
         for (auto& c : t["components"])
@@ -61,6 +65,7 @@ GameObject* Engine::build(const nlohmann::json& tree, Transform* parent, std::st
     }
     std::vector<GameObject*> made;
     Ref<GameObject> root(buildTree(tree, parent, what, made));
+    if (!root) return nullptr;
     GameObject::activateBuilt({root.get()});
     return root.get();
 }
@@ -79,7 +84,9 @@ std::vector<GameObject*> Engine::buildAll(const nlohmann::json& trees, std::stri
     std::vector<GameObject*> made;
     std::vector<Ref<GameObject>> roots;
     std::vector<GameObject*> built;
-    for (auto& t : trees) built.push_back(buildTree(t, nullptr, what, made));
+    // A tree whose template is missing leaves out only its own object.
+    for (auto& t : trees)
+        if (GameObject* go = buildTree(t, nullptr, what, made)) built.push_back(go);
     for (GameObject* go : built) roots.emplace_back(go);
     // Every object exists before the first awake, so awake may find the others.
     GameObject::activateBuilt(built);
@@ -92,7 +99,39 @@ std::vector<GameObject*> Engine::buildAll(const nlohmann::json& trees, std::stri
 GameObject* Engine::buildTree(const nlohmann::json& tree, Transform* parent, std::string_view what,
                               std::vector<GameObject*>& made) {
     std::vector<Pending> pending;
-    std::function<GameObject*(const nlohmann::json&, Transform*)> make = [&](const nlohmann::json& t, Transform* p) {
+    // Templates named inside the tree being expanded, so a template that names itself ends.
+    std::vector<std::string> expanding;
+    std::deque<nlohmann::json> expanded; // the merged trees, alive until their fields are read
+    std::function<GameObject*(const nlohmann::json&, Transform*)> make = [&](const nlohmann::json& t, Transform* p) -> GameObject* {
+        if (auto it = t.find("template"); it != t.end()) {
+            // The named template's tree built in this place: the node's own pose, name, tag, layer and
+            // activity win, and its components and children come after the template's.
+            const std::string& path = it->get_ref<const std::string&>();
+            auto named = std::find(expanding.begin(), expanding.end(), path) == expanding.end() && expanding.size() < 8
+                             ? resources_->loadTemplate(path)
+                             : nullptr;
+            if (!named || !named->tree.is_object()) {
+                Log::warningf("Template {}: cannot build the template {} it names", what, path);
+                return nullptr;
+            }
+            nlohmann::json& merged = expanded.emplace_back(named->tree);
+            for (const char* key : {"name", "tag", "layer", "active", "position", "rotation", "euler", "scale"})
+                if (auto own = t.find(key); own != t.end()) {
+                    if (std::string_view(key) == "rotation") merged.erase("euler");
+                    if (std::string_view(key) == "euler") merged.erase("rotation");
+                    merged[key] = *own;
+                }
+            for (const char* key : {"components", "children"})
+                if (auto own = t.find(key); own != t.end())
+                    for (const auto& entry : *own) merged[key].push_back(entry);
+            expanding.push_back(path);
+            const size_t first = pending.size();
+            GameObject* go = make(merged, p);
+            expanding.pop_back();
+            for (size_t i = first; i < pending.size(); ++i)
+                if (!pending[i].root) pending[i].root = go;
+            return go;
+        }
         auto object = std::make_unique<GameObject>(*this, t.value("name", std::string("GameObject")));
         GameObject* go = object.get();
         go->building_ = true;
@@ -127,9 +166,10 @@ GameObject* Engine::buildTree(const nlohmann::json& tree, Transform* parent, std
     };
     GameObject* root = make(tree, parent);
     // Fields after the whole tree exists, so references inside it resolve.
-    FieldContext ctx{this, root};
-    for (auto& p : pending)
+    for (auto& p : pending) {
+        FieldContext ctx{this, p.root ? p.root : root};
         if (p.fields) p.type->fields.read(p.component, *p.fields, ctx, what);
+    }
     return root;
 }
 

@@ -293,7 +293,7 @@ TEST_F(NpcNetworkFrameTest, BeforeALocalPlayerExistsNothingIsSent) {
     EXPECT_FALSE(hub->of(NetworkCore::ACTION_ANNOUNCE_NETWORKED_NPC).empty());
 }
 
-TEST_F(NpcNetworkFrameTest, OtherPlayersCharactersDropLootOnlyInNetworkMode) {
+TEST_F(NpcNetworkFrameTest, OtherPlayersCharactersDropNoLootOfThisClients) {
     auto drops = [&] {
         int made = 0;
         for (int i = 0; i < 12; ++i) {
@@ -308,7 +308,7 @@ TEST_F(NpcNetworkFrameTest, OtherPlayersCharactersDropLootOnlyInNetworkMode) {
     NetworkCore::isNetworkMode = false;
     EXPECT_EQ(drops(), 0);
     NetworkCore::isNetworkMode = true;
-    EXPECT_GT(drops(), 0);  // 80 in 100 each
+    EXPECT_EQ(drops(), 0);  // what a beaten player sheds is the server's to drop
     NetworkCore::isNetworkMode = false;
 }
 

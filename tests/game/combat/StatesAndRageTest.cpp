@@ -75,7 +75,7 @@ TEST_F(StatesAndRageTest, ComboCountsOverlappingAttackStatesAndEndsWithTheLast) 
     run(0.2);   // the first is left
     EXPECT_EQ(counter(f), 1);
     EXPECT_FALSE(comboOver(f));
-    EXPECT_TRUE(a.isTriggerSet(PlayerAttackComponent::BTN_A_TAP));
+    EXPECT_TRUE(a.isTriggerSet(PlayerAttackComponent::BTN_D_TAP));  // A's tap went into the combo's next blow
     run(1.0);   // the second ends into idle
     EXPECT_EQ(counter(f), 0);
     EXPECT_TRUE(comboOver(f));

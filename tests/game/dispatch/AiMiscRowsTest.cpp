@@ -22,6 +22,8 @@
 
 #include <glm/geometric.hpp>
 
+#include <limits>
+
 namespace {
 
 using game::AttackComponent;
@@ -128,10 +130,15 @@ TEST_F(AiMiscRowsTest, NpcHealthFromOtherClientsAndTheAttackerOnlyWhereControlle
     auto health = [](std::int32_t id, float life, std::string sender = "bob") {
         return msg(NetworkCore::ACTION_ANNOUNCE_AI_HEALTH, sender).putInt("id", id).putFloat("health", life).putFloat("maxHealth", 80);
     };
+    mine.setMaxLife(60);
+    mine.setLife(60);
     push(health(5, 30).putText("atk1", "bob"));
-    EXPECT_FLOAT_EQ(mine.getMaxLife(), 80);
+    // Controlled here: a peer's hit lowers the life, its maximum stays this client's own.
+    EXPECT_FLOAT_EQ(mine.getMaxLife(), 60);
     EXPECT_FLOAT_EQ(mine.getLife(), 30);
     EXPECT_EQ(mine.getTarget(), bob);
+    push(health(5, 45));  // never raised back
+    EXPECT_FLOAT_EQ(mine.getLife(), 30);
 
     push(health(5, 20).putInt("atk2", 6));  // another NPC hit it
     EXPECT_EQ(mine.getTarget(), &puppet);
@@ -146,6 +153,25 @@ TEST_F(AiMiscRowsTest, NpcHealthFromOtherClientsAndTheAttackerOnlyWhereControlle
     push(msg(NetworkCore::ACTION_ANNOUNCE_AI_HEALTH).putInt("id", 5));  // no health
     EXPECT_FLOAT_EQ(mine.getLife(), 20);
     EXPECT_TRUE(log.contains("malformed message 122 dropped"));
+
+    // Values no NPC can have are dropped whole, on either side.
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Bad {
+        float life, max;
+    };
+    for (const Bad& bad : {Bad{nan, 80}, Bad{-5, 80}, Bad{10, nan}, Bad{10, inf}, Bad{inf, inf}, Bad{90, 80},
+                           Bad{10, 0}, Bad{10, -80}}) {
+        SCOPED_TRACE(testing::Message() << bad.life << "/" << bad.max);
+        const auto row = [&](std::int32_t id) {
+            return msg(NetworkCore::ACTION_ANNOUNCE_AI_HEALTH).putInt("id", id).putFloat("health", bad.life).putFloat("maxHealth", bad.max);
+        };
+        push(row(5));
+        push(row(6));
+        EXPECT_FLOAT_EQ(mine.getLife(), 20);
+        EXPECT_FLOAT_EQ(mine.getMaxLife(), 60);
+        EXPECT_FLOAT_EQ(puppet.getLife(), 25);
+        EXPECT_FLOAT_EQ(puppet.getMaxLife(), 80);
+    }
 }
 
 TEST_F(AiMiscRowsTest, NpcAnimationMarksThePuppetActiveExceptForTheOwnEcho) {

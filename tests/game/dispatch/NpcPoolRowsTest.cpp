@@ -11,6 +11,8 @@
 #include "actors/ZELMMOItem.h"
 #include "combat/AttackComponent.h"
 #include "player/PlayerAttackComponent.h"
+#include <glm/geometric.hpp>
+#include <limits>
 
 namespace {
 
@@ -159,6 +161,17 @@ TEST_F(NpcPoolRowsTest, AnotherClientsAnnouncementMakesAPuppet) {
     EXPECT_EQ(npc(3), nullptr);
     EXPECT_EQ(npc(4), nullptr);
     EXPECT_TRUE(log.contains("malformed npc message 411 dropped"));
+
+    // A zero or non-finite rotation or a point no scene has is refused; other rotations are made unit length.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (const std::vector<float>& rot : std::vector<std::vector<float>>{{0, 0, 0, 0}, {nan, 0, 0, 1}, {0, inf, 0, 1}})
+        push(announce(5).putFloatArray("rot", rot));
+    push(announce(5).putFloatArray("aoi", {nan, 0, 0}));
+    push(announce(5).putFloatArray("aoi", {0, -inf, 0}));
+    EXPECT_EQ(npc(5), nullptr);
+    push(announce(2).putFloatArray("aoi", {25, 0, 0}).putFloatArray("rot", {0, 0, 0, 4}));  // far: it glides there
+    EXPECT_TRUE(puppet->networkSync->isInterpolating);
+    EXPECT_FLOAT_EQ(glm::length(puppet->networkSync->networkTargetRotation), 1.0f);
 }
 
 TEST_F(NpcPoolRowsTest, OutOfRangeAsksForControlAgainAndReturnsTheNpc) {

@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -138,6 +139,14 @@ TEST_F(RemoteRowsTest, RowsActOnTheSendersCharacter) {
          [&] { EXPECT_FALSE(bobFlies()); }},
         {"a move without position changes nothing", [&] { bobsPack().startFlying(); },
          msg(NetworkCore::ACTION_MOVE).putBool("isRun", true), [&] { EXPECT_TRUE(bobFlies()); }},
+        {"a move to a point no scene has is dropped", {},
+         msg(NetworkCore::ACTION_MOVE).putFloatArray("pos", {std::numeric_limits<float>::quiet_NaN(), 0, 4}),
+         [&] { EXPECT_EQ(bob->transform().position(), glm::vec3(3, 0, 4)); }},
+        {"an infinite or far-off move too", {},
+         msg(NetworkCore::ACTION_MOVE).putFloatArray("pos", {3, std::numeric_limits<float>::infinity(), 4}),
+         [&] { EXPECT_EQ(bob->transform().position(), glm::vec3(3, 0, 4)); }},
+        {"a move beyond the world", {}, msg(NetworkCore::ACTION_MOVE).putFloatArray("pos", {3, 0, 4e9f}),
+         [&] { EXPECT_EQ(bob->transform().position(), glm::vec3(3, 0, 4)); }},
         {"anim bool", {}, msg(NetworkCore::ACTION_ANIM_BOOL).putInt("h", 77).putBool("r", true),
          [&] { EXPECT_TRUE(bob->getAnimBool(77)); }},
         {"attack state spends the swing and plays the state", [&] { bob->setEnergy(50); },
@@ -157,6 +166,20 @@ TEST_F(RemoteRowsTest, RowsActOnTheSendersCharacter) {
              EXPECT_FLOAT_EQ(bob->getEnergy(), 50.0f);
              EXPECT_FALSE(playing(animatorOf(*bob), "Swing"));
              bob->currentSubState = 0;
+         }},
+        {"an attack state at a NaN, negative or past-the-end time is dropped",
+         [&] {
+             bob->setEnergy(50);
+             animatorOf(*bob).play("Idle");
+             for (float r : {std::numeric_limits<float>::quiet_NaN(), -0.5f, 7.0f, std::numeric_limits<float>::infinity()}) {
+                 push(msg(NetworkCore::ACTION_ANIM_STATE).putInt("h", swing).putFloat("r", r));
+                 push(msg(NetworkCore::ACTION_ANIM).putInt("h", swing).putFloat("r", r));
+             }
+         },
+         msg(NetworkCore::ACTION_ANIM).putInt("h", swing).putFloat("r", -1),
+         [&] {
+             EXPECT_FLOAT_EQ(bob->getEnergy(), 50.0f);
+             EXPECT_FALSE(playing(animatorOf(*bob), "Swing"));
          }},
         {"anim at full detail", {}, msg(NetworkCore::ACTION_ANIM).putInt("h", swing).putFloat("r", 0),
          [&] { EXPECT_TRUE(playing(animatorOf(*bob), "Swing")); }},

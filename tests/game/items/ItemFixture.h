@@ -83,7 +83,7 @@ protected:
     }
     ~ItemTest() override {
         VorlikItem::ignoreCapacity = false;
-        VorlikItem::suppressNextPickupSound = false;
+        VorlikItem::suppressPickupSoundUntil = -1.0f;
         l10n::Localization::shared().clear();
         game::RemoteContent::config.reset();
         game::ZELUtil::resetRun();

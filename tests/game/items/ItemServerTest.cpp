@@ -109,7 +109,7 @@ TEST_F(ItemServerTest, AClaimSendsThePickUpDestroysTheObjectAndIsGrantedOnceForL
     game::EquipmentItem& hat = worldHat();
     engine::Ref<game::EquipmentItem> ref(&hat);
     EXPECT_TRUE(hat.pickUp(*player));
-    EXPECT_TRUE(VorlikItem::suppressNextPickupSound);
+    EXPECT_GT(VorlikItem::suppressPickupSoundUntil, engine.time());
     EXPECT_TRUE(player->itemList.empty());  // the item comes with the server's answer
     engine.step(0.01);
     EXPECT_EQ(ref.get(), nullptr);

@@ -47,7 +47,8 @@ TEST_F(PlayerTest, TheFighterSitsOnTheModelChildAndMovesThePlayerObject) {
     }
     EXPECT_GT(glm::length(playerObject->transform().position() - before), 0.1f);
     scenetest::expectNear(root->transform().position(), rootAt);
-    scenetest::expectNear(model.transform().localPosition(), {0, 0, 0});
+    // The model keeps its place under the player object: its feet at the controller's lowest point.
+    scenetest::expectNear(model.transform().localPosition(), {0, -2.5f, 0});
 
     // The utility switches reach the control on the model.
     game::ZELUtil::setPlayerControlsEnabled(false);

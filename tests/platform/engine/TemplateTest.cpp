@@ -1,4 +1,5 @@
 #include "engine/Engine.h"
+#include "engine/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,38 @@ TEST_F(TemplateTest, CopyOfALiveObjectKeepsSerialisedFieldsOnly) {
     EXPECT_NEAR(under->transform().position().y, 2.0f, 1e-4f);
     // The round trip is stable.
     EXPECT_EQ(engine.serialize(*copy)["components"], engine.serialize(*chest)["components"]);
+}
+
+TEST_F(TemplateTest, ANodeNamingATemplateIsThatTreeWithTheNodesOwnPoseAndAdditions) {
+    engine.resources().registerTemplateText("misc/Chest", CHEST);
+    engine.resources().registerTemplateText("misc/Loop", R"({"name": "Loop", "children": [{"template": "misc/Loop"}]})");
+    engine.resources().registerTemplateText("misc/Crate", R"({"name": "Crate", "children": [{"template": "misc/Chest"}]})");
+    LogCapture cap;
+    GameObject* room = engine.build(nlohmann::json::parse(R"({"name": "Room", "children": [
+        {"template": "misc/Chest", "name": "BigChest", "position": [0, 5, 0],
+         "components": [{"type": "BossStats", "fields": {"phase": 3}}], "children": [{"name": "Padlock"}]},
+        {"template": "misc/Loop"},
+        {"template": "misc/NoSuchThing", "name": "Ghost"},
+        {"name": "Rug", "children": [{"template": "misc/Crate"}]}]})"));
+    ASSERT_NE(room, nullptr);
+    GameObject* big = engine.find("Room/BigChest");
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->tag(), "InteractiveObj") << "what the node does not name comes from the template";
+    EXPECT_EQ(big->transform().localPosition(), glm::vec3(0, 5, 0));
+    ASSERT_NE(big->getComponent<BossStats>(), nullptr);
+    EXPECT_EQ(big->getComponent<BossStats>()->phase, 3);
+    ASSERT_NE(big->getComponent<Stats>(), nullptr);
+    EXPECT_EQ(big->getComponent<Stats>()->hp, 42) << "the template's components come first";
+    EXPECT_NE(room->transform().find("BigChest/Lid/Hinge"), nullptr);
+    EXPECT_NE(engine.find("Room/BigChest/Padlock"), nullptr);
+    ASSERT_TRUE(big->getComponent<Stats>()->target);
+    EXPECT_EQ(big->getComponent<Stats>()->target->transform().parent()->parent(), &big->transform())
+        << "a reference inside the template resolves in its own copy";
+    EXPECT_NE(room->transform().find("Rug/Crate/Chest/Lid"), nullptr) << "one template nested in another's place";
+    EXPECT_NE(engine.find("Room/Loop"), nullptr);
+    EXPECT_EQ(engine.find("Room/Loop/Loop"), nullptr) << "a template naming itself ends";
+    EXPECT_EQ(engine.find("Room/Ghost"), nullptr);
+    EXPECT_TRUE(cap.contains(LogLevel::Warning, "misc/NoSuchThing"));
 }
 
 struct SeesPose : Component {

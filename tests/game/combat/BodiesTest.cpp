@@ -1,0 +1,287 @@
+// The shipped fighters: the local player, other players and the NPCs are built from their templates, carry
+// one skeleton with its limbs on their side, and fight through those limbs with the shipped animator.
+
+#include "CombatFixture.h"
+
+#include "actors/NPCAttackComponent.h"
+#include "actors/NPCPool.h"
+#include "actors/TemplateKinds.h"
+#include "actors/ZELMMOItem.h"
+#include "combat/HitReceivers.h"
+#include "items/SpecialItems.h"
+#include "player/MyCameraRelativeControl.h"
+#include "player/MyJoystick.h"
+
+#include "engine/world/Input.h"
+#include "ui/PlayerNameLabel.h"
+
+#include "engine/Math.h"
+#include "engine/world/AnimatorController.h"
+
+namespace combattest {
+namespace {
+
+using game::AttackComponent;
+
+// Keeps every send, reliable or not.
+class KeepingHub : public RecordingHub {
+public:
+    bool send(const gs::Object& params, bool) override { return RecordingHub::send(params); }
+};
+
+class BodiesTest : public CombatTest {
+public:
+    BodiesTest() {
+        game::registerActorTypes();
+        engine::AnimatorController::contentFolder() = std::string(MARROWBY_SOURCE_DIR) + "/content/animators";
+        engine::AnimatorController::clearCache();
+        game::ZELUtil::inputable = true;
+        pool = game::ZELUtil::findOrCreate<game::NPCPool>();
+        // A floor everyone stands on.
+        engine::GameObject& floor = eng.createObject("Floor");
+        floor.transform().setPosition({0, -0.5f, 0});
+        floor.addComponent<engine::BoxCollider>().size = {200, 1, 200};
+    }
+    ~BodiesTest() override {
+        engine::AnimatorController::clearCache();
+        engine::AnimatorController::contentFolder() = "content/animators";
+    }
+
+    // The shipped local player with its camera rig, standing on the floor at x/z; a recording hub stands in
+    // for the template's.
+    game::PlayerAttackComponent& shippedPlayer(glm::vec3 at = glm::vec3(0)) {
+        engine::GameObject* root = eng.instantiate("misc/CharacterRoot");
+        EXPECT_NE(root, nullptr);
+        auto* p = root->getComponentInChildren<game::PlayerAttackComponent>(true);
+        EXPECT_NE(p, nullptr);
+        game::ZELUtil::cachedPlayer = engine::Ref<game::PlayerAttackComponent>(p);
+        p->standOn(at);
+        p->isCanAttack = true;
+        p->nickName = "alice";
+        if (auto* old = p->getComponent<game::NetworkCore>()) {
+            eng.destroy(old);
+            eng.step(0);
+        }
+        hub = &p->gameObject().addComponent<KeepingHub>();
+        hub->playerName = "alice";
+        return *p;
+    }
+
+    // An NPC of the spawn list, as the pool hands it out.
+    game::NPCAttackComponent& npc(const char* name, glm::vec3 at) {
+        game::NPCAttackComponent* n = pool->spawnNPC(name, nextNpcId++, 3, false);
+        EXPECT_NE(n, nullptr);
+        n->transform().setPosition(at);
+        n->stopBehaviorTree();
+        return *n;
+    }
+
+    template <class F>
+    F& shipped(const std::string& path, glm::vec3 at) {
+        engine::GameObject* o = eng.instantiate(path);
+        EXPECT_NE(o, nullptr);
+        o->transform().setPosition(at);
+        auto* f = o->getComponent<F>();
+        EXPECT_NE(f, nullptr);
+        return *f;
+    }
+
+    void run(double seconds) { eng.runFor(seconds, 1.0 / 60.0); }
+
+    void tap(game::PlayerAttackComponent& p, char button) {
+        switch (button) {
+        case 'A': p.onAPressed(); run(0.05); p.onAReleased(); break;
+        case 'B': p.onBPressed(); run(0.05); p.onBReleased(); break;
+        case 'C': p.onCPressed(); run(0.05); p.onCReleased(); break;
+        default: break;
+        }
+    }
+
+    std::vector<gs::Object> sentOf(std::int16_t code) const {
+        std::vector<gs::Object> out;
+        for (const auto& o : hub->sent)
+            if (o.getShort("a") == code) out.push_back(o);
+        return out;
+    }
+
+    RecordingHub* hub = nullptr;
+    game::NPCPool* pool = nullptr;
+    int nextNpcId = 100;
+};
+
+bool hasPart(const engine::Transform& t, std::string_view name) {
+    if (t.gameObject().name() == name) return true;
+    for (const engine::Transform* child : t.children())
+        if (hasPart(*child, name)) return true;
+    return false;
+}
+
+TEST_F(BodiesTest, EveryShippedFighterHasTheSkeletonTheItemsLookUpAndLimbsOnItsSide) {
+    game::PlayerAttackComponent& player = shippedPlayer();
+    auto& other = shipped<game::NetworkAttackComponent>("npc/networkPlayer", {10, 2.5f, 0});
+    auto& thug = npc("Thug", {-10, 0, 0});
+    auto& zombie = shipped<game::EnemyAttackComponent>("npc/Zombie", {-20, 0, 0});
+    const std::vector<std::string> bones = {AttackComponent::BODY_PATH, AttackComponent::HAIR_PATH, AttackComponent::GLASSES_PATH};
+    const std::vector<std::string> named = {"rightHand", "Bone_001", "Bone_003", "Bone_001_L_001", "Bone_001_R_001",
+                                            "Bone_001_L_002", "Bone_001_R_002", "Bone_001_L_003", "Bone_L", "Bone_R",
+                                            "Bone_L_001", "Bone_R_001", "Bone_L_002", "Bone_R_002"};
+    struct Case {
+        AttackComponent* fighter;
+        const char* limbTag;
+    };
+    for (const Case& c : {Case{&player, "playerLimb"}, Case{&other, "enemyLimb"}, Case{&thug, "enemyLimb"},
+                          Case{&zombie, "enemyLimb"}}) {
+        SCOPED_TRACE(c.fighter->gameObject().name());
+        for (const std::string& path : bones) EXPECT_NE(c.fighter->transform().find(path), nullptr) << path;
+        for (const std::string& bone : named) EXPECT_TRUE(hasPart(c.fighter->transform(), bone)) << bone;
+        EXPECT_NE(c.fighter->getBodyRenderer(), nullptr);
+        ASSERT_NE(c.fighter->getAnimator(), nullptr);
+        EXPECT_EQ(c.fighter->getAnimator()->runtimeAnimatorController()->graph().controllerName,
+                  dynamic_cast<game::PlayerAttackComponent*>(c.fighter) || dynamic_cast<game::NetworkAttackComponent*>(c.fighter)
+                      ? "Fighter"
+                      : "NPCFighter");
+        EXPECT_NE(c.fighter->getBodyCollider(), nullptr);
+        ASSERT_EQ(c.fighter->limbColliders.size(), 4u);
+        for (const auto& limb : c.fighter->limbColliders) {
+            EXPECT_TRUE(limb->gameObject().compareTag(c.limbTag));
+            EXPECT_EQ(eng.layers().layerToName(limb->gameObject().layer()), c.limbTag);
+            EXPECT_TRUE(limb->isTrigger);
+        }
+    }
+    // The local player's body is the capsule on its model; the controller that carries it passes on, through
+    // the receiver, its touches of what stands still.
+    auto* receiver = player.transform().parent()->gameObject().getComponent<game::HurtReceiver>();
+    ASSERT_NE(receiver, nullptr);
+    EXPECT_EQ(receiver->getOwner(), &player);
+    ASSERT_NE(player.getBodyCollider(), nullptr);
+    EXPECT_EQ(&player.getBodyCollider()->gameObject(), &player.gameObject());
+    // Other players and NPCs carry their name labels.
+    EXPECT_NE(other.getComponentInChildren<game::PlayerNameLabel>(true), nullptr);
+    EXPECT_NE(thug.getComponentInChildren<game::PlayerNameLabel>(true), nullptr);
+}
+
+TEST_F(BodiesTest, TheButtonsPlayAPunchAComboARollABlockAndTheirSubStatesAndThePunchIsBroadcast) {
+    game::NetworkCore::isLoggedIn = true;
+    game::PlayerAttackComponent& player = shippedPlayer();
+    run(0.5);
+    engine::Animator& a = *player.getAnimator();
+    tap(player, 'A');
+    run(0.05);
+    EXPECT_TRUE(playing(a, "Attack1"));
+    EXPECT_TRUE(player.isAttacking());
+    ASSERT_EQ(sentOf(game::NetworkCore::ACTION_ANIM_STATE).size(), 1u);
+    EXPECT_EQ(*sentOf(game::NetworkCore::ACTION_ANIM_STATE)[0].getInt("h"), engine::animatorHash("Base Layer.Attacks.Attack1"));
+    tap(player, 'A');  // the combo's second blow
+    run(0.05);
+    EXPECT_TRUE(playing(a, "Attack2"));
+    run(2.0);
+    EXPECT_EQ(player.currentSubState, AttackComponent::IDLE_SUBSTATE);
+    player.onCPressed();  // held below the third attack level: a roll
+    run(0.1);
+    EXPECT_TRUE(player.isRolling());
+    player.onCReleased();
+    run(2.0);
+
+    player.onBPressed();
+    run(0.2);
+    EXPECT_TRUE(player.isBlocking());
+    run(1.5);
+    EXPECT_TRUE(player.isBlocking());  // held past the block's clip
+    player.onBReleased();
+    run(0.3);
+    EXPECT_FALSE(player.isBlocking());
+}
+
+TEST_F(BodiesTest, APunchLandsOnAThugInReachThroughTheFistAndOncePerSwing) {
+    game::PlayerAttackComponent& player = shippedPlayer();
+    player.setLevel(5);
+    auto& thug = npc("Thug", {0, 0, 1.6f});
+    auto& far = npc("Thug", {0, 0, 8.0f});
+    run(0.5);
+    const float full = thug.getLife();
+    ASSERT_GT(full, 0);
+    tap(player, 'A');
+    run(0.6);
+    EXPECT_LT(thug.getLife(), full);
+    const float afterOne = thug.getLife();
+    EXPECT_EQ(far.getLife(), far.getMaxLife());
+    // Four limbs touched it, one hit counted; standing still a while lands nothing more.
+    run(1.0);
+    EXPECT_EQ(thug.getLife(), afterOne);
+    tap(player, 'A');
+    run(0.6);
+    EXPECT_LT(thug.getLife(), afterOne);
+}
+
+TEST_F(BodiesTest, AThugThatAttacksHitsThePlayerThroughItsLimbs) {
+    game::PlayerAttackComponent& player = shippedPlayer();
+    auto& thug = npc("Thug", {0, 0, 1.6f});
+    run(0.5);
+    thug.transform().setRotation(engine::math::lookRotation(glm::vec3(0, 0, -1), glm::vec3(0, 1, 0)));
+    const float full = player.getLife();
+    thug.setTarget(&player);
+    thug.attackTarget();
+    run(0.6);
+    EXPECT_LT(player.getLife(), full);
+}
+
+
+// Walking with the stick: the controller's contacts reach the fighter, so loot, a crate (a trigger) and an
+// item dropped from the bag are taken by walking into them.
+TEST_F(BodiesTest, WalkingIntoLootACrateOrADroppedItemPicksItUp) {
+    game::NetworkCore::isLoggedIn = true;
+    game::PlayerAttackComponent& player = shippedPlayer();
+    auto* control = player.getComponent<game::MyCameraRelativeControl>();
+    ASSERT_NE(control, nullptr);
+    game::PlayerAttackComponent::allowMoving = true;
+    control->cameraTransform.reset();  // the stick pushed up walks along +z
+    run(3.0);
+    auto lay = [&](const char* name, glm::vec3 at) {
+        engine::GameObject* o = game::ZELUtil::instantiate(name);
+        EXPECT_NE(o, nullptr);
+        o->transform().setPosition(at);
+        auto* item = o->getComponent<game::VorlikItem>();
+        if (item) item->layInWorld();
+        return engine::Ref<game::VorlikItem>(item);
+    };
+    auto money = lay("MoneyItem", {0, 3, 3});
+    auto crate = lay("PvP Loot Crate", {0, 0, 6});
+    ASSERT_TRUE(money && crate);
+    EXPECT_LT(money->transform().position().y, 1.0f);  // fell on the floor it was dropped over
+    // A thumb on the HUD's stick, pushed up.
+    game::MyJoystick* stick = control->moveJoystick.get();
+    ASSERT_NE(stick, nullptr);
+    auto walk = [&](float up, double seconds) {
+        const glm::vec2 at = stick->restRect.center();
+        engine::Input::touchDown(0, at);
+        run(0.02);
+        engine::Input::touchMove(0, at + glm::vec2(0, 60 * up));
+        run(seconds);
+        engine::Input::touchUp(0);
+        run(0.1);
+    };
+    walk(1, 1.0);
+    EXPECT_FALSE(money);  // claimed from the server and gone
+    ASSERT_EQ(sentOf(game::NetworkCore::ACTION_PICKUP_LOOT).size(), 1u);
+    walk(1, 1.0);
+    EXPECT_FALSE(crate);
+    EXPECT_EQ(sentOf(game::NetworkCore::ACTION_GET_PVP_LOOT).size(), 1u);
+
+    // An apple from the bag, dropped two steps ahead, is walked into and back in the bag: no claim.
+    engine::GameObject* apple = game::ZELUtil::instantiate("Apple");
+    ASSERT_NE(apple, nullptr);
+    auto* item = apple->getComponent<game::VorlikItem>();
+    item->sn = "DemoWalker,3,Apple";  // bought: the server's serial
+    ASSERT_TRUE(item->pickUp(player));
+    ASSERT_TRUE(player.holdsItem(*item));
+    item->drop(true, false);
+    EXPECT_FALSE(player.holdsItem(*item));
+    walk(1, 1.0);
+    EXPECT_TRUE(player.holdsItem(*item));
+    EXPECT_EQ(sentOf(game::NetworkCore::ACTION_PICKUP_LOOT).size(), 1u);
+    game::PlayerAttackComponent::allowMoving = false;
+    engine::Input::reset();
+}
+
+} // namespace
+} // namespace combattest
