@@ -179,8 +179,14 @@ void NetworkFeatures::moveToStorage(VorlikItem* item, std::int32_t count, Respon
     requestWithResend(std::move(call));
 }
 
-void NetworkFeatures::moveToStorage(VorlikItem* /*shownItem*/, VorlikItem* item, std::int32_t count,
+void NetworkFeatures::moveToStorage(VorlikItem* source, VorlikItem* item, std::int32_t count,
                                     ResponseCallback callback) {
+    // An item that never had a serial (a pick-up the server handed out) gets one now: the server binds it to
+    // the serial-less stack it holds, and the next save carries it.
+    if (source && item && isBlank(source->sn)) {
+        source->sn = makeSerial(hub().playerName, itemNameOf(*source));
+        item->sn = source->sn;
+    }
     moveToStorage(item, count, std::move(callback));
 }
 

@@ -635,6 +635,7 @@ void registerEconomyHandlers(GameServer& server) {
     putItem(store, storage, *sn, stored);
     putText(store, scoped("storedAt", r.userName), *sn, std::to_string(nowMillis()));
     server.queueActionMessage(r.userName, PICKUP_ITEM, "remove|" + *sn + "|" + std::to_string(count));
+    server.log(r.userName + " stored " + std::to_string(count) + " " + item->name + " in the locker");
     return status(true);
   }, true);
 
@@ -651,6 +652,7 @@ void registerEconomyHandlers(GameServer& server) {
     putItem(store, inv, *sn, held);
     server.queueActionMessage(r.userName, PICKUP_ITEM,
                               stored->name + "|" + std::to_string(stored->count) + "|" + itemRecord(*sn, stored->count));
+    server.log(r.userName + " took " + std::to_string(stored->count) + " " + stored->name + " out of the locker");
     return status(true);
   }, true);
 
