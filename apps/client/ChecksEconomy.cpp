@@ -5,6 +5,9 @@
 #include "economy/PhoneAlert.h"
 #include "engine/Engine.h"
 #include "player/PlayerAttackComponent.h"
+#include "ui/Controls.h"
+#include "ui/SimInput.h"
+#include "world/interaction/InteractionUI.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,8 +21,31 @@ game::PlayerAttackComponent* localPlayer() { return game::ZELUtil::getPlayer(tru
 } // namespace
 
 void addEconomyChecks(engine::Engine& engine, Conditions& conditions, Actions& actions) {
-    (void)engine;
-    (void)actions;
+    // "tapOption LABEL": taps the option of that label in the interaction menu of the object or player touched.
+    actions["tapOption"] = [&engine](const std::string& label) {
+        for (game::InteractionUI* menu : engine.findObjectsOfType<game::InteractionUI>()) {
+            engine::Transform* options = menu->transform().find("Actions/Options");
+            if (!options || !menu->gameObject().activeInHierarchy()) continue;
+            for (engine::Transform* option : options->children()) {
+                if (!option->gameObject().activeInHierarchy()) continue;
+                for (ui::Text* text : option->gameObject().getComponentsInChildren<ui::Text>())
+                    if (text->text() == label) return ui::SimInput(engine).click(option->gameObject());
+            }
+        }
+        return false;
+    };
+    // "choose OPTION": in the drop-down list the player's tap opened, the option of that text is tapped.
+    actions["choose"] = [&engine](const std::string& option) {
+        for (ui::Dropdown* list : engine.findObjectsOfType<ui::Dropdown>()) {
+            if (!list->isExpanded() || !list->gameObject().activeInHierarchy()) continue;
+            const auto& options = list->options();
+            const auto at = std::find(options.begin(), options.end(), option);
+            if (at == options.end()) return false;
+            list->setValue(static_cast<int>(at - options.begin()));
+            return true;
+        }
+        return false;
+    };
     // "phone": the HUD's phone blinks for mail waiting in the inbox.
     conditions["phone"] = [](const std::string&) { return game::PhoneAlert::isOn(); };
     // "friend:NAME": NAME is on the local player's friends list.

@@ -32,7 +32,23 @@ namespace client {
 namespace {
 
 
-// The message log's line as the player reads it: "[RRGGBB]", "[-]" and "<...>" tags left out.
+// How many of the item (by object or display name) the local player carries: a stack counts its count.
+int carried(const std::string& item) {
+    game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+    if (!p) return 0;
+    int count = 0;
+    for (const auto& ref : p->itemList) {
+        const game::VorlikItem* it = ref.get();
+        if (!it || (it->name() != item && it->getDisplayName() != item)) continue;
+        if (const auto* stack = dynamic_cast<const game::GroupedItem*>(it)) count += stack->getCount();
+        else ++count;
+    }
+    return count;
+}
+
+} // namespace
+#endif
+
 std::string plainText(const std::string& line) {
     std::string out;
     for (std::size_t i = 0; i < line.size(); ++i) {
@@ -57,23 +73,6 @@ std::string plainText(const std::string& line) {
     }
     return out;
 }
-
-// How many of the item (by object or display name) the local player carries: a stack counts its count.
-int carried(const std::string& item) {
-    game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
-    if (!p) return 0;
-    int count = 0;
-    for (const auto& ref : p->itemList) {
-        const game::VorlikItem* it = ref.get();
-        if (!it || (it->name() != item && it->getDisplayName() != item)) continue;
-        if (const auto* stack = dynamic_cast<const game::GroupedItem*>(it)) count += stack->getCount();
-        else ++count;
-    }
-    return count;
-}
-
-} // namespace
-#endif
 
 void addJourneyChecks(engine::Engine& engine, Conditions& conditions, Actions& actions) {
     (void)actions;

@@ -9,6 +9,7 @@
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
 #include "world/vehicles/Vehicle.h"
+#include "world/vehicles/VehicleController.h"
 #include "world/DoorAutoOpenClose.h"
 #include "world/housing/FurnitureItem.h"
 #include "world/housing/OwnedHomeQuestInitializer.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 #endif
 
@@ -128,6 +130,35 @@ void addPlaceChecks(engine::Engine& engine, Conditions& conditions, Actions& act
     conditions["riding"] = [](const std::string&) {
         game::PlayerAttackComponent* p = me();
         return p && p->vehicle.get() != nullptr;
+    };
+    // "driving" / "passenger": the local player sits in a car at its wheel, or on one of its passenger seats.
+    conditions["driving"] = [](const std::string&) {
+        game::PlayerAttackComponent* p = me();
+        return p && p->vehicleController && p->vehicleSeatID == game::VehicleController::DRIVER_SEAT;
+    };
+    conditions["passenger"] = [](const std::string&) {
+        game::PlayerAttackComponent* p = me();
+        return p && p->passengerVehicle && p->vehicleSeatID.starts_with("Seat");
+    };
+    // "carMoved:SN>=N": the car of that serial stands N metres or more (level distance) from where this client
+    // first saw it.
+    conditions["carMoved"] = [&engine, first = std::map<std::string, glm::vec3>()](const std::string& arg) mutable {
+        const Count c = parseCount(arg);
+        for (game::MMOItemVehicle* car : engine.findObjectsOfType<game::MMOItemVehicle>()) {
+            if (car->sn != c.name) continue;
+            const glm::vec3 at = car->transform().position();
+            const glm::vec3 from = first.try_emplace(c.name, at).first->second;
+            return c.holds(int(std::floor(glm::length(glm::vec2(at.x - from.x, at.z - from.z)))));
+        }
+        return false;
+    };
+    // "carRider:NAME": another player's character sits in a car on this client (seated from that player's
+    // announcement).
+    conditions["carRider"] = [&engine](const std::string& name) {
+        engine::GameObject* rider = engine.find(name);
+        for (engine::Transform* t = rider ? rider->transform().parent() : nullptr; t; t = t->parent())
+            if (t->gameObject().getComponent<game::VehicleController>()) return true;
+        return false;
     };
     // "do useHome": use the first home in the bag, as the bag's "Use" does ("Go Home" is confirmed by the
     // script's click).

@@ -34,15 +34,21 @@ namespace client {
 
 void addStartupChecks(engine::Engine& engine, Conditions& conditions, Actions& actions) {
 #ifdef MARROWBY_WITH_GAME
+    // "tapRow LABEL": taps the list row with a label that, as the player reads it, is LABEL, else the first
+    // row with a label that starts with it.
     actions["tapRow"] = [&engine](const std::string& label) {
         if (label.empty()) return false;
-        for (game::ButtonListItem* row : engine.findObjectsOfType<game::ButtonListItem>()) {
-            game::ZELText* text = row->mainLabel.get();
+        engine::GameObject* prefixed = nullptr;
+        for (game::GenericListItem* row : engine.findObjectsOfType<game::GenericListItem>()) {
             engine::Transform* button = row->transform().find("Background");
-            if (text && button && text->getText().starts_with(label))
-                return ui::SimInput(engine).click(button->gameObject());
+            if (!button || !row->gameObject().activeInHierarchy()) continue;
+            for (ui::Text* text : row->gameObject().getComponentsInChildren<ui::Text>()) {
+                const std::string shown = plainText(text->text());
+                if (shown == label) return ui::SimInput(engine).click(button->gameObject());
+                if (!prefixed && shown.starts_with(label)) prefixed = &button->gameObject();
+            }
         }
-        return false;
+        return prefixed && ui::SimInput(engine).click(*prefixed);
     };
     conditions["quality"] = [](const std::string& text) {
         int preset = -1;

@@ -39,6 +39,9 @@ struct Comparison {
 // The parts, none when the text is not such a comparison.
 std::optional<Comparison> comparison(const std::string& text);
 
+// A text as the player reads it: colour tags ("[RRGGBB]", "[-]") and "<...>" markup left out.
+std::string plainText(const std::string& line);
+
 // Every area of play adds the conditions and actions its journeys check, each in a file of its own
 // (Checks<Area>.cpp); this adds them all.
 void addAreaChecks(engine::Engine& engine, Conditions& conditions, Actions& actions);

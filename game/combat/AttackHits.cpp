@@ -84,6 +84,11 @@ void AttackComponent::onTriggerEnter(engine::Collider& other) {
         if (!weapon || !ZELUtil::isMoving(&o)) return;
         AttackComponent* owner = weapon->owner.get();
         if (!owner || owner == this || !canAttack(*owner)) return;
+        // A thrown piece lands one hit, however many bodies or body parts it touches in flight.
+        if (auto* thrown = dynamic_cast<ThrowingWeapon*>(weapon); thrown && thrown->wasThrown) {
+            if (thrown->hitLanded) return;
+            thrown->hitLanded = true;
+        }
         receiveHit(*owner, weapon, false);
         return;
     }

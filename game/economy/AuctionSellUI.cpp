@@ -2,6 +2,8 @@
 
 #include "economy/AuctionSellUI.h"
 
+#include <limits>
+
 #include "core/ZELUtil.h"
 #include "economy/AuctionBuyUI.h"
 #include "economy/NamedWidgets.h"
@@ -69,7 +71,10 @@ int AuctionSellUI::getPriceAfterTax() const {
     const ui::InputField* input = priceInput.get();
     const std::optional<std::int32_t> price = input ? parseWholeNumber(input->text()) : std::nullopt;
     if (!price) return 0;
-    return static_cast<int>(static_cast<float>(*price) * 1.1f);
+    // A price near the top of the range would pass it with the tax: the figure stops at the largest int.
+    const float withTax = static_cast<float>(*price) * 1.1f;
+    constexpr float LARGEST = 2147483520.0f;  // the largest float below 2^31
+    return withTax >= LARGEST ? std::numeric_limits<int>::max() : static_cast<int>(withTax);
 }
 
 void AuctionSellUI::update() {

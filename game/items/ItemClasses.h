@@ -272,6 +272,7 @@ public:
     bool launcherModifyTorque = true;
     std::vector<std::string> particlesWhenExecuted;  // particle templates shown at the first impact
     bool wasThrown = false;
+    bool hitLanded = false;  // a throw hits once
     float destroyAfterThrown = 1.5f;
 
     // Aims at the owner's opponent, else 10 ahead of the owner, and starts the owner's throw.

@@ -19,12 +19,15 @@ namespace game {
 
 namespace {
 
+// A number read where an integer is meant: a whole number within the type, else refused as 0 (a fraction,
+// an infinity or a number past the type is no count or amount the writer kept).
 template <class Int>
-Int truncated(double value) {
-    if (!std::isfinite(value)) return 0;
-    if (value >= double(std::numeric_limits<Int>::max())) return std::numeric_limits<Int>::max();
-    if (value <= double(std::numeric_limits<Int>::min())) return std::numeric_limits<Int>::min();
-    return static_cast<Int>(value);  // toward zero
+Int wholeOrZero(std::string_view key, double value) {
+    const bool whole = std::isfinite(value) && std::trunc(value) == value &&
+                       value >= double(std::numeric_limits<Int>::min()) && value < -double(std::numeric_limits<Int>::min());
+    if (whole) return static_cast<Int>(value);
+    engine::Log::warning("record value " + std::string(key) + " is no whole number; read as 0");
+    return 0;
 }
 
 // Splits at commas, keeping empty entries.
@@ -296,14 +299,14 @@ std::string ItemSerializer::getString(std::string_view key) const {
 std::int32_t ItemSerializer::getInt(std::string_view key) const {
     if (const auto* i = find<std::int32_t>(key)) return *i;
     if (const auto* l = find<std::int64_t>(key)) return static_cast<std::int32_t>(*l);
-    if (const auto* d = find<double>(key)) return truncated<std::int32_t>(*d);
+    if (const auto* d = find<double>(key)) return wholeOrZero<std::int32_t>(key, *d);
     return 0;
 }
 
 std::int64_t ItemSerializer::getLong(std::string_view key) const {
     if (const auto* l = find<std::int64_t>(key)) return *l;
     if (const auto* i = find<std::int32_t>(key)) return *i;
-    if (const auto* d = find<double>(key)) return truncated<std::int64_t>(*d);
+    if (const auto* d = find<double>(key)) return wholeOrZero<std::int64_t>(key, *d);
     return 0;
 }
 

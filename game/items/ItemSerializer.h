@@ -57,7 +57,7 @@ public:
 
     // "" / 0 when there is no table, no such key or a value of another type.
     std::string getString(std::string_view key) const;
-    // Integers as stored, floating numbers truncated toward zero.
+    // Integers as stored, floating numbers only when whole and within the type (anything else reads as 0).
     std::int32_t getInt(std::string_view key) const;
     std::int64_t getLong(std::string_view key) const;
     // Floating numbers only.

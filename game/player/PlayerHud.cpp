@@ -122,7 +122,8 @@ void PlayerAttackComponent::setTarget(AttackComponent* fighter) {
 }
 
 void PlayerAttackComponent::addRage(float amount) {
-    if (rageEffect == 12)
+    // The effect keeps rage from being gained near a target; a move's cost is spent all the same.
+    if (rageEffect == 12 && amount > 0)
         if (AttackComponent* opponent = getTarget();
             opponent && glm::distance(getMyTransformForMoving().position(), opponent->getMyTransformForMoving().position()) < 50.0f)
             return;

@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <type_traits>
 #include <typeinfo>
+#include <variant>
 
 namespace game {
 
@@ -109,8 +111,29 @@ void grantItemByMessage(PlayerAttackComponent& player, const std::vector<std::st
     }
     if (fields.size() >= 3) {
         ItemSerializer record;
-        if (record.fromJson(fields[2])) item->loadToItemList(0, record);
-        else engine::Log::warning("unreadable record of a granted " + fields[0]);
+        if (record.fromJson(fields[2])) {
+            // The server knows only part of an item's state (its serial and count): the rest is the
+            // template's, not zero, or a bought piece would arrive worth nothing and worn out.
+            ItemSerializer own;
+            own.reset();
+            item->saveToItemList(0, own);
+            const std::string derivedHash = ItemSerializer::itemKey(0, "hc");
+            for (const std::string& key : own.keys()) {
+                if (record.contains(key) || key == derivedHash) continue;
+                std::visit(
+                    [&record, &key](const auto& value) {
+                        using V = std::decay_t<decltype(value)>;
+                        if constexpr (std::is_same_v<V, std::string>) record.addString(key, value);
+                        else if constexpr (std::is_same_v<V, std::int32_t>) record.setInt(key, value);
+                        else if constexpr (std::is_same_v<V, std::int64_t>) record.addLong(key, value);
+                        else record.addFloat(key, value);
+                    },
+                    own.table().find(key)->second);
+            }
+            item->loadToItemList(0, record);
+        } else {
+            engine::Log::warning("unreadable record of a granted " + fields[0]);
+        }
     } else if (auto* stack = dynamic_cast<GroupedItem*>(item); stack && fields.size() == 2) {
         // Without a record the message's count is the stack's only size; taking 1 would lose the rest.
         const int count = std::atoi(fields[1].c_str());

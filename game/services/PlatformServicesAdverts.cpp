@@ -48,6 +48,8 @@ void hookInterstitial(phone::InterstitialAd& ad) {
 
 int coinFlip() { return engine::Engine::current().random().range(0, 2); }
 
+constexpr int FIRST_ADVERT_CLAIM_NUMBER = 4;
+
 void hookRewarded(phone::RewardedAd& ad) {
     ad.onAdLoaded = [] {
         if (PlatformServices::rewardedAd && PlatformServices::rewardedAd->isLoaded()) {
@@ -67,7 +69,8 @@ void hookRewarded(phone::RewardedAd& ad) {
             return;
         }
         const auto amount = static_cast<std::int32_t>(std::trunc(reward.amount));
-        hub->adReward(reward.type, amount, engine::Engine::current().random().range(1, 10000));
+        // Numbers 1 to 3 name the link and review rewards; an advert's claim never takes one of them.
+        hub->adReward(reward.type, amount, engine::Engine::current().random().range(FIRST_ADVERT_CLAIM_NUMBER, 10000));
     };
 }
 

@@ -112,6 +112,18 @@ void VehicleController::awake() {
         if (engine::Transform* seats = childNamed(transform(), "PassengerSeats"))
             passengerSeatParent = engine::Ref<engine::GameObject>(&seats->gameObject());
     if (MMOItemVehicle* car = item(); car && !car->vehicleController) car->vehicleController = engine::Ref<VehicleController>(this);
+    // A template names its wheels by order (front left, front right, rear left, rear right), each wheel's first
+    // child its visible tyre; the car's first sound source is the engine's, the second the single sounds'.
+    const auto wheels = getComponentsInChildren<engine::WheelCollider>(true);
+    for (std::size_t i = 0; i < wheels.size() && i < 4; ++i) {
+        if (!wheelColliders[i]) wheelColliders[i] = engine::Ref<engine::WheelCollider>(wheels[i]);
+        if (wheelMeshes[i]) continue;
+        engine::Transform& w = wheels[i]->transform();
+        wheelMeshes[i] = engine::Ref<engine::GameObject>(w.children().empty() ? &w.gameObject() : &w.children()[0]->gameObject());
+    }
+    const auto sources = getComponents<engine::AudioSource>();
+    if (!musicSource && !sources.empty()) musicSource = engine::Ref<engine::AudioSource>(sources[0]);
+    if (!soundSource && sources.size() > 1) soundSource = engine::Ref<engine::AudioSource>(sources[1]);
 }
 
 void VehicleController::start() {
@@ -217,7 +229,7 @@ void VehicleController::takeSeat(bool driver, PlayerAttackComponent& fighter) {
         canControl = true;
         if (control) control->vehicleMovementEnabled = true;
     }
-    if (auto* cc = fighter.getComponent<engine::CharacterController>()) cc->setEnabled(false);
+    if (auto* cc = fighter.getComponentInParent<engine::CharacterController>()) cc->setEnabled(false);
     if (auto* player = dynamic_cast<PlayerAttackComponent*>(&fighter)) player->setFollowCameraTarget(&gameObject());
     else fighter.followCameraTarget = engine::Ref<engine::GameObject>(&gameObject());
     if (engine::GameObject* zoom = fighter.zoomCamera.get()) {
@@ -262,7 +274,7 @@ void VehicleController::ExitVehicle(Interactor& interactor) {
     }
     if (auto* o = dynamic_cast<PlayerAttackComponent*>(occupant.get())) {
         if (auto* control = o->getComponent<MyCameraRelativeControl>()) control->vehicleMovementEnabled = false;
-        if (auto* cc = o->getComponent<engine::CharacterController>()) cc->setEnabled(true);
+        if (auto* cc = o->getComponentInParent<engine::CharacterController>()) cc->setEnabled(true);
         o->setFollowCameraTarget(&o->gameObject());
         if (engine::GameObject* zoom = o->zoomCamera.get()) {
             if (auto* zoomer = zoom->getComponent<ZoomCamera>()) zoomer->setEnabled(true);
@@ -418,8 +430,12 @@ void VehicleController::describe(engine::Schema<VehicleController>& s) {
         .field("steerHelper", &VehicleController::steerHelper)
         .field("reverseTorque", &VehicleController::reverseTorque)
         .field("brakeTorque", &VehicleController::brakeTorque)
+        .field("maxHandbrakeTorque", &VehicleController::maxHandbrakeTorque)
         .field("centreOfMassOffset", &VehicleController::centreOfMassOffset)
         .field("vehicleCamera", &VehicleController::vehicleCamera)
+        .field("startEngineSound", &VehicleController::startEngineSound)
+        .field("idleEngineSound", &VehicleController::idleEngineSound)
+        .field("runningEngineSound", &VehicleController::runningEngineSound)
         .field("playerHitSound", &VehicleController::playerHitSound);
 }
 

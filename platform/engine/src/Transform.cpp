@@ -118,6 +118,22 @@ Transform* Transform::find(std::string_view path) const {
                 next = c;
                 break;
             }
+        // "Name#N": the Nth child of that name, for siblings that share one (copies of a row template).
+        if (auto hash = part.rfind('#'); !next && hash != std::string_view::npos && hash + 1 < part.size()) {
+            int nth = 0;
+            for (char ch : part.substr(hash + 1)) {
+                if (ch < '0' || ch > '9' || nth > 1000) {
+                    nth = 0;
+                    break;
+                }
+                nth = nth * 10 + (ch - '0');
+            }
+            for (Transform* c : t->children_)
+                if (nth > 0 && c->owner_->name() == part.substr(0, hash) && --nth == 0) {
+                    next = c;
+                    break;
+                }
+        }
         if (!next) return nullptr;
         t = next;
     }

@@ -38,6 +38,9 @@ const std::vector<CatalogEntry>& shippedCatalog() {
     {"Level Up Chip", "$", 150},
     // The moves store.
     {"Street Moves", "$", 80}, {"Weapon Moves", "$", 120}, {"Counter Moves", "$", 100},
+    // Homes: the house store, the furniture store, and the town store's passes, scooters, boxes and car keys.
+    {"Home Suite", "VIPs", 500}, {"Chair", "$", 40}, {"Lamp", "$", 15},
+    {"Gym Pass", "$", 20}, {"Scooter", "$", 150}, {"PresentBox", "$", 10}, {"Car Key", "$", 200},
   };
   return entries;
 }

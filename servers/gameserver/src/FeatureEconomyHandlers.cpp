@@ -323,12 +323,14 @@ std::string trim(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
 }
 
-// How many of the named items the player holds, whatever their serials.
+// How many of the named items the player holds, whatever their serials, leaving out those in an open trade.
 std::int32_t heldCount(const Store& store, std::string_view user, std::string_view name) {
   const std::string inv = scoped("inv", user);
   std::int64_t n = 0;
-  for (const std::string& sn : store.keys(inv))
+  for (const std::string& sn : store.keys(inv)) {
+    if (records::inOpenTrade(store, user, sn)) continue;
     if (auto item = findItem(store, inv, sn); item && item->name == name && item->count > 0) n += item->count;
+  }
   return static_cast<std::int32_t>(std::min<std::int64_t>(n, INT32_MAX));
 }
 
@@ -338,6 +340,7 @@ void take(GameServer& server, const std::string& user, std::string_view name, st
   const std::string inv = scoped("inv", user);
   for (const std::string& sn : store.keys(inv)) {
     if (amount <= 0) return;
+    if (records::inOpenTrade(store, user, sn)) continue;
     auto item = findItem(store, inv, sn);
     if (!item || item->name != name || item->count <= 0) continue;
     const std::int32_t used = std::min(amount, item->count);
@@ -482,6 +485,7 @@ void registerEconomyHandlers(GameServer& server) {
     const std::string* name = r.params.getText("itemName");
     std::int32_t count = r.params.getInt("count").value_or(0);
     if (!sn || !name || !validCount(count)) return status(false, "badRequest");
+    if (records::inOpenTrade(store, r.userName, *sn)) return status(false, "inTrade");
     auto item = ownedForSale(store, r.userName, *sn, *name);
     if (!item || item->count < count) return status(false, "notOwner");
     auto a = article(store, item->name);
@@ -551,6 +555,10 @@ void registerEconomyHandlers(GameServer& server) {
   // Listed at the asked price; the tax is the server's (a tenth), not the "priceAfterTax" claimed. The item
   // leaves the seller's records and, through a queued item change, the seller's client.
   answer(server, 71, [&store, &server](const Request& r) {
+    auto refused = [&server, &r](const char* why) {
+      server.log("auction listing of " + r.userName + " refused: " + why);
+      return status(false, why);
+    };
     const std::string* storeId = r.params.getText("storeId");
     const std::string* sn = r.params.getText("itemId");
     const std::string* name = r.params.getText("itemName");
@@ -560,25 +568,28 @@ void registerEconomyHandlers(GameServer& server) {
     // The empty id is the market of a place without a building of its own (the home base's computer).
     if (!storeId || storeId->size() > MAX_STORE_ID || !sn || sn->empty() || sn->find('|') != std::string::npos ||
         !currencyText || price <= 0 || price > MAX_PRICE || !validCount(count))
-      return status(false, "badRequest");
+      return refused("badRequest");
     std::optional<std::string> currency = auctionCurrency(*currencyText);
-    if (!currency) return status(false, "badCurrency");
+    if (!currency) return refused("badCurrency");
     std::string scope = scoped("auction", *storeId);
     std::vector<std::string> listed = store.keys(scope);
-    if (listed.size() >= MAX_LISTINGS_PER_STORE) return status(false, "auctionFull");
-    if (std::find(listed.begin(), listed.end(), *sn) != listed.end()) return status(false, "alreadyListed");
+    if (listed.size() >= MAX_LISTINGS_PER_STORE) return refused("auctionFull");
+    if (std::find(listed.begin(), listed.end(), *sn) != listed.end()) return refused("alreadyListed");
     std::string inv = scoped("inv", r.userName);
+    if (records::inOpenTrade(store, r.userName, *sn)) return status(false, "inTrade");
     auto item = name ? ownedForSale(store, r.userName, *sn, *name) : findItem(store, inv, *sn);
-    if (!item || item->count < count) return status(false, "notOwner");
+    if (!item || item->count < count) return refused("notOwner");
     std::size_t own = 0;
     for (const std::string& key : listed)
       if (auto l = listing(store, scope, key); l && l->seller == r.userName) ++own;
-    if (own >= MAX_LISTINGS_PER_SELLER) return status(false, "tooManyListings");
+    if (own >= MAX_LISTINGS_PER_SELLER) return refused("tooManyListings");
     item->count -= count;
     putItem(store, inv, *sn, *item);
     Listing l{r.userName, item->name, *currency, price, count, price - price / 10, nowMillis()};
     putListing(store, scope, *sn, l);
     server.queueActionMessage(r.userName, PICKUP_ITEM, "remove|" + *sn + "|" + std::to_string(count));
+    server.log("auction: " + r.userName + " lists " + std::to_string(count) + " " + item->name + " for " + *currency +
+               " " + std::to_string(price));
     return status(true);
   }, true);
 
@@ -601,6 +612,8 @@ void registerEconomyHandlers(GameServer& server) {
                               l->name + "|" + std::to_string(l->count) + "|" + itemRecord(*sn, l->count));
     queueCurrencyChange(server, r.userName, l->currency, -std::int64_t(l->price));
     queueCurrencyChange(server, l->seller, l->currency, l->net);
+    server.log("auction: " + r.userName + " buys " + std::to_string(l->count) + " " + l->name + " of " + l->seller +
+               " for " + l->currency + " " + std::to_string(l->price));
     return status(true);
   }, true);
 
@@ -609,6 +622,7 @@ void registerEconomyHandlers(GameServer& server) {
     std::int32_t count = r.params.getInt("count").value_or(0);
     if (!sn || !validCount(count)) return status(false, "badRequest");
     std::string inv = scoped("inv", r.userName), storage = scoped("storage", r.userName);
+    if (records::inOpenTrade(store, r.userName, *sn)) return status(false, "inTrade");
     auto item = findItem(store, inv, *sn);
     if (!item) item = bindClientSerial(store, r.userName, *sn, count);
     if (!item || item->count < count) return status(false, "notOwner");
@@ -670,7 +684,12 @@ void registerEconomyHandlers(GameServer& server) {
     }
     for (const auto& [material, amount] : needs)
       if (heldCount(store, r.userName, material) < amount) return status(false, "missingMaterials");
-    for (const auto& [material, amount] : needs) take(server, r.userName, material, amount);
+    std::string used;
+    for (const auto& [material, amount] : needs) {
+      take(server, r.userName, material, amount);
+      used += (used.empty() ? "" : ", ") + std::to_string(amount) + " " + material;
+    }
+    server.log("craft: " + r.userName + " makes " + *name + " at level " + std::to_string(level) + " of " + used);
     std::string sn = newSerial(store, r.userName, *name);
     records::giveItem(store, r.userName, sn, *name, 1);
     server.queueActionMessage(r.userName, PICKUP_ITEM,
@@ -697,6 +716,7 @@ void registerEconomyHandlers(GameServer& server) {
     const std::string* i = r.params.getText("i");
     std::int32_t count = r.params.getInt("c").value_or(0);
     if (!p || !i || *p == *i || !validCount(count)) return;
+    if (records::inOpenTrade(store, r.userName, *i) || records::inOpenTrade(store, r.userName, *p)) return;
     std::string inv = scoped("inv", r.userName);
     auto present = findItem(store, inv, *p);
     auto item = findItem(store, inv, *i);
@@ -710,10 +730,10 @@ void registerEconomyHandlers(GameServer& server) {
     server.queueActionMessage(r.userName, PICKUP_ITEM, std::string(PRESENT_GIFT) + "|1|" + itemRecord(*p, 1));
   });
 
-  // Opening a gift the player holds: its contents go to the player, once.
+  // Opening a gift the player holds (not one in an open trade): its contents go to the player, once.
   server.onRequest(136, [&store, &server](const Request& r) {
     const std::string* p = r.params.getText("p");
-    if (!p) return;
+    if (!p || records::inOpenTrade(store, r.userName, *p)) return;
     std::string inv = scoped("inv", r.userName);
     auto content = getText(store, "present", *p);
     if (!findItem(store, inv, *p) || !content) return;

@@ -86,10 +86,15 @@ void bump(Store& store, std::string_view user, std::string_view stat) {
 
 const char* const NAME_TAG = "Name Tag";
 
-// Rewards the server grants, whatever name or count the claim carries: the link rewards (1 like,
-// 2 picture-page follow, 3 review) once per account, and an advert reward of at most this many tokens.
+// Rewards the server grants, whatever count the claim carries: the link rewards (1 like, 2 picture-page
+// follow, 3 review) once per account, and the advert's reward (what the advert offers) a few times a day.
 constexpr std::int32_t LINK_REWARD_TOKENS = 15;
-constexpr std::int32_t AD_REWARD_MAX_TOKENS = 15;
+constexpr std::int32_t LAST_LINK_REWARD = 3;
+constexpr std::int32_t AD_REWARD_TOKENS = 5;
+constexpr int AD_CLAIMS_PER_DAY = 5;
+constexpr std::int32_t MAX_AD_CLAIM_NUMBER = 9999;
+// A spin of the fun wheel costs this many VIP tokens.
+constexpr std::int64_t WHEEL_SPIN_TOKENS = 10;
 // A home layout is kept per home; far above what a furnished home needs.
 constexpr std::size_t MAX_LAYOUT_BYTES = 2u * 1024u * 1024u;
 const char* const REWARD_ITEM = "VIP Token";
@@ -156,7 +161,8 @@ const char* spentItem(std::int16_t code) {
 }
 
 // Takes one of the item the request uses up (serialed entries first, as the client's copies of them carry
-// the serial) and tells the client; false when the player holds none, and then nothing changes.
+// the serial; none in an open trade) and tells the client; false when the player holds none, and then
+// nothing changes.
 bool spendUpgradeItem(GameServer& server, std::string_view user, std::int16_t code) {
   const char* name = spentItem(code);
   if (!name) return true;
@@ -164,7 +170,7 @@ bool spendUpgradeItem(GameServer& server, std::string_view user, std::int16_t co
   std::string chosen;
   for (const std::string& key : server.store().keys(scope)) {
     auto text = getText(server.store(), scope, key);
-    if (!text) continue;
+    if (!text || records::inOpenTrade(server.store(), user, key)) continue;
     auto parts = split(*text, '|');
     if (parts.size() != 2 || parts[0] != name || std::atoi(parts[1].c_str()) < 1) continue;
     if (chosen.empty() || (chosen.front() == '?' && key.front() != '?')) chosen = key;
@@ -538,6 +544,7 @@ void registerProgressHandlers(GameServer& server) {
       const std::string id = line.substr(0, bar);
       if (getText(store, scoped("questDone", r.userName), id)) continue;
       putText(store, scoped("questServed", r.userName), id, std::to_string(nowMs()));
+      r.server.allowNpcSpawns(r.userId);  // a quest's enemies are the player's own spawns
       return o.putText("id", id).putText("quest", line.substr(bar + 1));
     }
     return o.putText("id", "").putText("quest", "");
@@ -702,6 +709,7 @@ void registerProgressHandlers(GameServer& server) {
       names.push_back(entry.substr(0, star));
       factors.push_back(star == std::string::npos ? 1.0f : std::strtof(entry.c_str() + star + 1, nullptr));
     }
+    server.allowNpcSpawns(r.userId);
     return o.putTextArray("list", names).putFloatArray("difList", factors)
         .putInt("max", std::atoi(parts[1].c_str())).putFloat("time", std::strtof(parts[2].c_str(), nullptr));
   }, false);
@@ -728,36 +736,58 @@ void registerProgressHandlers(GameServer& server) {
     return status(server.setAccountPassword(r.userName, *password));
   }, true);
 
+  // Link and review claims carry their number (1 like, 2 follow, 3 review) and pay once per player each;
+  // an advert's claim carries a number from 4 up the client drew for it, and pays the advert's reward once
+  // per number, a few times a day at most.
   answer(server, 140, [&store, &server](const Request& r) {
-    std::int32_t kind = r.params.getInt("l3").value_or(0);
-    std::int32_t asked = r.params.getInt("l2").value_or(0);
+    const auto kind = r.params.getInt("l3");
     const std::string* name = r.params.getText("l");
     gs::Object o;
+    o.putText("l", REWARD_ITEM);
+    auto refuse = [&](const std::string& why) {
+      server.logRefusal(r.userName, "reward", "reward claim of " + r.userName + " refused: " + why);
+      return o.putInt("granted", 0);
+    };
+    if (!name || *name != REWARD_ITEM || !kind || *kind < 1 || *kind > MAX_AD_CLAIM_NUMBER)
+      return refuse("not a claim the server pays");
     std::int32_t grant = 0;
-    // The link and review claims name the token and their number (1 like, 2 follow, 3 review); any other
-    // claim is an advert's, whose number is random and may be 1 to 3 as well.
-    const bool linkOrReview = name && *name == REWARD_ITEM && kind >= 1 && kind <= 3;
-    if (linkOrReview) {
+    if (*kind <= LAST_LINK_REWARD) {
       std::string scope = scoped("linkReward", r.userName);
-      if (!getText(store, scope, std::to_string(kind))) {
-        putText(store, scope, std::to_string(kind), "1");
-        grant = LINK_REWARD_TOKENS;
-      }
-    } else if (name && *name == REWARD_ITEM) {
-      grant = std::clamp(asked, 0, AD_REWARD_MAX_TOKENS);
+      if (getText(store, scope, std::to_string(*kind))) return refuse("link reward " + std::to_string(*kind) + " paid before");
+      putText(store, scope, std::to_string(*kind), "1");
+      grant = LINK_REWARD_TOKENS;
+    } else {
+      // "day|count|number,number,...": today's advert claims.
+      const std::string today = std::to_string(nowMs() / (24 * 3600 * 1000));
+      auto f = split(getText(store, "adClaims", r.userName).value_or(""), '|');
+      if (f.size() != 3 || f[0] != today) f = {today, "0", ""};
+      const int count = std::atoi(f[1].c_str());
+      const auto numbers = split(f[2], ',');
+      if (count >= AD_CLAIMS_PER_DAY) return refuse("advert claims over today's " + std::to_string(AD_CLAIMS_PER_DAY));
+      if (std::find(numbers.begin(), numbers.end(), std::to_string(*kind)) != numbers.end())
+        return refuse("advert claim " + std::to_string(*kind) + " paid before");
+      f[1] = std::to_string(count + 1);
+      f[2] += (f[2].empty() ? "" : ",") + std::to_string(*kind);
+      putText(store, "adClaims", r.userName, f[0] + "|" + f[1] + "|" + f[2]);
+      grant = AD_REWARD_TOKENS;
     }
-    if (grant > 0) {
-      records::setMoney(store, r.userName, "VIPs", records::money(store, r.userName, "VIPs") + grant);
-      queueCurrencyChange(server, r.userName, "VIPs", grant);
-    }
-    return o.putText("l", REWARD_ITEM).putInt("granted", grant);
+    records::setMoney(store, r.userName, "VIPs", records::money(store, r.userName, "VIPs") + grant);
+    queueCurrencyChange(server, r.userName, "VIPs", grant);
+    return o.putInt("granted", grant);
   }, true);
 
   // The wheel's prize is drawn and kept by the server; the claim grants that prize once.
-  answer(server, 87, [&store](const Request& r) {
+  answer(server, 87, [&store, &server](const Request& r) {
     static std::mt19937 random{std::random_device{}()};
     gs::Object o;
     if (getText(store, "wheelPrize", r.userName)) return o;  // a prize still unclaimed: no spin
+    const std::int64_t tokens = records::money(store, r.userName, "VIPs");
+    if (tokens < WHEEL_SPIN_TOKENS) {
+      server.logRefusal(r.userName, "wheel", "wheel spin of " + r.userName + " refused: " + std::to_string(tokens) + " VIP tokens");
+      return o;
+    }
+    records::setMoney(store, r.userName, "VIPs", tokens - WHEEL_SPIN_TOKENS);
+    queueCurrencyChange(server, r.userName, "VIPs", -WHEEL_SPIN_TOKENS);
     const std::string& prize = WHEEL_PRIZES[random() % WHEEL_PRIZES.size()];
     putText(store, "wheelPrize", r.userName, prize);
     return o.putText("prize", prize);
@@ -792,6 +822,8 @@ std::vector<std::string> grantedItemNames() {
   for (const std::string& prize : feature::WHEEL_PRIZES)
     if (!prize.starts_with("$")) names.push_back(prize);
   names.emplace_back("Clan Badge");  // given to each member who joins a clan (SocialHandlers.cpp)
+  names.emplace_back("House");        // a home bought from the house store (request 404)
+  names.emplace_back("PresentGift");  // a wrapped present, to its receiver
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
   return names;

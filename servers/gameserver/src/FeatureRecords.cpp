@@ -88,6 +88,11 @@ Handler answering(GameServer& server, std::int16_t code, Build build, bool appli
       }
     }
     gs::Object out = build(r);
+    if (out.getBool("status") == false) {
+      const std::string* err = out.getText("err");
+      server.logRefusal(r.userName, std::to_string(code), "request " + std::to_string(code) + " of " + r.userName +
+                                                              " refused: " + (err ? *err : std::string("no")));
+    }
     if (rq) server.store().put(scope, key, gs::encodePayload(out));
     r.reply(std::move(out));
   };
@@ -133,6 +138,23 @@ std::int32_t itemCount(const Store& store, std::string_view user, std::string_vi
   if (!text) return 0;
   auto parts = feature::split(*text, '|');
   return parts.size() == 2 ? std::atoi(parts[1].c_str()) : 0;
+}
+
+// Kept as "user|serial" keys of one scope, so a server start clears what no open trade holds any more.
+void lockForTrade(Store& store, std::string_view user, std::string_view sn) {
+  putText(store, "tradeLock", std::string(user) + "|" + std::string(sn), "1");
+}
+
+void unlockFromTrade(Store& store, std::string_view user, std::string_view sn) {
+  store.erase("tradeLock", std::string(user) + "|" + std::string(sn));
+}
+
+bool inOpenTrade(const Store& store, std::string_view user, std::string_view sn) {
+  return !sn.empty() && store.get("tradeLock", std::string(user) + "|" + std::string(sn)).has_value();
+}
+
+void unlockAllTrades(Store& store) {
+  for (const std::string& key : store.keys("tradeLock")) store.erase("tradeLock", key);
 }
 
 void setStoreArticle(Store& store, std::string_view name, std::string_view currency, std::int32_t price) {

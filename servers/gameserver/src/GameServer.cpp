@@ -73,8 +73,17 @@ constexpr std::size_t MAX_FOUGHT_BY = 16;
 constexpr std::int16_t ACTION_ANNOUNCE_AI_DIE = 118;
 constexpr std::int16_t ACTION_REQ_AI = 121;
 constexpr std::int16_t ACTION_ANNOUNCE_NETWORKED_NPC = 411;
-constexpr int MAX_NPC_DEATH_CREDITS = 16;
+constexpr std::int16_t ACTION_ANNOUNCE_AI_HEALTH = 122;
 constexpr std::size_t MAX_LOGGED_NPCS = 1024;
+// NPCs the server follows in one room and per announcing session; an NPC nobody announced for this long is
+// gone from the records (its controller dropped it without a death). Dead ids are remembered a while, so a
+// second death of one is refused.
+constexpr std::size_t MAX_NPCS_PER_ROOM = 1024;
+constexpr std::size_t MAX_LIVE_NPCS_PER_SESSION = 32;
+constexpr std::size_t MAX_DEAD_NPCS_PER_ROOM = 4096;
+constexpr std::size_t MAX_NPC_HITTERS = 8;
+constexpr std::size_t MAX_PENDING_NPC_DEATHS = 16;
+constexpr auto NPC_STALE_AFTER = std::chrono::seconds(120);
 constexpr std::int16_t ACTION_CHECK_NPC_OUT_OF_RANGE = 413;
 constexpr std::int16_t TARGET_ROOM = 1;
 constexpr std::int16_t TARGET_PLAYER = 4;
@@ -132,8 +141,8 @@ struct Bucket {
     return true;
   }
 };
-// Password checks of one account, whoever asks: a steady rate, never a lock-out that grows with everyone's
-// failures, so that a guesser elsewhere slows the owner down by a second or so at most.
+// Password checks of one account from addresses that failed before: a steady rate shared among them, never
+// a lock-out that grows with everyone's failures.
 constexpr double ACCOUNT_CHECK_BURST = 6, ACCOUNT_CHECKS_PER_SECOND = 3;
 
 // At most one line a second about the same trouble, with the count of the ones left out.
@@ -192,6 +201,26 @@ bool validName(std::string_view name) {
 
 struct Room;
 
+struct NpcCredit {
+  std::int32_t id;
+  std::string objName;
+  std::string killer;
+  int level;
+};
+
+// An NPC the server knows in a room: from its first announcement, or from a request for control of an id
+// it did not know (a client's own NPC). Only one announced from a spawn the server answered is vouched for.
+struct Npc {
+  std::int32_t controller = 0;  // session id; 0 when its controller left
+  std::int32_t announcer = 0;
+  std::string objName;
+  int level = 0;
+  bool vouched = false;  // its death may pay its killer and leave drops
+  Clock::time_point lastSeen;
+  std::set<std::string> hitters;  // players its controller reported hitting it by name
+  bool playerHit = false;         // its controller reported a player's hit
+};
+
 struct Session : std::enable_shared_from_this<Session> {
   explicit Session(asio::io_context& io, const gs::Limits& limits) : sock(io), reader(limits) {}
   std::int32_t id = 0;
@@ -231,8 +260,10 @@ struct Session : std::enable_shared_from_this<Session> {
   std::shared_ptr<Room> room;
   Object vars;
   std::optional<Point> point;
+  // A spawn list or quest the server answered: only then are this session's fresh NPCs its own spawns.
+  bool spawnsAnswered = false;
   // Deaths of NPCs this session controlled that the server relayed, each worth one loot report.
-  int npcDeathCredits = 0;
+  std::deque<NpcCredit> npcDeaths;
   std::set<std::int32_t> seenUsers, seenItems;
 };
 using SessionPtr = std::shared_ptr<Session>;
@@ -248,7 +279,21 @@ struct Item {
   std::int32_t owner;
   Object vars;
   std::optional<Point> point;
+  std::optional<Point> logged;  // a shared car: where its last logged drive took it
 };
+
+// The cars that stand in a room from its start, the server's own (no session moves or deletes them; the
+// player whose drive variable names one moves it). Each opens to the car key whose serial it carries.
+struct StandingCar {
+  const char* room;
+  const char* sn;
+  Point at;
+  float yaw;  // degrees about the up axis
+};
+const std::vector<StandingCar>& standingCars() {
+  static const std::vector<StandingCar> cars{{"OutDoor", "TOWN-1", {-8, 0, 92}, 90}};
+  return cars;
+}
 
 struct Room {
   std::int32_t id;
@@ -256,11 +301,12 @@ struct Room {
   int capacity;
   std::vector<SessionPtr> users;
   std::map<std::int32_t, Item> items;
-  std::map<std::int32_t, std::int32_t> npcControllers;  // NPC id -> session id
+  std::map<std::int32_t, Npc> npcs;  // the live NPCs the server vouches for
+  std::set<std::int32_t> deadNpcs;
+  std::deque<std::int32_t> deadOrder;
   // Player fought -> who fought them and when (relayed fight messages), for the loot of a death.
   std::map<std::string, std::map<std::string, std::chrono::steady_clock::time_point>> foughtBy;
   std::set<std::int32_t> announcedNpcs;  // NPC ids whose first announcement was logged (bounded)
-  std::map<std::int32_t, std::string> npcKinds;  // NPC id -> the template its first announcement named (bounded)
 };
 
 struct GameServer::Impl {
@@ -286,6 +332,14 @@ struct GameServer::Impl {
   ThrottledLog refusedLog, acceptErrorLog, itemRefusedLog;
   std::map<std::string, Bucket, std::less<>> accountChecks;
   std::map<std::string, Attempts, std::less<>> addressAttempts;
+  struct RefusalBucket {
+    double tokens = 0;
+    Clock::time_point at{};
+    std::size_t quiet = 0;
+  };
+  static constexpr double REFUSAL_BURST = 8;
+  std::mutex refusalMutex;
+  std::map<std::string, RefusalBucket> refusalBuckets;
   std::size_t pendingChecks = 0;
   std::unique_ptr<asio::thread_pool> workers;
   std::vector<std::function<void(std::int32_t)>> sessionEndHandlers;
@@ -642,6 +696,13 @@ struct GameServer::Impl {
   void onSetVariables(const SessionPtr& s, const Object& m) {
     const Object* v = m.getObject("v");
     if (!v || s->preLogin) return;
+    if (const Object* dr = v->getObject("DR")) {
+      const std::string car = std::to_string(dr->getInt("VID").value_or(0));
+      const std::string* seat = dr->getText("VST");
+      if (dr->getBool("DRO") == true) log(s->name + " drives car " + car);
+      else if (dr->getBool("VRD") == true) log(s->name + " rides car " + car + " in " + (seat ? *seat : std::string()));
+      else log(s->name + " leaves car " + car);
+    }
     for (std::size_t i = 0; i < v->size(); ++i) {
       if (v->valueAt(i).isNull()) {
         s->vars.remove(v->keyAt(i));
@@ -756,54 +817,131 @@ struct GameServer::Impl {
       return;
     }
     if (p->getBool("g").value_or(false)) {
-      if (s->room) noteNpcDrops(*s, *code, *p);
-      // The controller's death notice frees the NPC id.
-      if (*code == ACTION_ANNOUNCE_AI_DIE && s->room) {
-        auto id = p->getInt("id");
-        auto it = id ? s->room->npcControllers.find(*id) : s->room->npcControllers.end();
-        if (it != s->room->npcControllers.end() && it->second == s->id) {
-          s->room->npcControllers.erase(it);
-          s->npcDeathCredits = std::min(s->npcDeathCredits + 1, MAX_NPC_DEATH_CREDITS);
-        }
-      }
-      // An NPC's first announcement in the room is logged; the repeats every few seconds are not.
-      if (*code == ACTION_ANNOUNCE_NETWORKED_NPC && s->room) {
-        const auto id = p->getInt("id");
-        auto& seen = s->room->announcedNpcs;
-        if (id && seen.size() < MAX_LOGGED_NPCS && seen.insert(*id).second) {
-          const std::string* objN = p->getText("objN");
-          log("npc " + std::to_string(*id) + " " + (objN ? *objN : std::string()) + " announced by " + s->name);
-        }
-      }
+      if (s->room && !noteNpc(s, *code, *p)) return;
       relay(s, *code, *p, viaUdp);
     }
   }
 
-  // The loot clients drop where an NPC dies: its kind from its first announcement, and on its controller's
-  // death notice (before that frees the id) the drops the ledger vouches for.
-  void noteNpcDrops(Session& s, std::int16_t code, const Object& p) {
-    Room& room = *s.room;
+  // The NPCs a room holds, as their controllers report them: a fresh id announced (411) is the announcer's
+  // NPC, vouched for when the server answered that session a spawn list or quest; its controller's health
+  // reports (122) say a player (or the named one) hit it; its controller's death notice (118) ends it once.
+  // The death of a vouched NPC hands its drops to the loot ledger and, when it names a killer in the room
+  // after such a hit, leaves the controller one loot report. False: the message is refused, not relayed.
+  bool noteNpc(const SessionPtr& s, std::int16_t code, const Object& p) {
+    if (code != ACTION_ANNOUNCE_NETWORKED_NPC && code != ACTION_ANNOUNCE_AI_HEALTH && code != ACTION_ANNOUNCE_AI_DIE)
+      return true;
+    Room& room = *s->room;
     const auto id = p.getInt("id");
-    if (!id) return;
+    if (!id) return code != ACTION_ANNOUNCE_AI_DIE;
+    const auto now = Clock::now();
+    std::erase_if(room.npcs, [&](const auto& kv) { return now - kv.second.lastSeen > NPC_STALE_AFTER; });
+    auto it = room.npcs.find(*id);
     if (code == ACTION_ANNOUNCE_NETWORKED_NPC) {
-      const std::string* kind = p.getText("objN");
-      const auto controller = room.npcControllers.find(*id);
-      if (!kind || kind->size() > 64 || (controller != room.npcControllers.end() && controller->second != s.id)) return;
-      if (room.npcKinds.size() < MAX_LOGGED_NPCS || room.npcKinds.count(*id)) room.npcKinds.try_emplace(*id, *kind);
+      if (it != room.npcs.end()) {
+        if (it->second.controller == s->id) it->second.lastSeen = now;
+        return true;
+      }
+      if (room.deadNpcs.count(*id)) {
+        refusal(s->name, "npc", "npc " + std::to_string(*id) + " announced by " + s->name + " after its death");
+        return false;
+      }
+      const std::string* objN = p.getText("objN");
+      if (!addNpc(s, *id, objN, p.getInt("lvl"), s->spawnsAnswered)) {
+        refusal(s->name, "npc", "npc " + std::to_string(*id) + " announced by " + s->name + " over its share of live NPCs");
+        return true;  // shown to others all the same; it earns nothing
+      }
+      if (room.announcedNpcs.size() < MAX_LOGGED_NPCS && room.announcedNpcs.insert(*id).second)
+        log("npc " + std::to_string(*id) + " " + (objN ? *objN : std::string()) + " announced by " + s->name);
+      return true;
+    }
+    const bool controls = it != room.npcs.end() && it->second.controller == s->id;
+    if (code == ACTION_ANNOUNCE_AI_HEALTH) {
+      // A report may name the attacker; a player's hit names nobody (and no NPC), the controller's or another's.
+      if (!controls) return true;
+      if (const std::string* named = p.getText("atk1")) {
+        if (it->second.hitters.size() < MAX_NPC_HITTERS &&
+            std::any_of(room.users.begin(), room.users.end(), [&](const SessionPtr& u) { return u->name == *named; }))
+          it->second.hitters.insert(*named);
+      } else if (p.getInt("atk2").value_or(0) == 0) {
+        it->second.playerHit = true;
+      }
+      return true;
+    }
+    if (!controls) {
+      const char* why = room.deadNpcs.count(*id) ? " already dead" : it == room.npcs.end() ? " never announced" : " not its to end";
+      refusal(s->name, "npc", "death of npc " + std::to_string(*id) + " from " + s->name + " refused:" + why);
+      return false;
+    }
+    Npc npc = std::move(it->second);
+    room.npcs.erase(it);
+    room.deadNpcs.insert(*id);
+    room.deadOrder.push_back(*id);
+    if (room.deadOrder.size() > MAX_DEAD_NPCS_PER_ROOM) {
+      room.deadNpcs.erase(room.deadOrder.front());
+      room.deadOrder.pop_front();
+    }
+    if (!npc.vouched) {
+      refusal(s->name, "npc", "death of npc " + std::to_string(*id) + " earns nothing: never announced from a spawn " +
+                                  s->name + " was answered");
+      return true;
+    }
+    const std::string* killer = p.getText("killer");
+    const bool killerHere =
+        killer && std::any_of(room.users.begin(), room.users.end(), [&](const SessionPtr& u) { return u->name == *killer; });
+    const bool credited = killerHere && (npc.hitters.count(*killer) || npc.playerHit);
+    if (loot) {
+      // The drops clients leave where it died (a zombie's drool for everyone here, a quest's name tag for the
+      // killer who hit it) are vouched for here.
+      NpcDeath death;
+      death.roomName = room.name;
+      death.kind = npc.objName;
+      if (credited) death.killer = *killer;
+      for (const SessionPtr& u : room.users) death.present.push_back(u->name);
+      loot->npcDied(death);
+    }
+    if (!credited) {
+      refusal(s->name, "npc", "death of npc " + std::to_string(*id) + " earns nothing: " +
+                                  (killerHere ? *killer + " was never reported hitting it" : std::string("no killer in the room")));
+      return true;
+    }
+    s->npcDeaths.push_back(NpcCredit{*id, npc.objName, *killer, npc.level});
+    if (s->npcDeaths.size() > MAX_PENDING_NPC_DEATHS) s->npcDeaths.pop_front();
+    return true;
+  }
+
+  // A fresh NPC of the session's in its room, within the session's and the room's share; false when over it.
+  bool addNpc(const SessionPtr& s, std::int32_t id, const std::string* objN, std::optional<std::int32_t> level,
+              bool vouched) {
+    Room& room = *s->room;
+    const std::size_t own = std::count_if(room.npcs.begin(), room.npcs.end(),
+                                          [&](const auto& kv) { return kv.second.announcer == s->id; });
+    if (own >= MAX_LIVE_NPCS_PER_SESSION || room.npcs.size() >= MAX_NPCS_PER_ROOM) return false;
+    Npc npc;
+    npc.controller = npc.announcer = s->id;
+    npc.objName = objN ? objN->substr(0, MAX_ITEM_TEMPLATE_NAME) : std::string();
+    npc.level = std::clamp(level.value_or(0), 0, 1000);
+    npc.vouched = vouched;
+    npc.lastSeen = Clock::now();
+    room.npcs.emplace(id, std::move(npc));
+    return true;
+  }
+
+  // A refusal's line, at most a burst and then one a second per player and kind (the rest are counted).
+  void refusal(const std::string& who, std::string_view kind, const std::string& line) {
+    std::lock_guard lock(refusalMutex);
+    if (refusalBuckets.size() > 4096) refusalBuckets.clear();
+    auto& b = refusalBuckets[who + "|" + std::string(kind)];
+    const auto now = Clock::now();
+    if (b.at == Clock::time_point{}) b.tokens = REFUSAL_BURST;
+    b.tokens = std::min<double>(REFUSAL_BURST, b.tokens + std::chrono::duration<double>(now - b.at).count());
+    b.at = now;
+    if (b.tokens < 1) {
+      ++b.quiet;
       return;
     }
-    if (code != ACTION_ANNOUNCE_AI_DIE || !loot) return;
-    const auto controller = room.npcControllers.find(*id);
-    if (controller == room.npcControllers.end() || controller->second != s.id) return;
-    NpcDeath death;
-    death.roomName = room.name;
-    if (auto kind = room.npcKinds.find(*id); kind != room.npcKinds.end()) {
-      death.kind = kind->second;
-      room.npcKinds.erase(kind);
-    }
-    if (const std::string* killer = p.getText("killer")) death.killer = *killer;
-    for (const SessionPtr& u : room.users) death.present.push_back(u->name);
-    loot->npcDied(death);
+    b.tokens -= 1;
+    log(b.quiet ? line + " (" + std::to_string(b.quiet) + " more refused)" : line);
+    b.quiet = 0;
   }
 
   // Who fights whom, from the relays; a relayed death hands the ledger the beating: who fought the dead
@@ -958,6 +1096,7 @@ struct GameServer::Impl {
       room->id = nextRoom++;
       room->name = name;
       room->capacity = cfg.roomCapacity;
+      placeStandingCars(*room);
     }
     if (s->room == room) return;
     if (static_cast<int>(room->users.size()) >= room->capacity) {
@@ -984,6 +1123,20 @@ struct GameServer::Impl {
     updateProximity(*room);
   }
 
+  void placeStandingCars(Room& room) {
+    for (const StandingCar& car : standingCars()) {
+      if (room.name != car.room) continue;
+      Item it{nextItem++, 0, {}, car.at, car.at};
+      const float half = car.yaw * 3.14159265f / 360.0f;
+      it.vars.putText("prefabName", "Car").putText("sn", car.sn);
+      it.vars.putObject("pr", Object()
+                                  .putFloatArray("pos", {car.at.x, car.at.y, car.at.z})
+                                  .putFloatArray("rot", {0, std::sin(half), 0, std::cos(half)}));
+      log("car " + std::to_string(it.id) + " (" + car.sn + ") stands in " + room.name);
+      room.items.emplace(it.id, std::move(it));
+    }
+  }
+
   void leaveRoom(const SessionPtr& s) {
     auto room = s->room;
     if (!room) return;
@@ -998,7 +1151,11 @@ struct GameServer::Impl {
     for (auto& u : room->users) send(u, exit);
     // Items of a user who left go with it; its NPCs are free for the next request.
     std::erase_if(room->items, [&](const auto& kv) { return kv.second.owner == s->id; });
-    std::erase_if(room->npcControllers, [&](const auto& kv) { return kv.second == s->id; });
+    for (auto& [id, npc] : room->npcs) {
+      if (npc.controller == s->id) npc.controller = 0;
+      if (npc.announcer == s->id) npc.announcer = 0;
+    }
+    s->npcDeaths.clear();
     updateProximity(*room);
     if (room->users.empty()) rooms.erase(room->name);
   }
@@ -1150,11 +1307,24 @@ void GameServer::log(std::string_view line) const { impl_->log(line); }
 
 std::shared_ptr<LootLedger> GameServer::lootLedger() const { return impl_->loot; }
 
-bool GameServer::takeNpcDeathCredit(std::int32_t userId) {
+std::optional<int> GameServer::takeNpcDeath(std::int32_t userId, std::string_view npcName, std::string_view killer) {
   auto it = impl_->sessions.find(userId);
-  if (it == impl_->sessions.end() || it->second->npcDeathCredits <= 0) return false;
-  --it->second->npcDeathCredits;
-  return true;
+  if (it == impl_->sessions.end()) return std::nullopt;
+  auto& deaths = it->second->npcDeaths;
+  auto d = std::find_if(deaths.begin(), deaths.end(),
+                        [&](const NpcCredit& n) { return n.killer == killer && n.objName == npcName; });
+  if (d == deaths.end()) return std::nullopt;
+  const int level = d->level;
+  deaths.erase(d);
+  return level;
+}
+
+void GameServer::allowNpcSpawns(std::int32_t userId) {
+  if (auto it = impl_->sessions.find(userId); it != impl_->sessions.end()) it->second->spawnsAnswered = true;
+}
+
+void GameServer::logRefusal(const std::string& who, std::string_view kind, const std::string& line) {
+  impl_->refusal(who, kind, line);
 }
 
 std::int32_t GameServer::placeRoomItem(std::string roomName, std::string prefabName, float x, float y, float z,
@@ -1162,7 +1332,7 @@ std::int32_t GameServer::placeRoomItem(std::string roomName, std::string prefabN
   return impl_->onServerThread([&]() -> std::int32_t {
     auto room = impl_->rooms.find(roomName);
     if (room == impl_->rooms.end()) return -1;
-    Item it{impl_->nextItem++, 0, {}, Point{x, y, z}};
+    Item it{impl_->nextItem++, 0, {}, Point{x, y, z}, {}};
     for (std::size_t i = 0; i < extraVars.size(); ++i) {
       if (extraVars.keyAt(i) != "prefabName") it.vars.put(extraVars.keyAt(i), extraVars.valueAt(i));
     }
@@ -1243,20 +1413,32 @@ GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this
     }
     d.joinRoom(s, *rn);
   });
-  // One controller per NPC id and room: the first to ask gets it, with the NPC's fields echoed.
+  // One controller per live NPC: its controller keeps it, and once the controller left, the first to ask gets
+  // it, with the NPC's fields echoed. An id the room does not know becomes the asker's own NPC, never vouched
+  // for: control alone earns nothing.
   onRequest(ACTION_REQ_AI, [&d](const Request& r) {
     auto s = d.sessions.at(r.userId);
     auto id = r.params.getInt("id");
     if (!s->room || !id) return;
-    auto [it, fresh] = s->room->npcControllers.try_emplace(*id, s->id);
     Object a;
     a.putShort("a", ACTION_REQ_AI).putInt("id", *id);
-    if (!fresh && it->second != s->id) {
+    auto it = s->room->npcs.find(*id);
+    if (it == s->room->npcs.end()) {
+      const bool dead = s->room->deadNpcs.count(*id) > 0;
+      if (dead || !d.addNpc(s, *id, r.params.getText("objN"), r.params.getInt("lvl"), false)) {
+        d.refusal(s->name, "npc", "control of npc " + std::to_string(*id) + " refused to " + s->name +
+                                      (dead ? ": it died" : ": over its share of live NPCs"));
+        a.putBool("good", false);
+        return r.reply(std::move(a));
+      }
+      it = s->room->npcs.find(*id);
+    } else if (it->second.controller != 0 && it->second.controller != s->id) {
       a.putBool("good", false);
       return r.reply(std::move(a));
     }
+    it->second.controller = s->id;
+    it->second.lastSeen = Clock::now();
     a.putBool("good", true);
-    d.noteNpcDrops(*s, ACTION_ANNOUNCE_NETWORKED_NPC, r.params);  // the kind its controller names
     for (std::string_view k : {"objN", "pos", "lvl", "isQuestDrop"}) {
       if (const gs::Value* v = r.params.get(k)) a.put(k, *v);
     }
@@ -1279,7 +1461,7 @@ GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this
     const std::string* prefab = r.params.getText("prefabName");
     auto refuse = [&](const std::string& why) {
       if (why.empty()) return r.reply(Object().putShort("a", 433).putBool("good", false));
-      d.itemRefusedLog([&d](const std::string& t) { d.log(t); }, "MMO item of " + s->name + " refused: " + why);
+      d.refusal(s->name, "item", "MMO item of " + s->name + " refused: " + why);
       r.reply(Object().putShort("a", 433).putBool("good", false));
     };
     if (!s->room || !pos || !prefab) return refuse("");
@@ -1290,7 +1472,7 @@ GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this
                                    [&](const auto& kv) { return kv.second.owner == s->id; });
     if (static_cast<std::size_t>(own) >= d.cfg.clientItemsPerSession)
       return refuse("the session's items are at their cap");
-    Item it{d.nextItem++, s->id, {}, pos};
+    Item it{d.nextItem++, s->id, {}, pos, {}};
     it.vars.putText("prefabName", *prefab);
     Object pr;
     pr.putFloatArray("pos", {pos->x, pos->y, pos->z});
@@ -1312,7 +1494,7 @@ GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this
     auto pos = pointOf(r.params, "pos");
     if (!s->room || !pos) return;
     if (!d.cfg.testVehicles) return d.log("test car refused: " + s->name);
-    Item it{d.nextItem++, 0, {}, pos};
+    Item it{d.nextItem++, 0, {}, pos, {}};
     it.vars.putText("prefabName", "Car").putText("sn", "TEST-" + std::to_string(it.id));
     it.vars.putObject("pr", Object().putFloatArray("pos", {pos->x, pos->y, pos->z}));
     const std::int32_t id = it.id;
@@ -1342,6 +1524,16 @@ GameServer::GameServer(ServerConfig config) : impl_(std::make_unique<Impl>(*this
         if (extra->keyAt(i) == "prefabName") continue;
         it->second.vars.put(extra->keyAt(i), extra->valueAt(i));
         changed.put(extra->keyAt(i), extra->valueAt(i));
+      }
+    }
+    if (!owner && it->second.logged) {
+      const Point& was = *it->second.logged;
+      const float dx = pos->x - was.x, dz = pos->z - was.z;
+      if (dx * dx + dz * dz >= 25.0f) {
+        char where[64];
+        std::snprintf(where, sizeof where, "(%.1f, %.1f, %.1f)", pos->x, pos->y, pos->z);
+        d.log("car " + std::to_string(*id) + " driven by " + s->name + " to " + where);
+        it->second.logged = pos;
       }
     }
     d.itemMoved(*s->room, it->second);
@@ -1536,15 +1728,22 @@ void GameServer::checkCredential(const Request& r, std::string account, std::str
   if (d.addressAttempts.size() >= MAX_TRACKED_ADDRESSES) {
     std::erase_if(d.addressAttempts, [&](const auto& kv) { return !kv.second.checking && kv.second.notBefore < now; });
   }
-  // The doubling back-off is the connection's and the peer address's own; the account only has its rate.
-  // A session that already proved to be the account (its device's secret) is not held up by the account's
-  // rate or by other connections from its address.
+  // The doubling back-off is the connection's and the peer address's own. The account's rate is shared only
+  // by addresses with a failed check on record: guessers spend it among themselves, while the owner, from an
+  // address that has not failed (or that last succeeded), is held by nothing but its own back-off. A session
+  // that already proved to be the account (its device's secret) is held by neither.
   const bool proven = s->account == account;
   const bool tracked = d.accountChecks.size() < MAX_TRACKED_ACCOUNTS && d.addressAttempts.size() < MAX_TRACKED_ADDRESSES;
   Attempts* fromAddress = proven || !tracked ? nullptr : &d.addressAttempts[s->address];
   if (!s->attempts.mayTry(now) || !tracked || (fromAddress && !fromAddress->mayTry(now)) ||
-      d.pendingChecks >= d.cfg.maxPendingPasswordChecks || (!proven && !d.accountChecks[account].take(now, ACCOUNT_CHECK_BURST, ACCOUNT_CHECKS_PER_SECOND))) {
+      d.pendingChecks >= d.cfg.maxPendingPasswordChecks) {
     d.log("credential check for " + account + " from session " + std::to_string(s->id) + " refused: too soon");
+    return done(false);
+  }
+  const bool failedBefore = fromAddress && fromAddress->failures > 0;
+  if (failedBefore && !d.accountChecks[account].take(now, ACCOUNT_CHECK_BURST, ACCOUNT_CHECKS_PER_SECOND)) {
+    d.log("credential check for " + account + " from session " + std::to_string(s->id) +
+          " refused: the account's checks from failing addresses are spent");
     return done(false);
   }
   s->attempts.checking = true;
@@ -1719,6 +1918,7 @@ GameServer::RelayStats GameServer::relayStats() const {
     RelayStats r;
     r.coalescedMoves = impl_->coalescedMoves;
     for (auto& [id, s] : impl_->sessions) r.queuedBytes += s->queuedBytes;
+    r.bufferedBytes = impl_->bufferedTotal;
     return r;
   });
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -31,6 +32,9 @@ constexpr std::int32_t PICKUP_ITEM = 5;
 // A beaten NPC leaves world money, whatever the report asks for; the server draws the amount.
 constexpr const char* NPC_DROP = "MoneyItem";
 constexpr int NPC_MONEY_MIN = 2, NPC_MONEY_MAX = 35;
+// NPC money per player: a few kills at once, then one every few seconds.
+constexpr double NPC_MONEY_BURST = 6, NPC_MONEY_SECONDS = 5;
+constexpr std::size_t MAX_PAID_PLAYERS = 4096;
 // What a crate holds: the server draws one grant ("name|count") per crate.
 const char* const CRATE_DROPS[] = {"Scrap Item|3", "Energy Drink|1", "Name Tag|3", "Loot Bag|10"};
 // A dead zombie leaves drool on every client that saw it fall; the NPC kinds that are zombies.
@@ -160,9 +164,10 @@ class Ledger final : public LootLedger {
     const auto inRoom = r.roomName.empty() ? std::vector<std::string>{} : server_.usersInRoom(r.roomName);
     if (std::find(inRoom.begin(), inRoom.end(), *killer) == inRoom.end())
       return refuse(r.userName, "npc loot for " + *killer + ", who is not in the room");
-    if (!server_.takeNpcDeathCredit(r.userId)) return refuse(r.userName, "npc loot without a relayed death: " + *npc);
-    std::uniform_int_distribution<int> amount(NPC_MONEY_MIN, NPC_MONEY_MAX);
-    Drop drop{{{NPC_DROP, std::string(NPC_DROP) + "|" + std::to_string(amount(random_))}}, {}, -1, {}};
+    const std::optional<int> level = server_.takeNpcDeath(r.userId, *npc, *killer);
+    if (!level) return refuse(r.userName, "npc loot without a relayed death: " + *npc);
+    if (!npcMoneyAllowed(*killer)) return refuse(r.userName, "npc money for " + *killer + " over its rate: " + *npc);
+    Drop drop{{{NPC_DROP, std::string(NPC_DROP) + "|" + std::to_string(npcMoney(*level))}}, {}, -1, {}};
     // Shown where the report says it fell, when that is a point at all.
     const auto* pos = r.params.getFloatArray("pos");
     if (pos && pos->size() == 3 && std::all_of(pos->begin(), pos->end(), [](float v) { return std::isfinite(v); })) {
@@ -267,6 +272,22 @@ class Ledger final : public LootLedger {
     if (questRuns(death.killer)) vouch(death.killer, NAME_TAG, std::string(NAME_TAG) + "|1");
   }
 
+  // An NPC's money grows with its level, within the drop's bounds.
+  static int npcMoney(int level) { return std::clamp(NPC_MONEY_MIN + level, NPC_MONEY_MIN, NPC_MONEY_MAX); }
+
+  // NPC money a player may be paid: a burst, then one every few seconds (server thread).
+  bool npcMoneyAllowed(const std::string& killer) {
+    const auto now = std::chrono::steady_clock::now();
+    if (npcPaid_.size() > MAX_PAID_PLAYERS) npcPaid_.clear();
+    auto& [tokens, at] = npcPaid_[killer];
+    if (at == std::chrono::steady_clock::time_point{}) tokens = NPC_MONEY_BURST;
+    tokens = std::min(NPC_MONEY_BURST, tokens + std::chrono::duration<double>(now - at).count() / NPC_MONEY_SECONDS);
+    at = now;
+    if (tokens < 1) return false;
+    tokens -= 1;
+    return true;
+  }
+
   bool questRuns(const std::string& player) const {
     return !server_.store().keys(feature::scoped("startedQuest", player)).empty();
   }
@@ -287,14 +308,15 @@ class Ledger final : public LootLedger {
   }
 
   void refuse(const std::string& user, const std::string& why) const {
-    server_.log("loot claim of " + user + " refused: " + why);
+    server_.logRefusal(user, "loot", "loot claim of " + user + " refused: " + why);
   }
 
   GameServer& server_;
   std::mt19937 random_{std::random_device{}()};  // server thread only
   mutable std::mutex mutex_;
   std::map<std::string, std::vector<Drop>> drops_;
-  std::map<std::string, std::vector<std::int32_t>> crates_;  // room -> the crates the server left there
+  std::map<std::string, std::vector<std::int32_t>> crates_;
+  std::map<std::string, std::pair<double, std::chrono::steady_clock::time_point>> npcPaid_;  // server thread  // room -> the crates the server left there
 };
 
 }  // namespace

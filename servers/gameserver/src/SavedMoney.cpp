@@ -3,7 +3,12 @@
 #include "SavedMoney.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
 #include <cstdlib>
+#include <string>
 
 #include "gameserver_server/FeatureHandlers.h"
 #include "gameserver_server/GameServer.h"
@@ -45,10 +50,20 @@ gs::Bytes settleSavedMoney(GameServer& server, std::string_view user, const gs::
   nlohmann::ordered_json record = nlohmann::ordered_json::parse(state.begin(), state.end(), nullptr, false);
   if (!record.is_object()) return state;
   auto at = record.find("lunchMoney");
-  if (at == record.end() || !at->is_number_integer()) return state;
-  const std::int64_t claimed = std::max<std::int64_t>(0, at->get<std::int64_t>());
+  if (at == record.end()) return state;
   const std::int64_t wallet = records::money(store, user, "$");
   const std::int64_t vouched = std::max<std::int64_t>(0, wallet - unconfirmedMoney(store, user));
+  // Money in any other form (a fraction, an exponent, a text, a number past 32 bits) is not a purse the
+  // client keeps: the wallet's amount is written in its place.
+  const bool integer = at->is_number_integer() && at->get<std::int64_t>() >= 0 && at->get<std::int64_t>() <= INT32_MAX;
+  if (!integer) {
+    server.logRefusal(std::string(user), "save", "saved money of " + std::string(user) + " is no whole amount (" +
+                                                     at->dump() + "); kept at the wallet's");
+    *at = vouched;
+    const std::string text = record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return gs::Bytes(text.begin(), text.end());
+  }
+  const std::int64_t claimed = at->get<std::int64_t>();
   if (claimed < vouched) {
     records::setMoney(store, user, "$", std::max<std::int64_t>(0, wallet - (vouched - claimed)));
     server.log("wallet of " + std::string(user) + " follows its saved money down by " +
@@ -59,6 +74,107 @@ gs::Bytes settleSavedMoney(GameServer& server, std::string_view user, const gs::
   server.log("saved money of " + std::string(user) + " (" + std::to_string(claimed) + ") over its wallet (" +
              std::to_string(vouched) + "); kept at the wallet's");
   *at = vouched;
+  const std::string text = record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return gs::Bytes(text.begin(), text.end());
+}
+
+}  // namespace servers::game
+
+namespace servers::game {
+
+namespace {
+
+// Kinds the server keeps as currencies, not as items: their counts follow the wallet.
+bool isCurrencyItem(std::string_view name) { return name == "VIP Token" || name == "Name Tag" || name == "MoneyItem"; }
+
+std::string itemField(std::size_t index, std::string_view field) {
+  return "saveItemList" + std::to_string(index) + std::string(field);
+}
+
+}  // namespace
+
+gs::Bytes settleSavedItems(GameServer& server, std::string_view user, const gs::Bytes& state) {
+  Store& store = server.store();
+  nlohmann::ordered_json record = nlohmann::ordered_json::parse(state.begin(), state.end(), nullptr, false);
+  if (!record.is_object()) return state;
+  auto list = record.find("savedItemList");
+  if (list == record.end() || !list->is_string()) return state;
+  // What the server's records hold of the player: by serial, and each kind's total.
+  const std::string scope = "inv." + std::string(user);
+  std::map<std::string, std::string, std::less<>> bySerial;
+  std::map<std::string, std::int64_t, std::less<>> totals;
+  for (const std::string& key : store.keys(scope)) {
+    auto bytes = store.get(scope, key);
+    if (!bytes) continue;
+    const std::string text(bytes->begin(), bytes->end());
+    const std::size_t bar = text.rfind('|');
+    if (bar == std::string::npos) continue;
+    const std::string name = text.substr(0, bar);
+    bySerial[key] = name;
+    totals[name] += std::max<std::int64_t>(0, std::atoll(text.c_str() + bar + 1));
+  }
+  std::vector<std::string> names(1);
+  for (char c : list->get<std::string>()) {
+    if (c == ',') names.emplace_back();
+    else names.back().push_back(c);
+  }
+  std::set<std::string> serialsUsed;
+  std::vector<std::size_t> dropped;
+  bool changed = false;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    if (name.empty() || isCurrencyItem(name) || !store.get("catalog", name)) continue;  // not one the server sells
+    auto snAt = record.find(itemField(i, "sn"));
+    const std::string sn = snAt != record.end() && snAt->is_string() ? snAt->get<std::string>() : std::string();
+    auto countAt = record.find(itemField(i, "count"));
+    bool keep = false;
+    if (countAt == record.end()) {
+      // One piece: the serial the server issued for that kind, once.
+      auto held = bySerial.find(sn);
+      keep = !sn.empty() && held != bySerial.end() && held->second == name && serialsUsed.insert(sn).second;
+    } else {
+      // A stack: at most what the server's records hold of the kind, over all its stacks.
+      std::int64_t& left = totals[name];
+      const std::int64_t count = countAt->is_number_integer() ? countAt->get<std::int64_t>() : 0;
+      keep = left > 0 && count > 0;
+      if (keep && count > left) {
+        *countAt = left;
+        changed = true;
+      }
+      if (keep) left -= std::min(count, left);
+    }
+    if (!keep) dropped.push_back(i);
+  }
+  if (dropped.empty() && !changed) return state;
+  std::string joined;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i) joined += ',';
+    if (std::find(dropped.begin(), dropped.end(), i) == dropped.end()) joined += names[i];
+  }
+  *list = joined;
+  // A worn piece that does not come back is worn no longer.
+  if (auto worn = record.find("savedEquippedList"); worn != record.end() && worn->is_string() && !dropped.empty()) {
+    std::string out, entry;
+    auto flush = [&] {
+      const bool gone = !entry.empty() && std::find(dropped.begin(), dropped.end(),
+                                                    std::strtoul(entry.c_str(), nullptr, 10)) != dropped.end();
+      out += gone && entry != "-1" ? std::string("-1") : entry;
+      entry.clear();
+    };
+    for (char c : worn->get<std::string>()) {
+      if (c != ',') {
+        entry.push_back(c);
+        continue;
+      }
+      flush();
+      out += ',';
+    }
+    flush();
+    *worn = out;
+  }
+  if (!dropped.empty())
+    server.logRefusal(std::string(user), "save", "saved items of " + std::string(user) + ": " + std::to_string(dropped.size()) +
+                                                     " the server never gave left out");
   const std::string text = record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   return gs::Bytes(text.begin(), text.end());
 }

@@ -63,6 +63,7 @@ struct Message {
   // Deleted from the player's view but still answerable: the client deletes a duel, trade or party
   // request before it accepts it.
   bool hidden = false;
+  std::int32_t fromSession = 0;  // a trade request's: the sender's session then
 };
 
 struct Member {
@@ -120,6 +121,7 @@ struct TradeItem {
 };
 struct Trade {
   std::string a, b;
+  std::int32_t aId = 0, bId = 0;  // their sessions: a trade ends with either
   std::int32_t modCount = 1;
   bool over = false;
   std::set<std::string> joined, committed;
@@ -128,6 +130,14 @@ struct Trade {
 };
 
 constexpr std::size_t MAX_INBOX_MESSAGES = 200;
+constexpr std::size_t MAX_TRADE_ENTRIES = 64;
+
+// Over, and its entries free again.
+void endTrade(GameServer& server, Trade& t) {
+  for (const TradeItem& i : t.items) records::unlockFromTrade(server.store(), i.seller, i.id);
+  t.over = true;
+  ++t.modCount;
+}
 constexpr std::size_t MAX_SUBJECT_BYTES = 256;
 // A letter's body holds up to 15000 UTF-16 units; four bytes each at most.
 constexpr std::size_t MAX_BODY_BYTES = 60000;
@@ -520,7 +530,8 @@ void registerFriends(GameServer& server, std::shared_ptr<State> st) {
     a.putText("clan", clan).putBool("isClanAdmin", admin).putBool("isClanLeader", leader).putBool("isCoLeader", co);
     r.reply(std::move(a));
   });
-  // Sending an item moves it out of the sender's own records; applied once per request id.
+  // Sending an item moves it out of the sender's own records (and tells the sender's client); applied once
+  // per request id. An item in an open trade stays where it is.
   feature::answer(server, 56, [&server](const Request& r) {
     std::string to = text(r, "toId"), sn = text(r, "item");
     // Sending items is for staff: the server's own records must give the sender an admin level.
@@ -528,9 +539,11 @@ void registerFriends(GameServer& server, std::shared_ptr<State> st) {
     if (!level || *level == "0" || level->empty()) return reply(56).putText("err", "notAllowed");
     const std::int32_t count = records::itemCount(server.store(), r.userName, sn);
     if (to.empty() || to == r.userName || sn.empty() || count <= 0) return reply(56).putText("err", "noSuchItem");
+    if (records::inOpenTrade(server.store(), r.userName, sn)) return reply(56).putText("err", "inTrade");
     auto name = feature::getText(server.store(), feature::scoped("inv", r.userName), sn);
     std::string kind = name ? feature::split(*name, '|')[0] : std::string();
     records::giveItem(server.store(), r.userName, sn, kind, 0);
+    feature::queueItemTaken(server, r.userName, sn, kind, count);
     records::giveItem(server.store(), to, sn, kind, count);
     return reply(56);
   }, true);
@@ -559,7 +572,7 @@ void registerFriends(GameServer& server, std::shared_ptr<State> st) {
 }
 
 void registerClans(GameServer& server, std::shared_ptr<State> st) {
-  server.onRequest(35, [st](const Request& r) {
+  server.onRequest(35, [st, &server](const Request& r) {
     std::string name = text(r, "clan");
     if (name.empty() || st->clans.count(name) || st->clanOf.count(r.userName)) return r.reply(reply(35).putInt("res", -1));
     if (name.size() > MAX_CLAN_NAME || text(r, "description").size() > MAX_CLAN_DESCRIPTION) {
@@ -570,6 +583,7 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
     c.description = text(r, "description");
     c.members[r.userName] = Member{true, false};
     st->clanOf[r.userName] = name;
+    server.log("clan " + name + " founded by " + r.userName);
     r.reply(reply(35).putInt("res", 1));
   });
   // Only the leader edits the clan (the clan screen offers saving to no one else).
@@ -658,6 +672,7 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
       st->dropMessage(r.userName, m);
       st->clans[name].members[r.userName] = Member{};
       st->clanOf[r.userName] = name;
+      server.log("clan " + name + " joined by " + r.userName);
       // A member wears the clan's badge.
       if (records::itemCount(server.store(), r.userName, "?" + std::string(CLAN_BADGE)) < 1) {
         records::giveItem(server.store(), r.userName, "", CLAN_BADGE, 1);
@@ -726,6 +741,7 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
     // One waiting challenge per sender in the other leader's inbox, however often it is sent.
     if (!st->findMessage(b.owner, 12, r.userName))
       st->deliver(server, b.owner, 12, r.userName, "clanWar", mine + "," + map);
+    server.log("clan " + mine + " challenges clan " + other);
     r.reply(reply(69));
   });
   server.onRequest(63, [st, &server](const Request& r) {
@@ -743,6 +759,7 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
     std::string room = st->newId("war_");
     a.warRoom = c.warRoom = room;
     a.challengers.erase(cc);
+    server.log("clan war of " + cc + " and " + ac + " in " + room);
     for (Clan* clan : {&a, &c}) {
       for (const auto& [member, _] : clan->members) {
         if (member != r.userName) st->deliver(server, member, 5, r.userName, "clanWar", map + "," + room + ",war");
@@ -1071,6 +1088,7 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
         if (t.creationDate != *created) continue;
         if (t.posts.size() >= MAX_POSTS_PER_TOPIC) return refuse("topic full");
         t.posts.push_back({r.userName, body, date});
+        server.log("forum: " + r.userName + " replies to " + t.title + " in " + category);
         return;
       }
       return refuse("no such topic");
@@ -1081,6 +1099,7 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     Topic t{subject, r.userName, date, st->newCreationDate(), {}};
     t.posts.push_back({r.userName, body, date});
     topics.push_back(std::move(t));
+    server.log("forum: " + r.userName + " opens " + subject + " in " + category);
   });
   server.onRequest(50, [st, &server](const Request& r) {
     auto range = r.params.getInt("postRange");
@@ -1092,8 +1111,8 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     }
     topic->posts[static_cast<std::size_t>(*range)].junk = true;
   });
-  // A bounty's reward is an item the placer owns in the server's records, in at least that count; it
-  // leaves the placer's records when the bounty is placed. Applied once per request id.
+  // A bounty's reward is an item the placer owns in the server's records, in at least that count, and not in
+  // an open trade; it leaves the placer's records when the bounty is placed. Applied once per request id.
   feature::answer(server, 101, [st, &server](const Request& r) {
     std::string target = text(r, "target"), sn = text(r, "itemId");
     auto count = r.params.getInt("count");
@@ -1102,7 +1121,8 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     if (st->bounties.count(target)) return status(-2);
     if (!knownAccount(server, *st, target)) return status(-3);
     const std::int32_t owned = sn.empty() ? 0 : records::itemCount(server.store(), r.userName, sn);
-    if (!count || *count < MIN_BOUNTY_COUNT || owned < *count) return status(-4);
+    if (!count || *count < MIN_BOUNTY_COUNT || owned < *count || records::inOpenTrade(server.store(), r.userName, sn))
+      return status(-4);
     if (!server.sendTo(target, gs::Object().putShort("a", 44))) return status(-5);
     auto stored = feature::getText(server.store(), feature::scoped("inv", r.userName), sn);
     std::string kind = stored ? feature::split(*stored, '|')[0] : std::string();
@@ -1123,7 +1143,9 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
   });
   server.onRequest(134, [st, &server](const Request& r) {
     std::string to = text(r, "to");
-    if (!to.empty() && to != r.userName) st->deliver(server, to, 8, r.userName, "trade");
+    if (to.empty() || to == r.userName) return;
+    st->deliver(server, to, 8, r.userName, "trade");
+    st->inbox[to].back().fromSession = r.userId;
   });
   server.onRequest(135, [st, &server](const Request& r) {
     if (!r.params.getText("from")) return;  // malformed: no answer
@@ -1134,6 +1156,8 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     auto trade = std::make_shared<Trade>();
     trade->a = from;
     trade->b = r.userName;
+    trade->aId = m->fromSession;
+    trade->bId = r.userId;
     st->trades[from] = st->trades[r.userName] = trade;
     r.reply(reply(135).putBool("good", true).putText("with", from));
     server.sendTo(from, reply(135).putText("with", r.userName));
@@ -1167,53 +1191,80 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     if (t.over) st->trades.erase(r.userName);
     r.reply(std::move(a));
   });
+  // Entries are what their owner holds now, each item once per trade, locked until the trade ends.
   server.onRequest(130, [st, &server](const Request& r) {
     auto it = st->trades.find(r.userName);
     std::string id = text(r, "itemId");
     auto count = r.params.getInt("count");
     if (it == st->trades.end() || it->second->over || !count || *count <= 0) return;
-    if (records::itemCount(server.store(), r.userName, id) < *count) return;  // only what the player has
+    Trade& t = *it->second;
+    auto refuse = [&](const std::string& why) {
+      server.logRefusal(r.userName, "trade", "trade entry " + id + " of " + r.userName + " refused: " + why);
+    };
+    if (records::itemCount(server.store(), r.userName, id) < *count) return refuse("not held");  // only what the player has
+    if (std::any_of(t.items.begin(), t.items.end(), [&](const TradeItem& i) { return i.id == id && i.seller == r.userName; }))
+      return refuse("already in the trade");
+    if (t.items.size() >= MAX_TRADE_ENTRIES) return refuse("trade full");
     auto stored = feature::getText(server.store(), feature::scoped("inv", r.userName), id);
-    it->second->items.push_back({id, stored ? feature::split(*stored, '|')[0] : id, r.userName, *count});
-    it->second->committed.clear();
-    ++it->second->modCount;
+    t.items.push_back({id, stored ? feature::split(*stored, '|')[0] : id, r.userName, *count});
+    records::lockForTrade(server.store(), r.userName, id);
+    t.committed.clear();
+    ++t.modCount;
   });
-  server.onRequest(131, [st](const Request& r) {
+  server.onRequest(131, [st, &server](const Request& r) {
     auto it = st->trades.find(r.userName);
-    if (it == st->trades.end()) return;
+    if (it == st->trades.end() || it->second->over) return;
     auto& items = it->second->items;
     std::string id = text(r, "itemId");
+    const std::size_t before = items.size();
     items.erase(std::remove_if(items.begin(), items.end(), [&](const TradeItem& i) { return i.id == id && i.seller == r.userName; }),
                 items.end());
+    if (items.size() != before) records::unlockFromTrade(server.store(), r.userName, id);
     it->second->committed.clear();
     ++it->second->modCount;
   });
+  // The second seal moves every entry or none: each is checked against what its owner still holds first.
   server.onRequest(132, [st, &server](const Request& r) {
     auto it = st->trades.find(r.userName);
     if (it == st->trades.end() || it->second->over) return;
     Trade& t = *it->second;
     t.committed.insert(r.userName);
     if (t.committed.size() < 2) return;
-    for (const TradeItem& i : t.items) {
-      const std::string& to = i.seller == t.a ? t.b : t.a;
-      const std::int32_t have = records::itemCount(server.store(), i.seller, i.id);
-      if (have < i.count) continue;
-      records::giveItem(server.store(), i.seller, i.id, i.name, have - i.count);
-      records::giveItem(server.store(), to, i.id, i.name, records::itemCount(server.store(), to, i.id) + i.count);
-      // Both clients learn of the swap through their queued item changes.
-      server.queueActionMessage(i.seller, 5, "remove|" + i.id + "|" + std::to_string(i.count));
-      server.queueActionMessage(to, 5, i.name + "|" + std::to_string(i.count) + "|" + records::itemRecord(i.id, i.count));
+    Store& store = server.store();
+    const auto missing = std::find_if(t.items.begin(), t.items.end(), [&](const TradeItem& i) {
+      return records::itemCount(store, i.seller, i.id) < i.count;
+    });
+    if (missing != t.items.end()) {
+      server.logRefusal(missing->seller, "trade", "trade of " + t.a + " and " + t.b + " undone: " + missing->seller +
+                                                      " no longer holds " + missing->id);
+    } else {
+      for (const TradeItem& i : t.items) {
+        const std::string& to = i.seller == t.a ? t.b : t.a;
+        const std::int32_t have = records::itemCount(store, i.seller, i.id);
+        records::giveItem(store, i.seller, i.id, i.name, have - i.count);
+        records::giveItem(store, to, i.id, i.name, records::itemCount(store, to, i.id) + i.count);
+        // Both clients learn of the swap through their queued item changes.
+        server.queueActionMessage(i.seller, 5, "remove|" + i.id + "|" + std::to_string(i.count));
+        server.queueActionMessage(to, 5, i.name + "|" + std::to_string(i.count) + "|" + records::itemRecord(i.id, i.count));
+      }
     }
-    t.over = true;
-    ++t.modCount;
+    endTrade(server, t);
   });
-  server.onRequest(133, [st](const Request& r) {
+  server.onRequest(133, [st, &server](const Request& r) {
     if (auto it = st->trades.find(r.userName); it != st->trades.end()) {
-      it->second->over = true;
-      ++it->second->modCount;
+      endTrade(server, *it->second);
       st->trades.erase(it);
     }
     r.reply(reply(133));
+  });
+  // A trade ends with either side's session; the one who left may trade again, the other learns it is over.
+  server.onSessionEnd([st, &server](std::int32_t session) {
+    for (auto it = st->trades.begin(); it != st->trades.end();) {
+      Trade& t = *it->second;
+      const bool mine = (it->first == t.a && t.aId == session) || (it->first == t.b && t.bId == session);
+      if (t.aId == session || t.bId == session) endTrade(server, t);
+      it = mine ? st->trades.erase(it) : std::next(it);
+    }
   });
 
   auto pushParty = [st, &server](const std::string& leader, const std::vector<std::string>& members,
@@ -1290,6 +1341,7 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
 
 void registerSocialHandlers(GameServer& server) {
   auto st = std::make_shared<State>();
+  records::unlockAllTrades(server.store());
   registerFriends(server, st);
   registerClans(server, st);
   registerDuels(server, st);

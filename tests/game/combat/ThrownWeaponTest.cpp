@@ -152,6 +152,14 @@ TEST_F(ThrownWeaponTest, TheAttackThrowsAtTheOpponentOrTenAheadAndTheFlyingPiece
     piece->onTriggerEnter(*enemy.getComponent<engine::Collider>());
     EXPECT_LT(enemy.getLife(), before);
     EXPECT_EQ(objectsNamed("StarSpark"), 1);
+    // One hit per throw: touching the same body again, or another one, hurts nobody more.
+    const float hit = enemy.getLife();
+    auto& other = fighter("Other", {1, 0, 12}, 1);
+    const float otherBefore = other.getLife();
+    enemy.onTriggerEnter(*piece->getComponent<engine::Collider>());
+    other.onTriggerEnter(*piece->getComponent<engine::Collider>());
+    EXPECT_EQ(enemy.getLife(), hit);
+    EXPECT_EQ(other.getLife(), otherBefore);
 }
 
 TEST_F(ThrownWeaponTest, AThrownPieceSteppedThroughPhysicsHurtsTheFighterItReachesOnce) {

@@ -52,7 +52,8 @@ protected:
         game::ZELUtil::resetRun();
     }
 
-    // The local player on the hub's object, carrying `vips` tokens (none: no token stack).
+    // The local player on the hub's object, carrying `vips` tokens (none: no token stack), as many as the
+    // server's wallet holds: a spin takes its tokens there.
     game::PlayerAttackComponent& bindPlayer(NetworkCore& h, std::optional<int> vips) {
         auto& p = h.gameObject().addComponent<game::PlayerAttackComponent>();
         p.nickName = h.playerName;
@@ -62,6 +63,7 @@ protected:
             auto& token = makeItem<game::VipToken>("VIP Token");
             token.setCount(*vips);
             p.itemList.emplace_back(&token);
+            servers::game::records::setMoney(server->store(), h.playerName, "VIPs", *vips);
         }
         return p;
     }
@@ -134,7 +136,7 @@ std::vector<std::pair<std::string, std::string>> fullWheel() {
 
 TEST_F(FunWheelTest, SettlesOnTheServersPrizeAfterNudgesThenClaimsOnce) {
     NetworkCore& h = connect();
-    bindPlayer(h, 10);
+    bindPlayer(h, 20);  // two spins
     FunWheelInteraction& w = wheel(fullWheel());
     spin(w);
     ASSERT_NE(std::find(SERVER_PRIZES.begin(), SERVER_PRIZES.end(), w.prize), SERVER_PRIZES.end());

@@ -149,7 +149,7 @@ TEST_F(QuirksTest, ServerGrantsRewardsAndRightsFromItsOwnRecords) {
     };
     claim("VIP Token", 500, 1, 1);    // the like reward: the server's 15 tokens, whatever was claimed
     claim("VIP Token", 15, 1, 2);     // the same link again: nothing
-    claim("VIP Token", 1000, 77, 3);  // an advert reward: capped
+    claim("VIP Token", 1000, 77, 3);  // an advert reward: what the advert pays, whatever was claimed
     claim("Name Tag", 500, 2, 4);     // not the token: no follow reward, and no advert of a kind it knows
     claim("VIP Token", 15, 2, 5);     // the follow reward is still there
     gs::Object list;
@@ -160,7 +160,7 @@ TEST_F(QuirksTest, ServerGrantsRewardsAndRightsFromItsOwnRecords) {
     EXPECT_EQ(*rewards[0].getText("l"), "VIP Token");
     EXPECT_EQ(rewards[0].getInt("granted"), 15);
     EXPECT_EQ(rewards[1].getInt("granted"), 0);
-    EXPECT_EQ(rewards[2].getInt("granted"), 15);
+    EXPECT_EQ(rewards[2].getInt("granted"), 5);
     EXPECT_EQ(rewards[3].getInt("granted"), 0);
     EXPECT_EQ(rewards[4].getInt("granted"), 15);
     EXPECT_EQ(*lists[0].getText("err"), "notAdmin");

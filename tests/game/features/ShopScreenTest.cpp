@@ -357,7 +357,7 @@ TEST_F(ShopRewardTest, RewardedAdvertAfterTheHumanCheckClaimsTheWholeAmount) {
             EXPECT_EQ(*claims.back().getText("l"), "VIP Token");
             EXPECT_EQ(claims.back().getInt("l2"), 15);
             const std::int32_t draw = claims.back().getInt("l3").value_or(0);
-            EXPECT_GE(draw, 1);
+            EXPECT_GE(draw, 4);  // never a link or review reward's number
             EXPECT_LE(draw, 9999);
         } else {
             if (c.fallsBack) {

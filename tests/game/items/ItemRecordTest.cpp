@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace itemtest {
 namespace {
@@ -48,8 +49,16 @@ TEST_F(ItemRecordTest, GettersConvertAsTheirWriterWrote) {
     r.setInt("i", 3);
     EXPECT_EQ(r.getString("s"), "text");
     EXPECT_EQ(r.getString("d"), "");  // texts only
-    EXPECT_EQ(r.getInt("d"), -7);     // toward zero
-    EXPECT_EQ(r.getLong("d"), -7);
+    // A fraction, an infinity or a number past the type is no integer: refused, read as 0.
+    EXPECT_EQ(r.getInt("d"), 0);
+    EXPECT_EQ(r.getLong("d"), 0);
+    r.addFloat("whole", -7.0);
+    r.addFloat("past32", 3e9);
+    r.addFloat("inf", std::numeric_limits<double>::infinity());
+    EXPECT_EQ(r.getInt("whole"), -7);
+    EXPECT_EQ(r.getInt("past32"), 0);
+    EXPECT_EQ(r.getLong("past32"), 3000000000LL);
+    EXPECT_EQ(r.getLong("inf"), 0);
     EXPECT_EQ(r.getLong("l"), -5);
     EXPECT_EQ(r.getLong("i"), 3);
     EXPECT_EQ(r.getInt("l"), -5);

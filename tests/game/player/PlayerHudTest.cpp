@@ -41,12 +41,13 @@ TEST_F(PlayerTest, RageIsCappedAndEffectTwelveStopsItNearTheTarget) {
     game::NPCAttackComponent& foe = npc("foe", 3);
     player->setTarget(&foe);
     player->rageEffect = 12;
-    struct Case { float distance; float gain; };
-    for (Case c : {Case{49, 0}, Case{51, 1}}) {
+    // Gains stop near the target; a rage move's cost is spent all the same.
+    struct Case { float distance; float amount; float change; };
+    for (Case c : {Case{49, 1, 0}, Case{51, 1, 1}, Case{49, -4, -4}, Case{51, -4, -4}}) {
         foe.transform().setPosition({0, 0, c.distance});
         player->setRage(10);
-        player->addRage(1);
-        EXPECT_FLOAT_EQ(player->getRage(), 10 + c.gain) << c.distance;
+        player->addRage(c.amount);
+        EXPECT_FLOAT_EQ(player->getRage(), 10 + c.change) << c.distance << " " << c.amount;
     }
     player->setTarget(nullptr);  // without a target the rule does not apply
     player->setRage(10);

@@ -65,10 +65,15 @@ TEST_F(ServerLootTest, ACrateLiesWhereBobWasBeatenAndAlicesTouchAsksForItsLootOn
 
 TEST_F(ServerLootTest, AnNpcsMoneyShowsWhereItFellAndAlicesTouchPaysHer) {
     playerComponent->setLunchMoney(100);
-    bobSends(gs::Object().putShort("a", NetworkCore::ACTION_REQ_AI).putInt("id", 5).putText("objN", "Thug"));
-    ASSERT_TRUE(wait([&] { return !server->received(NetworkCore::ACTION_REQ_AI).empty(); }));
-    bobSends(gs::Object().putShort("a", NetworkCore::ACTION_ANNOUNCE_AI_DIE).putBool("g", true).putShort("t", 6)
-                 .putInt("id", 5).putFloatArray("aoi", {0, 0, 0}));
+    // Bob's client spawns the NPC from the area's spawn data, announces it, reports alice's hit and its death.
+    bobSends(gs::Object().putShort("a", NetworkCore::ACTION_FETCH_SPAWN_DATA).putText("id", "School"));
+    ASSERT_TRUE(wait([&] { return !server->received(NetworkCore::ACTION_FETCH_SPAWN_DATA).empty(); }));
+    bobSendsToRoom(gs::Object().putShort("a", NetworkCore::ACTION_ANNOUNCE_NETWORKED_NPC).putInt("id", 5)
+                       .putText("objN", "Thug").putInt("lvl", 2).putFloatArray("aoi", {0, 0, 0}));
+    bobSendsToRoom(gs::Object().putShort("a", NetworkCore::ACTION_ANNOUNCE_AI_HEALTH).putInt("id", 5)
+                       .putText("atk1", "alice").putFloat("health", 0).putFloatArray("aoi", {0, 0, 0}));
+    bobSendsToRoom(gs::Object().putShort("a", NetworkCore::ACTION_ANNOUNCE_AI_DIE).putInt("id", 5)
+                       .putText("killer", "alice").putFloatArray("aoi", {0, 0, 0}));
     bobSends(gs::Object().putShort("a", NetworkCore::ACTION_SET_NPC_LOOT).putText("npc", "Thug").putText("killer", "alice")
                  .putInt("npcLvl", 2).putBool("isQuestDrop", false).putFloatArray("pos", {1, 7, 1}).putText("sector", "School"));
     ASSERT_TRUE(wait([&] { return shownItem<game::MoneyItem>() != nullptr; }));

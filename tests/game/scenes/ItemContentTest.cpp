@@ -5,6 +5,8 @@
 
 #include "SceneFixture.h"
 
+#include "actors/ZELMMOItem.h"
+
 #include "items/ItemClasses.h"
 #include "items/ItemSerializer.h"
 #include "items/VorlikItem.h"
@@ -82,10 +84,6 @@ bool translated(const std::string& key) {
     return text && !text->empty() && text->find(game::MessageUI::MISSING_MARK) == std::string::npos;
 }
 
-// Furniture and presents come with the work on homes, which gives them their texts, meshes and ways.
-const std::set<std::string> HOMES_WORK{"Chair", "Lamp", "PresentBox", "PresentGift", "Gym Pass", "House", "Home Suite"};
-// Their stores, priced by the journeys' seeds of that work.
-const std::set<std::string> HOMES_STORES{"furnitureStoreItems", "houseStoreItems", "townStoreItems"};
 // Known gap: no request of the stand-in hands out the character's level grant yet (levels come in answers).
 const std::set<std::string> NOT_YET_GIVEN{"LevelUp"};
 
@@ -93,6 +91,7 @@ class ItemContent : public scenetest::SceneTest {};
 
 TEST_F(ItemContent, EveryShippedItemIsTextedShownAndObtainableAndEveryStoreEntryIsSoldAtItsPrice) {
     ASSERT_TRUE(l10n::Localization::shared().loadFolder("content/l10n").empty());
+    game::registerActorTypes();  // the scooter's item class
     const auto catalog = serverCatalog();
     const auto sets = storeSets();
     const auto inScenes = sceneObjectNames();
@@ -119,7 +118,6 @@ TEST_F(ItemContent, EveryShippedItemIsTextedShownAndObtainableAndEveryStoreEntry
     for (const auto& entry : fs::recursive_directory_iterator("content/resources")) {
         if (entry.path().extension() != ".json") continue;
         const std::string name = entry.path().stem().string();
-        if (HOMES_WORK.count(name)) continue;
         game::VorlikItem* item = game::instantiateItem(name);
         if (!item) continue;
         ++items;
@@ -144,7 +142,6 @@ TEST_F(ItemContent, EveryShippedItemIsTextedShownAndObtainableAndEveryStoreEntry
     // Every store set entry: a template, sold by the server at the price the store shows.
     int entries = 0;
     for (const auto& [set, names] : sets) {
-        if (HOMES_STORES.count(set)) continue;
         for (const std::string& name : names) {
             ++entries;
             game::VorlikItem* item = game::instantiateItem(name);

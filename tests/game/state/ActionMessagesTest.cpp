@@ -1,6 +1,7 @@
 // Queued action messages: the envelope, the fetch cycle through the player, and the small settings, user
 // data and tracking requests, against the stand-in game server on loopback.
 
+#include "core/TextHash.h"
 #include "StateFixture.h"
 
 #include "economy/PhoneAlert.h"
@@ -140,6 +141,31 @@ TEST_F(ActionMessagesTest, GrantsAreAppliedInOrderThenSavedTogetherAndTheDoneNot
     flushToServer(hub);
     EXPECT_EQ(received(NetworkCore::ACTION_ACTION_MESSAGES_DONE).size(), 1u);
     EXPECT_EQ(done, 1);
+}
+
+// A bought piece arrives with the part of its record the server knows (serial and count): price, weight and
+// condition stay the shipped template's instead of reading as zero.
+TEST_F(ActionMessagesTest, AGrantWithTheServersPartialRecordKeepsTheTemplatesState) {
+    auto* shipped = dynamic_cast<game::EquipmentItem*>(game::instantiateItem("Left Glove"));
+    ASSERT_NE(shipped, nullptr);
+    ASSERT_GT(shipped->getPrice(), 0);
+    ASSERT_GT(shipped->getLife(), 0);
+    server->queueActionMessage("gwen", NetworkCore::PICKUP_ITEM,
+                               "Left Glove|1|{\"saveItemList0sn\":\"gwen,7,Left Glove\",\"saveItemList0count\":1}");
+    NetworkCore& hub = connectHub("gwen");
+    PlayerAttackComponent& player = playerOn(hub);
+    int done = 0;
+    player.onGotActionMessages = [&] { ++done; };
+    player.fetchActionMessages();
+    ASSERT_TRUE(pumpUntil([&] { return done == 1; }));
+    ASSERT_EQ(carried(player, "Left Glove"), 1);
+    auto* glove = dynamic_cast<game::EquipmentItem*>(player.itemList[0].get());
+    ASSERT_NE(glove, nullptr);
+    EXPECT_EQ(glove->sn, "gwen,7,Left Glove");
+    EXPECT_EQ(glove->getPrice(), shipped->getPrice());
+    EXPECT_EQ(glove->getLife(), shipped->getLife());
+    EXPECT_EQ(glove->carryingWeight, shipped->carryingWeight);
+    EXPECT_EQ(glove->serialHash, std::to_string(game::stringHash32("gwen,7,Left Glove")));
 }
 
 TEST_F(ActionMessagesTest, ALoneInboxAlertCountsAsEmpty) {

@@ -2,6 +2,7 @@
 // against the stand-in game server on loopback.
 
 #include "StateFixture.h"
+#include "gameserver_server/FeatureHandlers.h"
 
 #include "core/InfirmaryInitializer.h"
 #include "core/ZELUtil.h"
@@ -343,6 +344,11 @@ TEST_F(PlayerStateTest, SaveThenSignInAgainAndLoadBringsTheStateBack) {
     game::VorlikItem* apple = give(p, "Apple");
     auto* bat = dynamic_cast<game::Weapon*>(give(p, "Bat"));
     ASSERT_TRUE(apple && bat);
+    // The server's records hold what it sold her: only that comes back from a saved state.
+    apple->sn = "sue,sn1,Apple";
+    bat->sn = "sue,sn2,Bat";
+    servers::game::records::giveItem(server->store(), "sue", *apple->sn, "Apple", 1);
+    servers::game::records::giveItem(server->store(), "sue", *bat->sn, "Bat", 1);
     give(p, "Badge");
     p.slot1 = p.slot3 = true;
     p.slots[0] = bat;

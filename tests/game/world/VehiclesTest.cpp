@@ -5,6 +5,8 @@
 #include "ui/MessageUI.h"
 #include "world/vehicles/Vehicle.h"
 #include "world/vehicles/VehicleController.h"
+#include "actors/TemplateKinds.h"
+#include "items/ItemClasses.h"
 
 #include <engine/Log.h>
 #include <engine/world/Physics.h>
@@ -411,6 +413,52 @@ TEST_F(VehiclesTest, SteerHelpTurnsTheVelocityOnlyOnTheGroundAndForSmallTurns) {
         EXPECT_NEAR(glm::degrees(std::atan2(v.x, v.z)), c.velYaw, 1e-3f);
         EXPECT_FLOAT_EQ(k.controller->oldYaw, c.ground ? yaw : yaw - c.turn);
     }
+}
+
+} // namespace
+} // namespace worldtest
+
+namespace worldtest {
+namespace {
+
+// The shipped car: its key opens it, its seat takes the player's walking body out of the way, and its wheels
+// drive it over the ground under the stick, slowing when the stick is let go.
+TEST_F(VehiclesTest, TheShippedCarDrivesOnItsWheelsWithTheDriverOutOfItsWay) {
+    auto* car = game::instantiateOfKind<game::MMOItemVehicle>("Car", "test");
+    ASSERT_NE(car, nullptr);
+    car->id = 9;
+    car->sn = "TOWN-1";
+    const glm::vec3 start{6, START_FLOOR_TOP, 0};
+    car->transform().setPosition(start);
+    eng.step();
+    auto* key = game::instantiateOfKind<game::VehicleKey>("Car Key", "test");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->vehicleSN, car->sn);
+    player->itemList.push_back(engine::Ref<game::VorlikItem>(key));
+    auto* walker = player->getComponentInParent<engine::CharacterController>();
+    ASSERT_NE(walker, nullptr);
+    auto* v = car->getComponent<game::VehicleController>();
+    ASSERT_NE(v, nullptr);
+    for (const auto& w : v->wheelColliders) EXPECT_TRUE(w);
+
+    v->enterVehicle("Enter as Driver", *me);
+    ASSERT_TRUE(v->canControl);
+    EXPECT_FALSE(walker->enabled());
+    control->moveJoystick.reset();
+    control->moveJoystickY = 1;
+    for (int i = 0; i < 100; ++i) eng.step(0.02);
+    const glm::vec3 driven = car->transform().position();
+    EXPECT_GT(driven.z - start.z, 3.0f);                // along its heading
+    EXPECT_NEAR(driven.x, start.x, 0.1f);
+    EXPECT_NEAR(driven.y, start.y, 0.1f);                // on its wheels, not lifted by its driver
+    const float speed = glm::length(v->bodyRigidbody->velocity());
+    control->moveJoystickY = 0;
+    for (int i = 0; i < 50; ++i) eng.step(0.02);
+    EXPECT_LT(glm::length(v->bodyRigidbody->velocity()), speed - 0.5f);
+
+    me->exitInteractionMode();
+    EXPECT_TRUE(walker->enabled());
+    EXPECT_TRUE(v->bodyRigidbody->isKinematic());
 }
 
 } // namespace

@@ -241,9 +241,14 @@ TEST_F(BeatenPlayerLoot, CratesInARoomAreBounded) {
 TEST_F(BeatenPlayerLoot, NpcMoneyIsShownInTheRoomAndLeavesWithItsClaim) {
   moveTo(*carl, 1, 1);
   moveTo(*dora, 2, 2);
-  carl->toRoom(Object().putShort("a", 121).putInt("id", 5).putText("objN", "Thug"));
-  ASSERT_TRUE(carl->pumpUntil([&] { return !carl->answers(121).empty(); }));
-  carl->toRoom(Object().putShort("a", 118).putBool("g", true).putShort("t", 6).putInt("id", 5).putFloatArray("aoi", {0, 0, 0}));
+  // Carl's own NPC (a spawn list answered, announced), hit by dora, dies.
+  carl->ask(Object().putShort("a", 414).putText("id", "Fields"));
+  carl->toRoom(Object().putShort("a", 411).putBool("g", true).putShort("t", 5).putInt("id", 5).putInt("lvl", 3)
+                   .putText("objN", "Thug").putFloatArray("aoi", {0, 0, 0}).putFloatArray("rot", {0, 0, 0, 1}));
+  carl->toRoom(Object().putShort("a", 122).putBool("g", true).putShort("t", 6).putInt("id", 5).putFloat("health", 1)
+                   .putFloat("maxHealth", 10).putText("atk1", "dora").putFloatArray("aoi", {0, 0, 0}));
+  carl->toRoom(Object().putShort("a", 118).putBool("g", true).putShort("t", 6).putInt("id", 5).putText("killer", "dora")
+                   .putFloatArray("aoi", {0, 0, 0}));
   carl->toRoom(Object().putShort("a", 415).putText("npc", "Thug").putText("killer", "dora").putInt("npcLvl", 3)
                    .putFloatArray("pos", {2, 7, 3}).putText("sector", "Town"));
   std::int32_t money = -1;

@@ -166,9 +166,7 @@ TEST_F(LoadLimits, ALongQueueKeepsEachMoversNewestMoveAndNothingIsLost) {
   EXPECT_EQ(n.size() + server->relayStats().coalescedMoves, static_cast<std::size_t>(MOVES));
 }
 
-// Off until the account's rate leaves the owner room whatever the guessers' timing: in the last runs the
-// owner got in 9 times out of 10 (the attacker's checks use up the account's whole rate).
-TEST_F(LoadLimits, DISABLED_TheOwnerGetsInWhileAnAttackerGuesses) {
+TEST_F(LoadLimits, TheOwnerGetsInWhileAnAttackerGuesses) {
   start();
   ASSERT_TRUE(server->setAccountPassword("Owner42", "right-pw"));
   std::atomic<bool> guessing = true;
@@ -205,15 +203,20 @@ TEST_F(LoadLimits, ADeviceShowingItsIssuedCredentialIsLetThroughWhenTheAccountsR
   const Object registered = registrar.ask(Object().putShort("a", 303).putText("email", "d@x.org").putText("name", "Device9"));
   ASSERT_TRUE(registered.getText("pw"));
   const std::string issued = *registered.getText("pw");
-  // Guesses from a dozen addresses at once spend the account's checks.
+  // A dozen addresses guess once each, then all again at once: the second round, from addresses that
+  // failed, spends the account's checks.
   std::vector<std::unique_ptr<WirePeer>> guessers;
   for (std::uint32_t i = 0; i < 12; ++i) {
     guessers.push_back(std::make_unique<WirePeer>(server->port(), 0x7f000010u + i));
     guessers.back()->login("UnAuthed-g" + std::to_string(i), TOKEN);
-    guessers.back()->ask(Object().putShort("a", 309).putText("uid", "Device9").putText("password", "g" + std::to_string(i)));
   }
-  for (auto& g : guessers) ASSERT_TRUE(g->readUntil([&] { return !g->answers(309).empty(); }));
+  for (std::size_t round = 1; round <= 2; ++round) {
+    for (std::size_t i = 0; i < guessers.size(); ++i)
+      guessers[i]->ask(Object().putShort("a", 309).putText("uid", "Device9").putText("password", "g" + std::to_string(round * 100 + i)));
+    for (auto& g : guessers) ASSERT_TRUE(g->readUntil([&] { return g->answers(309).size() == round; }));
+  }
   ASSERT_TRUE(logged("credential check for Device9 from session"));
+  ASSERT_TRUE(logged("the account's checks from failing addresses are spent"));
   Peer device(*server);
   ASSERT_TRUE(device.connectAndLogin("UnAuthed-device"));
   EXPECT_EQ(device.ask(Object().putShort("a", 309).putText("uid", "Device9").putText("password", issued)).getBool("status"), true);
@@ -239,29 +242,42 @@ TEST_F(LoadLimits, TheTenthFailedCheckCutsTheConnection) {
   EXPECT_TRUE(logged("too many failed credential checks"));
 }
 
-// Off until it holds under a loaded ctest run: it passes alone and fails beside the other tests' sockets.
-TEST_F(LoadLimits, DISABLED_TheServersBufferBudgetClosesWhoeverHoldsTooMuchOfIt) {
+TEST_F(LoadLimits, TheServersBufferBudgetClosesWhoeverHoldsTooMuchOfIt) {
   auto config = serverConfig();
   config.maxBufferedBytesTotal = 1u << 20;
   start(config);
-  // World sessions that each leave 600 kB of a frame unfinished: the second goes over the budget.
+  const auto serverHolds = [&](std::size_t bytes) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (server->relayStats().bufferedBytes < bytes) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(2ms);
+    }
+    return true;
+  };
+  // World sessions that each leave 600 kB of a frame unfinished, one after the other once the server has
+  // read the one before: the second and third go over the budget, the first stays.
   const gs::Bytes big = gs::encodeFrame(envelope(MessageKind::SetUserVariables).putObject("v", Object().putBytes("x", gs::Bytes(1500000, 'x'))));
+  constexpr std::size_t PART = 600000;
   std::vector<std::unique_ptr<WirePeer>> hoarders;
   for (int i = 0; i < 3; ++i) {
     const std::string name = "Hoarder" + std::to_string(i);
     hoarders.push_back(std::make_unique<WirePeer>(server->port()));
     ASSERT_TRUE(hoarders.back()->login(name, server->issueSessionToken(name)));
     ASSERT_TRUE(hoarders.back()->readUntil([&] { return !hoarders.back()->got.empty(); }));
-    hoarders.back()->sendBytes(std::span<const std::uint8_t>(big.data(), 600000));
   }
-  EXPECT_FALSE(hoarders[0]->closedWithin(300ms));
-  EXPECT_TRUE(hoarders[1]->closedWithin(5s));
-  EXPECT_TRUE(hoarders[2]->closedWithin(5s));
+  ASSERT_TRUE(hoarders[0]->sendBytes(std::span<const std::uint8_t>(big.data(), PART)));
+  ASSERT_TRUE(serverHolds(PART));
+  for (int i = 1; i < 3; ++i) {
+    hoarders[i]->sendBytes(std::span<const std::uint8_t>(big.data(), PART));
+    EXPECT_TRUE(hoarders[i]->closedWithin(10s)) << i;
+  }
   EXPECT_TRUE(logged("the server's buffers are full"));
-  // Everyone else goes on as usual.
+  // Everyone else goes on as usual, the first hoarder too (its frame is only unfinished).
   Peer calm(*server);
   ASSERT_TRUE(calm.connectAndLogin("Calm"));
   EXPECT_TRUE(calm.join("Hall"));
+  EXPECT_FALSE(hoarders[0]->isClosed());
+  EXPECT_GE(server->relayStats().bufferedBytes, PART);
 }
 
 TEST_F(LoadLimits, APreLoginConnectionGetsABurstThenASteadyRate) {

@@ -49,8 +49,21 @@ class SpawnAndNpcLoot : public ::testing::Test {
     return Object().putShort("a", 415).putText("npc", "Thug").putText("killer", killer).putInt("npcLvl", 3)
         .putFloatArray("pos", {1, 2, 3}).putText("sector", "Town");
   }
-  static Object death(std::int32_t id) {
-    return Object().putShort("a", 118).putBool("g", true).putShort("t", 6).putInt("id", id).putFloatArray("aoi", {0, 0, 0});
+  // The controller's death notice; "" names no killer.
+  static Object death(std::int32_t id, const std::string& killer = "dora") {
+    Object o = Object().putShort("a", 118).putBool("g", true).putShort("t", 6).putInt("id", id).putFloatArray("aoi", {0, 0, 0});
+    if (!killer.empty()) o.putText("killer", killer);
+    return o;
+  }
+  // The controller's own NPC: a spawn list answered, then its first announcement.
+  void spawn(Peer& p, std::int32_t id) {
+    p.ask(Object().putShort("a", 414).putText("id", "Fields"));
+    p.toRoom(Object().putShort("a", 411).putBool("g", true).putShort("t", 5).putInt("id", id).putInt("lvl", 3)
+                 .putText("objN", "Thug").putFloatArray("aoi", {0, 0, 0}).putFloatArray("rot", {0, 0, 0, 1}));
+  }
+  static Object hit(std::int32_t id, const std::string& by) {
+    return Object().putShort("a", 122).putBool("g", true).putShort("t", 6).putInt("id", id).putFloat("health", 1)
+        .putFloat("maxHealth", 10).putText("atk1", by).putFloatArray("aoi", {0, 0, 0});
   }
 
   std::mutex mutex;
@@ -91,7 +104,8 @@ TEST_F(SpawnAndNpcLoot, EachAreaGetsTheListOfItsRecord) {
 }
 
 TEST_F(SpawnAndNpcLoot, NpcLootFollowsARelayedDeathOfTheReportersOwnNpcOnce) {
-  // Carl controls NPC 5.
+  // Carl controls NPC 5, which he spawned and announced.
+  spawn(*carl, 5);
   carl->toRoom(Object().putShort("a", 121).putInt("id", 5).putText("objN", "Thug"));
   ASSERT_TRUE(carl->pumpUntil([&] { return !carl->answers(121).empty(); }));
   ASSERT_TRUE(carl->answers(121)[0].params->getBool("good").value_or(false));
@@ -107,6 +121,7 @@ TEST_F(SpawnAndNpcLoot, NpcLootFollowsARelayedDeathOfTheReportersOwnNpcOnce) {
   }();
   EXPECT_EQ(ledger->unclaimed("dora"), 0u);
 
+  carl->toRoom(hit(5, "dora"));
   carl->toRoom(death(5));
   carl->toRoom(loot("zed"));  // nobody of that name in the room: the death stays unspent
   ASSERT_TRUE(logged("npc loot for zed, who is not in the room"));
@@ -169,8 +184,8 @@ TEST_F(SpawnAndNpcLoot, ACratePaysItsFirstClaimerOnceAndLeavesTheRoom) {
 }
 
 // What the clients drop where an NPC died, vouched for on its controller's relayed death notice, one claim
-// each: a zombie's drool for every player in the room, the NPC's name tag for its killer while the killer's
-// quest runs. A notice from someone who does not control the NPC vouches for nothing.
+// each: a zombie's drool for every player in the room, the NPC's name tag for its killer (who hit it) while
+// the killer's quest runs. A notice from someone who does not control the NPC vouches for nothing.
 TEST_F(SpawnAndNpcLoot, AnNpcsDeathVouchesForTheDroolAndTheNameTagTheClientsDrop) {
   server->store().put("startedQuest.dora", "t1b_0001", gs::Bytes{'1'});
   struct Case {
@@ -185,17 +200,18 @@ TEST_F(SpawnAndNpcLoot, AnNpcsDeathVouchesForTheDroolAndTheNameTagTheClientsDrop
       {"Thug", "dora", 0, 1},
       {"Thug", "zed", 0, 0},     // a killer not in the room
   };
+  carl->ask(Object().putShort("a", 414).putText("id", "Fields"));
   std::int32_t id = 40;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " killed by " + c.killer);
     ++id;
-    carl->toRoom(Object().putShort("a", 121).putInt("id", id).putText("objN", c.kind));
-    ASSERT_TRUE(carl->pumpUntil([&] { return carl->answers(121).size() == std::size_t(id - 40); }));
-    dora->toRoom(death(id).putText("killer", "dora"));  // not her NPC
-    Object notice = death(id);
-    if (*c.killer) notice.putText("killer", c.killer);
-    carl->toRoom(notice);
-    carl->toRoom(death(id));  // a second notice of the same death: the id is free now
+    // Carl's own NPC from the spawn list, announced, hit by its killer.
+    carl->toRoom(Object().putShort("a", 411).putBool("g", true).putShort("t", 5).putInt("id", id).putInt("lvl", 3)
+                     .putText("objN", c.kind).putFloatArray("aoi", {0, 0, 0}).putFloatArray("rot", {0, 0, 0, 1}));
+    if (*c.killer) carl->toRoom(hit(id, c.killer));
+    dora->toRoom(death(id, "dora"));  // not her NPC
+    carl->toRoom(death(id, c.killer));
+    carl->toRoom(death(id, ""));  // a second notice of the same death
     ASSERT_TRUE(carl->pumpUntil([&] {
       dora->client.processEvents();
       return ledger->unclaimed("carl") == c.carlDrops && ledger->unclaimed("dora") == c.doraDrops;
@@ -203,6 +219,7 @@ TEST_F(SpawnAndNpcLoot, AnNpcsDeathVouchesForTheDroolAndTheNameTagTheClientsDrop
     for (auto [peer, name] : {std::pair{carl.get(), "carl"}, std::pair{dora.get(), "dora"}}) {
       for (const char* drop : {"Zombie Drool", "Name Tag"}) peer->toRoom(Object().putShort("a", 89).putText("l", drop));
       ASSERT_TRUE(peer->pumpUntil([&] { return ledger->unclaimed(name) == 0; }));
+      peer->ask(Object().putShort("a", 414).putText("id", "Empty"));  // every claim handled before the next death
     }
   }
   // Ten claims of each kind: the drool granted four times, the tag twice, every other claim refused.

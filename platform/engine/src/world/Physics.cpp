@@ -461,6 +461,10 @@ void WheelCollider::getWorldPose(glm::vec3& position, glm::quat& rotation) const
                glm::angleAxis(glm::radians(spin_), glm::vec3(1, 0, 0));
 }
 
+namespace {
+constexpr float ROLLING_LOSS = 1.0f;  // metres per second, each second
+} // namespace
+
 void WheelCollider::fixedUpdate() {
     float dt = engine().fixedDeltaTime();
     Rigidbody* rb = attachedRigidbody();
@@ -469,6 +473,27 @@ void WheelCollider::fixedUpdate() {
     float r = std::max(radius, 1e-3f);
     rpm_ = brakeTorque > 0.0f ? 0.0f : speed / (2.0f * 3.14159265f * r) * 60.0f;
     spin_ = std::fmod(spin_ + rpm_ * 6.0f * dt, 360.0f);
+    if (!rb || rb->isKinematic() || dt <= 0.0f || !isGrounded()) return;
+    // A grounded wheel drives its body: the motor pushes along the wheel, the brake holds back up to the speed
+    // it has, and the tyre's grip takes its share of the sideways slide (a quarter: four wheels hold a car).
+    const std::size_t wheels = std::max<std::size_t>(rb->getComponentsInChildren<WheelCollider>().size(), 1);
+    const float share = 1.0f / float(wheels);
+    const float body = std::max(rb->mass(), 1e-3f);
+    glm::vec3 change = fwd * (motorTorque / r / body * dt);
+    // A rolling tyre loses some speed of its own (about 1 m/s each second for the body).
+    const float held = std::min(brakeTorque / r / body * dt + ROLLING_LOSS * dt * share, std::abs(speed) * share);
+    change -= fwd * (speed > 0.0f ? held : -held);
+    const glm::vec3 side = glm::normalize(glm::cross(transform().up(), fwd));
+    change -= side * (glm::dot(rb->velocity(), side) * share);
+    rb->addForce(change, ForceMode::VelocityChange);
+    // A steered wheel ahead of the centre turns the body at the rate its angle gives over the axles' distance.
+    const glm::vec3 ahead = glm::inverse(rb->transform().rotation()) * (transform().position() - rb->worldCenterOfMass());
+    if (ahead.z > 0.05f) {
+        const float rate = speed * std::tan(glm::radians(steerAngle)) / (2.0f * ahead.z);
+        const glm::vec3 up = rb->transform().up();
+        const float now = glm::dot(rb->angularVelocity(), up);
+        rb->addTorque(up * ((rate - now) * share * 2.0f), ForceMode::VelocityChange);
+    }
 }
 
 void WheelCollider::describe(Schema<WheelCollider>& s) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // A script of player actions for the client and the demo, one command a line:
-//   click <object>            tap an object by name or path
+//   click <object>            tap an object by name or path ("Row#2" in a path: the second child named Row)
 //   type <object> <text>      tap an input and type (text may be "quoted")
 //   submit                    Return in the selected input
 //   drag <object> <dx> <dy> [steps]

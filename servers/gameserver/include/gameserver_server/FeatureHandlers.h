@@ -35,6 +35,11 @@ void giveItem(Store& store, std::string_view user, std::string_view sn, std::str
 std::int32_t itemCount(const Store& store, std::string_view user, std::string_view sn);
 // The part of an item's saved record the server knows (serial and count), as the client reads it.
 std::string itemRecord(std::string_view sn, std::int32_t count);
+// Items in an open trade: until the trade ends they are not sold, listed, stored, wrapped or traded again.
+void lockForTrade(Store& store, std::string_view user, std::string_view sn);
+void unlockFromTrade(Store& store, std::string_view user, std::string_view sn);
+bool inOpenTrade(const Store& store, std::string_view user, std::string_view sn);
+void unlockAllTrades(Store& store);  // at start: no trade is open yet
 void setStoreArticle(Store& store, std::string_view name, std::string_view currency, std::int32_t price);
 // The fixed stores' articles the server sells from its start (a seed's "catalog" lines replace or add).
 struct CatalogEntry {

@@ -190,9 +190,14 @@ class GameServer {
   std::vector<std::string> usersInRoom(std::string_view roomName) const;
   // A line of the server's log (escaped; the configured sink, else standard error). Safe from any thread.
   void log(std::string_view line) const;
-  // Spends one relayed death of an NPC the session controlled; false when it has none left. Handlers only
-  // (server thread).
-  bool takeNpcDeathCredit(std::int32_t userId);
+  // Spends one relayed death of an NPC the session controlled, of that name and credited to that killer;
+  // the dead NPC's level as announced, none when there is no such death. Handlers only (server thread).
+  std::optional<int> takeNpcDeath(std::int32_t userId, std::string_view npcName, std::string_view killer);
+  // The server answered the session a spawn list or a quest: the NPCs it announces from now on are its own
+  // spawns. Handlers only.
+  void allowNpcSpawns(std::int32_t userId);
+  // A refusal's log line (escaped), rate-limited per player and kind. Safe from any thread.
+  void logRefusal(const std::string& who, std::string_view kind, const std::string& line);
   // An item the server itself puts into a room (no session owns it, so no client moves or deletes it); its
   // id, or -1 when no such room is open. Safe from any thread.
   // `extraVars` are further variables of the item (a car's serial "sn"); its template name is not among them.
@@ -222,6 +227,7 @@ class GameServer {
   struct RelayStats {
     std::uint64_t coalescedMoves = 0;  // relayed moves a newer move of the same player replaced in a queue
     std::size_t queuedBytes = 0;       // bytes waiting to be written, over all connections
+    std::size_t bufferedBytes = 0;     // what the buffer budget counts: unfinished frames read and queuedBytes
   };
   RelayStats relayStats() const;
   // Answers of applied-once requests kept for resends (each dropped once its resend window is over).
