@@ -1,14 +1,103 @@
-// Script conditions and actions for fights: bodies, attacks, life, deaths and what they drop.
+// Script conditions for fights, read from the fighters as the client keeps them:
+//   npc:<Name>                  an NPC of that name is in play, alive
+//   npc:<Name><op><life>        an NPC of that name in play has that life ("npc:Thug<=0": one lies beaten)
+//   state:<sub-state>           the local player is attacking, blocking, rolling, countering, hurt or dead
+//   playing:[<user>:]<State>    the local player's (or that other player's) animator plays or enters the state
+//   other:<user><op><life>      that other player's life as this client sees it
+//   look:<user>:<mesh>          that other player's body, hair or glasses wear the mesh of that name
 #include "DemoPlay.h"
 
 #include "engine/Engine.h"
 
+#ifdef MARROWBY_WITH_GAME
+#include "actors/NACManager.h"
+#include "actors/NPCAttackComponent.h"
+#include "actors/NPCPool.h"
+#include "actors/NetworkedNPC.h"
+#include "actors/NetworkAttackComponent.h"
+#include "core/ZELUtil.h"
+#include "player/PlayerAttackComponent.h"
+
+#include "engine/GameObject.h"
+#include "engine/world/Animator.h"
+#include "engine/world/Media.h"
+#endif
+
 namespace client {
+
+#ifdef MARROWBY_WITH_GAME
+namespace {
+
+game::NetworkAttackComponent* otherPlayer(const std::string& user) {
+    game::NACManager* registry = game::NACManager::instance.get();
+    game::NetworkAttackComponent* other = registry ? registry->findPlayer(user) : nullptr;
+    return other && other->gameObject().activeInHierarchy() ? other : nullptr;
+}
+
+bool plays(const engine::Animator& a, const std::string& state) {
+    return a.getCurrentAnimatorStateInfo(0).isName(state) || (a.isInTransition(0) && a.getNextAnimatorStateInfo(0).isName(state));
+}
+
+bool inSubState(const game::AttackComponent& f, const std::string& name) {
+    if (name == "attacking") return f.isAttacking();
+    if (name == "blocking") return f.isBlocking();
+    if (name == "rolling") return f.isRolling();
+    if (name == "countering") return f.isCountering();
+    if (name == "hurt") return f.currentSubState == game::AttackComponent::HURT_SUBSTATE;
+    if (name == "dead") return f.isDead;
+    return false;
+}
+
+} // namespace
+#endif
 
 void addFightChecks(engine::Engine& engine, Conditions& conditions, Actions& actions) {
     (void)engine;
-    (void)conditions;
     (void)actions;
+#ifdef MARROWBY_WITH_GAME
+    conditions["npc"] = [](const std::string& text) {
+        game::NPCPool* pool = game::NPCPool::get();
+        if (!pool || text.empty()) return false;
+        const auto c = comparison(text);
+        const std::string& name = c ? c->name : text;
+        for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
+            game::NPCAttackComponent* npc = sync->comp.get();
+            if (!npc || !npc->gameObject().activeInHierarchy() || npc->gameObject().name() != name) continue;
+            if (c ? c->holds(npc->getLife()) : !npc->isDead) return true;
+        }
+        return false;
+    };
+    conditions["state"] = [](const std::string& name) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        return p && inSubState(*p, name);
+    };
+    conditions["playing"] = [](const std::string& text) {
+        const std::size_t colon = text.find(':');
+        game::AttackComponent* f = colon == std::string::npos
+                                       ? static_cast<game::AttackComponent*>(game::ZELUtil::getPlayer(true))
+                                       : otherPlayer(text.substr(0, colon));
+        const engine::Animator* a = f ? f->getAnimator() : nullptr;
+        return a && plays(*a, colon == std::string::npos ? text : text.substr(colon + 1));
+    };
+    conditions["other"] = [](const std::string& text) {
+        const auto c = comparison(text);
+        game::NetworkAttackComponent* other = c ? otherPlayer(c->name) : nullptr;
+        return other && c->holds(other->getLife());
+    };
+    conditions["look"] = [](const std::string& text) {
+        const std::size_t colon = text.find(':');
+        game::NetworkAttackComponent* other = colon == std::string::npos ? nullptr : otherPlayer(text.substr(0, colon));
+        if (!other) return false;
+        const std::string mesh = text.substr(colon + 1);
+        for (engine::SkinnedMeshRenderer* r : other->getComponentsInChildren<engine::SkinnedMeshRenderer>())
+            if (r->sharedMesh() && r->sharedMesh()->name == mesh) return true;
+        for (engine::MeshFilter* f : other->getComponentsInChildren<engine::MeshFilter>())
+            if (f->sharedMesh() && f->sharedMesh()->name == mesh && f->gameObject().activeInHierarchy()) return true;
+        return false;
+    };
+#else
+    (void)conditions;
+#endif
 }
 
 } // namespace client
