@@ -323,17 +323,6 @@ std::string trim(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
 }
 
-// How many of the named items the player holds, whatever their serials, leaving out those in an open trade.
-std::int32_t heldCount(const Store& store, std::string_view user, std::string_view name) {
-  const std::string inv = scoped("inv", user);
-  std::int64_t n = 0;
-  for (const std::string& sn : store.keys(inv)) {
-    if (records::inOpenTrade(store, user, sn)) continue;
-    if (auto item = findItem(store, inv, sn); item && item->name == name && item->count > 0) n += item->count;
-  }
-  return static_cast<std::int32_t>(std::min<std::int64_t>(n, INT32_MAX));
-}
-
 // Takes amount of the named item from the entries that hold it, and tells the client what each lost.
 void take(GameServer& server, const std::string& user, std::string_view name, std::int32_t amount) {
   Store& store = server.store();
@@ -685,7 +674,7 @@ void registerEconomyHandlers(GameServer& server) {
       needs.emplace_back(trim(kv[0]), amount);
     }
     for (const auto& [material, amount] : needs)
-      if (heldCount(store, r.userName, material) < amount) return status(false, "missingMaterials");
+      if (records::heldCount(store, r.userName, material) < amount) return status(false, "missingMaterials");
     std::string used;
     for (const auto& [material, amount] : needs) {
       take(server, r.userName, material, amount);
@@ -754,6 +743,16 @@ void registerEconomyHandlers(GameServer& server) {
 
 namespace servers::game::records {
 std::string itemRecord(std::string_view sn, std::int32_t count) { return feature::itemRecord(sn, count); }
+
+std::int32_t heldCount(const Store& store, std::string_view user, std::string_view name) {
+  const std::string inv = feature::scoped("inv", user);
+  std::int64_t n = 0;
+  for (const std::string& sn : store.keys(inv)) {
+    if (inOpenTrade(store, user, sn)) continue;
+    if (auto item = feature::findItem(store, inv, sn); item && item->name == name && item->count > 0) n += item->count;
+  }
+  return static_cast<std::int32_t>(std::min<std::int64_t>(n, INT32_MAX));
+}
 
 void addFight(Store& store, std::string_view winner, std::string_view loser, std::string_view kind, std::int64_t at) {
   nlohmann::json record;

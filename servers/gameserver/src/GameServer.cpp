@@ -288,10 +288,11 @@ struct StandingCar {
   const char* room;
   const char* sn;
   Point at;
-  float yaw;  // degrees about the up axis
+  float yaw;        // degrees about the up axis
+  const char* key;  // the item that opens it to a driver (passengers need none)
 };
 const std::vector<StandingCar>& standingCars() {
-  static const std::vector<StandingCar> cars{{"OutDoor", "TOWN-1", {-8, 0, 92}, 90}};
+  static const std::vector<StandingCar> cars{{"OutDoor", "TOWN-1", {-8, 0, 92}, 90, "Car Key"}};
   return cars;
 }
 
@@ -693,14 +694,37 @@ struct GameServer::Impl {
     return o;
   }
 
+  // The key a standing car of the session's room asks of its driver; none for any other item.
+  const char* standingCarKey(const Session& s, std::int32_t itemId) const {
+    if (!s.room) return nullptr;
+    auto it = s.room->items.find(itemId);
+    if (it == s.room->items.end() || it->second.owner != 0) return nullptr;
+    const std::string* sn = it->second.vars.getText("sn");
+    for (const StandingCar& car : standingCars())
+      if (sn && *sn == car.sn && s.room->name == car.room) return car.key;
+    return nullptr;
+  }
+
   void onSetVariables(const SessionPtr& s, const Object& m) {
     const Object* v = m.getObject("v");
     if (!v || s->preLogin) return;
+    Object kept;
     if (const Object* dr = v->getObject("DR")) {
       const std::string car = std::to_string(dr->getInt("VID").value_or(0));
       const std::string* seat = dr->getText("VST");
-      if (dr->getBool("DRO") == true) log(s->name + " drives car " + car);
-      else if (dr->getBool("VRD") == true) log(s->name + " rides car " + car + " in " + (seat ? *seat : std::string()));
+      if (dr->getBool("DRO") == true) {
+        // The client opens a standing car to its key's holder only: without one the drive is not announced.
+        if (const char* key = standingCarKey(*s, dr->getInt("VID").value_or(0));
+            key && records::heldCount(*store, s->name, key) < 1) {
+          self.logRefusal(s->name, "drive", "drive of " + s->name + " refused: holds no " + key + " for car " + car);
+          kept = *v;
+          kept.remove("DR");
+          if (kept.size() == 0) return;
+          v = &kept;
+        } else {
+          log(s->name + " drives car " + car);
+        }
+      } else if (dr->getBool("VRD") == true) log(s->name + " rides car " + car + " in " + (seat ? *seat : std::string()));
       else log(s->name + " leaves car " + car);
     }
     for (std::size_t i = 0; i < v->size(); ++i) {

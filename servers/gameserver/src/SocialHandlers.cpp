@@ -280,6 +280,8 @@ gs::Object reply(std::int16_t code) { return gs::Object().putShort("a", code); }
 constexpr std::size_t PAGE = 10;
 constexpr std::int32_t MIN_WAR_MEMBERS = 1;
 constexpr const char* CLAN_BADGE = "Clan Badge";
+// The item whose screen founds a clan; founding keeps it (the same screen later edits the clan).
+constexpr const char* CLAN_MASTER = "Clan Master";
 // Bytes the server keeps of a clan's name and description.
 constexpr std::size_t MAX_CLAN_NAME = 40;
 constexpr std::size_t MAX_CLAN_DESCRIPTION = 2000;
@@ -584,6 +586,10 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
     if (name.empty() || st->clans.count(name) || st->clanOf.count(r.userName)) return r.reply(reply(35).putInt("res", -1));
     if (name.size() > MAX_CLAN_NAME || text(r, "description").size() > MAX_CLAN_DESCRIPTION) {
       return r.reply(reply(35).putInt("res", -3));
+    }
+    if (records::heldCount(server.store(), r.userName, CLAN_MASTER) < 1) {
+      server.logRefusal(r.userName, "clan", "clan founding of " + r.userName + " refused: holds no " + CLAN_MASTER);
+      return r.reply(reply(35).putInt("res", -2));
     }
     Clan& c = st->clans[name];
     c.owner = r.userName;

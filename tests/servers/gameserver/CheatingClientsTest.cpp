@@ -620,4 +620,59 @@ TEST_F(CheatingClients, EveryRemovalFromTheRecordsIsQueuedToTheClientInTheSameSt
   EXPECT_EQ(records::itemCount(s, "eve", "eve,sn4,Bat"), 0);
 }
 
+// Founding a clan takes a Clan Master the server has on record (one in an open trade is not at hand); it keeps it.
+TEST_F(CheatingClients, AClanIsFoundedOnlyFromAHeldClanMaster) {
+  Peer& eve = peer("eve");
+  Peer& ann = peer("ann");
+  auto found = [](Peer& p) {
+    return p.ask(Object().putShort("a", 35).putText("clan", "Cheats").putText("description", "a clan of our own"))
+        .getInt("res").value_or(0);
+  };
+  EXPECT_LT(found(eve), 0);
+  EXPECT_TRUE(logged("clan founding of eve refused: holds no Clan Master")) << allLines();
+  const std::string sn = "ann,srv9,Clan Master";
+  records::giveItem(server->store(), "ann", sn, "Clan Master", 1);
+  records::lockForTrade(server->store(), "ann", sn);
+  EXPECT_LT(found(ann), 0);
+  records::unlockFromTrade(server->store(), "ann", sn);
+  EXPECT_EQ(found(ann), 1);  // the name eve asked for was left free
+  EXPECT_TRUE(logged("clan Cheats founded by ann"));
+  EXPECT_EQ(records::itemCount(server->store(), "ann", sn), 1);
+}
+
+// Only a holder of the town car's key takes its wheel, and only a driver moves it; a passenger needs no key.
+TEST_F(CheatingClients, OnlyTheTownCarsKeyHolderDrivesIt) {
+  Peer& eve = peer("eve", "OutDoor");
+  Peer& ann = peer("ann", "OutDoor");
+  std::string car;
+  {
+    std::lock_guard lock(mutex);
+    for (const std::string& l : lines)
+      if (auto at = l.find(" (TOWN-1) stands in OutDoor"); l.starts_with("car ") && at != std::string::npos)
+        car = l.substr(4, at - 4);
+  }
+  ASSERT_FALSE(car.empty()) << allLines();
+  const std::int32_t id = std::stoi(car);
+  auto announce = [&](Peer& p, const char* role) {
+    p.client.setUserVariables(Object().putObject("DR", Object().putBool(role, true).putInt("VID", id).putText("VST", "Passenger")));
+  };
+  auto move = [&](Peer& p, float z) {
+    p.toRoom(Object().putShort("a", 434).putInt("id", id).putFloatArray("pos", {-8, 0, z}));
+    p.ask(Object().putShort("a", 57).putText("name", "x"));  // answered once the move was handled
+  };
+  announce(eve, "DRO");
+  EXPECT_TRUE(logged("drive of eve refused: holds no Car Key for car " + car)) << allLines();
+  move(eve, 130);
+  announce(ann, "VRD");
+  EXPECT_TRUE(logged("ann rides car " + car + " in Passenger"));
+  records::giveItem(server->store(), "ann", "", "Car Key", 1);
+  announce(ann, "DRO");
+  EXPECT_TRUE(logged("ann drives car " + car));
+  move(ann, 110);
+  EXPECT_TRUE(logged("car " + car + " driven by ann to (-8.0, 0.0, 110.0)")) << allLines();
+  const std::string all = allLines();
+  EXPECT_EQ(all.find("eve drives car"), std::string::npos);
+  EXPECT_EQ(all.find("driven by eve"), std::string::npos);
+}
+
 }  // namespace

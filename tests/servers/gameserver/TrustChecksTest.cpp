@@ -288,6 +288,7 @@ TEST_F(TrustChecks, ClanRequestsFollowTheSendersClanAndRole) {
   Peer& carl = peer("carl");
   Peer& dan = peer("dan");
   auto status = [&](Peer& p, const Object& req) { return p.ask(req).getBool("status").value_or(false); };
+  for (const char* founder : {"alice", "carl"}) records::giveItem(server->store(), founder, "", "Clan Master", 1);
   ASSERT_EQ(alice.ask(Object().putShort("a", 35).putText("clan", "Owls").putText("description", "night birds"))
                 .getInt("res"), 1);
   ASSERT_EQ(carl.ask(Object().putShort("a", 35).putText("clan", "Bats").putText("description", "night flyers"))

@@ -33,6 +33,8 @@ void setQuestFee(Store& store, std::string_view quest, std::int32_t price);
 // An owned item: serial (empty: a kind the player holds without a serial yet), name and count.
 void giveItem(Store& store, std::string_view user, std::string_view sn, std::string_view name, std::int32_t count);
 std::int32_t itemCount(const Store& store, std::string_view user, std::string_view sn);
+// How many of the named items the player holds, whatever their serials, leaving out those in an open trade.
+std::int32_t heldCount(const Store& store, std::string_view user, std::string_view name);
 // The part of an item's saved record the server knows (serial and count), as the client reads it.
 std::string itemRecord(std::string_view sn, std::int32_t count);
 // Items in an open trade: until the trade ends they are not sold, listed, stored, wrapped or traded again.
