@@ -47,6 +47,9 @@ protected:
         TwoPlayers::SetUp();
         game::registerItemTypes();
         player->nickName = "alice";
+        // The server founds a clan only from a Clan Master it has on record.
+        for (const char* founder : {"alice", "bob", "carol"})
+            servers::game::records::giveItem(server->store(), founder, "", "Clan Master", 1);
         game::VorlikItem::ignoreCapacity = true;
     }
     void TearDown() override {

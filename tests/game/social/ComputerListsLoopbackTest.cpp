@@ -25,6 +25,7 @@ class ComputerLists : public socialtest::PvpScreens {
 protected:
     void SetUp() override {
         PvpScreens::SetUp();
+        records::giveItem(server->store(), "bob", "", "Clan Master", 1);  // what founding a clan takes
         engine.resources().registerTemplate(
             "misc/Scrap", {{"name", "Scrap"},
                            {"components", {{{"type", "GroupedItem"}, {"fields", {{"manualSize", {1, 1, 1}}}}},

@@ -29,6 +29,7 @@ protected:
         PlayerRelationshipInteraction::sentFriendRequestsTo.clear();
         PlayerRelationshipInteraction::sentClanInvitesTo.clear();
         TwoPlayers::SetUp();
+        servers::game::records::giveItem(server->store(), "alice", "", "Clan Master", 1);  // what founding a clan takes
         game::registerActorTypes();
         player->nickName = "alice";
         player->setLevel(5);

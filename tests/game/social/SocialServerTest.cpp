@@ -41,6 +41,7 @@ protected:
             records::setMoney(s.store(), "bob", "$", 50);
             records::setMoney(s.store(), "alice", "$", 50);
             records::setMoney(s.store(), "carl", "VIPs", 10);
+            for (const char* founder : {"alice", "bob"}) records::giveItem(s.store(), founder, "", "Clan Master", 1);
         });
         enterRoomAsAlice();
     }
