@@ -69,6 +69,9 @@ protected:
         }));
     }
     void makeClan(NetworkCore& hub, const std::string& clan) {
+        // The server founds a clan only from a Clan Master it has on record.
+        for (const char* founder : {"alice", "bob"})
+            servers::game::records::giveItem(server->store(), founder, "", "Clan Master", 1);
         CallbackLog made;
         hub.saveClan(clan, "", made.callback());
         ASSERT_TRUE(pumpUntil([&] { return !made.calls.empty(); }));
