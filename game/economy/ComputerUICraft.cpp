@@ -38,6 +38,8 @@ ButtonListItem* recipeRow(const gs::Object& answer, std::size_t i, GenericListUI
     VorlikItem* copy = nullptr;
     ButtonListItem* row = savedItemRow(RECIPE_ROW_TEMPLATE, *name, *saved, list, copy, "recipe item");
     if (!row) return nullptr;
+    // What a recipe makes is new: full condition at the level the server names.
+    copy->resetToNew();
     std::string prefix, count;
     if (*shown >= 1) {
         prefix = std::to_string(*shown) + " ";
