@@ -99,8 +99,8 @@ ButtonListItem* savedItemRow(std::string_view rowTemplate, const std::string& na
         row->engine().destroy(&row->gameObject());
         return nullptr;
     }
-    // A saved record may name only what differs from the template (a recipe's product): the rest stays.
-    if (!data.empty()) ItemSerializer::applyRecord(*copy, data);
+    ItemSerializer record;
+    if (!data.empty() && record.fromJson(data)) copy->loadToItemList(0, record);
     return row;
 }
 
