@@ -7,6 +7,7 @@
 #include "economy/CraftingUI.h"
 #include "economy/PickedItemCopy.h"
 #include "items/ItemClasses.h"
+#include "items/ItemSerializer.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
 
@@ -36,8 +37,13 @@ ButtonListItem* recipeRow(const gs::Object& answer, std::size_t i, GenericListUI
     }
     const bool noDownScale = *mark == "1";
     VorlikItem* copy = nullptr;
-    ButtonListItem* row = savedItemRow(RECIPE_ROW_TEMPLATE, *name, *saved, list, copy, "recipe item");
+    ButtonListItem* row = savedItemRow(RECIPE_ROW_TEMPLATE, *name, "", list, copy, "recipe item");
     if (!row) return nullptr;
+    // The server names only the product's level and tier: the rest is the template's, and what a recipe
+    // makes is new (full condition at that level).
+    if (!saved->empty() && !ItemSerializer::applyRecord(*copy, *saved))
+        engine::Log::warning("unreadable record of the recipe item " + *name);
+    copy->resetToNew();
     std::string prefix, count;
     if (*shown >= 1) {
         prefix = std::to_string(*shown) + " ";

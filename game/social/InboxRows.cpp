@@ -165,9 +165,12 @@ void InboxRow::onEnable() {
 }
 
 void InboxRow::setSubject(const std::string& text) {
-    subjectLabel = hasBeenRead == 0 ? newMarker + text : text;
-    // The subject is the sender's text: only the marker is markup.
-    showText("SubjectLabel", hasBeenRead == 0 ? newMarker + ZELUtil::neutralizeMarkup(text, true) : ZELUtil::neutralizeMarkup(text, true), true);
+    // A letter's subject is what its sender typed; the server names every request and notice by a text key.
+    const std::string shown = type == 1 ? text : MessageUI::translate(text);
+    subjectLabel = hasBeenRead == 0 ? newMarker + shown : shown;
+    // Only the marker is markup.
+    const std::string plain = ZELUtil::neutralizeMarkup(shown, true);
+    showText("SubjectLabel", hasBeenRead == 0 ? newMarker + plain : plain, true);
 }
 
 void InboxRow::refresh() {

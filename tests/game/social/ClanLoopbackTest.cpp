@@ -27,9 +27,12 @@
 #include "gameserver_server/GameServer.h"
 
 #include <engine/Scene.h>
+#include <l10n/Localization.h>
 #include <ui/Controls.h>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -731,6 +734,41 @@ TEST_F(ClanWarInbox, AWarRequestAcceptedByTheLeaderCallsBothClansToTheWar) {
     ASSERT_EQ(called.size(), 1u);
     EXPECT_EQ(called[0].type, 5);
     EXPECT_EQ(called[0].variable, "BD_Gym," + player->clanWarRoom + ",war");
+}
+
+// With the shipped English table: the server's request reads as its text, while a player's letter keeps the
+// subject its sender typed, even one that is a text key.
+TEST_F(ClanWarInbox, AWarRequestsSubjectReadsAsTextAndALettersAsTyped) {
+    struct ShippedTexts {
+        ShippedTexts() {
+            auto& loc = l10n::Localization::shared();
+            loc.clear();
+            EXPECT_TRUE(loc.loadFolder("content/l10n").empty());
+            EXPECT_TRUE(loc.setLanguage("EN"));
+        }
+        ~ShippedTexts() { l10n::Localization::shared().clear(); }
+    } texts;
+    aliceFounds("Geeks");
+    CallbackLog sent;
+    carol->sendOfflineMessage("alice", "duel", "body", false, sent.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !sent.calls.empty(); }));
+    request([&](auto cb) { carol->sendWarReqToClan("Jocks", "Geeks", "BD_Gym", cb); });
+    ASSERT_NE(firstRow(), nullptr);
+    const auto text = l10n::Localization::shared().lookup("clanWar");
+    ASSERT_TRUE(text && *text != "clanWar");
+    std::map<int, std::string> subjects, labels;
+    for (auto* o : game::ZELUtil::findOrCreate<game::Inbox>()->rows())
+        if (auto* row = o->getComponent<game::InboxRow>()) {
+            engine::Transform* t = o->transform().find("SubjectLabel");
+            auto* label = t ? t->gameObject().getComponent<game::ZELText>() : nullptr;
+            ASSERT_NE(label, nullptr);
+            subjects[row->type] = row->subjectLabel;
+            labels[row->type] = label->text();
+        }
+    EXPECT_EQ(subjects[12], std::string(game::InboxRow::newMarker) + *text);
+    EXPECT_TRUE(labels[12].ends_with("*NEW*</color> " + *text)) << labels[12];
+    EXPECT_EQ(subjects[1], std::string(game::InboxRow::newMarker) + "duel");
+    EXPECT_TRUE(labels[1].ends_with("*NEW*</color> duel")) << labels[1];
 }
 
 // A request reaching a player no longer leading, or already at war, goes without an answer.

@@ -15,11 +15,15 @@
 
 #include "gameserver_server/FeatureHandlers.h"
 #include "gameserver_server/GameServer.h"
+#include "gameserver_server/Seed.h"
 
 #include <ui/Controls.h>
 #include <ui/ToolkitControls.h>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -186,6 +190,39 @@ TEST_F(ComputerPages, CraftFromHeldMaterialsAtThePlayersLevelThenFailWithoutThem
     EXPECT_EQ(held("Sword"), 1);
     EXPECT_EQ(carried("Scrap"), 1);
     game::VorlikItem::ignoreCapacity = false;
+}
+
+// The market's shipped recipe: the server names only the product's level and tier, the preview keeps the rest
+// of the shipped template (its weight, a new item's full condition).
+TEST_F(ComputerPages, ARecipesPreviewIsTheShippedItemAtTheRecipesLevel) {
+    std::ifstream seed(std::string(MARROWBY_SOURCE_DIR) + "/journeys/market/seed");
+    std::stringstream recipes;
+    for (std::string line; std::getline(seed, line);)
+        if (line.starts_with("recipe|Hockey Mask|")) recipes << line << "\n";
+    ASSERT_FALSE(recipes.str().empty());
+    std::string error;
+    ASSERT_TRUE(servers::game::applySeed(*server, recipes, error)) << error;
+    ComputerUI::craftCategory = {"Armour"};
+    player->setLevel(2);
+
+    auto& holder = engine.createObject("ComputerUI_Craft").addComponent<ComputerUI>();
+    holder.onCraftClicked();
+    GenericListUI* categories = settledList();
+    ASSERT_NE(categories, nullptr);
+    rowAt<game::ButtonListItem>(categories, 0)->onClick();
+    GenericListUI* list = settledList();
+    ASSERT_NE(list, nullptr);
+    auto* mask = rowAt<game::ButtonListItem>(list, 0);
+    ASSERT_NE(mask, nullptr);
+    mask->onClick();
+    frames();
+    ASSERT_FALSE(engine.findObjectsOfType<game::CraftingUI>().empty());
+    auto* made = dynamic_cast<game::EquipmentItem*>(engine.findObjectsOfType<game::CraftingUI>().at(0)->item.get());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getLevel(), 2);
+    EXPECT_FLOAT_EQ(made->getCarryingWeight(), 0.5f);
+    EXPECT_GT(made->getMaxLife(), 0);
+    EXPECT_NEAR(made->getLife(), made->getMaxLife(), 1e-3);
 }
 
 TEST_F(ComputerPages, MaterialsTakenFromSeveralEntriesLeaveTheBagByTheirSerialsOrStacks) {
