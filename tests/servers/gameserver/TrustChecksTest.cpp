@@ -211,8 +211,10 @@ TEST_F(TrustChecks, ClaimedLootIsKeptWhereTheServerLooksForIt) {
   // Claimed name tags are hers on the server too, so a level can spend one of them.
   server->lootLedger()->vouch("dora", "Name Tag|3", "Name Tag|3");
   dora.toRoom(Object().putShort("a", 89).putText("l", "Name Tag|3"));
-  ASSERT_TRUE(dora.pumpUntil([&] { return server->lootLedger()->unclaimed("dora") == 0; }));
-  EXPECT_EQ(records::itemCount(server->store(), "dora", "?Name Tag"), 3);
+  // The claim leaves the ledger and reaches the store in two steps of the server's thread: wait for both.
+  ASSERT_TRUE(dora.pumpUntil([&] {
+    return server->lootLedger()->unclaimed("dora") == 0 && records::itemCount(server->store(), "dora", "?Name Tag") == 3;
+  }));
   EXPECT_EQ(dora.ask(Object().putShort("a", 77)).getBool("status"), true);
   EXPECT_EQ(dora.queued().back(), "Name Tag|-1|{\"saveItemList0count\":-1}");
   EXPECT_EQ(records::itemCount(server->store(), "dora", "?Name Tag"), 2);
