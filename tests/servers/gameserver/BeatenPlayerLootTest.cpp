@@ -21,10 +21,7 @@ class BeatenPlayerLoot : public ::testing::Test {
  protected:
   void SetUp() override {
     auto config = serverConfig();
-    config.log = [this](std::string_view line) {
-      std::lock_guard lock(mutex);
-      lines.emplace_back(line);
-    };
+    config.log = logInto(mutex, lines);
     server = std::make_unique<servers::game::GameServer>(config);
     ledger = servers::game::registerLootHandlers(*server);
     ASSERT_TRUE(server->start());

@@ -22,10 +22,7 @@ class CheatingClients : public ::testing::Test {
  protected:
   void SetUp() override {
     auto config = serverConfig();
-    config.log = [this](std::string_view line) {
-      std::lock_guard lock(mutex);
-      lines.emplace_back(line);
-    };
+    config.log = logInto(mutex, lines);
     server = std::make_unique<servers::game::GameServer>(config);
     ASSERT_TRUE(server->start());
   }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -17,6 +18,14 @@
 namespace loopback {
 
 inline const gs::Bytes TOKEN{'t', 'e', 's', 't', '-', 't', 'o', 'k', 'e', 'n', '-', '1', '3'};
+
+// The server's log kept for a test to read, under the test's lock.
+inline std::function<void(std::string_view)> logInto(std::mutex& mutex, std::vector<std::string>& lines) {
+  return [&mutex, &lines](std::string_view line) {
+    std::lock_guard lock(mutex);
+    lines.emplace_back(line);
+  };
+}
 
 inline servers::game::ServerConfig serverConfig() {
   servers::game::ServerConfig c;

@@ -22,10 +22,7 @@ class Settlement : public ::testing::Test {
  protected:
   void SetUp() override {
     auto config = serverConfig();
-    config.log = [this](std::string_view line) {
-      std::lock_guard lock(mutex);
-      lines.emplace_back(line);
-    };
+    config.log = logInto(mutex, lines);
     server = std::make_unique<servers::game::GameServer>(config);
     auto& store = server->store();
     for (const char* name : {"alice", "bob", "carl", "dora"}) {

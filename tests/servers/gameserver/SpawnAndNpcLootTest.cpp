@@ -18,10 +18,7 @@ class SpawnAndNpcLoot : public ::testing::Test {
   void SetUp() override {
     auto config = serverConfig();
     config.clientItemsPerSession = 1;  // a player's own item, to claim as a crate
-    config.log = [this](std::string_view line) {
-      std::lock_guard lock(mutex);
-      lines.emplace_back(line);
-    };
+    config.log = logInto(mutex, lines);
     server = std::make_unique<servers::game::GameServer>(config);
     ledger = servers::game::registerLootHandlers(*server);
     const std::string empty = "|0|0";

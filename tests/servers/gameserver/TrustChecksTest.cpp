@@ -29,10 +29,7 @@ class TrustChecks : public ::testing::Test {
     if (server) server->stop();
   }
   void start(servers::game::ServerConfig config) {
-    config.log = [this](std::string_view line) {
-      std::lock_guard lock(mutex);
-      lines.emplace_back(line);
-    };
+    config.log = logInto(mutex, lines);
     server = std::make_unique<servers::game::GameServer>(config);
     servers::game::Store& s = server->store();
     records::setStoreArticle(s, "Apple", "$", 5);
