@@ -495,8 +495,7 @@ void registerProgressHandlers(GameServer& server) {
   answer(server, 53, [&server, &store, homeOf](const Request& r) {
     const std::string home = idlessHome(r.roomName) ? r.roomName : homeOf(r.userName);
     auto layout = store.get("furniture", home);
-    server.log("layout of " + escapeForLog(home) + " for " + escapeForLog(r.userName) +
-               (layout ? "" : ": none kept"));
+    server.log("layout of " + home + " for " + r.userName + (layout ? "" : ": none kept"));
     gs::Object o;
     o.putBytes("furnituresString", layout.value_or(gs::Bytes{}));
     return o;
