@@ -103,6 +103,21 @@ void addPlaceChecks(engine::Engine& engine, Conditions& conditions, Actions& act
         }
         return false;
     };
+    // "fromSpawn:Lamp>=2": a piece of that name stands that many metres or more (level distance) from the home's
+    // furniture spawn spot, where bought pieces land.
+    conditions["fromSpawn"] = [&engine](const std::string& arg) {
+        const Count c = parseCount(arg);
+        engine::GameObject* spot = engine.find(game::FurnitureItem::SPAWN_SPOT);
+        if (!spot) return false;
+        const glm::vec3 at = spot->transform().position();
+        for (game::FurnitureItem* piece : game::RealEstateItem::getHomeFurniture()) {
+            const std::string& full = piece->gameObject().name();
+            if (full.substr(0, full.find('_')) != c.name) continue;
+            const glm::vec3 p = piece->transform().position();
+            if (c.holds(int(std::floor(glm::length(glm::vec2(p.x - at.x, p.z - at.z)))))) return true;
+        }
+        return false;
+    };
     // "swimming" / "underwater": the local player's state in the water.
     conditions["swimming"] = [](const std::string&) {
         game::PlayerAttackComponent* p = me();
