@@ -323,16 +323,22 @@ bool NewQuest::spawnNextNpc() {
     NPCPool* pool = NPCPool::get();
     std::size_t cap = npcList.size();
     if (cap <= 2 && remainingTargets.size() > cap) cap = remainingTargets.size();
-    const std::size_t live = pool ? std::size_t(pool->getNetworkedNPCCount()) : 0;
-    if (live >= cap) return true;
+    // Only this quest's own enemies fill its cap and stand for its names: the scene's crowd, spawned before
+    // the fight began, would otherwise keep the quest from ever bringing its enemies in.
+    std::vector<NetworkedNPC*> own;
+    if (pool) {
+        for (NetworkedNPC* npc : pool->getNetworkedNPCs()) {
+            const NPCAttackComponent* fighter = npc->gameObject().getComponent<NPCAttackComponent>();
+            if (fighter && fighter->currentQuest.get() == this) own.push_back(npc);
+        }
+    }
+    if (own.size() >= cap) return true;
     if (spawnQueue.empty()) {
         spawnQueue = remainingTargets;
-        if (pool) {
-            for (NetworkedNPC* npc : pool->getNetworkedNPCs()) {
-                const std::string name = npc->gameObject().name();
-                auto it = std::find(spawnQueue.begin(), spawnQueue.end(), name);
-                if (it != spawnQueue.end()) spawnQueue.erase(it);
-            }
+        for (NetworkedNPC* npc : own) {
+            const std::string name = npc->gameObject().name();
+            auto it = std::find(spawnQueue.begin(), spawnQueue.end(), name);
+            if (it != spawnQueue.end()) spawnQueue.erase(it);
         }
     }
     if (spawnQueue.empty()) return true;
