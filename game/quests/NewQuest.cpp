@@ -292,6 +292,8 @@ void NewQuest::startQuestFight() {
     remainingTargets.clear();
     spawnQueue.clear();
     PlayerAttackComponent* p = ZELUtil::getPlayer();
+    // The scene of a running quest is no peace area, also when the fight starts where it was accepted.
+    if (p && isInQuestLocation()) p->isInPeaceArea = false;
     const std::size_t copies = (p && p->partyMembers ? p->partyMembers->size() : 0) + 1;
     for (std::size_t i = 0; i < copies; ++i) {
         remainingTargets.insert(remainingTargets.end(), npcList.begin(), npcList.end());
@@ -420,6 +422,11 @@ void NewQuest::postQuestSpeedRankLeaderBoard() {
     // The fields stay readable: the steps below run from copies.
     const engine::Ref<engine::GameObject> giver = giverObject;
     const bool nextGiver = isEnableNextGiver, refresh = isRefreshGiversAfterQuest;
+    // Over, the quest gives the scene its own peace back.
+    PlayerAttackComponent* p = ZELUtil::getPlayer();
+    engine::GameObject* setupObject = engine().find("QuestInitializer");
+    const QuestInitializer* setup = setupObject ? setupObject->getComponent<QuestInitializer>() : nullptr;
+    if (p && setup && isInQuestLocation() && !p->isInClanWar) p->isInPeaceArea = setup->isPeaceArea;
     later([giver, nextGiver, refresh] { restoreGivers(giver, nextGiver, refresh); }, 0);
     if (isExitSceneAfter) {
         later([] { travel(InfirmaryInitializer::HOME_BASE_SCENE); }, 1);

@@ -428,18 +428,20 @@ TEST_F(ServerQuestTest, TheScenesOwnCrowdNeitherFillsTheCapNorStandsForTheQuests
     spot.setTag(game::NPCSpawnBiom::SPAWN_SPOT_TAG);
     spot.transform().setPosition({0, 2.5f, 10});
     NetworkCore& h = connect();
-    bindPlayer(h);
+    auto& p = bindPlayer(h);
     // The scene's spawn list brought a thug and a bully before the quest began.
     for (const char* crowd : {"Thug", "Bully"}) ASSERT_NE(game::NPCSpawnBiom::spawnQuestNPC(crowd, nullptr, -1, false), nullptr);
     game::NPCPool* pool = game::NPCPool::get();
     ASSERT_NE(pool, nullptr);
     ASSERT_EQ(pool->getNetworkedNPCCount(), 2);
+    p.isInPeaceArea = true;
     auto& q = engine.createObject("Q").addComponent<NewQuest>();
     NewQuest::Config config;
     config.npcList = {"Thug"};
     config.location = "Ward";
     q.configure(std::move(config));
     q.startQuestFight();
+    EXPECT_FALSE(p.isInPeaceArea) << "the fight starts where the quest was taken: no peace area there any more";
     advance(4, 0.1);
     std::vector<game::NPCAttackComponent*> bound;
     for (game::NetworkedNPC* npc : pool->getNetworkedNPCs())
