@@ -974,7 +974,7 @@ void registerDuels(GameServer& server, std::shared_ptr<State> st) {
     st->duels[d.id] = d;
     r.reply(reply(110).putBool("good", true));
     for (const std::string& p : {d.a, d.b}) {
-      server.sendTo(p, reply(111).putText("map", "FightRink").putText("dim", d.room).putFloat("delay", 1).putBool("close", true));
+      server.sendTo(p, reply(111).putText("map", "FightRink").putText("dim", d.room).putInt("delay", 1).putBool("closeUI", true));
     }
   });
   server.onRequest(115, [st](const Request& r) {
@@ -1018,6 +1018,14 @@ void registerDuels(GameServer& server, std::shared_ptr<State> st) {
     d.bets[r.userName] = Bet{on, *amount};
     (on == d.a ? d.bets1 : d.bets2) += *amount;
   });
+}
+
+// A tournament's ring: its scene, and the room the host's tournament meets in there.
+constexpr const char* TOURNAMENT_SCENE = "TournamentRink";
+std::string tournamentRoom(const Tournament& t) { return std::string(TOURNAMENT_SCENE) + "_" + t.name; }
+void sendToRing(GameServer& server, const Tournament& t, const std::string& user) {
+  server.sendTo(user, reply(111).putText("map", TOURNAMENT_SCENE).putText("dim", tournamentRoom(t)).putInt("delay", 1)
+                          .putBool("closeUI", true));
 }
 
 void registerTournaments(GameServer& server, std::shared_ptr<State> st) {
@@ -1080,7 +1088,12 @@ void registerTournaments(GameServer& server, std::shared_ptr<State> st) {
       records::setMoney(server.store(), r.userName, t.currency, money - t.fee);
       if (t.fee > 0) feature::queueCurrencyChange(server, r.userName, t.currency, -std::int64_t(t.fee));
       t.participants.push_back(r.userName);
-      if (static_cast<std::int32_t>(t.participants.size()) == t.maxPlayers) t.started = true;
+      // Full: it starts, and its participants go to its ring.
+      if (static_cast<std::int32_t>(t.participants.size()) == t.maxPlayers) {
+        t.started = true;
+        server.log("tournament " + escapeForLog(t.name) + " starts with " + std::to_string(t.maxPlayers) + " players");
+        for (const std::string& p : t.participants) sendToRing(server, t, p);
+      }
     }
     r.reply(reply(143).putBool("status", ok));
   });
@@ -1097,13 +1110,25 @@ void registerTournaments(GameServer& server, std::shared_ptr<State> st) {
     if (it == st->tournaments.end()) return r.reply(reply(151));
     r.reply(reply(151).putTextArray("list", it->second.participants));
   });
-  server.onRequest(145, [](const Request&) {});
   auto tournamentOf = [st](const std::string& user) -> Tournament* {
     for (auto& [_, t] : st->tournaments) {
       if (std::find(t.participants.begin(), t.participants.end(), user) != t.participants.end()) return &t;
     }
     return nullptr;
   };
+  // Watching: a started tournament that takes spectators, watched from its ring.
+  server.onRequest(145, [st, &server](const Request& r) {
+    auto it = st->tournaments.find(text(r, "tournament"));
+    if (it == st->tournaments.end() || !it->second.started || it->second.noSpec) return;
+    sendToRing(server, it->second, r.userName);
+  });
+  // A participant's waiting list asks whether it still waits: yes while the player is in a tournament, and one
+  // that has started (whose travel the player missed) sends it to the ring.
+  server.onRequest(146, [tournamentOf, &server](const Request& r) {
+    Tournament* t = tournamentOf(r.userName);
+    if (t && t->started && r.roomName != tournamentRoom(*t)) sendToRing(server, *t, r.userName);
+    r.reply(reply(146).putBool("status", t != nullptr));
+  });
   server.onRequest(147, [tournamentOf](const Request& r) {
     Tournament* t = tournamentOf(r.userName);
     r.reply(reply(147).putBool("status", t && t->started));

@@ -192,8 +192,20 @@ TEST_F(Settlement, ATournamentNeedsTheLevelTheServerKeepsAndEndsWithAPaidWinner)
   records::setLevel(server->store(), "bob", 3);
   records::setLevel(server->store(), "carl", 2);
   ASSERT_EQ(bob.ask(Object().putShort("a", 143).putText("tournament", "alice")).getBool("status"), true);
+  // Waiting: a participant's list goes on waiting, anyone else's closes.
+  EXPECT_EQ(bob.ask(Object().putShort("a", 146)).getBool("status"), true);
+  EXPECT_EQ(peer("dora").ask(Object().putShort("a", 146)).getBool("status"), false);
   ASSERT_EQ(carl.ask(Object().putShort("a", 143).putText("tournament", "alice")).getBool("status"), true);
   EXPECT_EQ(money("carl", "$"), 70);
+  // Full, it starts: each participant is sent to its ring, and so is a spectator who asks.
+  peer("dora").client.sendExtensionRequest("z", Object().putShort("a", 145).putText("tournament", "alice"));
+  for (const char* name : {"alice", "bob", "carl", "dora"}) {
+    ASSERT_TRUE(peer(name).pumpUntil([&] { return !peer(name).answers(111).empty(); })) << name;
+    const Object go = *peer(name).answers(111).front().params;
+    EXPECT_EQ(*go.getText("map"), "TournamentRink");
+    EXPECT_EQ(*go.getText("dim"), "TournamentRink_alice");
+    EXPECT_EQ(go.getBool("closeUI"), true);
+  }
 
   // alice and bob fight first; bob wins and meets carl; carl wins it all.
   beat("bob", "alice");
