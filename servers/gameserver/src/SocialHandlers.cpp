@@ -1365,6 +1365,8 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     feature::queueItemTaken(server, r.userName, sn, kind, *count);
     st->bounties[target] = Bounty{r.userName, text(r, "reason"), sn, kind, *count};
     records::placeBounty(server.store(), target, r.userName, text(r, "reason"), kind, sn, *count);
+    server.log("bounty on " + escapeForLog(target) + " placed by " + escapeForLog(r.userName) + ": " +
+               std::to_string(*count) + " " + kind);
     return status(1);
   }, true);
   server.onRequest(102, [st, &server](const Request& r) {
