@@ -48,7 +48,7 @@ int whole(const std::string& text, int fallback) {
 // The thumb that "chase" rests on the touch stick: not the script's own finger, which a "finger" line uses.
 constexpr int CHASE_FINGER_ID = ui::SCRIPT_FINGER_ID + 1;
 constexpr float CHASE_REACH = 1.2f;
-constexpr float CHASE_SECONDS = 40.0f;
+constexpr float CHASE_SECONDS = 90.0f;
 constexpr float CHASE_STEP_SECONDS = 0.1f;
 constexpr float CHASE_IDLE_SECONDS = 3.0f;
 constexpr float STICK_PIXELS = 32.0f;
@@ -124,7 +124,7 @@ void addQuestChecks(engine::Engine& engine, Conditions& conditions, Actions& act
     };
     // "chase <name>": the player's thumb rests on the touch stick and steers toward the nearest living fighter
     // of that name ("questFoe": an enemy the active quest counts), lifted while it is within reach (where the
-    // A button's blows land), until none is in sight for 3 s, the player falls or 40 s pass. The script goes
+    // A button's blows land), until none is in sight for 3 s, the player falls or 90 s pass. The script goes
     // on meanwhile (its taps on A are the fight).
     actions["chase"] = [&engine](const std::string& name) {
         ui::SimInput input(engine);
