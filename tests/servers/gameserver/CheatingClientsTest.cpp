@@ -4,10 +4,12 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "Loopback.h"
+#include "gameserver_server/AccountHandlers.h"
 #include "gameserver_server/FeatureHandlers.h"
 #include "gameserver_server/LootHandlers.h"
 #include "gameserver_server/Store.h"
@@ -277,6 +279,32 @@ TEST_F(CheatingClients, SavedMoneyInAnyOtherFormComesBackAsTheWallets) {
   ASSERT_TRUE(save(eve, R"({"level":3,"lunchMoney":100})"));
   EXPECT_EQ(stored(*server, "eve")["lunchMoney"], 100);
   EXPECT_EQ(money("eve"), 100);
+}
+
+// A new character's client starts at the starting money; a wallet seeded before the account came reaches it
+// as the difference, and its first save at the starting money is neither cut nor taken as a claim.
+TEST_F(CheatingClients, AWalletSeededBeforeTheAccountReachesTheNewClient) {
+  struct Case {
+    const char* name;
+    std::optional<std::int64_t> seeded;
+    std::vector<std::string> queued;
+  } cases[] = {
+      {"nora", std::nullopt, {}},
+      {"ned", 500, {}},
+      {"nia", 100, {R"(MoneyItem|-400|{"saveItemList0count":-400})"}},
+      {"nat", 900, {R"(MoneyItem|400|{"saveItemList0count":400})"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.seeded) records::setMoney(server->store(), c.name, "$", *c.seeded);
+    ASSERT_TRUE(servers::game::createAccount(*server, c.name, ""));
+    Peer& p = peer(c.name, "");
+    EXPECT_EQ(p.queued(), c.queued);
+    ASSERT_TRUE(save(p, R"({"level":1,"lunchMoney":500})"));
+    EXPECT_EQ(stored(*server, c.name)["lunchMoney"], 500);
+    EXPECT_EQ(money(c.name), c.seeded.value_or(500));
+  }
+  EXPECT_EQ(allLines().find("over its wallet"), std::string::npos) << allLines();
 }
 
 TEST_F(CheatingClients, SavedItemsTheServerNeverGaveDoNotComeBack) {
