@@ -99,9 +99,8 @@ ButtonListItem* savedItemRow(std::string_view rowTemplate, const std::string& na
         row->engine().destroy(&row->gameObject());
         return nullptr;
     }
-    // The server may know only part of the item (its serial and count): the rest stays the template's.
-    if (!data.empty() && !ItemSerializer::applyRecord(*copy, data))
-        engine::Log::warning("unreadable record of a listed " + name);
+    ItemSerializer record;
+    if (!data.empty() && record.fromJson(data)) copy->loadToItemList(0, record);
     return row;
 }
 

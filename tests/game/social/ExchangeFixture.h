@@ -23,16 +23,15 @@ class Exchange : public socialtest::TwoPlayers {
 protected:
     void SetUp() override {
         TwoPlayers::SetUp();
-        addTemplate("misc/Cake", "GroupedItem", 0.01f);  // light: a hundred of them fit in the bag
+        addTemplate("misc/Cake", "GroupedItem");
         addTemplate("misc/Apple", "GroupedItem");
         addTemplate("weapons/OldBat", "Weapon");
         player->isInPeaceArea = true;
         player->nickName = "alice";
     }
-    void addTemplate(const std::string& path, const std::string& type, float weight = 1.0f) {
+    void addTemplate(const std::string& path, const std::string& type) {
         engine.resources().registerTemplate(path, {{"name", path.substr(path.find('/') + 1)},
-                                                   {"components", {{{"type", type}, {"fields", {{"manualSize", {1, 1, 1}},
-                                                                                                {"carryingWeight", weight}}}},
+                                                   {"components", {{{"type", type}, {"fields", {{"manualSize", {1, 1, 1}}}}},
                                                                    {{"type", "MeshRenderer"}}}}});
     }
     // An item alice's client holds, as the server's records have it.

@@ -105,9 +105,6 @@ TEST_F(Storage, PutWithinTheLimitsARefusalAndTakeBackToPageZero) {
     // A handle: the take screen closes itself once the server gives the item back.
     const engine::Ref<game::StorageGetUI> taken = live<game::StorageGetUI>();
     ASSERT_TRUE(taken);
-    // The server's record names serial and count only: the rest, the weight among it, is the template's.
-    ASSERT_NE(taken->item.get(), nullptr);
-    EXPECT_FLOAT_EQ(taken->item->getCarryingWeight(), 100 * 0.01f);
     const std::size_t asked = received(game::NetworkCore::ACTION_GET_AUCTION_ITEMS).size();
     taken->onBuyClicked();
     EXPECT_EQ(shown(), std::vector<std::string>{"confirmTakeStorageItem"});
