@@ -1,7 +1,7 @@
 // Script conditions for fights, read from the fighters as the client keeps them:
 //   npc:<Name>                  an NPC of that name is in play, alive
 //   npc:<Name><op><life>        an NPC of that name in play has that life ("npc:Thug<=0": one lies beaten)
-//   state:<sub-state>           the local player is attacking, blocking, rolling, countering, hurt or dead
+//   state:<sub-state>           the local player is idle, attacking, blocking, rolling, countering, hurt or dead
 //   playing:[<user>:]<State>    the local player's (or that other player's) animator plays or enters the state
 //   other:<user><op><life>      that other player's life as this client sees it
 //   look:<user>:<mesh>          that other player's body, hair or glasses wear the mesh of that name
@@ -44,6 +44,7 @@ bool inSubState(const game::AttackComponent& f, const std::string& name) {
     if (name == "rolling") return f.isRolling();
     if (name == "countering") return f.isCountering();
     if (name == "hurt") return f.currentSubState == game::AttackComponent::HURT_SUBSTATE;
+    if (name == "idle") return f.currentSubState == game::AttackComponent::IDLE_SUBSTATE && !f.isDead;
     if (name == "dead") return f.isDead;
     return false;
 }

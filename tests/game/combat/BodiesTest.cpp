@@ -190,6 +190,25 @@ TEST_F(BodiesTest, TheButtonsPlayAPunchAComboARollABlockAndTheirSubStatesAndTheP
     player.onBReleased();
     run(0.3);
     EXPECT_FALSE(player.isBlocking());
+    run(1.0);
+    // A tap let go before the animator saw the button held still raises the guard, for one clip.
+    player.onBPressed();
+    player.onBReleased();
+    run(0.2);
+    EXPECT_TRUE(player.isBlocking());
+    run(0.8);
+    EXPECT_FALSE(player.isBlocking());
+    // Below the third attack level such a tap of C neither rolls nor kicks; at the third it kicks.
+    player.onCPressed();
+    player.onCReleased();
+    run(0.2);
+    EXPECT_EQ(player.currentSubState, AttackComponent::IDLE_SUBSTATE);
+    run(1.0);
+    player.setHandAttackLevel(3);
+    player.onCPressed();
+    player.onCReleased();
+    run(0.2);
+    EXPECT_TRUE(playing(a, "Attack3"));
 }
 
 TEST_F(BodiesTest, APunchLandsOnAThugInReachThroughTheFistAndOncePerSwing) {
