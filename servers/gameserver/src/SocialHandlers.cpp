@@ -565,6 +565,7 @@ void registerFriends(GameServer& server, std::shared_ptr<State> st) {
     std::string variable = text(r, "id") + "," + text(r, "scene") + "," + std::to_string(*portal) + "," +
                            std::to_string((*pos)[0]) + "|" + std::to_string((*pos)[1]) + "|" + std::to_string((*pos)[2]);
     st->deliver(server, to, 5, r.userName, "houseInvite", variable);
+    server.log(r.userName + " invites " + to + " to " + text(r, "scene") + " (" + text(r, "id") + ")");
     r.reply(reply(51));
   });
   // Reports and mutes name real accounts only, and what the server keeps of them is bounded.
