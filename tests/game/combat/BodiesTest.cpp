@@ -252,8 +252,12 @@ TEST_F(BodiesTest, AThugGoesForAPlayerNearbyHitsThroughItsLimbsAndGuardsAfterIts
     game::PlayerAttackComponent& player = shippedPlayer();
     game::NPCAttackComponent* thug = pool->spawnNPC("Thug", nextNpcId++, 3, false);
     ASSERT_NE(thug, nullptr);
-    thug->transform().setPosition({12, 0, 0});
+    thug->transform().setPosition({7, 0, 0});
     thug->networkSync->setMine(true);
+    game::NPCAttackComponent* far = pool->spawnNPC("Bully", nextNpcId++, 3, false);
+    ASSERT_NE(far, nullptr);
+    far->transform().setPosition({0, 0, 30});
+    far->networkSync->setMine(true);
     const float full = player.getLife();
     bool guarded = false;
     eng.runUntil([&] {
@@ -264,6 +268,8 @@ TEST_F(BodiesTest, AThugGoesForAPlayerNearbyHitsThroughItsLimbsAndGuardsAfterIts
     EXPECT_TRUE(guarded);
     EXPECT_LT(glm::length(thug->transform().position() - player.transform().position()), 3.0f);
     EXPECT_EQ(thug->getTarget(), &player);
+    ASSERT_NE(far->getTree(), nullptr);
+    EXPECT_EQ(far->getTree()->asset(), far->neutralBehavior);  // too far to notice
     // A punch on the guard takes a quarter of what it takes at ease.
     thug->stopBehaviorTree();
     eng.runUntil([&] { return thug->isBlocking(); }, 5.0, 1.0 / 60.0);
