@@ -252,7 +252,7 @@ TEST_F(BodiesTest, AThugGoesForAPlayerNearbyHitsThroughItsLimbsAndGuardsAfterIts
     game::PlayerAttackComponent& player = shippedPlayer();
     game::NPCAttackComponent* thug = pool->spawnNPC("Thug", nextNpcId++, 3, false);
     ASSERT_NE(thug, nullptr);
-    thug->transform().setPosition({7, 0, 0});
+    thug->transform().setPosition({5, 0, 0});
     thug->networkSync->setMine(true);
     game::NPCAttackComponent* far = pool->spawnNPC("Bully", nextNpcId++, 3, false);
     ASSERT_NE(far, nullptr);
