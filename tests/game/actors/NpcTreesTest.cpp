@@ -51,8 +51,6 @@ protected:
         me.addComponent<engine::CapsuleCollider>().center = {0, 1, 0};
         player = &me.addComponent<game::PlayerAttackComponent>();
         player->nickName = "alice";
-        // Far from where the NPCs stand: the street fighters' own business does not bring them over.
-        me.transform().setPosition({500, 0, 500});
         ASSERT_EQ(game::ZELUtil::getPlayer(), player);
     }
     void TearDown() override {
@@ -87,11 +85,11 @@ protected:
 TEST_F(NpcTreesTest, EachFighterRunsItsOwnCopiesOnlyWhileItIsInControl) {
     NPCAttackComponent& a = spawn(1);
     NPCAttackComponent& b = spawn(2);
-    auto shared = engine.resources().loadAsset<bt::TreeAsset>("trees/NpcProwl");
+    auto shared = engine.resources().loadAsset<bt::TreeAsset>("trees/NpcNeutral");
     ASSERT_TRUE(shared && a.neutralBehavior && a.attackBehavior && a.fleeBehavior);
     EXPECT_NE(a.neutralBehavior, shared);
     EXPECT_NE(a.neutralBehavior, b.neutralBehavior);
-    EXPECT_EQ(a.neutralBehavior->name(), "trees/NpcProwl");
+    EXPECT_EQ(a.neutralBehavior->name(), "trees/NpcNeutral");
     EXPECT_EQ(a.attackBehavior->name(), "trees/NpcAttack");
     EXPECT_EQ(a.fleeBehavior->name(), "trees/NpcFlee");
 
@@ -172,7 +170,7 @@ TEST_F(NpcTreesTest, SwitchesRunOneAtATimeInOrderAndSkipTheDeadAndTreeless) {
 
 TEST_F(NpcTreesTest, AHitTurnsTheNpcOnItsAttackerAndTheAttackTreeAttacks) {
     game::RemoteContent::config = nlohmann::json{{"concAttackers", {{"default", 2}}}, {"concAttackersTimer", 10}};
-    NPCAttackComponent& gunman = spawn(7, "Gunman", 10, player->transform().position() + glm::vec3(0, 0, 1.5f));
+    NPCAttackComponent& gunman = spawn(7, "Gunman", 10, {0, 0, 1.5f});
     engine.runFor(0.5);
     ASSERT_EQ(gunman.getTree()->asset(), gunman.neutralBehavior);
     ASSERT_NE(gunman.aiWeapon.get(), nullptr);

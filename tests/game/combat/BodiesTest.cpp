@@ -245,16 +245,16 @@ TEST_F(BodiesTest, AThugThatAttacksHitsThePlayerThroughItsLimbs) {
     EXPECT_LT(player.getLife(), full);
 }
 
-// A thug minding its own business goes for the player who comes near, walks up, lands its blows through its
-// limbs and keeps its guard up after each; the player's hits on its guard hurt it less.
-TEST_F(BodiesTest, AThugGoesForAPlayerNearbyHitsThroughItsLimbsAndGuardsAfterItsBlows) {
+// A brawler minding its own business goes for the player who comes near, walks up, lands its blows through
+// its limbs and keeps its guard up after each; the player's hits on its guard hurt it less.
+TEST_F(BodiesTest, ABrawlerGoesForAPlayerNearbyHitsThroughItsLimbsAndGuardsAfterItsBlows) {
     game::RemoteContent::config = nlohmann::json::parse(R"({"concAttackers": {"default": 2}})");
     game::PlayerAttackComponent& player = shippedPlayer();
-    game::NPCAttackComponent* thug = pool->spawnNPC("Thug", nextNpcId++, 3, false);
+    game::NPCAttackComponent* thug = pool->spawnNPC("Brawler", nextNpcId++, 3, false);
     ASSERT_NE(thug, nullptr);
     thug->transform().setPosition({5, 0, 0});
     thug->networkSync->setMine(true);
-    game::NPCAttackComponent* far = pool->spawnNPC("Bully", nextNpcId++, 3, false);
+    game::NPCAttackComponent* far = pool->spawnNPC("Brawler", nextNpcId++, 3, false);
     ASSERT_NE(far, nullptr);
     far->transform().setPosition({0, 0, 30});
     far->networkSync->setMine(true);
