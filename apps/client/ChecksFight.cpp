@@ -1,7 +1,8 @@
 // Script conditions for fights, read from the fighters as the client keeps them:
 //   npc:<Name>                  an NPC of that name is in play, alive
 //   npc:<Name><op><life>        an NPC of that name in play has that life ("npc:Thug<=0": one lies beaten)
-//   state:<sub-state>           the local player is attacking, blocking, rolling, countering, hurt or dead
+//   npc:<Name>:<sub-state>      an NPC of that name in play is idle, attacking, blocking, hurt, ... (as state:)
+//   state:<sub-state>           the local player is idle, attacking, blocking, rolling, countering, hurt or dead
 //   playing:[<user>:]<State>    the local player's (or that other player's) animator plays or enters the state
 //   other:<user><op><life>      that other player's life as this client sees it
 //   look:<user>:<mesh>          that other player's body, hair or glasses wear the mesh of that name
@@ -44,6 +45,7 @@ bool inSubState(const game::AttackComponent& f, const std::string& name) {
     if (name == "rolling") return f.isRolling();
     if (name == "countering") return f.isCountering();
     if (name == "hurt") return f.currentSubState == game::AttackComponent::HURT_SUBSTATE;
+    if (name == "idle") return f.currentSubState == game::AttackComponent::IDLE_SUBSTATE && !f.isDead;
     if (name == "dead") return f.isDead;
     return false;
 }
@@ -58,12 +60,14 @@ void addFightChecks(engine::Engine& engine, Conditions& conditions, Actions& act
     conditions["npc"] = [](const std::string& text) {
         game::NPCPool* pool = game::NPCPool::get();
         if (!pool || text.empty()) return false;
-        const auto c = comparison(text);
-        const std::string& name = c ? c->name : text;
+        const std::size_t colon = text.find(':');
+        const std::string subState = colon == std::string::npos ? std::string() : text.substr(colon + 1);
+        const auto c = colon == std::string::npos ? comparison(text) : std::nullopt;
+        const std::string name = c ? c->name : text.substr(0, colon);
         for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
             game::NPCAttackComponent* npc = sync->comp.get();
             if (!npc || !npc->gameObject().activeInHierarchy() || npc->gameObject().name() != name) continue;
-            if (c ? c->holds(npc->getLife()) : !npc->isDead) return true;
+            if (!subState.empty() ? inSubState(*npc, subState) : c ? c->holds(npc->getLife()) : !npc->isDead) return true;
         }
         return false;
     };
