@@ -54,7 +54,7 @@ void AttackTask::resetRun() {
     warnedMissingCap = false;
 }
 
-std::optional<int> AttackTask::capFor(const NPCAttackComponent& me) {
+std::optional<int> AttackTask::capFor(const EnemyAttackComponent& me) {
     const nlohmann::json* table = RemoteContent::getConfigTable("concAttackers" + me.gameObject().name());
     if (!table) table = RemoteContent::getConfigTable("concAttackers");
     if (!table || !table->is_object()) return std::nullopt;
@@ -80,7 +80,8 @@ std::optional<int> AttackTask::capFor(const NPCAttackComponent& me) {
 bt::Status AttackTask::onUpdate() {
     engine::GameObject* targetObject = variables().getObject("TargetToAttack");
     AttackComponent* target = targetObject ? targetObject->getComponent<AttackComponent>() : nullptr;
-    auto* me = owner().getComponent<NPCAttackComponent>();
+    // Any fighter its driver runs the tree for attacks: an NPC, or an AI enemy under its one network control.
+    auto* me = owner().getComponent<EnemyAttackComponent>();
     if (!me) return bt::Status::Failure;
     if (maxConcurrentAttackCount == 0) {
         secondsBeforeResetAttackerCount = RemoteContent::getConfigFloat("concAttackersTimer");
@@ -100,7 +101,7 @@ bt::Status AttackTask::onUpdate() {
     return bt::Status::Success;
 }
 
-bool AttackTask::isCanAttack(AttackComponent& target, NPCAttackComponent& me, int cap) {
+bool AttackTask::isCanAttack(AttackComponent& target, EnemyAttackComponent& me, int cap) {
     const float now = target.engine().time();
     if (lastTimeBeforeReset < now - secondsBeforeResetAttackerCount) {
         lastTimeBeforeReset = now;
@@ -115,7 +116,7 @@ bool AttackTask::isCanAttack(AttackComponent& target, NPCAttackComponent& me, in
     return true;
 }
 
-void AttackTask::addToAttackerCount(AttackComponent& target, NPCAttackComponent& me) {
+void AttackTask::addToAttackerCount(AttackComponent& target, EnemyAttackComponent& me) {
     targetToAttackersMap[keyOf(target)].emplace_back(&me);
 }
 
