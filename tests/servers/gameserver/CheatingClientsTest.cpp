@@ -349,6 +349,16 @@ TEST_F(CheatingClients, SavedItemsTheServerNeverGaveDoNotComeBack) {
   EXPECT_EQ(back["savedItemList"], "Sword,Apple,");
   EXPECT_EQ(back["savedEquippedList"], "0,");
   EXPECT_EQ(back["saveItemList1count"], 3);
+
+  // A scooter granted without serial is saved without one and comes back; a second such one does not.
+  records::setStoreArticle(s, "Scooter", "$", 150);
+  records::giveItem(s, "eve", "", "Scooter", 1);
+  state["savedItemList"] = "Sword,Apple,Scooter,Scooter,";
+  state["saveItemList2sn"] = "";
+  state["saveItemList3sn"] = "";
+  ASSERT_TRUE(save(eve, state.dump()));
+  back = stored(*server, "eve");
+  EXPECT_EQ(back["savedItemList"], "Sword,Apple,Scooter,,");
 }
 
 // Trades: alice and bob open one (bob accepts alice's request).
@@ -698,6 +708,45 @@ TEST_F(CheatingClients, OnlyTheTownCarsKeyHolderDrivesIt) {
   const std::string all = allLines();
   EXPECT_EQ(all.find("eve drives car"), std::string::npos);
   EXPECT_EQ(all.find("driven by eve"), std::string::npos);
+}
+
+// A present wraps only what its giver holds, in a box of the giver's that is still empty; nothing of a
+// refused wrap leaves the giver.
+TEST_F(CheatingClients, APresentWrapsOnlyWhatTheGiverHolds) {
+  Peer& eve = peer("eve");
+  servers::game::Store& s = server->store();
+  records::giveItem(s, "eve", "eve,sn1,Apple", "Apple", 2);
+  records::giveItem(s, "eve", "eve,sn2,PresentBox", "PresentBox", 1);
+  records::giveItem(s, "ann", "ann,sn3,Apple", "Apple", 5);
+  std::int64_t rq = 1;
+  auto wrap = [&](const char* box, const char* item, int count) {
+    eve.client.sendExtensionRequest(
+        "z", Object().putShort("a", 138).putText("p", box).putText("i", item).putInt("c", count).putLong("rq", rq++));
+    eve.ask(Object().putShort("a", 57).putText("name", "x"));  // answered once the wrap was handled
+  };
+  struct Case {
+    const char* box;
+    const char* item;
+    int count;
+    const char* refusal;
+  } refused[] = {
+      {"eve,sn2,PresentBox", "ann,sn3,Apple", 1, "holds 0 of ann,sn3,Apple, not 1"},
+      {"eve,sn2,PresentBox", "eve,sn1,Apple", 3, "holds 2 of eve,sn1,Apple, not 3"},
+      {"ann,sn9,PresentBox", "eve,sn1,Apple", 1, "holds no such box"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.refusal);
+    wrap(c.box, c.item, c.count);
+    EXPECT_TRUE(logged(std::string("present ") + c.box + " of eve refused: " + c.refusal)) << allLines();
+    EXPECT_EQ(records::itemCount(s, "eve", "eve,sn1,Apple"), 2);
+    EXPECT_EQ(records::itemCount(s, "ann", "ann,sn3,Apple"), 5);
+    EXPECT_EQ(records::itemCount(s, "eve", "eve,sn2,PresentBox"), 1);
+  }
+  wrap("eve,sn2,PresentBox", "eve,sn1,Apple", 2);
+  EXPECT_TRUE(logged("eve wraps 2 Apple in present eve,sn2,PresentBox")) << allLines();
+  EXPECT_EQ(records::itemCount(s, "eve", "eve,sn1,Apple"), 0);
+  wrap("eve,sn2,PresentBox", "eve,sn1,Apple", 1);
+  EXPECT_TRUE(logged("present eve,sn2,PresentBox of eve refused: the box is not empty")) << allLines();
 }
 
 }  // namespace
