@@ -58,7 +58,9 @@ std::optional<int> AttackTask::capFor(const EnemyAttackComponent& me) {
     const nlohmann::json* table = RemoteContent::getConfigTable("concAttackers" + me.gameObject().name());
     if (!table) table = RemoteContent::getConfigTable("concAttackers");
     if (!table || !table->is_object()) return std::nullopt;
-    const int level = me.getLevel();
+    // An NPC's bracket is its own NPC level; any other fighter's its fighter level.
+    const auto* npc = dynamic_cast<const NPCAttackComponent*>(&me);
+    const int level = npc ? npc->getLevel() : me.getLevel();
     std::optional<int> fallback;
     // The table's own order is its key order.
     for (const auto& [key, value] : table->items()) {
