@@ -282,6 +282,30 @@ TEST_F(BodiesTest, ABrawlerGoesForAPlayerNearbyHitsThroughItsLimbsAndGuardsAfter
     thug->receiveHit(player, nullptr, true);
     EXPECT_NEAR(blocked * 4, (open - thug->getLife()) / 1.025f, 0.01f);
 }
+// Off a roof the body falls fast, the animator passes through the fall states, and a landing after more than
+// a second of falling costs a share of the maximum life and knocks the player down; a short drop costs nothing.
+TEST_F(BodiesTest, AFallFromARoofCostsLifeAndAShortDropNothing) {
+    game::PlayerAttackComponent& player = shippedPlayer();
+    game::PlayerAttackComponent::allowMoving = true;
+    game::QuestInitializer::isDoneInitForFallDamageSake = true;
+    run(1.0);
+    const float full = player.getLife();
+    player.setPosition({30, 4.5f, 0});  // a two-unit drop
+    run(2.0);
+    EXPECT_EQ(player.getLife(), full);
+    player.setPosition({-30, 42.5f, 0});
+    bool knockedDown = false;
+    eng.runUntil([&] {
+        knockedDown = knockedDown || playing(*player.getAnimator(), "Hurt14");
+        return player.getLife() < full && knockedDown;
+    }, 5.0, 1.0 / 60.0);
+    // Forty units take about a second and a half at the fall's top speed: some 20 % of the maximum life.
+    EXPECT_GT(full - player.getLife(), 0.1f * player.getMaxLife());
+    EXPECT_LT(full - player.getLife(), 0.4f * player.getMaxLife());
+    EXPECT_TRUE(knockedDown);
+    game::PlayerAttackComponent::allowMoving = false;
+    game::QuestInitializer::isDoneInitForFallDamageSake = false;
+}
 
 // Walking with the stick: the controller's contacts reach the fighter, so loot, a crate (a trigger) and an
 // item dropped from the bag are taken by walking into them.
