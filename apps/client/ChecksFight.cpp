@@ -6,6 +6,9 @@
 //   playing:[<user>:]<State>    the local player's (or that other player's) animator plays or enters the state
 //   other:<user><op><life>      that other player's life as this client sees it
 //   look:<user>:<mesh>          that other player's body, hair or glasses wear the mesh of that name
+// and the action
+//   touch <user>                the local player, within arm's reach of that other player, touches the body:
+//                               the contact a walk into it makes, which opens its menu in the interaction menu
 #include "DemoPlay.h"
 
 #include "engine/Engine.h"
@@ -22,6 +25,11 @@
 #include "engine/GameObject.h"
 #include "engine/world/Animator.h"
 #include "engine/world/Media.h"
+#include "engine/world/Physics.h"
+#include "world/interaction/InteractiveObject.h"
+#include "world/interaction/Interactor.h"
+
+#include <glm/geometric.hpp>
 #endif
 
 namespace client {
@@ -57,6 +65,19 @@ void addFightChecks(engine::Engine& engine, Conditions& conditions, Actions& act
     (void)engine;
     (void)actions;
 #ifdef MARROWBY_WITH_GAME
+    actions["touch"] = [](const std::string& user) {
+        game::NetworkAttackComponent* other = otherPlayer(user);
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        game::PlayerInteractor* who = p ? p->interactor.get() : nullptr;
+        engine::Collider* body = who ? who->getComponent<engine::Collider>() : nullptr;
+        game::InteractiveObject* object = other ? other->getComponent<game::InteractiveObject>() : nullptr;
+        if (!object || !body) return false;
+        constexpr float ARMS_REACH = 2.0f;
+        const float apart = glm::distance(p->getMyTransformForMoving().position(), other->getMyTransformForMoving().position());
+        if (apart > ARMS_REACH) return false;
+        object->onTriggerEnter(*body);
+        return true;
+    };
     conditions["npc"] = [](const std::string& text) {
         game::NPCPool* pool = game::NPCPool::get();
         if (!pool || text.empty()) return false;

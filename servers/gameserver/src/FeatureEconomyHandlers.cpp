@@ -768,6 +768,22 @@ std::int32_t heldCount(const Store& store, std::string_view user, std::string_vi
   return static_cast<std::int32_t>(std::min<std::int64_t>(n, INT32_MAX));
 }
 
+std::int32_t takeHeld(Store& store, std::string_view user, std::string_view name, std::int32_t amount) {
+  const std::string inv = feature::scoped("inv", user);
+  std::int32_t taken = 0;
+  for (const std::string& sn : store.keys(inv)) {
+    if (taken >= amount) break;
+    if (inOpenTrade(store, user, sn)) continue;
+    auto item = feature::findItem(store, inv, sn);
+    if (!item || item->name != name || item->count <= 0) continue;
+    const std::int32_t used = std::min(amount - taken, item->count);
+    item->count -= used;
+    taken += used;
+    feature::putItem(store, inv, sn, *item);
+  }
+  return taken;
+}
+
 void addFight(Store& store, std::string_view winner, std::string_view loser, std::string_view kind, std::int64_t at) {
   nlohmann::json record;
   record["winner"] = std::string(winner);
