@@ -256,7 +256,7 @@ TEST_F(BodiesTest, ABrawlerGoesForAPlayerNearbyHitsThroughItsLimbsAndGuardsAfter
     thug->networkSync->setMine(true);
     game::NPCAttackComponent* far = pool->spawnNPC("Brawler", nextNpcId++, 3, false);
     ASSERT_NE(far, nullptr);
-    far->transform().setPosition({0, 0, 30});
+    far->transform().setPosition({0, 0, 60});
     far->networkSync->setMine(true);
     const float full = player.getLife();
     bool guarded = false;
