@@ -11,6 +11,7 @@
 #include "world/vehicles/Vehicle.h"
 #include "world/vehicles/VehicleController.h"
 #include "world/DoorAutoOpenClose.h"
+#include "world/SpaceFiller.h"
 #include "world/housing/FurnitureItem.h"
 #include "world/housing/OwnedHomeQuestInitializer.h"
 #include "world/housing/RealEstateItem.h"
@@ -140,6 +141,15 @@ void addPlaceChecks(engine::Engine& engine, Conditions& conditions, Actions& act
         const auto* closing = d && d->doorSounds.size() > 1 ? d->doorSounds[1].get() : nullptr;
         return d && d->insideCount() == 0 && closing && closing->playCount() > 0;
     };
+    // "fillerShown:NAME" / "fillerHidden:NAME": the space filler of that name stands in for its block, or has
+    // made way for the block loaded there.
+    for (const bool shown : {true, false}) {
+        conditions[shown ? "fillerShown" : "fillerHidden"] = [&engine, shown](const std::string& name) {
+            engine::GameObject* object = engine.find(name);
+            auto* filler = object ? object->getComponent<game::SpaceFiller>() : nullptr;
+            return filler && filler->isShown == shown;
+        };
+    }
     // "riding": the local player rides a scooter.
     conditions["riding"] = [](const std::string&) {
         game::PlayerAttackComponent* p = me();

@@ -112,12 +112,14 @@ TEST_F(AvatarTest, ACharacterFollowsItsPlayersWalkAndThisPlayersMovesReachTheOth
     }));
     EXPECT_TRUE(character("bob")->isInterpolating);
 
-    aliceMovesTo(1, 0, 2);
+    // Placed at a landing spot and standing still, alice is reported there by the heartbeat's forced move.
+    playerComponent->setPosition({1, 0, 2});
+    hub->sendMove(true);
     ASSERT_TRUE(wait([&] {
         return std::any_of(bobEvents.begin(), bobEvents.end(), [](const gs::Event& e) {
             const std::vector<float>* pos = e.params ? e.params->getFloatArray("pos") : nullptr;
             return e.kind == gs::EventKind::ExtensionResponse && e.params->getShort("a") == NetworkCore::ACTION_MOVE && pos &&
-                   *pos == std::vector<float>{1, 0, 2} && e.sender && e.sender->name() == "alice";
+                   *pos == std::vector<float>{1, 2.5f, 2} && e.sender && e.sender->name() == "alice";
         });
     }));
 }

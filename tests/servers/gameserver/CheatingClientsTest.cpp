@@ -349,6 +349,16 @@ TEST_F(CheatingClients, SavedItemsTheServerNeverGaveDoNotComeBack) {
   EXPECT_EQ(back["savedItemList"], "Sword,Apple,");
   EXPECT_EQ(back["savedEquippedList"], "0,");
   EXPECT_EQ(back["saveItemList1count"], 3);
+
+  // A scooter granted without serial is saved without one and comes back; a second such one does not.
+  records::setStoreArticle(s, "Scooter", "$", 150);
+  records::giveItem(s, "eve", "", "Scooter", 1);
+  state["savedItemList"] = "Sword,Apple,Scooter,Scooter,";
+  state["saveItemList2sn"] = "";
+  state["saveItemList3sn"] = "";
+  ASSERT_TRUE(save(eve, state.dump()));
+  back = stored(*server, "eve");
+  EXPECT_EQ(back["savedItemList"], "Sword,Apple,Scooter,,");
 }
 
 // Trades: alice and bob open one (bob accepts alice's request).
