@@ -25,10 +25,15 @@ std::uint64_t keyOf(const AttackComponent& fighter) {
     return (std::uint64_t(id.index) << 32) | id.generation;
 }
 
-AttackComponent* fighterOf(const ObjectVar& var) {
-    engine::GameObject* o = var.get().get();
-    return o ? o->getComponent<AttackComponent>() : nullptr;
+// The fighter an object stands for: its own, or for the local player's root (which carries the character
+// controller) the one on its model below.
+AttackComponent* fighterOn(engine::GameObject* o) {
+    if (!o) return nullptr;
+    if (auto* f = o->getComponent<AttackComponent>()) return f;
+    return o->getComponentInChildren<AttackComponent>();
 }
+
+AttackComponent* fighterOf(const ObjectVar& var) { return fighterOn(var.get().get()); }
 
 // An integer written as a number or as numeric text; none otherwise.
 std::optional<int> intOf(const nlohmann::json& v) {
@@ -79,7 +84,7 @@ std::optional<int> AttackTask::capFor(const NPCAttackComponent& me) {
 
 bt::Status AttackTask::onUpdate() {
     engine::GameObject* targetObject = variables().getObject("TargetToAttack");
-    AttackComponent* target = targetObject ? targetObject->getComponent<AttackComponent>() : nullptr;
+    AttackComponent* target = fighterOn(targetObject);
     auto* me = owner().getComponent<NPCAttackComponent>();
     if (!me) return bt::Status::Failure;
     if (maxConcurrentAttackCount == 0) {

@@ -5,6 +5,7 @@
 
 #include "actors/NPCAttackComponent.h"
 #include "actors/NPCPool.h"
+#include "actors/NetworkedNPC.h"
 #include "actors/TemplateKinds.h"
 #include "actors/ZELMMOItem.h"
 #include "combat/HitReceivers.h"
@@ -190,6 +191,25 @@ TEST_F(BodiesTest, TheButtonsPlayAPunchAComboARollABlockAndTheirSubStatesAndTheP
     player.onBReleased();
     run(0.3);
     EXPECT_FALSE(player.isBlocking());
+    run(1.0);
+    // A tap let go before the animator saw the button held still raises the guard, for one clip.
+    player.onBPressed();
+    player.onBReleased();
+    run(0.2);
+    EXPECT_TRUE(player.isBlocking());
+    run(0.8);
+    EXPECT_FALSE(player.isBlocking());
+    // Below the third attack level such a tap of C neither rolls nor kicks; at the third it kicks.
+    player.onCPressed();
+    player.onCReleased();
+    run(0.2);
+    EXPECT_EQ(player.currentSubState, AttackComponent::IDLE_SUBSTATE);
+    run(1.0);
+    player.setHandAttackLevel(3);
+    player.onCPressed();
+    player.onCReleased();
+    run(0.2);
+    EXPECT_TRUE(playing(a, "Attack3"));
 }
 
 TEST_F(BodiesTest, APunchLandsOnAThugInReachThroughTheFistAndOncePerSwing) {
@@ -225,6 +245,43 @@ TEST_F(BodiesTest, AThugThatAttacksHitsThePlayerThroughItsLimbs) {
     EXPECT_LT(player.getLife(), full);
 }
 
+// A brawler minding its own business goes for the player who comes near, walks up, lands its blows through
+// its limbs and keeps its guard up after each; the player's hits on its guard hurt it less.
+TEST_F(BodiesTest, ABrawlerGoesForAPlayerNearbyHitsThroughItsLimbsAndGuardsAfterItsBlows) {
+    game::RemoteContent::config = nlohmann::json::parse(R"({"concAttackers": {"default": 2}})");
+    game::PlayerAttackComponent& player = shippedPlayer();
+    game::NPCAttackComponent* thug = pool->spawnNPC("Brawler", nextNpcId++, 3, false);
+    ASSERT_NE(thug, nullptr);
+    thug->transform().setPosition({5, 0, 0});
+    thug->networkSync->setMine(true);
+    game::NPCAttackComponent* far = pool->spawnNPC("Brawler", nextNpcId++, 3, false);
+    ASSERT_NE(far, nullptr);
+    far->transform().setPosition({0, 0, 30});
+    far->networkSync->setMine(true);
+    const float full = player.getLife();
+    bool guarded = false;
+    eng.runUntil([&] {
+        guarded = guarded || thug->isBlocking();
+        return player.getLife() < full && guarded;
+    }, 20.0, 1.0 / 60.0);
+    EXPECT_LT(player.getLife(), full);
+    EXPECT_TRUE(guarded);
+    EXPECT_LT(glm::length(thug->transform().position() - player.transform().position()), 3.0f);
+    EXPECT_EQ(thug->getTarget(), &player);
+    ASSERT_NE(far->getTree(), nullptr);
+    EXPECT_EQ(far->getTree()->asset(), far->neutralBehavior);  // too far to notice
+    // A punch on the guard takes a quarter of what it takes at ease.
+    thug->stopBehaviorTree();
+    eng.runUntil([&] { return thug->isBlocking(); }, 5.0, 1.0 / 60.0);
+    ASSERT_TRUE(thug->isBlocking());
+    const float before = thug->getLife();
+    thug->receiveHit(player, nullptr, true);
+    const float blocked = before - thug->getLife();
+    eng.runUntil([&] { return !thug->isBlocking() && !thug->isDeadOrHurt(); }, 5.0, 1.0 / 60.0);
+    const float open = thug->getLife();
+    thug->receiveHit(player, nullptr, true);
+    EXPECT_NEAR(blocked * 4, (open - thug->getLife()) / 1.025f, 0.01f);
+}
 
 // Walking with the stick: the controller's contacts reach the fighter, so loot, a crate (a trigger) and an
 // item dropped from the bag are taken by walking into them.
