@@ -12,25 +12,41 @@
 //                                (rows share their object's name)
 //   tapBagItem <Item>            taps the bag's cell showing that item, or the folder cell holding it
 //   noteSerial <Item>            notes the serial of the first carried item of that name
+//   npcHurt:<Npc>                an NPC of that name in play has less life than its most
+//   near:<Npc><op><distance>     the distance on the ground from the player to the nearest living NPC of that name
+// Actions (the player's own input):
+//   stickAhead                   a finger lands on the joystick, pushes it ahead and stays there
+//   stickLift                    that finger lifts
+//   aimAt <Npc>                  the player's finger on the view's turning strip turns the camera (and the
+//                                crosshair in its middle) towards the nearest NPC of that name in play
 #include "DemoPlay.h"
 
 #include "engine/Engine.h"
 
 #ifdef MARROWBY_WITH_GAME
+#include "actors/NPCAttackComponent.h"
+#include "actors/NPCPool.h"
+#include "actors/NetworkedNPC.h"
 #include "core/ZELUtil.h"
 #include "inventory/InventoryItemData.h"
+#include "player/CameraRig.h"
 #include "inventory/InventoryUI_New.h"
 #include "items/ItemClasses.h"
 #include "items/JetPack.h"
 #include "player/PlayerAttackComponent.h"
 #include "ui/ZELText.h"
 
+#include <ui/Graphics.h>
 #include <ui/SimInput.h>
 #include <ui/Toolkit.h>
 #include <ui/ToolkitControls.h>
 
 #include "engine/GameObject.h"
+#include "engine/world/Input.h"
+#include "engine/Log.h"
 #include "engine/Transform.h"
+
+#include <glm/trigonometric.hpp>
 
 #include <charconv>
 #include <cmath>
@@ -151,6 +167,72 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
                     if (shows(ref.get(), name)) folder = cell;
         }
         return folder && ui::SimInput(engine).click(folder->gameObject());
+    };
+    conditions["npcHurt"] = [](const std::string& name) {
+        game::NPCPool* pool = game::NPCPool::get();
+        if (!pool) return false;
+        for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
+            game::NPCAttackComponent* npc = sync->comp.get();
+            if (npc && npc->gameObject().activeInHierarchy() && npc->gameObject().name() == name &&
+                npc->getLife() < npc->getMaxLife())
+                return true;
+        }
+        return false;
+    };
+    conditions["near"] = [](const std::string& text) {
+        const auto c = comparison(text);
+        game::NPCPool* pool = game::NPCPool::get();
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        if (!c || !pool || !p) return false;
+        std::optional<float> nearest;
+        for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
+            game::NPCAttackComponent* npc = sync->comp.get();
+            if (!npc || npc->isDead || !npc->gameObject().activeInHierarchy() || npc->gameObject().name() != c->name) continue;
+            const glm::vec3 d = npc->transform().position() - p->transform().position();
+            const float ground = std::hypot(d.x, d.z);
+            if (!nearest || ground < *nearest) nearest = ground;
+        }
+        return nearest && c->holds(*nearest);
+    };
+    // The joystick's finger (not the script's own, which "finger" lifts by itself).
+    constexpr int STICK_FINGER = 8;
+    actions["stickAhead"] = [&engine](const std::string&) {
+        engine::GameObject* stick = engine.find("LeftJoystick");
+        const auto* image = stick && stick->activeInHierarchy() ? stick->getComponent<ui::ScreenImage>() : nullptr;
+        if (!image) return false;
+        const ui::Vec2 centre = image->pixelInset.center();
+        engine::Input::touchDown(STICK_FINGER, centre);
+        for (int i = 1; i <= 4; ++i) engine::Input::touchMove(STICK_FINGER, {centre.x, centre.y + 4.0f * float(i)});
+        return true;
+    };
+    actions["stickLift"] = [](const std::string&) {
+        engine::Input::touchUp(STICK_FINGER);
+        return true;
+    };
+    actions["aimAt"] = [&engine](const std::string& name) {
+        game::NPCPool* pool = game::NPCPool::get();
+        engine::GameObject* sensor = engine.find("RotateSensor");
+        auto* spin = sensor ? sensor->getComponent<game::MySpinWithMouse>() : nullptr;
+        engine::GameObject* pivot = spin ? spin->target.get() : nullptr;
+        if (!pool || !pivot) return false;
+        // The nearest of that name, as "near" measures.
+        std::optional<glm::vec3> to;
+        for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
+            game::NPCAttackComponent* npc = sync->comp.get();
+            if (!npc || !npc->gameObject().activeInHierarchy() || npc->gameObject().name() != name) continue;
+            const glm::vec3 d = npc->transform().position() - pivot->transform().position();
+            if (!to || std::hypot(d.x, d.z) < std::hypot(to->x, to->z)) to = d;
+        }
+        if (!to) return false;
+        const glm::vec3 ahead = pivot->transform().forward();
+        float turn = glm::degrees(std::atan2(to->x, to->z) - std::atan2(ahead.x, ahead.z));
+        while (turn > 180) turn -= 360;
+        while (turn < -180) turn += 360;
+        // A pixel turns the view by half a degree times the strip's speed, half that while aiming.
+        const float perPixel = -0.5f * spin->speed * (game::MySpinWithMouse::isCrosshairActive ? 0.5f : 1.0f);
+        engine::Log::info("aim at " + name + ": " + std::to_string(int(std::lround(std::hypot(to->x, to->z)))) +
+                          " away, turning " + std::to_string(int(std::lround(turn))) + " degrees");
+        return std::abs(turn) < 1 || ui::SimInput(engine).drag("RotateSensor", {turn / perPixel, 0}, 8);
     };
     actions["use"] = [](const std::string& name) {
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);

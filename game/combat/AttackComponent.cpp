@@ -495,10 +495,6 @@ void AttackComponent::collectLimbs() {
     if (!model) return;
     const int layer = engine().layers().nameToLayer(myLimbTag);
     const bool player = myLimbTag == PLAYER_LIMB;
-    // The shared body's bones carry the limb tag too, so that worn pieces find them on any fighter.
-    model->gameObject().forEachInTree([this](engine::GameObject& bone) {
-        if (bone.compareTag(PLAYER_LIMB) || bone.compareTag(ENEMY_LIMB)) bone.setTag(myLimbTag);
-    });
     for (engine::Collider* limb : model->gameObject().getComponentsInChildren<engine::Collider>(true)) {
         engine::GameObject& part = limb->gameObject();
         if (!part.compareTag(PLAYER_LIMB) && !part.compareTag(ENEMY_LIMB)) continue;
