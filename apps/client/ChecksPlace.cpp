@@ -1,4 +1,4 @@
-// Script conditions and actions for places: homes, furniture, buses, doors, water, storage, vehicles.
+// Script conditions for places: homes, furniture, buses, doors, water, storage, vehicles.
 #include "DemoPlay.h"
 
 #include "engine/Engine.h"
@@ -11,16 +11,14 @@
 #include "world/vehicles/Vehicle.h"
 #include "world/vehicles/VehicleController.h"
 #include "world/DoorAutoOpenClose.h"
+#include "world/SpaceFiller.h"
 #include "world/housing/FurnitureItem.h"
 #include "world/housing/OwnedHomeQuestInitializer.h"
 #include "world/housing/RealEstateItem.h"
-#include "world/interaction/Interactor.h"
-#include "world/interaction/BusInteraction.h"
 
 #include <engine/world/LegacyAnimation.h>
 #include <engine/world/Media.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -76,6 +74,8 @@ int piecesNamed(const std::string& name) {
 #endif
 
 void addPlaceChecks(engine::Engine& engine, Conditions& conditions, Actions& actions) {
+    // No actions: homes, furniture, scooters and visits are reached by the player's own taps.
+    (void)actions;
 #ifdef MARROWBY_WITH_GAME
     // "homes:>=1": the homes the player holds (any RealEstateItem in the bag).
     conditions["homes"] = [](const std::string& arg) {
@@ -104,6 +104,21 @@ void addPlaceChecks(engine::Engine& engine, Conditions& conditions, Actions& act
         }
         return false;
     };
+    // "fromSpawn:Lamp>=2": a piece of that name stands that many metres or more (level distance) from the home's
+    // furniture spawn spot, where bought pieces land.
+    conditions["fromSpawn"] = [&engine](const std::string& arg) {
+        const Count c = parseCount(arg);
+        engine::GameObject* spot = engine.find(game::FurnitureItem::SPAWN_SPOT);
+        if (!spot) return false;
+        const glm::vec3 at = spot->transform().position();
+        for (game::FurnitureItem* piece : game::RealEstateItem::getHomeFurniture()) {
+            const std::string& full = piece->gameObject().name();
+            if (full.substr(0, full.find('_')) != c.name) continue;
+            const glm::vec3 p = piece->transform().position();
+            if (c.holds(int(std::floor(glm::length(glm::vec2(p.x - at.x, p.z - at.z)))))) return true;
+        }
+        return false;
+    };
     // "swimming" / "underwater": the local player's state in the water.
     conditions["swimming"] = [](const std::string&) {
         game::PlayerAttackComponent* p = me();
@@ -126,6 +141,15 @@ void addPlaceChecks(engine::Engine& engine, Conditions& conditions, Actions& act
         const auto* closing = d && d->doorSounds.size() > 1 ? d->doorSounds[1].get() : nullptr;
         return d && d->insideCount() == 0 && closing && closing->playCount() > 0;
     };
+    // "fillerShown:NAME" / "fillerHidden:NAME": the space filler of that name stands in for its block, or has
+    // made way for the block loaded there.
+    for (const bool shown : {true, false}) {
+        conditions[shown ? "fillerShown" : "fillerHidden"] = [&engine, shown](const std::string& name) {
+            engine::GameObject* object = engine.find(name);
+            auto* filler = object ? object->getComponent<game::SpaceFiller>() : nullptr;
+            return filler && filler->isShown == shown;
+        };
+    }
     // "riding": the local player rides a scooter.
     conditions["riding"] = [](const std::string&) {
         game::PlayerAttackComponent* p = me();
@@ -160,54 +184,9 @@ void addPlaceChecks(engine::Engine& engine, Conditions& conditions, Actions& act
             if (t->gameObject().getComponent<game::VehicleController>()) return true;
         return false;
     };
-    // "do useHome": use the first home in the bag, as the bag's "Use" does ("Go Home" is confirmed by the
-    // script's click).
-    actions["useHome"] = [](const std::string&) {
-        game::PlayerAttackComponent* p = me();
-        if (!p) return false;
-        const auto homes = p->getItemsOfType<game::RealEstateItem>();
-        if (homes.empty()) return false;
-        homes.front()->onInventoryUse(*p);
-        return true;
-    };
-    // "do pieceAction Lamp:Rotate(90)": the choice of that row in the menu of the first owned piece of that
-    // name, as the local player makes it.
-    actions["pieceAction"] = [](const std::string& arg) {
-        const std::size_t colon = arg.find(':');
-        game::PlayerAttackComponent* p = me();
-        game::PlayerInteractor* who = p ? p->interactor.get() : nullptr;
-        if (colon == std::string::npos || !who) return false;
-        const std::string name = arg.substr(0, colon), action = arg.substr(colon + 1);
-        for (game::FurnitureItem* piece : game::RealEstateItem::getHomeFurniture()) {
-            const std::string& full = piece->gameObject().name();
-            if (full.substr(0, full.find('_')) != name) continue;
-            auto* menu = piece->getComponent<game::OwnedInteractiveObject>();
-            if (!menu) return false;
-            const auto offered = menu->getActions();
-            if (std::find(offered.begin(), offered.end(), action) == offered.end()) return false;
-            return menu->beInteractedByViaUI(action, *who);
-        }
-        return false;
-    };
-    // "do ride": the bag's use of the first scooter the player carries (on, or off again when riding).
-    actions["ride"] = [](const std::string&) {
-        game::PlayerAttackComponent* p = me();
-        if (!p) return false;
-        const auto scooters = p->getItemsOfType<game::Vehicle>();
-        return !scooters.empty() && scooters.front()->onInventoryUse(*p);
-    };
-    // "do visitHome OWNER": the trip an accepted invitation to OWNER's home makes (into the room named after
-    // the owner).
-    actions["visitHome"] = [](const std::string& owner) {
-        game::PlayerAttackComponent* p = me();
-        if (!p || owner.empty()) return false;
-        p->gotoPlayerLocation("Suite01", "Suite01_" + owner, -1, glm::vec3(0.0f));
-        return true;
-    };
 #else
     (void)engine;
     (void)conditions;
-    (void)actions;
 #endif
 }
 

@@ -6,6 +6,7 @@
 #ifdef MARROWBY_WITH_GAME
 #include "actors/NetworkAttackComponent.h"
 #include "actors/NetworkedAI.h"
+#include "actors/NPCAttackComponent.h"
 #include "actors/SpawnManager.h"
 #include "core/ZELUtil.h"
 #include "items/SpecialItems.h"
@@ -20,7 +21,13 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 
+#include <ui/EventSystem.h>
+#include <ui/Graphics.h>
+#include <ui/InputScript.h>
+#include <ui/SimInput.h>
 #include <ui/ToolkitControls.h>
+
+#include "engine/world/Input.h"
 
 #include <algorithm>
 
@@ -38,6 +45,71 @@ int whole(const std::string& text, int fallback) {
     return n;
 }
 
+// The thumb that "chase" rests on the touch stick: not the script's own finger, which a "finger" line uses.
+constexpr int CHASE_FINGER_ID = ui::SCRIPT_FINGER_ID + 1;
+constexpr float CHASE_REACH = 1.2f;
+constexpr float CHASE_SECONDS = 90.0f;
+constexpr float CHASE_STEP_SECONDS = 0.1f;
+constexpr float CHASE_IDLE_SECONDS = 3.0f;
+constexpr float STICK_PIXELS = 32.0f;
+constexpr std::string_view QUEST_FOE = "questFoe";
+
+struct Chase {
+    engine::Engine* engine = nullptr;
+    std::string name;
+    glm::vec2 stick{0.0f};
+    bool pressed = false;
+    float left = CHASE_SECONDS;
+    float idle = 0;   // seconds without a quarry in sight
+};
+
+// An enemy the active quest counts: a server quest's bound NPC, or a quest object to beat.
+bool isQuestFoe(const game::AttackComponent& f) {
+    if (const auto* npc = dynamic_cast<const game::NPCAttackComponent*>(&f); npc && npc->currentQuest.get()) return true;
+    const auto* object = f.gameObject().getComponent<game::QuestObject>();
+    return object && object->completeByDeath && !object->done;
+}
+
+// The nearest living fighter of that name (or quest foe) other than the player.
+game::AttackComponent* nearestNamed(engine::Engine& engine, const std::string& name, const glm::vec3& from) {
+    game::AttackComponent* best = nullptr;
+    float bestDistance = 0;
+    for (game::AttackComponent* f : engine.findObjectsOfType<game::AttackComponent>()) {
+        if (f->isDead || !f->gameObject().activeInHierarchy() || f == game::ZELUtil::getPlayer(true)) continue;
+        if (name == QUEST_FOE ? !isQuestFoe(*f) : f->gameObject().name() != name) continue;
+        const float d = glm::distance(f->gameObject().transform().position(), from);
+        if (!best || d < bestDistance) best = f, bestDistance = d;
+    }
+    return best;
+}
+
+// One step of a chase: the stick pushed toward the quarry as the camera sees it, lifted within reach.
+void chaseStep(const std::shared_ptr<Chase>& chase) {
+    game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+    game::ZELUtil* util = game::ZELUtil::getInstance();
+    chase->left -= CHASE_STEP_SECONDS;
+    game::AttackComponent* quarry = p ? nearestNamed(*chase->engine, chase->name, p->gameObject().transform().position()) : nullptr;
+    glm::vec3 toward{0.0f};
+    if (quarry) toward = quarry->gameObject().transform().position() - p->gameObject().transform().position();
+    toward.y = 0;
+    const bool near = glm::length(toward) <= CHASE_REACH;
+    if (!quarry || near || p->isDead || chase->left <= 0) {
+        if (chase->pressed) engine::Input::touchUp(CHASE_FINGER_ID);
+        chase->pressed = false;
+    } else {
+        const engine::GameObject* camera = chase->engine->find("PlayerCamera");
+        glm::vec3 local = camera ? glm::inverse(camera->transform().rotation()) * toward : toward;
+        glm::vec2 push(local.x, local.z);
+        push = glm::length(push) > 0 ? push / glm::length(push) * STICK_PIXELS : push;
+        if (!chase->pressed) engine::Input::touchDown(CHASE_FINGER_ID, chase->stick);
+        engine::Input::touchMove(CHASE_FINGER_ID, chase->stick + push);
+        chase->pressed = true;
+    }
+    chase->idle = quarry ? 0 : chase->idle + CHASE_STEP_SECONDS;
+    if (chase->idle > CHASE_IDLE_SECONDS || !p || p->isDead || chase->left <= 0 || !util) return;
+    util->invokeLater([chase] { chaseStep(chase); }, CHASE_STEP_SECONDS);
+}
+
 } // namespace
 #endif
 
@@ -49,6 +121,24 @@ void addQuestChecks(engine::Engine& engine, Conditions& conditions, Actions& act
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
         game::QuestMaker* maker = p ? p->getItemOfType<game::QuestMaker>() : nullptr;
         return maker && maker->useItem(p);
+    };
+    // "chase <name>": the player's thumb rests on the touch stick and steers toward the nearest living fighter
+    // of that name ("questFoe": an enemy the active quest counts), lifted while it is within reach (where the
+    // A button's blows land), until none is in sight for 3 s, the player falls or 90 s pass. The script goes
+    // on meanwhile (its taps on A are the fight).
+    actions["chase"] = [&engine](const std::string& name) {
+        ui::SimInput input(engine);
+        engine::GameObject* stick = input.find("LeftJoystick");
+        std::optional<ui::Vec2> at;
+        if (const auto* image = stick ? stick->getComponent<ui::ScreenImage>() : nullptr) at = image->pixelInset.center();
+        else if (stick) at = ui::screenPointOf(*stick);
+        if (!at || name.empty() || !game::ZELUtil::getInstance()) return false;
+        auto chase = std::make_shared<Chase>();
+        chase->engine = &engine;
+        chase->name = name;
+        chase->stick = glm::vec2(at->x, at->y);
+        chaseStep(chase);
+        return true;
     };
     // "pick <popup> <item>": choose an item of an open screen's popup list, as its open list would; false
     // when the popup is not shown or has no such item.

@@ -8,6 +8,8 @@
 #include "ui/UiDump.h"
 
 #ifdef MARROWBY_WITH_GAME
+#include "actors/NACManager.h"
+#include "actors/NetworkAttackComponent.h"
 #include "actors/NPCAttackComponent.h"
 #include "actors/NPCPool.h"
 #include "actors/NetworkedNPC.h"
@@ -108,6 +110,15 @@ void printWhatThePlayerSees(engine::Engine& engine) {
                             hub && game::NetworkCore::isLoggedIn && hub->currentRoom
                                 ? "online in room " + hub->currentRoom->name()
                                 : std::string("offline"));
+    }
+    // Other players where this client shows them.
+    if (game::NACManager* registry = game::NACManager::instance.get()) {
+        for (game::NetworkAttackComponent* other : registry->getPlayers()) {
+            if (!other || other->isDestroying()) continue;
+            const glm::vec3 at = other->getMyTransformForMoving().position();
+            text += fmt::format("other player {} at ({:.1f}, {:.1f}, {:.1f}), life {:.0f}\n", other->nickName, at.x, at.y, at.z,
+                                other->getLife());
+        }
     }
     text += "message log:\n";
     if (game::ZELUtil* util = game::ZELUtil::getInstance())

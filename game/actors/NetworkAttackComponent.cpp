@@ -81,6 +81,10 @@ bool listed(const std::deque<std::string>& names, const std::string& name) {
 // ---- creation and removal
 
 void NetworkAttackComponent::awake() {
+    // Characters share landing spots: another player's body (a puppet of its reports, on the character
+    // controllers' layer) never pushes or traps the local player's controller.
+    const int controllers = engine().layers().nameToLayer("CharControl");
+    if (controllers >= 0) engine::Physics::ignoreLayerCollision(controllers, controllers);
     detectFallHeight = true;
     runVector = walkVector * runSpeedMultiple;
     EnemyAttackComponent::awake();

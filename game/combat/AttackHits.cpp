@@ -95,7 +95,10 @@ void AttackComponent::onTriggerEnter(engine::Collider& other) {
     if (o.compareTag(VEHICLE_TAG)) {
         VehicleController* car = o.getComponentInParent<VehicleController>();
         AttackComponent* driver = car ? car->getDriver() : nullptr;
-        if (!driver) return;
+        if (!driver || driver == this) return;
+        // Whoever sits in the car rides inside its bumpers: only those it runs into are hit.
+        for (const engine::Transform* t = transform().parent(); t; t = t->parent())
+            if (t == &car->transform()) return;
         car->playSound(car->playerHitSound, false);
         receiveHit(*driver, nullptr, false);
         return;

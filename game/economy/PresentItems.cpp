@@ -2,6 +2,7 @@
 
 #include "economy/PresentItems.h"
 
+#include "core/TextHash.h"
 #include "core/ZELUtil.h"
 #include "economy/ComputerUIPages.h"
 #include "economy/NamedWidgets.h"
@@ -34,6 +35,14 @@ bool wrappableIn(const VorlikItem& item, const std::string& boxName) {
     return item.isAuctionable && item.canBeSold && (!equipment || equipment->isFixable()) && name != boxName;
 }
 
+// An item the server handed out without a serial (a grant) gets one now, as the locker gives one: the server
+// binds it to the serial-less kind it holds.
+void giveSerial(VorlikItem& item, const NetworkCore& net) {
+    if (item.sn && item.sn->find_first_not_of(" \t\r\n") != std::string::npos) return;
+    item.sn = NetworkFeatures::makeSerial(net.playerName, NetworkFeatures::itemNameOf(item));
+    item.serialHash = std::to_string(stringHash32(*item.sn));
+}
+
 void startPick(const std::string& serial, const std::string& hash, const std::string& boxName) {
     pickInventoryItem([boxName](const VorlikItem& item) { return wrappableIn(item, boxName) ? nullptr : "cannotChooseItem"; },
                       [serial, hash](VorlikItem& item) {
@@ -49,6 +58,7 @@ bool PresentBox::onInventoryUse(AttackComponent& user) {
     (void)user;
     NetworkCore* net = hub();
     if (!net) return true;
+    giveSerial(*this, *net);
     const std::string serial = sn.value_or("");
     net->usePresent(serial, serialHash,
                     [serial, hash = serialHash, boxName = gameObject().name()](bool timedOut, const gs::Object* answer) {
@@ -85,7 +95,13 @@ void PresentUI::onSellClicked() {
     VorlikItem* shown = item.get();
     const std::optional<int> count = countToPut(*this, sourceItem.get(), shown, countInput.get(), CountRules{});
     if (!count) return;
-    if (NetworkCore* net = hub()) net->wrapPresent(presentSerial, presentHash, shown->sn.value_or(""), *count);
+    if (NetworkCore* net = hub()) {
+        if (VorlikItem* source = sourceItem.get()) {
+            giveSerial(*source, *net);
+            shown->sn = source->sn;
+        }
+        net->wrapPresent(presentSerial, presentHash, shown->sn.value_or(""), *count);
+    }
     closeAndReOpenPreviousUI();
 }
 

@@ -9,7 +9,6 @@
 
 #include "actors/NetworkAttackComponent.h"
 #include "combat/NerdRageManager.h"
-#include "core/LevelLoader.h"
 #include "core/ZELUtil.h"
 #include "net/GameStart.h"
 #include "net/NetworkCore.h"
@@ -106,9 +105,8 @@ void PlayerAttackComponent::joinWarRoom(const std::string& map, const std::strin
         self->isInClanWar = true;
         self->clanWarLocation = map;
         self->clanWarRoom = room;
-        GameStart::onlineMap = map;
-        if (NetworkCore::loadLevel) NetworkCore::loadLevel(map);
-        else if (LevelLoader* loader = ZELUtil::findOrCreate<LevelLoader>()) loader->loadLevel(map);
+        // Online: the hub leaves the room it is in and joins the war's own room in the map.
+        self->gotoLevel(true, map);
     };
     if (ZELUtil* util = ZELUtil::instance.get()) util->invokeLater(enter);
     else enter();

@@ -19,6 +19,9 @@ void PlayerAttackComponent::setPosition(const glm::vec3& position) {
     // Spots under the floor height of the character controller would drop the player through the ground.
     p.y = std::max(p.y, 2.5f);
     movingTransform().setPosition(p);
+    // The next move report (the heartbeat's, for a player who stands still) places this player there for
+    // the others, not where it last walked in another scene.
+    remoteWalkTarket = p;
 }
 
 void PlayerAttackComponent::standOn(const glm::vec3& ground) {

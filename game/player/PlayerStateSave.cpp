@@ -140,6 +140,9 @@ void PlayerAttackComponent::save(std::optional<std::string> levelToSaveAt, Respo
         return;
     }
     reportDeviceOnce();
+    // A caller that names no scene saves where the player stands: a save made in passing (an item given a
+    // serial, a queued message applied) must not drop the home the player would come back to.
+    if (!levelToSaveAt && !currentLevel.empty()) levelToSaveAt = currentLevel;
     // A visitor's save must not make another player's home the place this player comes back to.
     if (engine::GameObject* setup = engine().find("QuestInitializer")) {
         if (auto* home = setup->getComponent<OwnedHomeQuestInitializer>(); home && !home->canChangeHome())

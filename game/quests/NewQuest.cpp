@@ -292,6 +292,8 @@ void NewQuest::startQuestFight() {
     remainingTargets.clear();
     spawnQueue.clear();
     PlayerAttackComponent* p = ZELUtil::getPlayer();
+    // The scene of a running quest is no peace area, also when the fight starts where it was accepted.
+    if (p && isInQuestLocation()) p->isInPeaceArea = false;
     const std::size_t copies = (p && p->partyMembers ? p->partyMembers->size() : 0) + 1;
     for (std::size_t i = 0; i < copies; ++i) {
         remainingTargets.insert(remainingTargets.end(), npcList.begin(), npcList.end());
@@ -323,16 +325,22 @@ bool NewQuest::spawnNextNpc() {
     NPCPool* pool = NPCPool::get();
     std::size_t cap = npcList.size();
     if (cap <= 2 && remainingTargets.size() > cap) cap = remainingTargets.size();
-    const std::size_t live = pool ? std::size_t(pool->getNetworkedNPCCount()) : 0;
-    if (live >= cap) return true;
+    // Only this quest's own enemies fill its cap and stand for its names: the scene's crowd, spawned before
+    // the fight began, would otherwise keep the quest from ever bringing its enemies in.
+    std::vector<NetworkedNPC*> own;
+    if (pool) {
+        for (NetworkedNPC* npc : pool->getNetworkedNPCs()) {
+            const NPCAttackComponent* fighter = npc->gameObject().getComponent<NPCAttackComponent>();
+            if (fighter && fighter->currentQuest.get() == this) own.push_back(npc);
+        }
+    }
+    if (own.size() >= cap) return true;
     if (spawnQueue.empty()) {
         spawnQueue = remainingTargets;
-        if (pool) {
-            for (NetworkedNPC* npc : pool->getNetworkedNPCs()) {
-                const std::string name = npc->gameObject().name();
-                auto it = std::find(spawnQueue.begin(), spawnQueue.end(), name);
-                if (it != spawnQueue.end()) spawnQueue.erase(it);
-            }
+        for (NetworkedNPC* npc : own) {
+            const std::string name = npc->gameObject().name();
+            auto it = std::find(spawnQueue.begin(), spawnQueue.end(), name);
+            if (it != spawnQueue.end()) spawnQueue.erase(it);
         }
     }
     if (spawnQueue.empty()) return true;
@@ -414,6 +422,11 @@ void NewQuest::postQuestSpeedRankLeaderBoard() {
     // The fields stay readable: the steps below run from copies.
     const engine::Ref<engine::GameObject> giver = giverObject;
     const bool nextGiver = isEnableNextGiver, refresh = isRefreshGiversAfterQuest;
+    // Over, the quest gives the scene its own peace back.
+    PlayerAttackComponent* p = ZELUtil::getPlayer();
+    engine::GameObject* setupObject = engine().find("QuestInitializer");
+    const QuestInitializer* setup = setupObject ? setupObject->getComponent<QuestInitializer>() : nullptr;
+    if (p && setup && isInQuestLocation() && !p->isInClanWar) p->isInPeaceArea = setup->isPeaceArea;
     later([giver, nextGiver, refresh] { restoreGivers(giver, nextGiver, refresh); }, 0);
     if (isExitSceneAfter) {
         later([] { travel(InfirmaryInitializer::HOME_BASE_SCENE); }, 1);

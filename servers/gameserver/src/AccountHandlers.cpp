@@ -1,6 +1,7 @@
 #include "gameserver_server/AccountHandlers.h"
 
 #include "BuiltinHandlers.h"
+#include "FeatureRecords.h"
 #include "gameserver_server/FeatureHandlers.h"
 #include "gameserver_server/GameServer.h"
 
@@ -94,7 +95,13 @@ bool createAccount(GameServer& server, std::string_view name, std::string_view e
     if (store.get(NAME_EMAIL, name)) return false;
     store.put(NAME_EMAIL, name, bytes(email));
     if (!email.empty()) store.put(EMAIL_NAME, email, bytes(name));
+    // The new character's client starts with the starting money: a wallet seeded before the account came
+    // reaches it as the difference, so the purse it shows is the one the server keeps.
+    const bool seeded = store.get("wallet." + std::string(name), "$").has_value();
     records::openWallet(store, name);
+    if (seeded)
+        feature::queueCurrencyChange(server, std::string(name), "$",
+                                     records::money(store, name, "$") - records::STARTING_MONEY);
     // Known by name to the other players' look-ups (friend search, bounties, clan invitations).
     records::addAccount(store, name);
     return true;

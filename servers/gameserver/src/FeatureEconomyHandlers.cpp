@@ -694,7 +694,9 @@ void registerEconomyHandlers(GameServer& server) {
   answer(server, 137, [&store](const Request& r) {
     const std::string* p = r.params.getText("p");
     if (!p) return status(false, "badRequest");
-    if (!findItem(store, scoped("inv", r.userName), *p)) return status(false, "notOwner");
+    // A box the player holds without serial (a grant) takes the serial its client gave it.
+    if (!findItem(store, scoped("inv", r.userName), *p) && !bindClientSerial(store, r.userName, *p, 1))
+      return status(false, "notOwner");
     gs::Object o = status(true);
     o.putBool("isEmpty", !getText(store, "present", *p));
     return o;
@@ -707,11 +709,22 @@ void registerEconomyHandlers(GameServer& server) {
     const std::string* i = r.params.getText("i");
     std::int32_t count = r.params.getInt("c").value_or(0);
     if (!p || !i || *p == *i || !validCount(count)) return;
-    if (records::inOpenTrade(store, r.userName, *i) || records::inOpenTrade(store, r.userName, *p)) return;
+    auto refuse = [&](const std::string& why) {
+      server.logRefusal(r.userName, "present", "present " + *p + " of " + r.userName + " refused: " + why);
+    };
+    if (records::inOpenTrade(store, r.userName, *i) || records::inOpenTrade(store, r.userName, *p))
+      return refuse("in an open trade");
     std::string inv = scoped("inv", r.userName);
     auto present = findItem(store, inv, *p);
+    if (!present) present = bindClientSerial(store, r.userName, *p, 1);
     auto item = findItem(store, inv, *i);
-    if (!present || !item || item->count < count || getText(store, "present", *p)) return;
+    if (!item) item = bindClientSerial(store, r.userName, *i, count);
+    if (!present) return refuse("holds no such box");
+    if (getText(store, "present", *p)) return refuse("the box is not empty");
+    if (!item || item->count < count)
+      return refuse("holds " + std::to_string(item ? item->count : 0) + " of " + *i + ", not " +
+                    std::to_string(count));
+    server.log(r.userName + " wraps " + std::to_string(count) + " " + item->name + " in present " + *p);
     item->count -= count;
     putItem(store, inv, *i, *item);
     putText(store, "present", *p, *i + "|" + item->name + "|" + std::to_string(count));
@@ -734,6 +747,7 @@ void registerEconomyHandlers(GameServer& server) {
     server.queueActionMessage(r.userName, PICKUP_ITEM, "remove|" + *p + "|1");
     if (f.size() != 3) return;
     const std::int32_t count = std::atoi(f[2].c_str());
+    server.log(r.userName + " opens present " + *p + ": " + std::to_string(count) + " " + f[1]);
     records::giveItem(store, r.userName, f[0], f[1], records::itemCount(store, r.userName, f[0]) + count);
     server.queueActionMessage(r.userName, PICKUP_ITEM, f[1] + "|" + std::to_string(count) + "|" + itemRecord(f[0], count));
   });
@@ -752,6 +766,22 @@ std::int32_t heldCount(const Store& store, std::string_view user, std::string_vi
     if (auto item = feature::findItem(store, inv, sn); item && item->name == name && item->count > 0) n += item->count;
   }
   return static_cast<std::int32_t>(std::min<std::int64_t>(n, INT32_MAX));
+}
+
+std::int32_t takeHeld(Store& store, std::string_view user, std::string_view name, std::int32_t amount) {
+  const std::string inv = feature::scoped("inv", user);
+  std::int32_t taken = 0;
+  for (const std::string& sn : store.keys(inv)) {
+    if (taken >= amount) break;
+    if (inOpenTrade(store, user, sn)) continue;
+    auto item = feature::findItem(store, inv, sn);
+    if (!item || item->name != name || item->count <= 0) continue;
+    const std::int32_t used = std::min(amount - taken, item->count);
+    item->count -= used;
+    taken += used;
+    feature::putItem(store, inv, sn, *item);
+  }
+  return taken;
 }
 
 void addFight(Store& store, std::string_view winner, std::string_view loser, std::string_view kind, std::int64_t at) {

@@ -492,8 +492,10 @@ void registerProgressHandlers(GameServer& server) {
     auto loc = getText(store, "location", user);
     return loc ? split(*loc, '|').back() : std::string();
   };
-  answer(server, 53, [&store, homeOf](const Request& r) {
-    auto layout = store.get("furniture", idlessHome(r.roomName) ? r.roomName : homeOf(r.userName));
+  answer(server, 53, [&server, &store, homeOf](const Request& r) {
+    const std::string home = idlessHome(r.roomName) ? r.roomName : homeOf(r.userName);
+    auto layout = store.get("furniture", home);
+    server.log("layout of " + home + " for " + r.userName + (layout ? "" : ": none kept"));
     gs::Object o;
     o.putBytes("furnituresString", layout.value_or(gs::Bytes{}));
     return o;

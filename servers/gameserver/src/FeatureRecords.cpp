@@ -37,8 +37,9 @@ std::string scoped(std::string_view scope, std::string_view user) {
   return s;
 }
 
-void queueCurrencyChange(GameServer& server, const std::string& user, std::string_view currency, std::int64_t delta) {
-  if (delta == 0) return;
+void queueCurrencyChange(GameServer& server, const std::string& user, std::string_view currency, std::int64_t delta,
+                         std::int32_t type) {
+  if (delta == 0 && type == 5) return;
   const char* item = currency == "VIPs" ? "VIP Token" : currency == "Tags" ? "Name Tag" : "MoneyItem";
   // Money never stays held; the name tags and VIP tokens keep what the server sells them at.
   std::string record = "{\"saveItemList0count\":" + std::to_string(delta);
@@ -47,7 +48,7 @@ void queueCurrencyChange(GameServer& server, const std::string& user, std::strin
     if (f.size() == 2) record += ",\"saveItemList0price\":" + std::to_string(std::atoll(f[1].c_str()));
   }
   record += "}";
-  server.queueActionMessage(user, 5, std::string(item) + "|" + std::to_string(delta) + "|" + record);
+  server.queueActionMessage(user, type, std::string(item) + "|" + std::to_string(delta) + "|" + record);
 }
 
 void queueItemTaken(GameServer& server, const std::string& user, std::string_view key, std::string_view name,

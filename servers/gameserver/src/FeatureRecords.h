@@ -39,8 +39,10 @@ void queueItemTaken(GameServer& server, const std::string& user, std::string_vie
 
 // Queues for the player's client the change the server made to one of its currencies ("$", "Tags",
 // "VIPs"), as the item change its stacks take: a signed stack merges into the held one (or, for money,
-// goes straight to the purse), so the client's currencies follow the server's.
-void queueCurrencyChange(GameServer& server, const std::string& user, std::string_view currency, std::int64_t delta);
+// goes straight to the purse), so the client's currencies follow the server's. Another message type than the
+// item pickup (5) carries the change as its own result, and goes out even when nothing changes.
+void queueCurrencyChange(GameServer& server, const std::string& user, std::string_view currency, std::int64_t delta,
+                         std::int32_t type = 5);
 
 void registerEconomyHandlers(GameServer& server);
 void registerDynamicStoreHandlers(GameServer& server);

@@ -825,6 +825,10 @@ struct GameServer::Impl {
       if (auto pt = pointOf(*p, *code == ACTION_MOVE ? "pos" : "p")) {
         s->point = pt;
         moved(*s->room, s);
+        // A client's movement notice has no broadcast header: the server passes it on to those who see the mover.
+        if (*code == ACTION_MOVE && !p->getBool("g").value_or(false)) return relayMove(s, *p, viaUdp);
+      } else if (*code == ACTION_MOVE) {
+        return;
       }
     }
 
@@ -1067,6 +1071,27 @@ struct GameServer::Impl {
         return;
       }
       default: return;
+    }
+  }
+
+  // The mover's position to every user whose area holds it (the pairs `moved` keeps); a long queue keeps only
+  // the newest of each mover's moves.
+  void relayMove(const SessionPtr& s, const Object& p, bool viaUdp) {
+    if (const std::string* pn = p.getText("playerName"); pn && *pn != s->name) {
+      log("forged playerName from " + s->name + " dropped");
+      return;
+    }
+    Object out = envelope(MessageKind::ExtensionResponse);
+    out.putText("c", gs::proto::ROOM_EXTENSION).putObject("p", p).putText("s", s->name);
+    std::shared_ptr<const gs::Bytes> frame;
+    for (auto& u : s->room->users) {
+      if (u == s || !u->seenUsers.contains(s->id)) continue;
+      if (viaUdp && u->udpPeer) {
+        sendDatagram(u, out);
+        continue;
+      }
+      if (!frame) frame = std::make_shared<const gs::Bytes>(gs::encodeFrame(out));
+      sendFrame(u, frame, s->id);
     }
   }
 

@@ -103,6 +103,8 @@ gs::Bytes settleSavedItems(GameServer& server, std::string_view user, const gs::
   const std::string scope = "inv." + std::string(user);
   std::map<std::string, std::string, std::less<>> bySerial;
   std::map<std::string, std::int64_t, std::less<>> totals;
+  // Pieces the server handed out without a serial (a grant): the client saves them without one too.
+  std::map<std::string, std::int64_t, std::less<>> unserialed;
   for (const std::string& key : store.keys(scope)) {
     auto bytes = store.get(scope, key);
     if (!bytes) continue;
@@ -111,7 +113,9 @@ gs::Bytes settleSavedItems(GameServer& server, std::string_view user, const gs::
     if (bar == std::string::npos) continue;
     const std::string name = text.substr(0, bar);
     bySerial[key] = name;
-    totals[name] += std::max<std::int64_t>(0, std::atoll(text.c_str() + bar + 1));
+    const std::int64_t count = std::max<std::int64_t>(0, std::atoll(text.c_str() + bar + 1));
+    totals[name] += count;
+    if (key.starts_with('?')) unserialed[name] += count;
   }
   std::vector<std::string> names(1);
   for (char c : list->get<std::string>()) {
@@ -129,9 +133,15 @@ gs::Bytes settleSavedItems(GameServer& server, std::string_view user, const gs::
     auto countAt = record.find(itemField(i, "count"));
     bool keep = false;
     if (countAt == record.end()) {
-      // One piece: the serial the server issued for that kind, once.
+      // One piece: the serial the server issued for that kind, once; a piece without serial, one of those the
+      // server granted without one.
       auto held = bySerial.find(sn);
       keep = !sn.empty() && held != bySerial.end() && held->second == name && serialsUsed.insert(sn).second;
+      if (sn.empty()) {
+        std::int64_t& left = unserialed[name];
+        keep = left > 0;
+        if (keep) --left;
+      }
     } else {
       // A stack: at most what the server's records hold of the kind, over all its stacks.
       std::int64_t& left = totals[name];

@@ -80,6 +80,20 @@ struct Clan {
   std::set<std::string> challengers;  // clans whose war request is open
 };
 
+// A clan war: its fighters are the members who set out for it (request 65), each in or out of it (beaten
+// there, left the war room, or its session there ended); the beat-downs each clan scored in it.
+struct WarFighter {
+  std::string clan;
+  std::int32_t session = 0;  // the session it was seen with in the war room
+  bool arrived = false, out = false;
+};
+struct War {
+  std::string room, map, challenger, challenged;
+  Clock::time_point ends;
+  std::map<std::string, WarFighter> fighters;
+  std::map<std::string, std::int32_t> beatdowns;  // by clan
+};
+
 struct Bet {
   std::string on;
   std::int64_t amount = 0;
@@ -162,6 +176,7 @@ struct State {
   std::map<std::string, Clan> clans;
   std::map<std::string, std::string> clanOf;
   std::map<std::string, Clock::time_point> lastBeatdown;  // victim -> when it last counted
+  std::map<std::string, War> wars;                        // by war room
   std::map<std::string, Duel> duels;
   std::map<std::string, std::string> prizeFights;  // fighter -> opponent, both ways
   std::map<std::string, Tournament> tournaments;
@@ -279,6 +294,12 @@ gs::Object reply(std::int16_t code) { return gs::Object().putShort("a", code); }
 
 constexpr std::size_t PAGE = 10;
 constexpr std::int32_t MIN_WAR_MEMBERS = 1;
+constexpr std::int32_t DONE_CLANWAR = 8;
+// What each fighter of a clan war puts at stake: the name tags a client wants to see before it goes to war.
+constexpr std::int32_t WAR_STAKE_TAGS = 10;
+constexpr auto WAR_DURATION = std::chrono::minutes(15);
+// The room a war's fighters meet in, as their clients name it.
+std::string warRoomName(const std::string& room) { return "ClanWar_" + room; }
 constexpr const char* CLAN_BADGE = "Clan Badge";
 // The item whose screen founds a clan; founding keeps it (the same screen later edits the clan).
 constexpr const char* CLAN_MASTER = "Clan Master";
@@ -309,6 +330,100 @@ bool knownAccount(GameServer& server, const State& st, const std::string& name) 
                            st.inbox.count(name) || st.lastRoom.count(name));
 }
 
+// ---- clan wars
+
+// Up to `most` of the player's name tags: from its wallet first, then from the tags it holds as items.
+std::int32_t takeTags(Store& store, const std::string& user, std::int32_t most) {
+  const std::int64_t wallet = records::money(store, user, "Tags");
+  const auto fromWallet = static_cast<std::int32_t>(std::clamp<std::int64_t>(wallet, 0, most));
+  if (fromWallet > 0) records::setMoney(store, user, "Tags", wallet - fromWallet);
+  return fromWallet + records::takeHeld(store, user, "Name Tag", most - fromWallet);
+}
+
+// The war is over. Each fighter of the losing clan gives up its stake (what it has of it), and the winning
+// clan's fighters share it (the first by name take what does not divide evenly); a draw moves nothing.
+// Every fighter is told its result, the winner counts a win, and both clans may go to war again. Room and
+// winner are copies: callers may name them from the war that goes here.
+void settleWar(GameServer& server, State& st, std::string room, std::string winner, const std::string& why) {
+  auto it = st.wars.find(room);
+  if (it == st.wars.end()) return;
+  const War war = std::move(it->second);
+  st.wars.erase(it);
+  for (const std::string& name : {war.challenger, war.challenged})
+    if (auto c = st.clans.find(name); c != st.clans.end() && c->second.warRoom == room) c->second.warRoom.clear();
+  std::map<std::string, std::int64_t> change;
+  std::vector<std::string> winners;
+  std::int64_t pool = 0;
+  for (const auto& [name, f] : war.fighters) {
+    change[name] = 0;
+    if (winner.empty()) continue;
+    if (f.clan == winner) {
+      winners.push_back(name);
+    } else {
+      const std::int32_t paid = takeTags(server.store(), name, WAR_STAKE_TAGS);
+      pool += paid;
+      change[name] = -paid;
+    }
+  }
+  for (std::size_t i = 0; i < winners.size(); ++i) {
+    const auto n = static_cast<std::int64_t>(winners.size());
+    const std::int64_t share = pool / n + (static_cast<std::int64_t>(i) < pool % n ? 1 : 0);
+    records::setMoney(server.store(), winners[i], "Tags", records::money(server.store(), winners[i], "Tags") + share);
+    change[winners[i]] = share;
+  }
+  std::string told;
+  for (const auto& [name, delta] : change) {
+    feature::queueCurrencyChange(server, name, "Tags", delta, DONE_CLANWAR);
+    told += " " + escapeForLog(name) + " " + std::to_string(delta);
+  }
+  if (auto c = st.clans.find(winner); !winner.empty() && c != st.clans.end()) c->second.wins += 1;
+  server.log("clan war " + room + " of " + war.challenger + " and " + war.challenged +
+             (winner.empty() ? " ends in a draw" : " won by " + winner) + " (" + why + "); name tags:" +
+             (told.empty() ? " nobody" : told));
+}
+
+// Settles each war that is decided: both clans have had a fighter in its room and one of them has none left
+// there, or its time is up. The clan with more fighters still in wins, else the one with more beat-downs.
+void decideWars(GameServer& server, State& st) {
+  struct Outcome {
+    std::string room, winner, why;
+  };
+  std::vector<Outcome> over;
+  const auto now = Clock::now();
+  for (const auto& [room, war] : st.wars) {
+    std::map<std::string, std::int32_t> in, came;
+    for (const auto& [_, f] : war.fighters) {
+      came[f.clan] += f.arrived;
+      in[f.clan] += f.arrived && !f.out;
+    }
+    const std::string &a = war.challenger, &b = war.challenged;
+    const bool emptied = came[a] > 0 && came[b] > 0 && (in[a] == 0 || in[b] == 0);
+    if (!emptied && now < war.ends) continue;
+    auto scored = [&](const std::string& clan) {
+      auto at = war.beatdowns.find(clan);
+      return at == war.beatdowns.end() ? 0 : at->second;
+    };
+    std::string winner = in[a] > in[b] ? a : in[b] > in[a] ? b : scored(a) > scored(b) ? a : scored(b) > scored(a) ? b : "";
+    over.push_back({room, winner, emptied ? "a clan has no fighter left in it" : "time is up"});
+  }
+  for (const Outcome& o : over) settleWar(server, st, o.room, o.winner, o.why);
+}
+
+// Where a war's fighter is: seen in its war's room it has arrived; seen in another room after that, it left.
+void noteWarRoom(GameServer& server, State& st, const Request& r) {
+  for (auto& [room, war] : st.wars) {
+    auto f = war.fighters.find(r.userName);
+    if (f == war.fighters.end() || f->second.out) continue;
+    if (r.roomName == warRoomName(room)) {
+      f->second.arrived = true;
+      f->second.session = r.userId;
+    } else if (f->second.arrived) {
+      f->second.out = true;
+      server.log("clan war " + room + ": " + escapeForLog(r.userName) + " left");
+    }
+  }
+  decideWars(server, st);
+}
 
 // ---- forum rules
 constexpr const char* FORUM_CATEGORIES = "forumCategory";
@@ -565,6 +680,7 @@ void registerFriends(GameServer& server, std::shared_ptr<State> st) {
     std::string variable = text(r, "id") + "," + text(r, "scene") + "," + std::to_string(*portal) + "," +
                            std::to_string((*pos)[0]) + "|" + std::to_string((*pos)[1]) + "|" + std::to_string((*pos)[2]);
     st->deliver(server, to, 5, r.userName, "houseInvite", variable);
+    server.log(r.userName + " invites " + to + " to " + text(r, "scene") + " (" + text(r, "id") + ")");
     r.reply(reply(51));
   });
   // Reports and mutes name real accounts only, and what the server keeps of them is bounded.
@@ -629,10 +745,15 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
     }
     r.reply(reply(41).putTextArray("members", names).putBoolArray("membersAdmin", admins).putBoolArray("membersCoLeader", cos));
   });
-  server.onRequest(37, [st](const Request& r) {
+  server.onRequest(37, [st, &server](const Request& r) {
     std::string name = text(r, "clan");
     const bool ok = st->isLeader(r.userName, name);
     if (ok) {
+      // A clan that goes away loses the war it is in.
+      if (auto war = st->wars.find(st->clans[name].warRoom); war != st->wars.end()) {
+        const War& w = war->second;
+        settleWar(server, *st, w.room, w.challenger == name ? w.challenged : w.challenger, "clan " + name + " deleted");
+      }
       for (const auto& [member, _] : st->clans[name].members) st->clanOf.erase(member);
       st->clans.erase(name);
     }
@@ -731,7 +852,8 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
     st->lastBeatdown[victim] = now;
     st->clans[clan].beatdowns += 1;
   });
-  server.onRequest(68, [st](const Request& r) {
+  server.onRequest(68, [st, &server](const Request& r) {
+    decideWars(server, *st);
     std::vector<std::string> names;
     std::string own = st->clanOf.count(r.userName) ? st->clanOf[r.userName] : std::string();
     for (const auto& [name, c] : st->clans) {
@@ -740,6 +862,7 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
     r.reply(reply(68).putTextArray("clans", names));
   });
   server.onRequest(69, [st, &server](const Request& r) {
+    decideWars(server, *st);
     std::string mine = text(r, "myClan"), other = text(r, "clan"), map = text(r, "map");
     if (!st->isLeaderOrCo(r.userName, mine) || !st->clans.count(other) || other == mine) {
       return r.reply(reply(69).putInt("err", 1));
@@ -758,6 +881,7 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
     r.reply(reply(69));
   });
   server.onRequest(63, [st, &server](const Request& r) {
+    decideWars(server, *st);
     std::string cc = text(r, "cc"), ac = text(r, "ac"), map = text(r, "map");
     if (text(r, "inviter") != r.userName || !st->isLeaderOrCo(r.userName, ac) || !st->clans.count(cc) ||
         !st->clans[ac].challengers.count(cc)) {
@@ -772,6 +896,7 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
     std::string room = st->newId("war_");
     a.warRoom = c.warRoom = room;
     a.challengers.erase(cc);
+    st->wars[room] = War{room, map, cc, ac, Clock::now() + WAR_DURATION, {}, {}};
     server.log("clan war of " + cc + " and " + ac + " in " + room);
     for (Clan* clan : {&a, &c}) {
       for (const auto& [member, _] : clan->members) {
@@ -780,13 +905,36 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
     }
     r.reply(reply(63).putText("loc", map + "," + room));
   });
-  server.onRequest(64, [st](const Request& r) {
+  server.onRequest(64, [st, &server](const Request& r) {
+    decideWars(server, *st);
     std::string room = text(r, "loc");
     bool on = false;
     for (const auto& [_, c] : st->clans) on = on || (!room.empty() && c.warRoom == room);
     r.reply(reply(64).putBool("on", on));
   });
-  server.onRequest(65, [](const Request&) {});
+  // A member setting out for a war of its clan is one of its fighters, once: one beaten or gone stays out.
+  server.onRequest(65, [st, &server](const Request& r) {
+    decideWars(server, *st);
+    const std::string room = text(r, "loc");
+    auto war = st->wars.find(room);
+    auto own = st->clanOf.find(r.userName);
+    if (war == st->wars.end() || own == st->clanOf.end() ||
+        (own->second != war->second.challenger && own->second != war->second.challenged)) {
+      return server.logRefusal(r.userName, "war", "war room " + room + " refused to " + r.userName + ": no war of its clan");
+    }
+    if (!war->second.fighters.emplace(r.userName, WarFighter{own->second}).second) return;
+    server.log("clan war " + room + ": " + escapeForLog(r.userName) + " fights for " + own->second);
+  });
+  // A fighter whose session in the war room ends has left the war.
+  server.onSessionEnd([st, &server](std::int32_t session) {
+    for (auto& [room, war] : st->wars)
+      for (auto& [name, f] : war.fighters)
+        if (f.arrived && !f.out && f.session == session) {
+          f.out = true;
+          server.log("clan war " + room + ": " + escapeForLog(name) + " left");
+        }
+    decideWars(server, *st);
+  });
 }
 
 void settleDuel(GameServer& server, const Duel& d, const std::string& winner);
@@ -827,7 +975,7 @@ void registerDuels(GameServer& server, std::shared_ptr<State> st) {
     st->duels[d.id] = d;
     r.reply(reply(110).putBool("good", true));
     for (const std::string& p : {d.a, d.b}) {
-      server.sendTo(p, reply(111).putText("map", "FightRink").putText("dim", d.room).putFloat("delay", 1).putBool("close", true));
+      server.sendTo(p, reply(111).putText("map", "FightRink").putText("dim", d.room).putInt("delay", 1).putBool("closeUI", true));
     }
   });
   server.onRequest(115, [st](const Request& r) {
@@ -871,6 +1019,14 @@ void registerDuels(GameServer& server, std::shared_ptr<State> st) {
     d.bets[r.userName] = Bet{on, *amount};
     (on == d.a ? d.bets1 : d.bets2) += *amount;
   });
+}
+
+// A tournament's ring: its scene, and the room the host's tournament meets in there.
+constexpr const char* TOURNAMENT_SCENE = "TournamentRink";
+std::string tournamentRoom(const Tournament& t) { return std::string(TOURNAMENT_SCENE) + "_" + t.name; }
+void sendToRing(GameServer& server, const Tournament& t, const std::string& user) {
+  server.sendTo(user, reply(111).putText("map", TOURNAMENT_SCENE).putText("dim", tournamentRoom(t)).putInt("delay", 1)
+                          .putBool("closeUI", true));
 }
 
 void registerTournaments(GameServer& server, std::shared_ptr<State> st) {
@@ -933,7 +1089,12 @@ void registerTournaments(GameServer& server, std::shared_ptr<State> st) {
       records::setMoney(server.store(), r.userName, t.currency, money - t.fee);
       if (t.fee > 0) feature::queueCurrencyChange(server, r.userName, t.currency, -std::int64_t(t.fee));
       t.participants.push_back(r.userName);
-      if (static_cast<std::int32_t>(t.participants.size()) == t.maxPlayers) t.started = true;
+      // Full: it starts, and its participants go to its ring.
+      if (static_cast<std::int32_t>(t.participants.size()) == t.maxPlayers) {
+        t.started = true;
+        server.log("tournament " + escapeForLog(t.name) + " starts with " + std::to_string(t.maxPlayers) + " players");
+        for (const std::string& p : t.participants) sendToRing(server, t, p);
+      }
     }
     r.reply(reply(143).putBool("status", ok));
   });
@@ -950,13 +1111,25 @@ void registerTournaments(GameServer& server, std::shared_ptr<State> st) {
     if (it == st->tournaments.end()) return r.reply(reply(151));
     r.reply(reply(151).putTextArray("list", it->second.participants));
   });
-  server.onRequest(145, [](const Request&) {});
   auto tournamentOf = [st](const std::string& user) -> Tournament* {
     for (auto& [_, t] : st->tournaments) {
       if (std::find(t.participants.begin(), t.participants.end(), user) != t.participants.end()) return &t;
     }
     return nullptr;
   };
+  // Watching: a started tournament that takes spectators, watched from its ring.
+  server.onRequest(145, [st, &server](const Request& r) {
+    auto it = st->tournaments.find(text(r, "tournament"));
+    if (it == st->tournaments.end() || !it->second.started || it->second.noSpec) return;
+    sendToRing(server, it->second, r.userName);
+  });
+  // A participant's waiting list asks whether it still waits: yes while the player is in a tournament, and one
+  // that has started (whose travel the player missed) sends it to the ring.
+  server.onRequest(146, [tournamentOf, &server](const Request& r) {
+    Tournament* t = tournamentOf(r.userName);
+    if (t && t->started && r.roomName != tournamentRoom(*t)) sendToRing(server, *t, r.userName);
+    r.reply(reply(146).putBool("status", t != nullptr));
+  });
   server.onRequest(147, [tournamentOf](const Request& r) {
     Tournament* t = tournamentOf(r.userName);
     r.reply(reply(147).putBool("status", t && t->started));
@@ -1004,6 +1177,17 @@ void settleDuel(GameServer& server, const Duel& d, const std::string& winner) {
 void settleBeating(GameServer& server, State& st, const Beating& b) {
   const std::string& winner = b.killer;
   if (winner.empty() || winner == b.dead) return;
+  // In the room of a war between their clans, the beaten fighter is out and the winner's clan scores.
+  for (auto& [room, war] : st.wars) {
+    auto dead = war.fighters.find(b.dead), killer = war.fighters.find(winner);
+    if (dead == war.fighters.end() || killer == war.fighters.end() || dead->second.out || killer->second.out ||
+        dead->second.clan == killer->second.clan || b.roomName != warRoomName(room))
+      continue;
+    dead->second.out = true;
+    war.beatdowns[killer->second.clan] += 1;
+    server.log("clan war " + room + ": " + escapeForLog(b.dead) + " beaten by " + escapeForLog(winner));
+  }
+  decideWars(server, st);
   std::string kind;
   for (auto it = st.duels.begin(); it != st.duels.end(); ++it) {
     const Duel& d = it->second;
@@ -1182,6 +1366,8 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     feature::queueItemTaken(server, r.userName, sn, kind, *count);
     st->bounties[target] = Bounty{r.userName, text(r, "reason"), sn, kind, *count};
     records::placeBounty(server.store(), target, r.userName, text(r, "reason"), kind, sn, *count);
+    server.log("bounty on " + escapeForLog(target) + " placed by " + escapeForLog(r.userName) + ": " +
+               std::to_string(*count) + " " + kind);
     return status(1);
   }, true);
   server.onRequest(102, [st, &server](const Request& r) {
@@ -1373,8 +1559,10 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
   });
   server.onRequest(427, [](const Request&) {});
   server.onRequest(428, [](const Request&) {});
-  server.onRequest(9999, [st](const Request& r) {
+  // Asked after every room join.
+  server.onRequest(9999, [st, &server](const Request& r) {
     st->lastRoom[r.userName] = r.roomName;
+    noteWarRoom(server, *st, r);
     const auto& queued = st->queuedData[r.userName];
     st->queuedHandedOut[r.userName] = queued.size();
     r.reply(reply(9999).putObjectArray("actions", queued));

@@ -143,6 +143,13 @@ TEST_F(ContactsTest, AVehicleHitsWithItsDriverAndSounds) {
     EXPECT_FLOAT_EQ(touch(bumper), 10);
     EXPECT_EQ(horn.clipName(), "thud");
     EXPECT_TRUE(horn.isPlaying());
+
+    // A passenger seated in the car is inside its bumper and is never hit by it; out again, it is.
+    engine::GameObject& seat = eng.createObject("Seat1", &car.transform());
+    victim->transform().setParent(&seat.transform(), true);
+    EXPECT_FLOAT_EQ(touch(bumper), 0);
+    victim->transform().setParent(nullptr, true);
+    EXPECT_GT(touch(bumper), 0);
 }
 
 TEST_F(ContactsTest, TouchingBodiesOnBodyLayersResolveATackle) {

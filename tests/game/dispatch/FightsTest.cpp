@@ -651,13 +651,13 @@ TEST_F(PeerRequestsTest, ClanWarRequestIsAnsweredByLeadersOnly) {
     gs::Object accepted;
     accepted.putText("loc", "Park,war7");
     server->script(NetworkCore::ACTION_INVITE_CLAN_WAR_PARTICIPANTS, {servers::game::Script::Mode::Answer, {accepted}});
-    std::string loaded;
-    NetworkCore::loadLevel = [&](std::string_view scene) { loaded = scene; };
     yes();
     ASSERT_TRUE(pumpUntil([&] { return a.isInClanWar; }));
     EXPECT_EQ(a.clanWarLocation, "Park");
     EXPECT_EQ(a.clanWarRoom, "war7");
-    EXPECT_EQ(loaded, "Park");
+    // Online to the map, out of the room the leader was in.
+    EXPECT_EQ(game::GameStart::onlineMap, "Park");
+    EXPECT_EQ(a.pendingTravel(), std::optional<std::string>("Park"));
     ASSERT_TRUE(pumpUntil([&] { return !received(NetworkCore::ACTION_JOIN_WAR_ROOM).empty(); }));
     EXPECT_EQ(*received(NetworkCore::ACTION_JOIN_WAR_ROOM)[0].getText("loc"), "war7");
 }

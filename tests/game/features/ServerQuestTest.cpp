@@ -420,6 +420,39 @@ TEST_F(ServerQuestTest, SpawningWaitsAtTheCapAndAFallenEnemyIsCountedOnce) {
     EXPECT_NE(q.state, NewQuest::State::ENDING) << "a dead player's quest ticks no more";
 }
 
+TEST_F(ServerQuestTest, TheScenesOwnCrowdNeitherFillsTheCapNorStandsForTheQuestsEnemies) {
+    game::registerActorTypes();
+    game::NPCPool::resetRun();
+    engine.createObject("NPCPool").addComponent<game::NPCPool>();
+    engine::GameObject& spot = engine.createObject("Spot");
+    spot.setTag(game::NPCSpawnBiom::SPAWN_SPOT_TAG);
+    spot.transform().setPosition({0, 2.5f, 10});
+    NetworkCore& h = connect();
+    auto& p = bindPlayer(h);
+    // The scene's spawn list brought a thug and a bully before the quest began.
+    for (const char* crowd : {"Thug", "Bully"}) ASSERT_NE(game::NPCSpawnBiom::spawnQuestNPC(crowd, nullptr, -1, false), nullptr);
+    game::NPCPool* pool = game::NPCPool::get();
+    ASSERT_NE(pool, nullptr);
+    ASSERT_EQ(pool->getNetworkedNPCCount(), 2);
+    p.isInPeaceArea = true;
+    auto& q = engine.createObject("Q").addComponent<NewQuest>();
+    NewQuest::Config config;
+    config.npcList = {"Thug"};
+    config.location = "Ward";
+    q.configure(std::move(config));
+    q.startQuestFight();
+    EXPECT_FALSE(p.isInPeaceArea) << "the fight starts where the quest was taken: no peace area there any more";
+    advance(4, 0.1);
+    std::vector<game::NPCAttackComponent*> bound;
+    for (game::NetworkedNPC* npc : pool->getNetworkedNPCs())
+        if (auto* f = npc->gameObject().getComponent<game::NPCAttackComponent>(); f && f->currentQuest.get() == &q) bound.push_back(f);
+    ASSERT_EQ(bound.size(), 1u) << "the quest's own thug, once";
+    EXPECT_EQ(pool->getNetworkedNPCCount(), 3);
+    bound[0]->kill();
+    advance(12, 0.1);   // the body sinks, then goes back to the pool
+    EXPECT_TRUE(q.remainingTargets.empty()) << "its fall counts for the quest";
+}
+
 } // namespace
 } // namespace features_test
 

@@ -101,6 +101,29 @@ TEST_F(AvatarTest, EquipmentWaitsWhileLowDetailAndTheNewestDressesAtFullDetail) 
     ASSERT_EQ(c.getEquippedItems().size(), 1u);
 }
 
+// Movement notices go out as the hub sends them, without a broadcast header: the server passes them on, so a
+// character follows its player's walk past the spot where it came into view, and this player's own reach the other.
+TEST_F(AvatarTest, ACharacterFollowsItsPlayersWalkAndThisPlayersMovesReachTheOther) {
+    bobAt(3, 4);
+    bobMovesTo(8, 0, 4);
+    ASSERT_TRUE(wait([&] {
+        game::NetworkAttackComponent* c = character("bob");
+        return c && c->networkTargetPosition == glm::vec3(8, 0, 4);
+    }));
+    EXPECT_TRUE(character("bob")->isInterpolating);
+
+    // Placed at a landing spot and standing still, alice is reported there by the heartbeat's forced move.
+    playerComponent->setPosition({1, 0, 2});
+    hub->sendMove(true);
+    ASSERT_TRUE(wait([&] {
+        return std::any_of(bobEvents.begin(), bobEvents.end(), [](const gs::Event& e) {
+            const std::vector<float>* pos = e.params ? e.params->getFloatArray("pos") : nullptr;
+            return e.kind == gs::EventKind::ExtensionResponse && e.params->getShort("a") == NetworkCore::ACTION_MOVE && pos &&
+                   *pos == std::vector<float>{1, 2.5f, 2} && e.sender && e.sender->name() == "alice";
+        });
+    }));
+}
+
 TEST_F(AvatarTest, StateAndHealthApplyAndOnlyTheirOwnReportsChangeLife) {
     game::NetworkAttackComponent& c = bobAt(3, 4);
     bobSetsVariable("st", playerState(8));

@@ -728,8 +728,12 @@ TEST_F(ClanWarInbox, AWarRequestAcceptedByTheLeaderCallsBothClansToTheWar) {
     EXPECT_EQ(texts[2], game::MessageUI::translate("clanRules2"));
     ASSERT_TRUE(pumpUntil([&] { return player->isInClanWar; }));
     EXPECT_EQ(player->clanWarLocation, "BD_Gym");
-    EXPECT_TRUE(inboxOf(*alice).empty());  // the request went before the answer
+    // The request went before the answer; alice is on her way to the war, offline meanwhile.
+    EXPECT_FALSE(server->received(NetworkCore::ACTION_DELETE_OFFLINE_MESSAGE).empty());
+    EXPECT_EQ(game::GameStart::onlineMap, "BD_Gym");
 
+    // The hub's flags are the process's: carol's own connection still stands.
+    NetworkCore::isLoggedIn = NetworkCore::isNetworkMode = true;
     const auto called = inboxOf(*carol);
     ASSERT_EQ(called.size(), 1u);
     EXPECT_EQ(called[0].type, 5);

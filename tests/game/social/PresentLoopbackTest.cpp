@@ -74,6 +74,33 @@ TEST_F(Present, UsingAGiftSendsTheOpenRequestAtOnceAndAFullBoxOpensNoPick) {
     EXPECT_EQ(live<game::InventoryUI_New>(), nullptr);
 }
 
+// A box and apples the server granted without serials (a seed, a reward): the client names them when it uses
+// the box and wraps, and the server binds its serial-less ones to those names.
+TEST_F(Present, AGrantedBoxWithoutSerialWrapsAGrantedStack) {
+    auto& store = server->store();
+    game::VorlikItem& apples = carry("Apple", "", 2);
+    auto& box = dynamic_cast<PresentBox&>(carry("PresentBox", ""));
+    apples.sn.reset();
+    box.sn.reset();
+    EXPECT_TRUE(box.onInventoryUse(*player));
+    ASSERT_TRUE(pumpUntil([&] { return shown() == std::vector<std::string>{"choosePresent"}; }));
+    ASSERT_TRUE(box.sn.has_value());
+    EXPECT_EQ(servers::game::records::itemCount(store, "alice", *box.sn), 1);
+    pressOk();
+    auto* inventory = live<game::InventoryUI_New>();
+    ASSERT_TRUE(inventory && inventory->onOverridedSelectItem);
+    inventory->onOverridedSelectItem(apples);
+    pumpFor(std::chrono::milliseconds(50));
+    auto* wrap = live<game::PresentUI>();
+    ASSERT_NE(wrap, nullptr);
+    setInput(*wrap, "1");
+    wrap->onSellClicked();
+    ASSERT_TRUE(apples.sn.has_value());
+    ASSERT_TRUE(pumpUntil([&] { return servers::game::records::itemCount(store, "alice", *box.sn) == 0; }));
+    EXPECT_EQ(servers::game::records::itemCount(store, "alice", "?Apple") +
+                  servers::game::records::itemCount(store, "alice", *apples.sn), 1);
+}
+
 TEST(PresentPick, CurrencyStacksAndSellableItemsOtherThanTheBoxKind) {
     engine::Engine eng;
     auto& box = eng.createObject("PresentBox").addComponent<PresentBox>();

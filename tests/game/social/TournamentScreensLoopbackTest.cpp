@@ -145,24 +145,25 @@ TEST_F(TournamentScreens, AHostCreatesWaitsForAJoinerAndTheMatchStarts) {
     rowAt<game::InputAndPreviewListItem>(prompt, 1)->input->setText("bob");
     prompt->onActionClicked();
     ASSERT_TRUE(pumpUntil([&] { return topList() == list; }));
-    flushToServer();
-    testsupport::CallbackLog joined;
-    bob->joinTournament("alice", joined.callback());
-    ASSERT_TRUE(pumpUntil([&] { return !joined.calls.empty(); }));
-    EXPECT_EQ(joined.calls[0].answer->getBool("status"), true);
-    ASSERT_TRUE(pumpUntil([&] { return title() == waiting(2, 2); }));
-    EXPECT_EQ(rowNames(list.get()), (std::vector<std::string>{"alice", "bob"}));
-
-    testsupport::CallbackLog started;
-    alice->waitForTournamentMatchToStart(started.callback());
-    ASSERT_TRUE(pumpUntil([&] { return !started.calls.empty(); }));
-    EXPECT_EQ(started.calls[0].answer->getBool("status"), true);
-
     // Leaving the waiting list is asked first.
     list->onCloseClicked();
     EXPECT_EQ(questions(), "quitTournamentUI|");
     answer(false);
     EXPECT_TRUE(list);
+
+    flushToServer();
+    testsupport::CallbackLog joined;
+    bob->joinTournament("alice", joined.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !joined.calls.empty(); }));
+    EXPECT_EQ(joined.calls[0].answer->getBool("status"), true);
+    // Full, the match starts: the host goes to the ring.
+    ASSERT_TRUE(pumpUntil([&] { return player->pendingTravel() == std::optional<std::string>("TournamentRink"); }));
+    // The hub's flags are the process's: bob's own connection still stands.
+    NetworkCore::isLoggedIn = NetworkCore::isNetworkMode = true;
+    testsupport::CallbackLog started;
+    bob->waitForTournamentMatchToStart(started.callback());
+    ASSERT_TRUE(pumpUntil([&] { return !started.calls.empty(); }));
+    EXPECT_EQ(started.calls[0].answer->getBool("status"), true);
 }
 
 TEST_F(TournamentScreens, AnotherJoinsFromTheDetailsAndTheListsCountThem) {

@@ -190,17 +190,22 @@ TEST_F(PlayerStateTest, UnchangedListsGoAsPlaceholdersAndTheServerKeepsTheirText
 }
 
 TEST_F(PlayerStateTest, CurrentLevelOnlyAtAHomeOrTheHomeBaseAndNeverWhileVisiting) {
+    // A save that names no scene (an item given a serial, a queued message applied) is made where the player
+    // stands.
     struct Case {
         const char* scene;
         bool visiting;
         bool written;
+        bool named = true;
     };
-    const Case cases[] = {{"BD_Infirmary", false, true}, {"Suite01", false, true}, {"BD_7", false, true},
-                          {"MainHall", false, false},    {"BD_7", true, false}};
+    const Case cases[] = {{"BD_Infirmary", false, true}, {"Suite01", false, true},       {"BD_7", false, true},
+                          {"MainHall", false, false},    {"BD_7", true, false},          {"Suite01", false, true, false},
+                          {"MainHall", false, false, false}, {"Suite01", true, false, false}};
     NetworkCore& hub = connectHub("max");
     PlayerAttackComponent& p = playerOn(hub);
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.scene) + (c.visiting ? " visiting" : ""));
+        SCOPED_TRACE(std::string(c.scene) + (c.visiting ? " visiting" : "") + (c.named ? "" : " unnamed"));
+        p.currentLevel = c.scene;
         engine::Ref<engine::GameObject> setup;
         if (c.visiting) {
             // Another player's home: the set-up knows no home of this player's, so it may not be changed.
@@ -210,10 +215,12 @@ TEST_F(PlayerStateTest, CurrentLevelOnlyAtAHomeOrTheHomeBaseAndNeverWhileVisitin
             setup->setActive(true);
         }
         log.clear();
-        ASSERT_TRUE(saveAndWait(p, c.scene));
+        ASSERT_TRUE(saveAndWait(p, c.named ? std::optional<std::string>(c.scene) : std::nullopt));
         const ItemSerializer stored = storedRecord("max");
         EXPECT_EQ(stored.contains("currentLevel"), c.written);
-        if (c.written) EXPECT_EQ(stored.getString("currentLevel"), c.scene);
+        if (c.written) {
+            EXPECT_EQ(stored.getString("currentLevel"), c.scene);
+        }
         EXPECT_EQ(log.contains(engine::LogLevel::Error, std::string("SAVE: ") + c.scene), c.written);
         if (setup) engine.destroyImmediate(setup.get());
     }

@@ -4,10 +4,12 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "Loopback.h"
+#include "gameserver_server/AccountHandlers.h"
 #include "gameserver_server/FeatureHandlers.h"
 #include "gameserver_server/LootHandlers.h"
 #include "gameserver_server/Store.h"
@@ -279,6 +281,32 @@ TEST_F(CheatingClients, SavedMoneyInAnyOtherFormComesBackAsTheWallets) {
   EXPECT_EQ(money("eve"), 100);
 }
 
+// A new character's client starts at the starting money; a wallet seeded before the account came reaches it
+// as the difference, and its first save at the starting money is neither cut nor taken as a claim.
+TEST_F(CheatingClients, AWalletSeededBeforeTheAccountReachesTheNewClient) {
+  struct Case {
+    const char* name;
+    std::optional<std::int64_t> seeded;
+    std::vector<std::string> queued;
+  } cases[] = {
+      {"nora", std::nullopt, {}},
+      {"ned", 500, {}},
+      {"nia", 100, {R"(MoneyItem|-400|{"saveItemList0count":-400})"}},
+      {"nat", 900, {R"(MoneyItem|400|{"saveItemList0count":400})"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.seeded) records::setMoney(server->store(), c.name, "$", *c.seeded);
+    ASSERT_TRUE(servers::game::createAccount(*server, c.name, ""));
+    Peer& p = peer(c.name, "");
+    EXPECT_EQ(p.queued(), c.queued);
+    ASSERT_TRUE(save(p, R"({"level":1,"lunchMoney":500})"));
+    EXPECT_EQ(stored(*server, c.name)["lunchMoney"], 500);
+    EXPECT_EQ(money(c.name), c.seeded.value_or(500));
+  }
+  EXPECT_EQ(allLines().find("over its wallet"), std::string::npos) << allLines();
+}
+
 TEST_F(CheatingClients, SavedItemsTheServerNeverGaveDoNotComeBack) {
   Peer& eve = peer("eve", "");
   servers::game::Store& s = server->store();
@@ -321,6 +349,16 @@ TEST_F(CheatingClients, SavedItemsTheServerNeverGaveDoNotComeBack) {
   EXPECT_EQ(back["savedItemList"], "Sword,Apple,");
   EXPECT_EQ(back["savedEquippedList"], "0,");
   EXPECT_EQ(back["saveItemList1count"], 3);
+
+  // A scooter granted without serial is saved without one and comes back; a second such one does not.
+  records::setStoreArticle(s, "Scooter", "$", 150);
+  records::giveItem(s, "eve", "", "Scooter", 1);
+  state["savedItemList"] = "Sword,Apple,Scooter,Scooter,";
+  state["saveItemList2sn"] = "";
+  state["saveItemList3sn"] = "";
+  ASSERT_TRUE(save(eve, state.dump()));
+  back = stored(*server, "eve");
+  EXPECT_EQ(back["savedItemList"], "Sword,Apple,Scooter,,");
 }
 
 // Trades: alice and bob open one (bob accepts alice's request).
@@ -670,6 +708,45 @@ TEST_F(CheatingClients, OnlyTheTownCarsKeyHolderDrivesIt) {
   const std::string all = allLines();
   EXPECT_EQ(all.find("eve drives car"), std::string::npos);
   EXPECT_EQ(all.find("driven by eve"), std::string::npos);
+}
+
+// A present wraps only what its giver holds, in a box of the giver's that is still empty; nothing of a
+// refused wrap leaves the giver.
+TEST_F(CheatingClients, APresentWrapsOnlyWhatTheGiverHolds) {
+  Peer& eve = peer("eve");
+  servers::game::Store& s = server->store();
+  records::giveItem(s, "eve", "eve,sn1,Apple", "Apple", 2);
+  records::giveItem(s, "eve", "eve,sn2,PresentBox", "PresentBox", 1);
+  records::giveItem(s, "ann", "ann,sn3,Apple", "Apple", 5);
+  std::int64_t rq = 1;
+  auto wrap = [&](const char* box, const char* item, int count) {
+    eve.client.sendExtensionRequest(
+        "z", Object().putShort("a", 138).putText("p", box).putText("i", item).putInt("c", count).putLong("rq", rq++));
+    eve.ask(Object().putShort("a", 57).putText("name", "x"));  // answered once the wrap was handled
+  };
+  struct Case {
+    const char* box;
+    const char* item;
+    int count;
+    const char* refusal;
+  } refused[] = {
+      {"eve,sn2,PresentBox", "ann,sn3,Apple", 1, "holds 0 of ann,sn3,Apple, not 1"},
+      {"eve,sn2,PresentBox", "eve,sn1,Apple", 3, "holds 2 of eve,sn1,Apple, not 3"},
+      {"ann,sn9,PresentBox", "eve,sn1,Apple", 1, "holds no such box"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.refusal);
+    wrap(c.box, c.item, c.count);
+    EXPECT_TRUE(logged(std::string("present ") + c.box + " of eve refused: " + c.refusal)) << allLines();
+    EXPECT_EQ(records::itemCount(s, "eve", "eve,sn1,Apple"), 2);
+    EXPECT_EQ(records::itemCount(s, "ann", "ann,sn3,Apple"), 5);
+    EXPECT_EQ(records::itemCount(s, "eve", "eve,sn2,PresentBox"), 1);
+  }
+  wrap("eve,sn2,PresentBox", "eve,sn1,Apple", 2);
+  EXPECT_TRUE(logged("eve wraps 2 Apple in present eve,sn2,PresentBox")) << allLines();
+  EXPECT_EQ(records::itemCount(s, "eve", "eve,sn1,Apple"), 0);
+  wrap("eve,sn2,PresentBox", "eve,sn1,Apple", 1);
+  EXPECT_TRUE(logged("present eve,sn2,PresentBox of eve refused: the box is not empty")) << allLines();
 }
 
 }  // namespace

@@ -69,6 +69,15 @@ TEST_F(GameClient, NothingLeavesWhileDisconnected) {
   EXPECT_TRUE(p.events.empty());
 }
 
+// A connection closed on purpose first sends what was queued: a notice sent just before a travel arrives.
+TEST_F(GameClient, ADisconnectSendsWhatWasQueuedFirst) {
+  Peer p(*server);
+  ASSERT_TRUE(p.connectAndLogin("alice"));
+  p.client.sendExtensionRequest("z", Object().putShort("a", 65).putText("loc", "war_1"));
+  p.client.disconnect();
+  EXPECT_TRUE(p.pumpUntil([&] { return !server->received(65).empty(); }, std::chrono::milliseconds(3000)));
+}
+
 TEST_F(GameClient, PrivateTextIsCutByCharactersNotBytes) {
   Peer a(*server), b(*server);
   std::vector<Peer*> world{&a, &b};

@@ -261,6 +261,44 @@ TEST_F(GameServerLoopback, ProximityEnterAndLeaveWithItems) {
   EXPECT_FALSE(alice->client.mmoItemById(id));
 }
 
+// A client's movement notice carries no broadcast header: the server itself passes it on, with the sender it
+// knows, to every player whose area holds the mover (over the datagram channel when it came that way).
+TEST_F(GameServerLoopback, AMovementNoticeReachesThePlayersWhoseAreaHoldsTheMover) {
+  auto alice = peer("alice");
+  auto bob = peer("bob");
+  auto carol = peer("carol");
+  auto moveTo = [&](Peer& p, const std::string& name, float x, bool udp = false) {
+    p.toRoom(Object().putShort("a", 1).putBool("isRun", false).putFloatArray("pos", {x, 0, 0}).putText("playerName", name), udp);
+  };
+  auto movesOf = [](const Peer& p, const std::string& mover) {
+    std::vector<float> xs;
+    for (const auto& e : p.answers(1))
+      if (e.sender && e.sender->name() == mover) xs.push_back((*e.params->getFloatArray("pos"))[0]);
+    return xs;
+  };
+  moveTo(*alice, "alice", 0);
+  moveTo(*carol, "carol", 900);
+  moveTo(*bob, "bob", 10);
+  moveTo(*bob, "bob", 12);
+  ASSERT_TRUE(pumpBoth(*alice, *bob, [&] { return movesOf(*alice, "bob") == std::vector<float>{10, 12}; }));
+  EXPECT_EQ(movesOf(*alice, "carol"), std::vector<float>{}) << "carol is far from alice";
+  EXPECT_EQ(movesOf(*bob, "bob"), std::vector<float>{}) << "not echoed to the mover";
+  EXPECT_EQ(movesOf(*carol, "bob"), std::vector<float>{});
+
+  // A move that names another player, or has no position, goes nowhere; carol walking near hears bob's next.
+  alice->toRoom(Object().putShort("a", 1).putFloatArray("pos", {1, 0, 0}).putText("playerName", "bob"));
+  bob->toRoom(Object().putShort("a", 1).putText("playerName", "bob"));
+  moveTo(*carol, "carol", 5);
+  ASSERT_TRUE(carol->pumpUntil([&] {
+    auto* e = carol->last(EventKind::ProximityListUpdate);
+    return e && !e->addedUsers.empty();
+  }));
+  moveTo(*bob, "bob", 14, true);
+  ASSERT_TRUE(pumpBoth(*alice, *carol, [&] { return !movesOf(*carol, "bob").empty() && movesOf(*alice, "bob").size() >= 3; }));
+  EXPECT_EQ(movesOf(*carol, "bob"), std::vector<float>{14});
+  EXPECT_EQ(movesOf(*alice, "bob"), (std::vector<float>{10, 12, 14}));
+}
+
 TEST_F(GameServerLoopback, ArrivalPlacesThePlayerForProximity) {
   auto alice = peer("alice");
   auto bob = peer("bob");

@@ -31,6 +31,10 @@ class Settlement : public ::testing::Test {
       records::setMoney(store, name, "VIPs", 1000);
     }
     records::giveItem(store, "alice", "alice,sn1,Bat", "Bat", 1);
+    // Clan founders, and name tags to stake on a war: in the wallet and as held items.
+    for (const char* name : {"alice", "bob"}) records::giveItem(store, name, "", "Clan Master", 1);
+    records::setMoney(store, "bob", "Tags", 10);
+    records::giveItem(store, "dora", "", "Name Tag", 7);
     ASSERT_TRUE(server->start());
     for (const char* name : {"alice", "bob", "carl", "dora"}) {
       auto& p = *peers.emplace_back(std::make_unique<Peer>(*server));
@@ -188,8 +192,20 @@ TEST_F(Settlement, ATournamentNeedsTheLevelTheServerKeepsAndEndsWithAPaidWinner)
   records::setLevel(server->store(), "bob", 3);
   records::setLevel(server->store(), "carl", 2);
   ASSERT_EQ(bob.ask(Object().putShort("a", 143).putText("tournament", "alice")).getBool("status"), true);
+  // Waiting: a participant's list goes on waiting, anyone else's closes.
+  EXPECT_EQ(bob.ask(Object().putShort("a", 146)).getBool("status"), true);
+  EXPECT_EQ(peer("dora").ask(Object().putShort("a", 146)).getBool("status"), false);
   ASSERT_EQ(carl.ask(Object().putShort("a", 143).putText("tournament", "alice")).getBool("status"), true);
   EXPECT_EQ(money("carl", "$"), 70);
+  // Full, it starts: each participant is sent to its ring, and so is a spectator who asks.
+  peer("dora").client.sendExtensionRequest("z", Object().putShort("a", 145).putText("tournament", "alice"));
+  for (const char* name : {"alice", "bob", "carl", "dora"}) {
+    ASSERT_TRUE(peer(name).pumpUntil([&] { return !peer(name).answers(111).empty(); })) << name;
+    const Object go = *peer(name).answers(111).front().params;
+    EXPECT_EQ(*go.getText("map"), "TournamentRink");
+    EXPECT_EQ(*go.getText("dim"), "TournamentRink_alice");
+    EXPECT_EQ(go.getBool("closeUI"), true);
+  }
 
   // alice and bob fight first; bob wins and meets carl; carl wins it all.
   beat("bob", "alice");
@@ -256,6 +272,104 @@ TEST_F(Settlement, EachLetterOrRequestQueuesOneInboxAlertTheInboxTakesAndAnAccep
   alice.ask(Object().putShort("a", 22).putText("toId", "ghost").putText("subject", "boo").putText("msgBody", "hello"));
   EXPECT_EQ(alice.ask(Object().putShort("a", 100).putText("name", "ghost")).getBool("exist"), false);
   EXPECT_TRUE(queuedTypes("ghost").empty());
+}
+
+// Clan wars: alice leads the Reds (with carl), bob the Blues (with dora); alice challenges and bob accepts.
+class ClanWar : public Settlement {
+ protected:
+  void SetUp() override {
+    Settlement::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(peer("alice").ask(Object().putShort("a", 35).putText("clan", "Reds").putText("description", "")).getInt("res"), 1);
+    ASSERT_EQ(peer("bob").ask(Object().putShort("a", 35).putText("clan", "Blues").putText("description", "")).getInt("res"), 1);
+    join("alice", "carl", "Reds");
+    join("bob", "dora", "Blues");
+    ASSERT_FALSE(peer("alice").ask(Object().putShort("a", 69).putText("myClan", "Reds").putText("clan", "Blues")
+                                       .putText("map", "BD_Gym")).contains("err"));
+    const Object accepted = peer("bob").ask(Object().putShort("a", 63).putText("cc", "Reds").putText("ac", "Blues")
+                                                .putText("inviter", "bob").putText("map", "BD_Gym"));
+    ASSERT_NE(accepted.getText("loc"), nullptr);
+    room = roomOf(*accepted.getText("loc"));
+  }
+  static std::string roomOf(const std::string& loc) { return loc.substr(loc.find(',') + 1); }
+  void join(const std::string& leader, const std::string& member, const std::string& clan) {
+    ASSERT_EQ(peer(leader).ask(Object().putShort("a", 33).putText("toId", member).putText("clan", clan)).getBool("status"), true);
+    ASSERT_EQ(peer(member).ask(Object().putShort("a", 34).putText("toId", leader).putText("clan", clan)).getBool("status"), true);
+  }
+  // The player sets out for the war and, unless told otherwise, enters its room as its client does.
+  void setOut(const std::string& name, bool enter = true) {
+    peer(name).toRoom(Object().putShort("a", 65).putText("loc", room));
+    ASSERT_TRUE(logged("clan war " + room + ": " + name + " fights for"));
+    if (enter) moveTo(name, "ClanWar_" + room);
+  }
+  void moveTo(const std::string& name, const std::string& to) {
+    ASSERT_TRUE(peer(name).join(to));
+    peer(name).ask(Object().putShort("a", 9999), true);
+  }
+  bool warOn() { return peer("carl").ask(Object().putShort("a", 64).putText("loc", room)).getBool("on") == true; }
+  // What the player's queued clan-war results say: their bodies, oldest first.
+  std::vector<std::string> results(const std::string& user) {
+    std::vector<std::string> bodies;
+    for (const std::string& key : server->store().keys("actionMessage." + user)) {
+      auto m = gs::decodePayload(*server->store().get("actionMessage." + user, key));
+      if (m.object->getInt("type") != 8) continue;
+      const gs::Bytes& body = *m.object->getBytes("body");
+      bodies.emplace_back(body.begin(), body.end());
+    }
+    return bodies;
+  }
+  std::string room;
+};
+
+// The war goes on while one clan still has a fighter in its room: beaten or gone, a fighter is out. The
+// losers' stakes (what each has of ten name tags, from the wallet or held) go to the winners, shared (the
+// first by name takes what does not divide), and every fighter is told its result.
+TEST_F(ClanWar, EndsWhenOneClanHasNoFighterLeftAndTheLosersStakesGoToTheWinners) {
+  for (const char* name : {"alice", "carl", "bob", "dora"}) setOut(name);
+  beat("alice", "bob");
+  ASSERT_TRUE(logged("clan war " + room + ": bob beaten by alice"));
+  EXPECT_TRUE(warOn());  // dora still holds the room for the Blues
+  moveTo("dora", "Town");
+  ASSERT_TRUE(logged("clan war " + room + ": dora left"));
+  ASSERT_TRUE(logged("clan war " + room + " of Reds and Blues won by Reds"));
+  EXPECT_FALSE(warOn());
+  EXPECT_EQ(money("bob", "Tags"), 0);
+  EXPECT_EQ(records::heldCount(server->store(), "dora", "Name Tag"), 0);
+  EXPECT_EQ(money("alice", "Tags"), 9);
+  EXPECT_EQ(money("carl", "Tags"), 8);
+  EXPECT_EQ(results("alice"), std::vector<std::string>{"Name Tag|9|{\"saveItemList0count\":9}"});
+  EXPECT_EQ(results("bob"), std::vector<std::string>{"Name Tag|-10|{\"saveItemList0count\":-10}"});
+  EXPECT_EQ(results("dora"), std::vector<std::string>{"Name Tag|-7|{\"saveItemList0count\":-7}"});
+  EXPECT_EQ(peer("alice").ask(Object().putShort("a", 40).putText("clan", "Reds")).getInt("wins"), 1);
+  EXPECT_EQ(peer("alice").ask(Object().putShort("a", 40).putText("clan", "Blues")).getInt("wins"), 0);
+  // Both may go to war again.
+  EXPECT_EQ(texts(peer("dora").ask(Object().putShort("a", 68)), "clans"), std::vector<std::string>{"Reds"});
+}
+
+// A fighter whose session in the war room ends has left; a winner whose losers held nothing is told a nought.
+TEST_F(ClanWar, AFighterWhoseSessionInTheRoomEndsIsOut) {
+  for (const char* name : {"alice", "carl", "dora"}) setOut(name);
+  peer("alice").client.disconnect();
+  ASSERT_TRUE(logged("clan war " + room + ": alice left"));
+  EXPECT_TRUE(warOn());  // carl is still in
+  moveTo("carl", "Town");
+  ASSERT_TRUE(logged("clan war " + room + " of Reds and Blues won by Blues"));
+  EXPECT_EQ(results("dora"), std::vector<std::string>{"Name Tag|0|{\"saveItemList0count\":0}"});
+  EXPECT_EQ(results("carl"), std::vector<std::string>{"Name Tag|0|{\"saveItemList0count\":0}"});
+  EXPECT_TRUE(results("bob").empty());  // he never set out
+  EXPECT_EQ(records::heldCount(server->store(), "dora", "Name Tag"), 7);
+}
+
+// Until both clans have had a fighter in the room nobody's leaving decides the war.
+TEST_F(ClanWar, IsNotDecidedBeforeBothClansCameAndALeaderWhoDeletesHisClanLosesIt) {
+  setOut("alice");
+  moveTo("alice", "Town");
+  setOut("bob", false);
+  EXPECT_TRUE(warOn());
+  ASSERT_EQ(peer("bob").ask(Object().putShort("a", 37).putText("clan", "Blues")).getBool("status"), true);
+  ASSERT_TRUE(logged("clan war " + room + " of Reds and Blues won by Reds (clan Blues deleted)"));
+  EXPECT_FALSE(warOn());
+  EXPECT_EQ(money("alice", "Tags"), 10);
 }
 
 TEST_F(Settlement, ANewAccountIsKnownToOtherPlayersLookUps) {

@@ -600,6 +600,13 @@ bool Physics::queriesHitTriggers() {
 void Physics::setQueriesHitTriggers(bool on) {
     if (WorldSystems* w = settingsTarget()) w->physics.queriesHitTriggers = on;
 }
+void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
+    if (WorldSystems* w = settingsTarget()) w->physics.ignoreLayerCollision(a, b, ignore);
+}
+bool Physics::getIgnoreLayerCollision(int a, int b) {
+    WorldSystems* w = currentWorld(false);
+    return w && !w->physics.layersCollide(a, b);
+}
 void Physics::syncTransforms() {
     if (WorldSystems* w = currentWorld(false)) w->syncTransforms();
 }

@@ -192,6 +192,21 @@ glm::vec3 PhysicsWorld::pointVelocity(BodyId id, glm::vec3 worldPoint) const {
     return s.velocity + glm::cross(s.angularVelocity, worldPoint - com);
 }
 
+void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a >= 32 || b < 0 || b >= 32) return;
+    if (ignore) {
+        ignoredLayers_[a] |= layerBit(b);
+        ignoredLayers_[b] |= layerBit(a);
+    } else {
+        ignoredLayers_[a] &= ~layerBit(b);
+        ignoredLayers_[b] &= ~layerBit(a);
+    }
+}
+
+bool PhysicsWorld::layersCollide(int a, int b) const {
+    return a < 0 || a >= 32 || !(ignoredLayers_[a] & layerBit(b));
+}
+
 bool PhysicsWorld::hitsTriggers(QueryTriggers t) const {
     return t == QueryTriggers::Collide || (t == QueryTriggers::UseGlobal && queriesHitTriggers);
 }
@@ -243,7 +258,7 @@ void PhysicsWorld::resolveBodies() {
                 if (!solid(mine)) continue;
                 for (std::uint32_t oi = 0; oi < colliders_.size(); ++oi) {
                     ColliderSlot& other = colliders_[oi];
-                    if (!solid(other) || other.body == mine.body) continue;
+                    if (!solid(other) || other.body == mine.body || !collide(mine, other)) continue;
                     if (mine.config.group != 0 && mine.config.group == other.config.group) continue;
                     if (!mine.box.intersects(other.box)) continue;
                     auto c = shapeContact(mine.shape, other.shape, 0.0f);
@@ -300,6 +315,7 @@ void PhysicsWorld::findPairs() {
             if (!b.config.enabled) continue;
             if (a.config.group != 0 && a.config.group == b.config.group) continue;
             if (alive(a.body) && a.body == b.body) continue;
+            if (!collide(a, b)) continue;
             bool trigger = a.config.trigger || b.config.trigger;
             if (!trigger && !moving(a) && !moving(b)) continue;
             if (!a.box.intersects(b.box)) {
@@ -431,7 +447,7 @@ CharacterMoveResult PhysicsWorld::moveCharacter(ColliderId capsule, glm::vec3 de
         for (std::uint32_t oi = 0; oi < colliders_.size(); ++oi) {
             if (oi == capsule.index) continue;
             const ColliderSlot& other = colliders_[oi];
-            if (!solid(other)) continue;
+            if (!solid(other) || !collide(me, other)) continue;
             if (me.config.group != 0 && me.config.group == other.config.group) continue;
             if (!me.box.intersects(other.box)) continue;
             auto c = shapeContact(me.shape, other.shape, 0.0f);
@@ -450,7 +466,7 @@ CharacterMoveResult PhysicsWorld::moveCharacter(ColliderId capsule, glm::vec3 de
         for (std::uint32_t oi = 0; oi < colliders_.size() && !result.grounded; ++oi) {
             if (oi == capsule.index) continue;
             const ColliderSlot& other = colliders_[oi];
-            if (!solid(other) || (me.config.group != 0 && me.config.group == other.config.group)) continue;
+            if (!solid(other) || !collide(me, other) || (me.config.group != 0 && me.config.group == other.config.group)) continue;
             if (!probe.intersects(other.box)) continue;
             auto c = shapeContact(me.shape, other.shape, contactSkin * 2.0f);
             if (c && c->normal.y > 0.7f) result.grounded = true;

@@ -69,6 +69,18 @@ struct Client::Impl {
   bool connectDone = false;
   asio::error_code connectError;
 
+  // Before a connection is closed on purpose, what was queued goes out, as far as the socket takes it now.
+  void sendQueued() noexcept {
+    if (state != State::Connected || !tcp.is_open()) return;
+    asio::error_code ec;
+    std::size_t sent = 0;
+    while (sent < outbox.size()) {
+      const std::size_t n = tcp.write_some(asio::buffer(outbox.data() + sent, outbox.size() - sent), ec);
+      if (ec) break;
+      sent += n;
+    }
+  }
+
   void closeSockets() noexcept {
     asio::error_code ec;
     if (tcp.is_open()) {
@@ -149,6 +161,7 @@ bool Client::isUdpAvailable() const { return impl_->udpState == Impl::Udp::Ready
 void Client::disconnect() {
   bool was = isConnected();
   bool trying = isConnecting();
+  impl_->sendQueued();
   impl_->closeSockets();
   loggedIn_ = false;
   currentRoom_.reset();

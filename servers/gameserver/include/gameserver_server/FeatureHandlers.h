@@ -35,6 +35,9 @@ void giveItem(Store& store, std::string_view user, std::string_view sn, std::str
 std::int32_t itemCount(const Store& store, std::string_view user, std::string_view sn);
 // How many of the named items the player holds, whatever their serials, leaving out those in an open trade.
 std::int32_t heldCount(const Store& store, std::string_view user, std::string_view name);
+// Takes up to amount of the named items from the entries that hold them (none in an open trade); how many it
+// took. The caller tells the client.
+std::int32_t takeHeld(Store& store, std::string_view user, std::string_view name, std::int32_t amount);
 // The part of an item's saved record the server knows (serial and count), as the client reads it.
 std::string itemRecord(std::string_view sn, std::int32_t count);
 // Items in an open trade: until the trade ends they are not sold, listed, stored, wrapped or traded again.

@@ -214,3 +214,38 @@ TEST(PhysicsWorld, ForcesFollowTheirModesAndConstraints) {
     w.addForce(b, {9, 9, 9}, ForceMode::Impulse);
     EXPECT_EQ(w.body(b).velocity, glm::vec3(0, 5, 0));
 }
+
+TEST(PhysicsWorld, IgnoredLayerPairsNeitherPushNorTouchButRaysStillSeeThem) {
+    PhysicsWorld w;
+    w.addCollider(WorldShape::box({0, -0.5f, 0}, {1, 0, 0, 0}, {50, 0.5f, 50}));
+    ColliderConfig cc;
+    cc.controller = true;
+    cc.layer = 10;
+    ColliderId me = w.addCollider(WorldShape::capsule({0, 0.5f, 0}, {0, 1.5f, 0}, 0.5f), cc);
+    // Another character standing on the very spot, then a post further on.
+    ColliderConfig other;
+    other.layer = 10;
+    const ColliderId standing = w.addCollider(WorldShape::capsule({0, 0.5f, 0.2f}, {0, 1.5f, 0.2f}, 0.5f), other);
+    ColliderConfig post;
+    post.layer = 0;
+    w.addCollider(WorldShape::capsule({0, 0.5f, 4}, {0, 1.5f, 4}, 0.5f), post);
+
+    w.ignoreLayerCollision(10, 10, true);
+    EXPECT_FALSE(w.layersCollide(10, 10));
+    EXPECT_TRUE(w.layersCollide(10, 0));
+    for (int i = 0; i < 10; ++i) w.moveCharacter(me, {0, 0, 0.2f});
+    EXPECT_NEAR(w.shape(me).center.z, 2.0f, 1e-3f) << "walked out of the other character unhindered";
+    w.setShape(standing, WorldShape::capsule({0, 0.5f, 2}, {0, 1.5f, 2}, 0.5f));
+    w.step(0.02f);
+    for (const auto& e : w.events()) EXPECT_FALSE(e.a == standing || e.b == standing) << "no contact event for the pair";
+    for (int i = 0; i < 20; ++i) w.moveCharacter(me, {0, 0, 0.2f});
+    EXPECT_NEAR(w.shape(me).center.z, 3.0f, 1e-3f) << "the post on another layer still stops it";
+    const auto hit = w.raycast(Ray{{0, 1, -5}, {0, 0, 1}}, 100.0f, layerBit(10), QueryTriggers::UseGlobal);
+    ASSERT_TRUE(hit);
+
+    // Taken back, the pair pushes again.
+    w.ignoreLayerCollision(10, 10, false);
+    w.addCollider(WorldShape::capsule({0, 0.5f, 3.5f}, {0, 1.5f, 3.5f}, 0.4f), other);
+    w.moveCharacter(me, {0, 0, 0.0f});
+    EXPECT_LT(w.shape(me).center.z, 3.0f);
+}

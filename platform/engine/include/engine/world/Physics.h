@@ -328,6 +328,9 @@ public:
     static void setGravity(glm::vec3 g);
     static bool queriesHitTriggers();
     static void setQueriesHitTriggers(bool on);
+    // Colliders of the two layers pass through each other: no push, no contact event (queries still see both).
+    static void ignoreLayerCollision(int a, int b, bool ignore = true);
+    static bool getIgnoreLayerCollision(int a, int b);
     // Reads every collider's transform now (queries do it themselves unless autoSyncTransforms is off).
     static void syncTransforms();
     static bool autoSyncTransforms();

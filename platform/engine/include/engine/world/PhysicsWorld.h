@@ -106,6 +106,9 @@ public:
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};
     bool queriesHitTriggers = true;
     float contactSkin = 0.01f; // resting solids within this distance keep their contact
+    // Pairs of layers whose colliders neither touch nor push each other (no contact events either).
+    void ignoreLayerCollision(int a, int b, bool ignore);
+    bool layersCollide(int a, int b) const;
 
     ColliderId addCollider(const WorldShape& shape, const ColliderConfig& config = {});
     // Drops the collider and its contacts without exit events.
@@ -173,6 +176,7 @@ private:
 
     bool hitsTriggers(QueryTriggers t) const;
     bool solid(const ColliderSlot& s) const { return s.used && s.config.enabled && !s.config.trigger; }
+    bool collide(const ColliderSlot& a, const ColliderSlot& b) const { return layersCollide(a.config.layer, b.config.layer); }
     bool moving(const ColliderSlot& s) const;
     void integrate(float dt);
     void resolveBodies();
@@ -181,6 +185,7 @@ private:
     glm::vec3 velocityOf(const ColliderSlot& s) const;
     bool pairAlive(const Pair& p) const;
 
+    std::uint32_t ignoredLayers_[32] = {}; // bit b of row a: layers a and b do not collide
     std::vector<ColliderSlot> colliders_;
     std::vector<std::uint32_t> freeColliders_;
     std::vector<BodySlot> bodies_;
