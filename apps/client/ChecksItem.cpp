@@ -12,11 +12,6 @@
 //                                (rows share their object's name)
 //   tapBagItem <Item>            taps the bag's cell showing that item, or the folder cell holding it
 //   noteSerial <Item>            notes the serial of the first carried item of that name
-//   npcHurt:<Npc>                an NPC of that name in play has less life than its most
-//   near:<Npc><op><distance>     the distance on the ground from the player to the nearest living NPC of that name
-// Actions (the player's own input):
-//   stickAhead                   a finger lands on the joystick, pushes it ahead and stays there
-//   stickLift                    that finger lifts
 //   aimAt <Npc>                  the player's finger on the view's turning strip turns the camera (and the
 //                                crosshair in its middle) towards the nearest NPC of that name in play
 #include "DemoPlay.h"
@@ -36,13 +31,11 @@
 #include "player/PlayerAttackComponent.h"
 #include "ui/ZELText.h"
 
-#include <ui/Graphics.h>
 #include <ui/SimInput.h>
 #include <ui/Toolkit.h>
 #include <ui/ToolkitControls.h>
 
 #include "engine/GameObject.h"
-#include "engine/world/Input.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
 
@@ -168,54 +161,13 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         }
         return folder && ui::SimInput(engine).click(folder->gameObject());
     };
-    conditions["npcHurt"] = [](const std::string& name) {
-        game::NPCPool* pool = game::NPCPool::get();
-        if (!pool) return false;
-        for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
-            game::NPCAttackComponent* npc = sync->comp.get();
-            if (npc && npc->gameObject().activeInHierarchy() && npc->gameObject().name() == name &&
-                npc->getLife() < npc->getMaxLife())
-                return true;
-        }
-        return false;
-    };
-    conditions["near"] = [](const std::string& text) {
-        const auto c = comparison(text);
-        game::NPCPool* pool = game::NPCPool::get();
-        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
-        if (!c || !pool || !p) return false;
-        std::optional<float> nearest;
-        for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
-            game::NPCAttackComponent* npc = sync->comp.get();
-            if (!npc || npc->isDead || !npc->gameObject().activeInHierarchy() || npc->gameObject().name() != c->name) continue;
-            const glm::vec3 d = npc->transform().position() - p->transform().position();
-            const float ground = std::hypot(d.x, d.z);
-            if (!nearest || ground < *nearest) nearest = ground;
-        }
-        return nearest && c->holds(*nearest);
-    };
-    // The joystick's finger (not the script's own, which "finger" lifts by itself).
-    constexpr int STICK_FINGER = 8;
-    actions["stickAhead"] = [&engine](const std::string&) {
-        engine::GameObject* stick = engine.find("LeftJoystick");
-        const auto* image = stick && stick->activeInHierarchy() ? stick->getComponent<ui::ScreenImage>() : nullptr;
-        if (!image) return false;
-        const ui::Vec2 centre = image->pixelInset.center();
-        engine::Input::touchDown(STICK_FINGER, centre);
-        for (int i = 1; i <= 4; ++i) engine::Input::touchMove(STICK_FINGER, {centre.x, centre.y + 4.0f * float(i)});
-        return true;
-    };
-    actions["stickLift"] = [](const std::string&) {
-        engine::Input::touchUp(STICK_FINGER);
-        return true;
-    };
     actions["aimAt"] = [&engine](const std::string& name) {
         game::NPCPool* pool = game::NPCPool::get();
         engine::GameObject* sensor = engine.find("RotateSensor");
         auto* spin = sensor ? sensor->getComponent<game::MySpinWithMouse>() : nullptr;
         engine::GameObject* pivot = spin ? spin->target.get() : nullptr;
         if (!pool || !pivot) return false;
-        // The nearest of that name, as "near" measures.
+        // The nearest of that name.
         std::optional<glm::vec3> to;
         for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
             game::NPCAttackComponent* npc = sync->comp.get();
