@@ -1,10 +1,14 @@
 // Script conditions for fights, read from the fighters as the client keeps them:
 //   npc:<Name>                  an NPC of that name is in play, alive
 //   npc:<Name><op><life>        an NPC of that name in play has that life ("npc:Thug<=0": one lies beaten)
-//   state:<sub-state>           the local player is attacking, blocking, rolling, countering, hurt or dead
+//   npc:<Name>:<sub-state>      an NPC of that name in play is idle, attacking, blocking, hurt, ... (as state:)
+//   state:<sub-state>           the local player is idle, attacking, blocking, rolling, countering, hurt or dead
 //   playing:[<user>:]<State>    the local player's (or that other player's) animator plays or enters the state
 //   other:<user><op><life>      that other player's life as this client sees it
 //   look:<user>:<mesh>          that other player's body, hair or glasses wear the mesh of that name
+// and the action
+//   touch <user>                the local player, within arm's reach of that other player, touches the body:
+//                               the contact a walk into it makes, which opens its menu in the interaction menu
 #include "DemoPlay.h"
 
 #include "engine/Engine.h"
@@ -21,6 +25,11 @@
 #include "engine/GameObject.h"
 #include "engine/world/Animator.h"
 #include "engine/world/Media.h"
+#include "engine/world/Physics.h"
+#include "world/interaction/InteractiveObject.h"
+#include "world/interaction/Interactor.h"
+
+#include <glm/geometric.hpp>
 #endif
 
 namespace client {
@@ -44,6 +53,7 @@ bool inSubState(const game::AttackComponent& f, const std::string& name) {
     if (name == "rolling") return f.isRolling();
     if (name == "countering") return f.isCountering();
     if (name == "hurt") return f.currentSubState == game::AttackComponent::HURT_SUBSTATE;
+    if (name == "idle") return f.currentSubState == game::AttackComponent::IDLE_SUBSTATE && !f.isDead;
     if (name == "dead") return f.isDead;
     return false;
 }
@@ -55,15 +65,30 @@ void addFightChecks(engine::Engine& engine, Conditions& conditions, Actions& act
     (void)engine;
     (void)actions;
 #ifdef MARROWBY_WITH_GAME
+    actions["touch"] = [](const std::string& user) {
+        game::NetworkAttackComponent* other = otherPlayer(user);
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        game::PlayerInteractor* who = p ? p->interactor.get() : nullptr;
+        engine::Collider* body = who ? who->getComponent<engine::Collider>() : nullptr;
+        game::InteractiveObject* object = other ? other->getComponent<game::InteractiveObject>() : nullptr;
+        if (!object || !body) return false;
+        constexpr float ARMS_REACH = 2.0f;
+        const float apart = glm::distance(p->getMyTransformForMoving().position(), other->getMyTransformForMoving().position());
+        if (apart > ARMS_REACH) return false;
+        object->onTriggerEnter(*body);
+        return true;
+    };
     conditions["npc"] = [](const std::string& text) {
         game::NPCPool* pool = game::NPCPool::get();
         if (!pool || text.empty()) return false;
-        const auto c = comparison(text);
-        const std::string& name = c ? c->name : text;
+        const std::size_t colon = text.find(':');
+        const std::string subState = colon == std::string::npos ? std::string() : text.substr(colon + 1);
+        const auto c = colon == std::string::npos ? comparison(text) : std::nullopt;
+        const std::string name = c ? c->name : text.substr(0, colon);
         for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
             game::NPCAttackComponent* npc = sync->comp.get();
             if (!npc || !npc->gameObject().activeInHierarchy() || npc->gameObject().name() != name) continue;
-            if (c ? c->holds(npc->getLife()) : !npc->isDead) return true;
+            if (!subState.empty() ? inSubState(*npc, subState) : c ? c->holds(npc->getLife()) : !npc->isDead) return true;
         }
         return false;
     };

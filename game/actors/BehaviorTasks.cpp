@@ -25,10 +25,15 @@ std::uint64_t keyOf(const AttackComponent& fighter) {
     return (std::uint64_t(id.index) << 32) | id.generation;
 }
 
-AttackComponent* fighterOf(const ObjectVar& var) {
-    engine::GameObject* o = var.get().get();
-    return o ? o->getComponent<AttackComponent>() : nullptr;
+// The fighter an object stands for: its own, or for the local player's root (which carries the character
+// controller) the one on its model below.
+AttackComponent* fighterOn(engine::GameObject* o) {
+    if (!o) return nullptr;
+    if (auto* f = o->getComponent<AttackComponent>()) return f;
+    return o->getComponentInChildren<AttackComponent>();
 }
+
+AttackComponent* fighterOf(const ObjectVar& var) { return fighterOn(var.get().get()); }
 
 // An integer written as a number or as numeric text; none otherwise.
 std::optional<int> intOf(const nlohmann::json& v) {
@@ -54,11 +59,13 @@ void AttackTask::resetRun() {
     warnedMissingCap = false;
 }
 
-std::optional<int> AttackTask::capFor(const NPCAttackComponent& me) {
+std::optional<int> AttackTask::capFor(const EnemyAttackComponent& me) {
     const nlohmann::json* table = RemoteContent::getConfigTable("concAttackers" + me.gameObject().name());
     if (!table) table = RemoteContent::getConfigTable("concAttackers");
     if (!table || !table->is_object()) return std::nullopt;
-    const int level = me.getLevel();
+    // An NPC's bracket is its own NPC level; any other fighter's its fighter level.
+    const auto* npc = dynamic_cast<const NPCAttackComponent*>(&me);
+    const int level = npc ? npc->getLevel() : me.getLevel();
     std::optional<int> fallback;
     // The table's own order is its key order.
     for (const auto& [key, value] : table->items()) {
@@ -79,8 +86,9 @@ std::optional<int> AttackTask::capFor(const NPCAttackComponent& me) {
 
 bt::Status AttackTask::onUpdate() {
     engine::GameObject* targetObject = variables().getObject("TargetToAttack");
-    AttackComponent* target = targetObject ? targetObject->getComponent<AttackComponent>() : nullptr;
-    auto* me = owner().getComponent<NPCAttackComponent>();
+    AttackComponent* target = fighterOn(targetObject);
+    // Any fighter its driver runs the tree for attacks: an NPC, or an AI enemy under its one network control.
+    auto* me = owner().getComponent<EnemyAttackComponent>();
     if (!me) return bt::Status::Failure;
     if (maxConcurrentAttackCount == 0) {
         secondsBeforeResetAttackerCount = RemoteContent::getConfigFloat("concAttackersTimer");
@@ -100,7 +108,7 @@ bt::Status AttackTask::onUpdate() {
     return bt::Status::Success;
 }
 
-bool AttackTask::isCanAttack(AttackComponent& target, NPCAttackComponent& me, int cap) {
+bool AttackTask::isCanAttack(AttackComponent& target, EnemyAttackComponent& me, int cap) {
     const float now = target.engine().time();
     if (lastTimeBeforeReset < now - secondsBeforeResetAttackerCount) {
         lastTimeBeforeReset = now;
@@ -115,7 +123,7 @@ bool AttackTask::isCanAttack(AttackComponent& target, NPCAttackComponent& me, in
     return true;
 }
 
-void AttackTask::addToAttackerCount(AttackComponent& target, NPCAttackComponent& me) {
+void AttackTask::addToAttackerCount(AttackComponent& target, EnemyAttackComponent& me) {
     targetToAttackersMap[keyOf(target)].emplace_back(&me);
 }
 

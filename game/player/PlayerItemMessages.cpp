@@ -73,9 +73,20 @@ void removeItemsByMessage(PlayerAttackComponent& player, const std::string& key,
             break;
         }
     std::vector<VorlikItem*> named;
+    bool tookByName = false;
+    int left = count;  // pieces still to take; a count of 0 or less takes every one of that name
     for (const auto& ref : player.itemList)
         if (VorlikItem* item = ref.get(); item && item != target && item->name() == key) {
-            if (count > 0 && int(named.size()) >= count) break;
+            if (count > 0 && left <= 0) break;
+            tookByName = true;
+            auto* stack = dynamic_cast<GroupedItem*>(item);
+            // A stack gives up the pieces still to take, not the whole of it.
+            if (stack && count > 0 && stack->getCount() > left) {
+                stack->setCount(stack->getCount() - left);
+                left = 0;
+                continue;
+            }
+            left -= stack ? stack->getCount() : 1;
             named.push_back(item);
         }
     for (VorlikItem* item : named) {
@@ -90,7 +101,7 @@ void removeItemsByMessage(PlayerAttackComponent& player, const std::string& key,
                 break;
             }
     if (!target) {
-        if (named.empty()) removeFromHomeLayout(player, itemName);
+        if (!tookByName) removeFromHomeLayout(player, itemName);
         return;
     }
     reportSpend(*target, count);

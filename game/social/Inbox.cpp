@@ -239,8 +239,14 @@ void Inbox::loadFriendList() {
     placePagingRows(friendIndex < friendNames->size());
 }
 
+void Inbox::update() {
+    if (showFriends != 1 || !player || friendNames != &player->getFriendsList() || !isInputable()) return;
+    if (player->getFriendsList() != listedFriends) reload();
+}
+
 void Inbox::reload() {
     pageNumber = 0;
+    if (player) listedFriends = player->getFriendsList();
     for (engine::GameObject* o : rows()) {
         o->transform().detach();
         engine().destroy(o);

@@ -134,6 +134,7 @@ public:
     // The player's own list until a search puts a filtered copy here.
     std::vector<std::string>* friendNames = nullptr;
     std::vector<std::string> searchedFriends;
+    std::vector<std::string> listedFriends;  // the player's friends when the rows were last built
     engine::Ref<InboxRow> lastMessageRow;
     engine::Ref<InboxFriendRow> lastFriendRow;
     engine::Ref<InboxMoreRow> moreRow;
@@ -141,6 +142,8 @@ public:
 
     void start() override;
     void onEnable() override;
+    // A friend added or removed while the friends view is open (an accepted request the queue brought) shows.
+    void update() override;
     void onCancelClicked();
     void onFriendsClicked();
     void onFriendsSearchClicked();

@@ -102,14 +102,37 @@ void Wait::describe(TaskSchema<Wait>& s) { s.field("duration", &Wait::duration);
 // ---- WithinDistance
 
 Status WithinDistance::onUpdate() {
-    engine::GameObject* other = target.get().get();
-    if (!other) return Status::Failure;
-    glm::vec3 d = other->transform().position() - owner().transform().position();
-    return glm::dot(d, d) <= distance.get() * distance.get() ? Status::Success : Status::Failure;
+    const glm::vec3 from = owner().transform().position();
+    const float reach = distance.get() * distance.get();
+    auto squared = [&](const engine::GameObject& o) {
+        const glm::vec3 d = o.transform().position() - from;
+        return glm::dot(d, d);
+    };
+    if (objectTag.get().empty()) {
+        engine::GameObject* other = target.get().get();
+        return other && squared(*other) <= reach ? Status::Success : Status::Failure;
+    }
+    engine::GameObject* nearest = nullptr;
+    float best = reach;
+    for (const ObjectRef& ref : TreeSystem::instance(engine()).objectsTagged(objectTag.get())) {
+        engine::GameObject* o = ref.get();
+        if (!o || o == &owner() || !o->activeInHierarchy()) continue;
+        // The first of equally near objects (a root before the model it carries) is kept.
+        if (const float d = squared(*o); d < best || (d == best && !nearest)) {
+            best = d;
+            nearest = o;
+        }
+    }
+    if (!nearest) return Status::Failure;
+    returnedObject.set(ObjectRef(nearest));
+    return Status::Success;
 }
 
 void WithinDistance::describe(TaskSchema<WithinDistance>& s) {
-    s.field("target", &WithinDistance::target).field("distance", &WithinDistance::distance);
+    s.field("target", &WithinDistance::target)
+        .field("distance", &WithinDistance::distance)
+        .field("objectTag", &WithinDistance::objectTag)
+        .field("returnedObject", &WithinDistance::returnedObject);
 }
 
 // ---- SetVariable

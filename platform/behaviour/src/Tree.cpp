@@ -214,6 +214,19 @@ size_t TreeSystem::treeCount() const {
     return size_t(std::count_if(trees_.begin(), trees_.end(), [](Tree* t) { return t != nullptr; }));
 }
 
+const std::vector<engine::Ref<engine::GameObject>>& TreeSystem::objectsTagged(const std::string& tag) {
+    auto it = tagged_.find(tag);
+    if (it == tagged_.end()) it = tagged_.emplace(tag, Tagged{}).first;
+    Tagged& t = it->second;
+    const double now = engine().timeAsDouble();
+    if (t.at < 0 || now < t.at || now - t.at >= 1.0) {
+        t.at = now;
+        t.objects.clear();
+        for (engine::GameObject* o : engine().findAllWithTag(tag)) t.objects.emplace_back(o);
+    }
+    return t.objects;
+}
+
 void TreeSystem::add(Tree& tree) { trees_.push_back(&tree); }
 
 void TreeSystem::remove(Tree& tree) {

@@ -193,6 +193,10 @@ void parseInto(Parse& p, std::string_view text, const std::string& file, const s
             c.target = t[1];
             c.vector = {static_cast<float>(a), static_cast<float>(b)};
             c.seconds = n;
+        } else if (verb == "press" && t.size() == 3 && number(t[2], a) && a >= 0 && a <= 3600) {
+            c.kind = InputCommand::Kind::Press;
+            c.target = t[1];
+            c.seconds = a;
         } else if ((verb == "await" || verb == "expect") && (t.size() == 2 || t.size() == 3) &&
                    (t.size() == 2 || (number(t[2], a) && a >= 0 && a <= 3600))) {
             c.kind = verb == "await" ? InputCommand::Kind::Await : InputCommand::Kind::Expect;
@@ -274,6 +278,7 @@ std::string runInputCommandName(const InputCommand& c) {
     case InputCommand::Kind::Mark: return "mark " + c.text;
     case InputCommand::Kind::Do: return "do " + c.target + (c.text.empty() ? "" : " " + c.text);
     case InputCommand::Kind::Finger: return "finger " + c.target;
+    case InputCommand::Kind::Press: return "press " + c.target;
     case InputCommand::Kind::Wait: return "wait";
     default: return c.target.empty() ? "command" : c.target;
     }
@@ -308,6 +313,12 @@ std::string runInputCommand(SimInput& input, const InputCommand& c) {
         constexpr int STEPS = 4;
         for (int i = 1; i <= STEPS; ++i) engine::Input::touchMove(SCRIPT_FINGER_ID, *from + c.vector * (float(i) / STEPS));
         return "finger " + c.target;
+    }
+    case InputCommand::Kind::Press: {
+        const std::optional<Vec2> at = fingerPoint(input, c.target);
+        if (!at) return result(false, "press " + c.target);
+        EventSystem::current().pointerDown(input.engine(), *at, SCRIPT_PRESS_FINGER_ID);
+        return "press " + c.target;
     }
     case InputCommand::Kind::Await: return result(input.find(c.target) != nullptr, "await " + c.target);
     case InputCommand::Kind::Expect: return "expect " + c.target;
@@ -395,6 +406,12 @@ const std::function<bool(const std::string&)>* InputScriptPlayer::condition(cons
 
 void InputScriptPlayer::update() {
     const double now = engine().realtimeSinceStartup();
+    // A pressed button lifts on time whatever the script waits for meanwhile, and after a failure too.
+    if (pressDown_ && now >= liftPressAt_) {
+        EventSystem::current().pointerUp(engine(), pressAt_, SCRIPT_PRESS_FINGER_ID);
+        emit("lift press");
+        pressDown_ = false;
+    }
     if (failed_) return;
     if (waiting_) {
         const InputCommand& w = *waiting_;
@@ -490,6 +507,23 @@ void InputScriptPlayer::update() {
             EventSystem::current().pointerMove(engine(), fingerAt_, SCRIPT_FINGER_ID);
         }
         resumeAt_ = now + c.seconds;
+        return;
+    }
+    case InputCommand::Kind::Press: {
+        if (pressDown_) {
+            fail(c, "a pressed button is still held");
+            return;
+        }
+        SimInput input(engine());
+        const std::string line = runInputCommand(input, c);
+        emit(line);
+        if (line.ends_with("(not reached)")) {
+            fail(c, "nothing to press");
+            return;
+        }
+        pressDown_ = true;
+        pressAt_ = *fingerPoint(input, c.target);
+        liftPressAt_ = now + c.seconds;
         return;
     }
     case InputCommand::Kind::Do: {

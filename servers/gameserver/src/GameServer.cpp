@@ -852,7 +852,8 @@ struct GameServer::Impl {
 
   // The NPCs a room holds, as their controllers report them: a fresh id announced (411) is the announcer's
   // NPC, vouched for when the server answered that session a spawn list or quest; its controller's health
-  // reports (122) say a player (or the named one) hit it; its controller's death notice (118) ends it once.
+  // reports (122) say a player (or the named one) hit it; its controller's death notice (118) ends it once,
+  // crediting the controller's own player or one reported hitting it.
   // The death of a vouched NPC hands its drops to the loot ledger and, when it names a killer in the room
   // after such a hit, leaves the controller one loot report. False: the message is refused, not relayed.
   bool noteNpc(const SessionPtr& s, std::int16_t code, const Object& p) {
@@ -916,7 +917,9 @@ struct GameServer::Impl {
     const std::string* killer = p.getText("killer");
     const bool killerHere =
         killer && std::any_of(room.users.begin(), room.users.end(), [&](const SessionPtr& u) { return u->name == *killer; });
-    const bool credited = killerHere && (npc.hitters.count(*killer) || npc.playerHit);
+    // The controller vouches for its own player's kill as it does for its hits: a blow that fells the NPC is
+    // reported after the death it causes.
+    const bool credited = killerHere && (*killer == s->name || npc.hitters.count(*killer) || npc.playerHit);
     if (loot) {
       // The drops clients leave where it died (a zombie's drool for everyone here, a quest's name tag for the
       // killer who hit it) are vouched for here.

@@ -5,6 +5,9 @@
 
 #include "actors/NPCAttackComponent.h"
 #include "actors/NPCPool.h"
+#include "actors/NetworkedAI.h"
+#include "actors/NetworkedNPC.h"
+#include "actors/ZombieAttackComponent.h"
 #include "actors/TemplateKinds.h"
 #include "actors/ZELMMOItem.h"
 #include "combat/HitReceivers.h"
@@ -190,6 +193,25 @@ TEST_F(BodiesTest, TheButtonsPlayAPunchAComboARollABlockAndTheirSubStatesAndTheP
     player.onBReleased();
     run(0.3);
     EXPECT_FALSE(player.isBlocking());
+    run(1.0);
+    // A tap let go before the animator saw the button held still raises the guard, for one clip.
+    player.onBPressed();
+    player.onBReleased();
+    run(0.2);
+    EXPECT_TRUE(player.isBlocking());
+    run(0.8);
+    EXPECT_FALSE(player.isBlocking());
+    // Below the third attack level such a tap of C neither rolls nor kicks; at the third it kicks.
+    player.onCPressed();
+    player.onCReleased();
+    run(0.2);
+    EXPECT_EQ(player.currentSubState, AttackComponent::IDLE_SUBSTATE);
+    run(1.0);
+    player.setHandAttackLevel(3);
+    player.onCPressed();
+    player.onCReleased();
+    run(0.2);
+    EXPECT_TRUE(playing(a, "Attack3"));
 }
 
 TEST_F(BodiesTest, APunchLandsOnAThugInReachThroughTheFistAndOncePerSwing) {
@@ -223,6 +245,74 @@ TEST_F(BodiesTest, AThugThatAttacksHitsThePlayerThroughItsLimbs) {
     thug.attackTarget();
     run(0.6);
     EXPECT_LT(player.getLife(), full);
+}
+
+// A brawler minding its own business goes for the player who comes near, walks up, lands its blows through
+// its limbs and keeps its guard up after each; the player's hits on its guard hurt it less.
+TEST_F(BodiesTest, ABrawlerGoesForAPlayerNearbyHitsThroughItsLimbsAndGuardsAfterItsBlows) {
+    game::RemoteContent::config = nlohmann::json::parse(R"({"concAttackers": {"default": 2}})");
+    game::PlayerAttackComponent& player = shippedPlayer();
+    game::NPCAttackComponent* thug = pool->spawnNPC("Brawler", nextNpcId++, 3, false);
+    ASSERT_NE(thug, nullptr);
+    thug->transform().setPosition({5, 0, 0});
+    thug->networkSync->setMine(true);
+    game::NPCAttackComponent* far = pool->spawnNPC("Brawler", nextNpcId++, 3, false);
+    ASSERT_NE(far, nullptr);
+    far->transform().setPosition({0, 0, 30});
+    far->networkSync->setMine(true);
+    const float full = player.getLife();
+    bool guarded = false;
+    eng.runUntil([&] {
+        guarded = guarded || thug->isBlocking();
+        return player.getLife() < full && guarded;
+    }, 20.0, 1.0 / 60.0);
+    EXPECT_LT(player.getLife(), full);
+    EXPECT_TRUE(guarded);
+    EXPECT_LT(glm::length(thug->transform().position() - player.transform().position()), 3.0f);
+    EXPECT_EQ(thug->getTarget(), &player);
+    ASSERT_NE(far->getTree(), nullptr);
+    EXPECT_EQ(far->getTree()->asset(), far->neutralBehavior);  // too far to notice
+    // A punch on the guard takes a quarter of what it takes at ease.
+    thug->stopBehaviorTree();
+    eng.runUntil([&] { return thug->isBlocking(); }, 5.0, 1.0 / 60.0);
+    ASSERT_TRUE(thug->isBlocking());
+    const float before = thug->getLife();
+    thug->receiveHit(player, nullptr, true);
+    const float blocked = before - thug->getLife();
+    eng.runUntil([&] { return !thug->isBlocking() && !thug->isDeadOrHurt(); }, 5.0, 1.0 / 60.0);
+    const float open = thug->getLife();
+    thug->receiveHit(player, nullptr, true);
+    EXPECT_NEAR(blocked * 4, (open - thug->getLife()) / 1.025f, 0.01f);
+}
+
+// A zombie is an AI enemy under one network control, its NetworkedAI: on the client that drives it, the
+// attack tree's attack step swings its body at the player, until the player falls.
+TEST_F(BodiesTest, AZombieDrivenHereHurtsAndKillsThePlayerWithItsBody) {
+    setConfig("concAttackers", nlohmann::json{{"default", 2}});
+    setConfig("concAttackersTimer", 10);
+    game::PlayerAttackComponent& player = shippedPlayer();
+    auto& zombie = shipped<game::ZombieAttackComponent>("npc/Zombie", {0, 0, 1.6f});
+    game::NetworkedAI* ai = game::NetworkedAI::addNetworkedAI({}, zombie);
+    ASSERT_NE(ai, nullptr);
+    EXPECT_EQ(zombie.getComponent<game::NetworkedNPC>(), nullptr) << "one network control on the body";
+    ai->setController("alice");
+    const float full = player.getLife();
+    ASSERT_GT(full, 0);
+    for (int i = 0; i < 40 && player.getLife() == full; ++i) run(0.25);
+    EXPECT_LT(player.getLife(), full);
+    EXPECT_EQ(zombie.getTarget(), &player);
+    for (int i = 0; i < 600 && !player.isDead; ++i) run(0.25);
+    EXPECT_TRUE(player.isDead);
+    eng.destroy(&zombie.gameObject());
+
+    // Driven by another client, the puppet here swings at nobody.
+    game::PlayerAttackComponent& other = shippedPlayer({10, 0, 0});
+    auto& puppet = shipped<game::ZombieAttackComponent>("npc/Zombie", {10, 0, 1.6f});
+    game::NetworkedAI::addNetworkedAI({}, puppet)->setController("bob");
+    const float before = other.getLife();
+    run(5);
+    EXPECT_EQ(other.getLife(), before);
+    EXPECT_FALSE(puppet.hasBehaviorTree());
 }
 
 

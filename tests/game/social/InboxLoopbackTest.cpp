@@ -298,13 +298,18 @@ TEST_F(InboxTest, TheModeButtonAndSearchFieldOfTheTemplate) {
     EXPECT_EQ(received(NetworkCore::ACTION_SEND_FRIEND_REQUEST).size(), 1u);
 }
 
-TEST_F(InboxTest, FriendsModeWithNoFriendsSendsNothing) {
+TEST_F(InboxTest, FriendsModeWithNoFriendsSendsNothingAndShowsAFriendTheQueueBrings) {
     Inbox* inbox = open();
     inbox->onFriendsClicked();
     waitIdle(inbox);
     EXPECT_EQ(inbox->rows().size(), 0u);
     EXPECT_TRUE(inbox->isInputable());
     EXPECT_EQ(received(NetworkCore::ACTION_GET_FRIEND_PREFERENCE).size(), 0u);
+    // bob accepted alice's request: the friend her queue brings shows while the view is open.
+    server->queueActionMessage("alice", NetworkCore::ADD_FRIEND, "bob");
+    player->fetchActionMessages();
+    ASSERT_TRUE(pumpUntil([&] { return count<InboxFriendRow>(inbox) == 1; }));
+    EXPECT_EQ(row<InboxFriendRow>(inbox, 0)->friendName, "bob");
 }
 
 TEST_F(InboxTest, TheServerKeepsABoundedInboxAndRefusesItemsFromNonStaff) {

@@ -250,6 +250,16 @@ TEST_F(ActionMessagesTest, EachKindOfMessageAppliesAndGoesOnFromItsOwnCompletion
              ASSERT_EQ(carried(p, "Gem"), 1);
              EXPECT_EQ(p.template getItemOfType<game::GroupedItem>()->getCount(), 2);
          }, 1, 0, 0},
+        // By name, a stack gives up the count, not the whole of it.
+        {"stacker", {{NetworkCore::PICKUP_ITEM, "remove|Gem|2"}},
+         [this](auto& p) {
+             give(p, "Gem");
+             static_cast<game::GroupedItem*>(p.itemList.back().get())->setCount(5);
+         },
+         [this](auto& p) {
+             ASSERT_EQ(carried(p, "Gem"), 1);
+             EXPECT_EQ(p.template getItemOfType<game::GroupedItem>()->getCount(), 3);
+         }, 1, 0, 0},
         {"spender", {{NetworkCore::PICKUP_ITEM, "remove|s,1,VIPs|2"}},
          [this](auto& p) {
              give(p, "VIPs", "s,1,VIPs");

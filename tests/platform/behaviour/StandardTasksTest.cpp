@@ -117,6 +117,32 @@ TEST_F(StandardTasks, ConditionsAndSetVariable) {
     }
 }
 
+TEST_F(StandardTasks, WithinDistanceByTagFindsTheNearestTaggedObjectInReach) {
+    const std::string find = R"({"type": "WithinDistance", "fields": {"objectTag": "Player", "distance": 6, "returnedObject": {"var": "found"}}})";
+    const std::string vars = R"({"target": {"type": "object"}, "found": {"type": "object"}})";
+    auto& near = engine.createObject("near");
+    auto& far = engine.createObject("far");
+    auto& hidden = engine.createObject("hidden");
+    for (engine::GameObject* o : {&near, &far, &hidden}) ASSERT_TRUE(o->setTag("Player"));
+    npc.setTag("Player");  // never itself
+    near.transform().setPosition({0, 0, 4});
+    far.transform().setPosition({0, 0, 5});
+    hidden.transform().setPosition({0, 0, 1});
+    hidden.setActive(false);
+    auto& tree = run(find, vars);
+    system().tick();
+    EXPECT_EQ(tree.status(), bt::Status::Success);
+    EXPECT_EQ(tree.variables().getObject("found"), &near);
+
+    // Out of reach: a failure that leaves the variable as it was.
+    near.transform().setPosition({0, 0, 7});
+    far.transform().setPosition({0, 0, 8});
+    tree.restart();
+    system().tick();
+    EXPECT_EQ(tree.status(), bt::Status::Failure);
+    EXPECT_EQ(tree.variables().getObject("found"), &near);
+}
+
 TEST_F(StandardTasks, SetVariableCopiesALiteralOrAnotherVariable) {
     auto& tree = run(R"({"type": "Sequence", "children": [
         {"type": "SetVariable", "fields": {"variable": {"var": "speed"}, "value": 4.5}},

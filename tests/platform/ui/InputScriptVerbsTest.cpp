@@ -3,6 +3,8 @@
 
 #include <engine/Engine.h>
 #include <engine/world/Input.h>
+#include <ui/Canvas.h>
+#include <ui/Controls.h>
 #include <ui/Graphics.h>
 
 #include <gtest/gtest.h>
@@ -115,6 +117,34 @@ TEST_F(InputScriptVerbs, AFingerLandsOnItsTargetSlidesStaysAndLifts) {
     EXPECT_FALSE(engine.quitRequested());
     EXPECT_EQ(out, (std::vector<std::string>{"finger Nowhere (not reached)",
                                              "failed at line 1: finger Nowhere: nothing to put the finger on"}));
+}
+
+TEST_F(InputScriptVerbs, APressHoldsAButtonWhileTheScriptGoesOnAndLiftsOnTime) {
+    auto bad = ui::parseInputScript("press Hold\npress Hold -1\npress Hold 1 2\n");
+    EXPECT_TRUE(bad.commands.empty());
+    EXPECT_EQ(bad.errors.size(), 3u);
+
+    engine::GameObject& canvas = engine.createObject("HUD");
+    canvas.addComponent<ui::Canvas>();
+    canvas.addComponent<ui::GraphicRaycaster>();
+    engine::GameObject& b = engine.createObject("Guard", &canvas.transform());
+    b.addComponent<ui::RectTransform>().setSizeDelta({100, 100});
+    b.addComponent<ui::Image>();
+    auto& guard = b.addComponent<ui::Button>();
+    player->conditions["held"] = [&](const std::string&) { return guard.isPressed(); };
+    player->conditions["free"] = [&](const std::string&) { return !guard.isPressed(); };
+    // The expectation is met while the button is still down: the press does not hold the script up.
+    play("press Guard 1\nexpect held 0.5\nexpect free 2\npress Guard 0.2\npress Guard 0.2\n");
+    engine.runUntil([&] { return player->finished(); }, 5, 0.05);
+    EXPECT_EQ(out, (std::vector<std::string>{"press Guard", "expect held", "lift press", "expect free", "press Guard",
+                                             "failed at line 5: press Guard: a pressed button is still held"}));
+    engine.runFor(0.5, 0.05);
+    EXPECT_FALSE(guard.isPressed());  // lifted even after the failure
+
+    out.clear();
+    play("press Nowhere 1\n");
+    engine.runFor(0.2, 0.05);
+    EXPECT_EQ(out, (std::vector<std::string>{"press Nowhere (not reached)", "failed at line 1: press Nowhere: nothing to press"}));
 }
 
 TEST_F(InputScriptVerbs, FailAfterTheirTimeAndSkipTheRest) {

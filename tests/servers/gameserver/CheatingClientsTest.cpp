@@ -229,6 +229,14 @@ TEST_F(CheatingClients, OnlyAnNpcTheServerSawSpawnedAndHitPaysItsDeathOnce) {
   eve.toRoom(Object().putShort("a", 89).putText("l", "MoneyItem"));
   ASSERT_TRUE(eve.pumpUntil([&] { return ledger->unclaimed("eve") == 0; }));
   EXPECT_EQ(money("eve"), 107 + 35);  // a high level pays the most a drop holds
+
+  // Felled by its first blow: the controller's death notice, naming its own player, comes before the blow's
+  // health report; the money is eve's all the same.
+  eve.toRoom(announce(46, 5));
+  eve.toRoom(death(46, "eve"));
+  eve.toRoom(health(46));
+  eve.toRoom(lootReport("eve"));
+  ASSERT_TRUE(eve.pumpUntil([&] { return ledger->unclaimed("eve") == 1; })) << allLines();
 }
 
 TEST_F(CheatingClients, EndlessSpawnedDeathsPayAtABoundedRate) {

@@ -76,11 +76,15 @@ private:
     float started_ = 0.0f;
 };
 
-// Success when the target exists and is within `distance` of the owner.
+// Success when the target exists and is within `distance` of the owner. With `objectTag` set, the target is
+// instead the nearest active object of that tag within the distance (never the owner), and it is written to
+// `returnedObject`.
 class WithinDistance : public ConditionTask {
 public:
     Shared<ObjectRef> target;
     Shared<float> distance{5.0f};
+    Shared<std::string> objectTag;
+    Shared<ObjectRef> returnedObject;
 
     Status onUpdate() override;
     static void describe(TaskSchema<WithinDistance>& s);

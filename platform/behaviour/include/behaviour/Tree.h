@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -113,10 +114,18 @@ public:
     void tick();
     uint64_t tickCount() const { return tickId_; }
     size_t treeCount() const;
+    // The active objects of a tag, gathered at most once a second of game time for every task that asks:
+    // a crowd of trees asking each tick would walk the whole world each time.
+    const std::vector<engine::Ref<engine::GameObject>>& objectsTagged(const std::string& tag);
 
     void update() override;
 
 private:
+    struct Tagged {
+        double at = -1;
+        std::vector<engine::Ref<engine::GameObject>> objects;
+    };
+    std::map<std::string, Tagged, std::less<>> tagged_;
     friend class Tree;
     void add(Tree& tree);
     void remove(Tree& tree);

@@ -14,6 +14,8 @@
 //   finger <object|x,y> <dx> <dy> <seconds>   a finger lands on the object's screen centre (or the pixel
 //                             point), slides by (dx, dy) pixels over a few frames, stays, and lifts after the
 //                             seconds; the screen under it is pressed while it rests (a held button)
+//   press <object> <seconds>  a second finger presses the object and lifts after the seconds while the script
+//                             goes on (a button held while the script expects what the hold does)
 //   await <object> [seconds]  wait until the object is shown (default 30 s); the script fails when it is not
 //   expect <condition> [seconds]    wait until a condition holds (default 30 s), else fail: "scene:<name>"
 //                             (the active scene) or one the program names (InputScriptPlayer::conditions),
@@ -47,7 +49,7 @@ namespace ui {
 class SimInput;
 
 struct InputCommand {
-    enum class Kind { Click, Type, Submit, Drag, Tap, Hover, Escape, Dump, Wait, Hold, Finger, Await, Expect, Do, Mark, After, Quit };
+    enum class Kind { Click, Type, Submit, Drag, Tap, Hover, Escape, Dump, Wait, Hold, Finger, Press, Await, Expect, Do, Mark, After, Quit };
     Kind kind = Kind::Dump;
     std::string target;
     std::string text;
@@ -74,6 +76,8 @@ std::string whereIs(const InputCommand& command);
 
 // The finger id the script's "finger" command uses.
 inline constexpr int SCRIPT_FINGER_ID = 7;
+// The finger id the script's "press" command uses.
+inline constexpr int SCRIPT_PRESS_FINGER_ID = 8;
 
 // Runs one command at once ("wait" does nothing here; "finger" only lands and slides). Returns the line to log.
 std::string runInputCommand(SimInput& input, const InputCommand& command);
@@ -124,6 +128,9 @@ private:
     std::string heldAxis_;
     bool fingerDown_ = false;
     Vec2 fingerAt_{};  // where the finger rests, for the screen's press and release
+    bool pressDown_ = false;
+    Vec2 pressAt_{};
+    double liftPressAt_ = 0;
     bool failed_ = false;
     const InputCommand* current_ = nullptr;
     std::string failure_;
