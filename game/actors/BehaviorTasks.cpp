@@ -59,11 +59,13 @@ void AttackTask::resetRun() {
     warnedMissingCap = false;
 }
 
-std::optional<int> AttackTask::capFor(const NPCAttackComponent& me) {
+std::optional<int> AttackTask::capFor(const EnemyAttackComponent& me) {
     const nlohmann::json* table = RemoteContent::getConfigTable("concAttackers" + me.gameObject().name());
     if (!table) table = RemoteContent::getConfigTable("concAttackers");
     if (!table || !table->is_object()) return std::nullopt;
-    const int level = me.getLevel();
+    // An NPC's bracket is its own NPC level; any other fighter's its fighter level.
+    const auto* npc = dynamic_cast<const NPCAttackComponent*>(&me);
+    const int level = npc ? npc->getLevel() : me.getLevel();
     std::optional<int> fallback;
     // The table's own order is its key order.
     for (const auto& [key, value] : table->items()) {
@@ -85,7 +87,8 @@ std::optional<int> AttackTask::capFor(const NPCAttackComponent& me) {
 bt::Status AttackTask::onUpdate() {
     engine::GameObject* targetObject = variables().getObject("TargetToAttack");
     AttackComponent* target = fighterOn(targetObject);
-    auto* me = owner().getComponent<NPCAttackComponent>();
+    // Any fighter its driver runs the tree for attacks: an NPC, or an AI enemy under its one network control.
+    auto* me = owner().getComponent<EnemyAttackComponent>();
     if (!me) return bt::Status::Failure;
     if (maxConcurrentAttackCount == 0) {
         secondsBeforeResetAttackerCount = RemoteContent::getConfigFloat("concAttackersTimer");
@@ -105,7 +108,7 @@ bt::Status AttackTask::onUpdate() {
     return bt::Status::Success;
 }
 
-bool AttackTask::isCanAttack(AttackComponent& target, NPCAttackComponent& me, int cap) {
+bool AttackTask::isCanAttack(AttackComponent& target, EnemyAttackComponent& me, int cap) {
     const float now = target.engine().time();
     if (lastTimeBeforeReset < now - secondsBeforeResetAttackerCount) {
         lastTimeBeforeReset = now;
@@ -120,7 +123,7 @@ bool AttackTask::isCanAttack(AttackComponent& target, NPCAttackComponent& me, in
     return true;
 }
 
-void AttackTask::addToAttackerCount(AttackComponent& target, NPCAttackComponent& me) {
+void AttackTask::addToAttackerCount(AttackComponent& target, EnemyAttackComponent& me) {
     targetToAttackersMap[keyOf(target)].emplace_back(&me);
 }
 

@@ -12,6 +12,7 @@
 namespace game {
 
 class AttackComponent;
+class EnemyAttackComponent;
 class NPCAttackComponent;
 
 using ObjectVar = bt::Shared<engine::Ref<engine::GameObject>>;
@@ -23,16 +24,16 @@ using SharedAttackCompVar = engine::Ref<AttackComponent>;
 // admitted attackers is cleared every "concAttackersTimer" seconds. Fails when the cap cannot be worked out.
 class AttackTask : public bt::ActionTask {
 public:
-    static inline std::map<std::uint64_t, std::vector<engine::Ref<NPCAttackComponent>>> targetToAttackersMap;
+    static inline std::map<std::uint64_t, std::vector<engine::Ref<EnemyAttackComponent>>> targetToAttackersMap;
     static inline float secondsBeforeResetAttackerCount = 0;
     static inline float lastTimeBeforeReset = 0;
     int maxConcurrentAttackCount = 0;
 
     bt::Status onUpdate() override;
-    static bool isCanAttack(AttackComponent& target, NPCAttackComponent& me, int cap);
-    static void addToAttackerCount(AttackComponent& target, NPCAttackComponent& me);
-    // The cap for that NPC from the configuration; none when the table or its "default" is missing.
-    static std::optional<int> capFor(const NPCAttackComponent& me);
+    static bool isCanAttack(AttackComponent& target, EnemyAttackComponent& me, int cap);
+    static void addToAttackerCount(AttackComponent& target, EnemyAttackComponent& me);
+    // The cap for that fighter from the configuration; none when the table or its "default" is missing.
+    static std::optional<int> capFor(const EnemyAttackComponent& me);
     // Forgets the admitted attackers and the logged warning (a new run).
     static void resetRun();
 };

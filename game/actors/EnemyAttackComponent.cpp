@@ -182,6 +182,12 @@ void EnemyAttackComponent::startBehaviorTree() {
     applyBehaviorVariables({}, nullptr);
 }
 
+void EnemyAttackComponent::attackTarget() {
+    static const char* const ATTACKS[] = {"Attack1", "Attack2", "Attack3"};
+    if (engine::Animator* a = getAnimator()) a->setTrigger(ATTACKS[engine().random().range(0, 3)]);
+    autoFaceTarget();
+}
+
 void EnemyAttackComponent::stopBehaviorTree() {
     bt::Tree* t = tree.get();
     tree.reset();

@@ -57,7 +57,7 @@ public:
     bool isFighting() const { return fighting; }
 
     // One of three attacks on the target: a turn to it, or a shot with the NPC's firearm.
-    void attackTarget();
+    void attackTarget() override;
     // Asks NPCs of its kind around it for help against the attacker.
     void callReinforcements(AttackComponent* attacker);
     // The controller of another client killed it: the death without a death report of its own.

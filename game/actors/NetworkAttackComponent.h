@@ -65,6 +65,9 @@ public:
     void applyBehaviorVariables(std::string_view variableName, engine::GameObject* value);
     // The chance the attack tree is given as "rageChance"; none leaves it unset.
     virtual std::optional<float> behaviorRageChance() const { return std::nullopt; }
+    // One of three body attacks on the target, turned to it: what the attack tree's attack step does for a
+    // fighter whose tree its driver runs (an NPC, or an AI enemy such as a zombie).
+    virtual void attackTarget();
 
     // Hostility to the local player: a spell raises the name-tag distance and ends by itself unless the
     // target is still within reach; a fighter hostile already keeps its running spell.

@@ -127,6 +127,9 @@ void NetworkedAI::driverStep() {
     if (!player || player->isDead) return;
     // A peace area only pauses the refill: the chain goes on and refills again once the player leaves it.
     if (!player->isInPeaceArea && player->nickName == controllerName) fighter->updateEnergy(fighter->getMaxEnergy());
+    // An enemy no client drives yet (one the crowd or a quest made here) asks the server for its target:
+    // the server hands it to a driver and tells the room, so it does not stand idle until it is stunned.
+    if (!player->isInPeaceArea && controllerName.empty() && NetworkCore::isLoggedIn) requestNewTarget();
     scheduleDriver();
 }
 

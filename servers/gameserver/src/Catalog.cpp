@@ -7,6 +7,8 @@
 #include "gameserver_server/Store.h"
 
 #include <cstdlib>
+#include <map>
+#include <string>
 
 namespace servers::game::records {
 
@@ -43,6 +45,14 @@ const std::vector<CatalogEntry>& shippedCatalog() {
     {"Gym Pass", "$", 20}, {"Scooter", "$", 150}, {"PresentBox", "$", 10}, {"Car Key", "$", 200},
   };
   return entries;
+}
+
+const std::vector<std::string>* fixedStoreArticles(std::string_view storeId) {
+  // The home item's furnishing menu: its furniture, plants, building structures and labels.
+  static const std::map<std::string, std::vector<std::string>, std::less<>> stores{
+      {"STC-Furn1", {"Chair", "Lamp"}}, {"STC-Furn2", {}}, {"STC-Furn3", {}}, {"STC-Furn4", {}}};
+  auto it = stores.find(storeId);
+  return it == stores.end() ? nullptr : &it->second;
 }
 
 void openCatalog(Store& store) {

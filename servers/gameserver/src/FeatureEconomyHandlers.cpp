@@ -317,6 +317,35 @@ gs::Object auctionPage(const Store& store, std::string_view storeId, std::string
   return o;
 }
 
+// A fixed store's page: each of its articles at the catalog's price, never sold out; the store is the seller.
+gs::Object fixedStorePage(const Store& store, std::string_view storeId, const std::vector<std::string>& articles,
+                          std::int32_t page) {
+  std::vector<std::string> types, names, datas, prices, currencies, dates, sellers, itemIds;
+  for (const std::string& name : page == 0 ? articles : std::vector<std::string>{}) {
+    auto a = article(store, name);
+    if (!a) continue;
+    types.push_back("auction");
+    names.push_back(name);
+    datas.push_back(itemRecord("", 1));
+    prices.push_back(std::to_string(a->price));
+    currencies.push_back(currencyText(a->currency));
+    dates.push_back("");
+    sellers.push_back(std::string(storeId));
+    itemIds.push_back(name);
+  }
+  gs::Object o;
+  o.putTextArray("types", types)
+      .putTextArray("names", names)
+      .putTextArray("datas", datas)
+      .putTextArray("prices", prices)
+      .putTextArray("currencies", currencies)
+      .putTextArray("dates", dates)
+      .putTextArray("sellers", sellers)
+      .putTextArray("itemIds", itemIds)
+      .putInt("pageNumber", page);
+  return o;
+}
+
 std::string trim(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
@@ -517,6 +546,8 @@ void registerEconomyHandlers(GameServer& server) {
       const std::string* storeId = r.params.getText("storeId");
       const std::string* search = r.params.getText("searchString");
       const std::string* sortBy = r.params.getText("sortBy");
+      if (const auto* articles = storeId ? records::fixedStoreArticles(*storeId) : nullptr)
+        return fixedStorePage(store, *storeId, *articles, r.params.getInt("pageNumber").value_or(0));
       return auctionPage(store, storeId ? *storeId : "", search ? *search : "", sortBy && *sortBy == "price",
                          r.params.getInt("pageNumber").value_or(0));
     }

@@ -1484,6 +1484,7 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
         // Both clients learn of the swap through their queued item changes.
         server.queueActionMessage(i.seller, 5, "remove|" + i.id + "|" + std::to_string(i.count));
         server.queueActionMessage(to, 5, i.name + "|" + std::to_string(i.count) + "|" + records::itemRecord(i.id, i.count));
+        server.log("trade: " + i.seller + " gives " + std::to_string(i.count) + " " + i.name + " to " + to);
       }
     }
     endTrade(server, t);

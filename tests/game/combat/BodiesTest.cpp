@@ -5,7 +5,9 @@
 
 #include "actors/NPCAttackComponent.h"
 #include "actors/NPCPool.h"
+#include "actors/NetworkedAI.h"
 #include "actors/NetworkedNPC.h"
+#include "actors/ZombieAttackComponent.h"
 #include "actors/TemplateKinds.h"
 #include "actors/ZELMMOItem.h"
 #include "combat/HitReceivers.h"
@@ -256,7 +258,7 @@ TEST_F(BodiesTest, ABrawlerGoesForAPlayerNearbyHitsThroughItsLimbsAndGuardsAfter
     thug->networkSync->setMine(true);
     game::NPCAttackComponent* far = pool->spawnNPC("Brawler", nextNpcId++, 3, false);
     ASSERT_NE(far, nullptr);
-    far->transform().setPosition({0, 0, 30});
+    far->transform().setPosition({0, 0, 60});
     far->networkSync->setMine(true);
     const float full = player.getLife();
     bool guarded = false;
@@ -282,6 +284,61 @@ TEST_F(BodiesTest, ABrawlerGoesForAPlayerNearbyHitsThroughItsLimbsAndGuardsAfter
     thug->receiveHit(player, nullptr, true);
     EXPECT_NEAR(blocked * 4, (open - thug->getLife()) / 1.025f, 0.01f);
 }
+// Off a roof the body falls fast, the animator passes through the fall states, and a landing after more than
+// a second of falling costs a share of the maximum life and knocks the player down; a short drop costs nothing.
+TEST_F(BodiesTest, AFallFromARoofCostsLifeAndAShortDropNothing) {
+    game::PlayerAttackComponent& player = shippedPlayer();
+    game::PlayerAttackComponent::allowMoving = true;
+    game::QuestInitializer::isDoneInitForFallDamageSake = true;
+    run(1.0);
+    const float full = player.getLife();
+    player.setPosition({30, 4.5f, 0});  // a two-unit drop
+    run(2.0);
+    EXPECT_EQ(player.getLife(), full);
+    player.setPosition({-30, 42.5f, 0});
+    bool knockedDown = false;
+    eng.runUntil([&] {
+        knockedDown = knockedDown || playing(*player.getAnimator(), "Hurt14");
+        return player.getLife() < full && knockedDown;
+    }, 5.0, 1.0 / 60.0);
+    // Forty units take about a second and a half at the fall's top speed: some 20 % of the maximum life.
+    EXPECT_GT(full - player.getLife(), 0.1f * player.getMaxLife());
+    EXPECT_LT(full - player.getLife(), 0.4f * player.getMaxLife());
+    EXPECT_TRUE(knockedDown);
+    game::PlayerAttackComponent::allowMoving = false;
+    game::QuestInitializer::isDoneInitForFallDamageSake = false;
+}
+
+// A zombie is an AI enemy under one network control, its NetworkedAI: on the client that drives it, the
+// attack tree's attack step swings its body at the player, until the player falls.
+TEST_F(BodiesTest, AZombieDrivenHereHurtsAndKillsThePlayerWithItsBody) {
+    setConfig("concAttackers", nlohmann::json{{"default", 2}});
+    setConfig("concAttackersTimer", 10);
+    game::PlayerAttackComponent& player = shippedPlayer();
+    auto& zombie = shipped<game::ZombieAttackComponent>("npc/Zombie", {0, 0, 1.6f});
+    game::NetworkedAI* ai = game::NetworkedAI::addNetworkedAI({}, zombie);
+    ASSERT_NE(ai, nullptr);
+    EXPECT_EQ(zombie.getComponent<game::NetworkedNPC>(), nullptr) << "one network control on the body";
+    ai->setController("alice");
+    const float full = player.getLife();
+    ASSERT_GT(full, 0);
+    for (int i = 0; i < 40 && player.getLife() == full; ++i) run(0.25);
+    EXPECT_LT(player.getLife(), full);
+    EXPECT_EQ(zombie.getTarget(), &player);
+    for (int i = 0; i < 600 && !player.isDead; ++i) run(0.25);
+    EXPECT_TRUE(player.isDead);
+    eng.destroy(&zombie.gameObject());
+
+    // Driven by another client, the puppet here swings at nobody.
+    game::PlayerAttackComponent& other = shippedPlayer({10, 0, 0});
+    auto& puppet = shipped<game::ZombieAttackComponent>("npc/Zombie", {10, 0, 1.6f});
+    game::NetworkedAI::addNetworkedAI({}, puppet)->setController("bob");
+    const float before = other.getLife();
+    run(5);
+    EXPECT_EQ(other.getLife(), before);
+    EXPECT_FALSE(puppet.hasBehaviorTree());
+}
+
 
 // Walking with the stick: the controller's contacts reach the fighter, so loot, a crate (a trigger) and an
 // item dropped from the bag are taken by walking into them.

@@ -11,6 +11,8 @@
 #include "items/ItemSerializer.h"
 #include "items/VorlikItem.h"
 #include "ui/MessageUI.h"
+#include "world/housing/FurnitureItem.h"
+#include "world/housing/RealEstateItem.h"
 
 #include <gameserver_server/FeatureHandlers.h>
 #include <gameserver_server/LootHandlers.h>
@@ -160,6 +162,22 @@ TEST_F(ItemContent, EveryShippedItemIsTextedShownAndObtainableAndEveryStoreEntry
         }
     }
     EXPECT_GE(entries, 60) << "the store sets were not found";
+
+    // The home's furnishing menu opens fixed stores by id: each one the server keeps, selling furniture it prices.
+    for (const auto& row : game::RealEstateItem::MENU_ROWS) {
+        if (!row.store) continue;
+        const auto* articles = servers::game::records::fixedStoreArticles(row.store);
+        if (!articles) {
+            faults.push_back(std::string(row.store) + ": no fixed store of the server's");
+            continue;
+        }
+        for (const std::string& name : *articles) {
+            game::VorlikItem* item = game::instantiateItem(name);
+            if (!dynamic_cast<game::FurnitureItem*>(item)) faults.push_back(std::string(row.store) + "/" + name + ": no furniture template");
+            if (!catalog.count(name)) faults.push_back(std::string(row.store) + "/" + name + ": not in the server's catalog");
+            if (item) eng.destroyImmediate(&item->gameObject());
+        }
+    }
     EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 

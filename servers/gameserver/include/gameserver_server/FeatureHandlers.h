@@ -55,6 +55,9 @@ struct CatalogEntry {
 const std::vector<CatalogEntry>& shippedCatalog();
 // Puts every shipped article the store does not hold yet into its catalog.
 void openCatalog(Store& store);
+// What a fixed store the client opens by its id (a home's furnishing menu) sells of the catalog; none for a
+// store id that is no fixed store.
+const std::vector<std::string>* fixedStoreArticles(std::string_view storeId);
 // The settings reply (request 305): entries 0-4 (newest client version, update policy, newest application
 // version, quest-giver levels, login time) and the fields of its "|"-separated settings text.
 void setSettingEntry(Store& store, int index, std::string_view value);
