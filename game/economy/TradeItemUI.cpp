@@ -39,7 +39,14 @@ void TradeSellUI::onSellClicked() {
     VorlikItem* shown = item.get();
     const std::optional<int> count = countToPut(*this, sourceItem.get(), shown, countInput.get(), CountRules{});
     if (!count) return;
-    if (NetworkCore* net = hub()) net->tradeAdd(shown->sn.value_or(""), *count);
+    NetworkCore* net = hub();
+    // An item that never had a serial (a pick-up the server handed out) gets one now, as for the locker: the
+    // server binds it to the serial-less stack it holds.
+    if (VorlikItem* source = sourceItem.get(); net && source && (!source->sn || source->sn->find_first_not_of(" \t") == std::string::npos)) {
+        source->sn = NetworkFeatures::makeSerial(net->playerName, NetworkFeatures::itemNameOf(*source));
+        shown->sn = source->sn;
+    }
+    if (net) net->tradeAdd(shown->sn.value_or(""), *count);
     closeAndReOpenPreviousUI();
 }
 

@@ -153,20 +153,24 @@ void GameObject::forEachInTree(const std::function<void(GameObject&)>& fn, bool 
     if (postOrder) fn(*this);
 }
 
+namespace {
+// Depth first from o; true once fn asked to stop. A plain function: a recursive std::function would be
+// allocated on every lookup, and lookups run every frame.
+bool visitDown(const GameObject& o, bool includeInactive, const std::function<bool(Component&)>& fn) {
+    if (!includeInactive && !o.activeInHierarchy()) return false;
+    for (auto& c : o.components())
+        if (!c->isDestroying() && fn(*c)) return true;
+    for (Transform* t : o.transform().children())
+        if (visitDown(t->gameObject(), includeInactive, fn)) return true;
+    return false;
+}
+} // namespace
+
 void GameObject::visitComponents(bool children, bool parents, bool includeInactive,
                                  const std::function<bool(Component&)>& fn) const {
-    // Returns true once fn asked to stop.
-    std::function<bool(const GameObject&)> down = [&](const GameObject& o) {
-        if (!includeInactive && !o.activeInHierarchy_) return false;
-        for (auto& c : o.components_)
-            if (!c->destroying_ && fn(*c)) return true;
-        for (Transform* t : o.transform_.children_)
-            if (down(t->gameObject())) return true;
-        return false;
-    };
     if (children) {
         // Unlike children, the object itself is searched even when inactive only if asked.
-        down(*this);
+        visitDown(*this, includeInactive, fn);
         return;
     }
     if (parents) {

@@ -76,9 +76,9 @@ void RectTransform::apply() const {
 }
 
 void RectTransform::sync() const {
-    std::vector<const RectTransform*> chain;
-    for (const RectTransform* r = this; r; r = r->parentRect()) chain.push_back(r);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->apply();
+    // The root first, then down to this one.
+    if (const RectTransform* parent = parentRect()) parent->sync();
+    apply();
 }
 
 std::array<glm::vec3, 4> RectTransform::worldCorners() const {

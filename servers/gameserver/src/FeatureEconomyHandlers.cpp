@@ -799,6 +799,11 @@ std::int32_t heldCount(const Store& store, std::string_view user, std::string_vi
   return static_cast<std::int32_t>(std::min<std::int64_t>(n, INT32_MAX));
 }
 
+std::int32_t bindClientSerial(Store& store, std::string_view user, std::string_view sn, std::int32_t count) {
+  auto bound = feature::bindClientSerial(store, user, sn, count);
+  return bound ? bound->count : 0;
+}
+
 std::int32_t takeHeld(Store& store, std::string_view user, std::string_view name, std::int32_t amount) {
   const std::string inv = feature::scoped("inv", user);
   std::int32_t taken = 0;

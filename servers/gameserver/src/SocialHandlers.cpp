@@ -1439,7 +1439,9 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     auto refuse = [&](const std::string& why) {
       server.logRefusal(r.userName, "trade", "trade entry " + id + " of " + r.userName + " refused: " + why);
     };
-    if (records::itemCount(server.store(), r.userName, id) < *count) return refuse("not held");  // only what the player has
+    // Only what the player has; a kind held without serial goes in under the serial the client gave it.
+    if (records::itemCount(server.store(), r.userName, id) == 0) records::bindClientSerial(server.store(), r.userName, id, *count);
+    if (records::itemCount(server.store(), r.userName, id) < *count) return refuse("not held");
     if (std::any_of(t.items.begin(), t.items.end(), [&](const TradeItem& i) { return i.id == id && i.seller == r.userName; }))
       return refuse("already in the trade");
     if (t.items.size() >= MAX_TRADE_ENTRIES) return refuse("trade full");
@@ -1476,8 +1478,10 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
       server.logRefusal(missing->seller, "trade", "trade of " + t.a + " and " + t.b + " undone: " + missing->seller +
                                                       " no longer holds " + missing->id);
     } else {
+      std::string moved;
       for (const TradeItem& i : t.items) {
         const std::string& to = i.seller == t.a ? t.b : t.a;
+        moved += (moved.empty() ? " " : ", ") + std::to_string(i.count) + " " + i.name + " to " + to;
         const std::int32_t have = records::itemCount(store, i.seller, i.id);
         records::giveItem(store, i.seller, i.id, i.name, have - i.count);
         records::giveItem(store, to, i.id, i.name, records::itemCount(store, to, i.id) + i.count);
@@ -1486,6 +1490,7 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
         server.queueActionMessage(to, 5, i.name + "|" + std::to_string(i.count) + "|" + records::itemRecord(i.id, i.count));
         server.log("trade: " + i.seller + " gives " + std::to_string(i.count) + " " + i.name + " to " + to);
       }
+      server.log("trade of " + escapeForLog(t.a) + " and " + escapeForLog(t.b) + ":" + (moved.empty() ? " nothing" : escapeForLog(moved)));
     }
     endTrade(server, t);
   });

@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -103,35 +104,83 @@ struct World {
     }
 };
 
-void BM_CrowdFrame(benchmark::State& state) {
-    World w;
-    w.enter("Crowd");
-    w.play(120);  // settle: spawns, first trees, the first fights' allocations
-    const long before = testsupport::allocations.load();
-    for (auto _ : state) w.engine.step(FRAME);
-    state.counters["allocs_per_frame"] = double(testsupport::allocations.load() - before) / double(state.iterations());
-    state.SetLabel("200 other players + 300 NPCs with bodies; budget 2000 us");
+// One world for every run of the frame benchmark: built and settled once, so repeated runs (and a profiler
+// attached to them) see the steady state rather than the spawning.
+std::unique_ptr<World>& crowdWorld() {
+    static std::unique_ptr<World> w;
+    return w;
 }
-BENCHMARK(BM_CrowdFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-// Enters the crowded world, plays a second and a half of it, leaves for an empty scene; ten times in one process.
+void BM_CrowdFrame(benchmark::State& state) {
+    auto& w = crowdWorld();
+    if (!w) {
+        w = std::make_unique<World>();
+        w->enter("Crowd");
+        // Settle past the start: spawns, first trees, and the NPCs that stood idle for ten seconds
+        // switching to their flee trees one at a time.
+        w->play(900);
+    }
+    const long before = testsupport::allocations.load();
+    for (auto _ : state) w->engine.step(FRAME);
+    state.counters["allocs_per_frame"] = double(testsupport::allocations.load() - before) / double(state.iterations());
+    state.counters["budget_us"] = 2000;
+    state.counters["allocs_goal"] = 0;
+    state.SetLabel("200 other players + 300 NPCs with bodies, one core; budget 2 ms a frame, no allocation");
+}
+// Ten seconds of game time a run, so what runs every few seconds (announcements, slow ticks) is averaged in.
+BENCHMARK(BM_CrowdFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+// What a world left behind once the player is elsewhere: every object (inactive ones too) and routine.
+struct Leftovers {
+    long objects = 0;
+    long routines = 0;
+};
+Leftovers leftovers(engine::Engine& e) {
+    Leftovers l;
+    e.forEachObject([&](engine::GameObject&) { ++l.objects; }, true);
+    l.routines = long(e.routineCount());
+    return l;
+}
+
+// Enters the crowded world, plays a second and a half of it, leaves for an empty scene; ten times in one
+// process. The last visit's frame must cost what the first one's did, and each visit leave nothing behind.
 void BM_CrowdVisits(benchmark::State& state) {
+    crowdWorld().reset();
     World w;
     std::vector<double> cost;
+    std::vector<Leftovers> left;
     for (auto _ : state) {
         cost.clear();
+        left.clear();
         for (int visit = 0; visit < 10; ++visit) {
             w.enter("Crowd");
             w.play(60);
-            cost.push_back(w.play(30));
+            cost.push_back(w.play(60));
             w.enter("Empty");
-            std::fprintf(stderr, "visit %d: %.0f us a frame\n", visit + 1, cost.back());
+            w.play(2);
+            left.push_back(leftovers(w.engine));
+            std::fprintf(stderr, "visit %d: %.0f us a frame; left behind %ld objects, %ld routines\n", visit + 1,
+                         cost.back(), left.back().objects, left.back().routines);
         }
     }
     state.counters["first_visit_us"] = cost.front();
     state.counters["last_visit_us"] = cost.back();
     state.counters["last_over_first"] = cost.back() / cost.front();
+    state.counters["objects_left_first"] = double(left.front().objects);
+    state.counters["objects_left_last"] = double(left.back().objects);
+    state.counters["routines_left_last"] = double(left.back().routines);
+    state.SetLabel("ten visits of the crowd; goal: last_over_first about 1, nothing more left after the last");
 }
 BENCHMARK(BM_CrowdVisits)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
+
+// The shared world goes before the engine's own statics do.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    crowdWorld().reset();
+    benchmark::Shutdown();
+    return 0;
+}

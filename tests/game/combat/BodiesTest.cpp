@@ -258,7 +258,7 @@ TEST_F(BodiesTest, ABrawlerGoesForAPlayerNearbyHitsThroughItsLimbsAndGuardsAfter
     thug->networkSync->setMine(true);
     game::NPCAttackComponent* far = pool->spawnNPC("Brawler", nextNpcId++, 3, false);
     ASSERT_NE(far, nullptr);
-    far->transform().setPosition({0, 0, 30});
+    far->transform().setPosition({0, 0, 60});
     far->networkSync->setMine(true);
     const float full = player.getLife();
     bool guarded = false;
@@ -283,6 +283,30 @@ TEST_F(BodiesTest, ABrawlerGoesForAPlayerNearbyHitsThroughItsLimbsAndGuardsAfter
     const float open = thug->getLife();
     thug->receiveHit(player, nullptr, true);
     EXPECT_NEAR(blocked * 4, (open - thug->getLife()) / 1.025f, 0.01f);
+}
+// Off a roof the body falls fast, the animator passes through the fall states, and a landing after more than
+// a second of falling costs a share of the maximum life and knocks the player down; a short drop costs nothing.
+TEST_F(BodiesTest, AFallFromARoofCostsLifeAndAShortDropNothing) {
+    game::PlayerAttackComponent& player = shippedPlayer();
+    game::PlayerAttackComponent::allowMoving = true;
+    game::QuestInitializer::isDoneInitForFallDamageSake = true;
+    run(1.0);
+    const float full = player.getLife();
+    player.setPosition({30, 4.5f, 0});  // a two-unit drop
+    run(2.0);
+    EXPECT_EQ(player.getLife(), full);
+    player.setPosition({-30, 42.5f, 0});
+    bool knockedDown = false;
+    eng.runUntil([&] {
+        knockedDown = knockedDown || playing(*player.getAnimator(), "Hurt14");
+        return player.getLife() < full && knockedDown;
+    }, 5.0, 1.0 / 60.0);
+    // Forty units take about a second and a half at the fall's top speed: some 20 % of the maximum life.
+    EXPECT_GT(full - player.getLife(), 0.1f * player.getMaxLife());
+    EXPECT_LT(full - player.getLife(), 0.4f * player.getMaxLife());
+    EXPECT_TRUE(knockedDown);
+    game::PlayerAttackComponent::allowMoving = false;
+    game::QuestInitializer::isDoneInitForFallDamageSake = false;
 }
 
 // A zombie is an AI enemy under one network control, its NetworkedAI: on the client that drives it, the

@@ -25,14 +25,14 @@ TEST_F(InteractionTest, HomeBaseElevatorReachesEveryFloor) {
     enter("BD_Infirmary");
     game::InteractiveObject* elevator = objectNamed(eng, "Elevator");
     ASSERT_NE(elevator, nullptr);
-    for (int floor : {2, 0, 1}) {
+    for (int floor : {3, 2, 0, 1}) {
         SCOPED_TRACE(floor);
         ASSERT_TRUE(elevator->beInteractedByViaUI("Elevator", *me));
         frames(3);
         engine::GameObject* listObject = eng.find("GenericListUI");
         ASSERT_NE(listObject, nullptr);
         auto rows = listObject->getComponent<game::GenericListUI>()->rows();
-        ASSERT_EQ(rows.size(), 3u);
+        ASSERT_EQ(rows.size(), 4u);
         static_cast<game::ButtonListItem*>(rows[std::size_t(floor)])->onClick();
         frames(2);
         scenetest::expectNear(playerPos(), eng.find("portal" + std::to_string(floor))->transform().position());

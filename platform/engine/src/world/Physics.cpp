@@ -129,11 +129,29 @@ void Collider::syncToWorld() {
 void Collider::syncToWorld(WorldSystems& world) {
     WorldSystems* w = &world;
     if (!w->physics.alive(id_)) return;
-    if (bodyStale(w)) refreshBody();
+    // One walk up the parents answers both questions: whether the chain is the one of the last sync (then
+    // its last link is the root, and the body needs no new look unless parent, root or bodies changed) and
+    // whether every local pose on it is as it was.
+    bool sameChain = true, samePose = true;
+    std::size_t depth = 0;
+    for (const Transform* t = &transform(); t; t = t->parent(), ++depth) {
+        if (depth >= poseSeen_.size() || poseSeen_[depth].transform != t) {
+            sameChain = samePose = false;
+            break;
+        }
+        const PoseKey& k = poseSeen_[depth];
+        if (samePose && (k.position != t->localPosition() || k.rotation != t->localRotation() || k.scale != t->localScale()))
+            samePose = false;
+    }
+    if (depth != poseSeen_.size()) sameChain = samePose = false;
+    const bool stale = sameChain ? transform().parent() != parentSeen_ || poseSeen_.back().transform != rootSeen_ ||
+                                       w->bodyEpoch != bodyEpochSeen_
+                                 : bodyStale(w);
+    if (stale) refreshBody();
     ShapeInputs inputs = shapeInputs();
     // Bodies move their shapes inside the world; a sync after a step must take the transform again.
     bool moved = body_ != nullptr && !body_->isKinematic();
-    if (!shapeValid_ || moved || inputs != inputsSeen_ || !poseUnchanged()) {
+    if (!shapeValid_ || moved || inputs != inputsSeen_ || !samePose) {
         w->physics.setShape(id_, worldShape());
         rememberPose();
         inputsSeen_ = inputs;

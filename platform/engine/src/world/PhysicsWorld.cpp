@@ -290,48 +290,116 @@ bool PhysicsWorld::pairAlive(const Pair& p) const {
     return alive(p.a) && alive(p.b) && colliders_[p.a.index].config.enabled && colliders_[p.b.index].config.enabled;
 }
 
+namespace {
+
+// The broad phase: a uniform grid over x and z. Each collider goes into the cells its bounds (grown by the
+// contact skin) cover; colliders that cover many cells (floors, terrain) are tested against every other one.
+constexpr float CELL_SIZE = 2.0f;
+constexpr std::int64_t MAX_CELLS = 64;
+
+struct CellEntry {
+    std::uint64_t key;
+    std::uint32_t slot;
+    std::int32_t x0, z0; // the collider's first cell, so a pair sharing several cells is tested in one
+};
+
+// Scratch kept across steps, so a step allocates nothing once the world has grown.
+thread_local std::vector<CellEntry> cellEntries;
+thread_local std::vector<std::uint32_t> wideColliders;
+thread_local std::vector<std::uint32_t> wideRank; // per slot: its place among the wide ones, or NOT_WIDE
+constexpr std::uint32_t NOT_WIDE = 0xFFFFFFFFu;
+
+std::int32_t cellOf(float v) {
+    return static_cast<std::int32_t>(std::clamp(std::floor(v / CELL_SIZE), -1.0e9f, 1.0e9f));
+}
+
+std::uint64_t cellKey(std::int32_t x, std::int32_t z) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(z);
+}
+
+} // namespace
+
 void PhysicsWorld::findPairs() {
-    // Sort and sweep on x; the order changes little from step to step, so insertion sort is near linear.
-    auto less = [this](std::uint32_t l, std::uint32_t r) {
-        float a = colliders_[l].box.min.x, b = colliders_[r].box.min.x;
-        return a < b || (a == b && l < r);
-    };
-    for (std::size_t i = 1; i < sweep_.size(); ++i) {
-        std::uint32_t v = sweep_[i];
-        std::size_t j = i;
-        while (j > 0 && less(v, sweep_[j - 1])) {
-            sweep_[j] = sweep_[j - 1];
-            --j;
-        }
-        sweep_[j] = v;
-    }
     current_.clear();
-    for (std::size_t i = 0; i < sweep_.size(); ++i) {
-        const ColliderSlot& a = colliders_[sweep_[i]];
-        if (!a.config.enabled) continue;
-        for (std::size_t j = i + 1; j < sweep_.size(); ++j) {
-            const ColliderSlot& b = colliders_[sweep_[j]];
-            if (b.box.min.x > a.box.max.x) break;
-            if (!b.config.enabled) continue;
-            if (a.config.group != 0 && a.config.group == b.config.group) continue;
-            if (alive(a.body) && a.body == b.body) continue;
-            if (!collide(a, b)) continue;
-            bool trigger = a.config.trigger || b.config.trigger;
-            if (!trigger && !moving(a) && !moving(b)) continue;
-            if (!a.box.intersects(b.box)) {
-                if (trigger) continue;
-                Bounds grown = a.box;
-                grown.expand(contactSkin * 2.0f);
-                if (!grown.intersects(b.box)) continue;
-            }
-            std::uint32_t ia = sweep_[i], ib = sweep_[j];
-            if (ia > ib) std::swap(ia, ib);
-            const ColliderSlot& lo = colliders_[ia];
-            const ColliderSlot& hi = colliders_[ib];
-            auto c = shapeContact(lo.shape, hi.shape, trigger ? 0.0f : contactSkin);
-            if (!c) continue;
-            current_.push_back({pairKey(ia, ib), {ia, lo.generation}, {ib, hi.generation}, trigger, *c});
+    // The pair rule: enabled, not one group or body, layers that collide, a trigger or something that moves, x ranges that meet,
+    // and bounds that touch (solids: within the contact skin), then the shapes' own test.
+    auto consider = [this](std::uint32_t ia, std::uint32_t ib) {
+        const ColliderSlot& a = colliders_[ia];
+        const ColliderSlot& b = colliders_[ib];
+        if (a.config.group != 0 && a.config.group == b.config.group) return;
+        if (alive(a.body) && a.body == b.body) return;
+        if (!collide(a, b)) return;
+        if (a.box.min.x > b.box.max.x || b.box.min.x > a.box.max.x) return;
+        bool trigger = a.config.trigger || b.config.trigger;
+        if (!trigger && !moving(a) && !moving(b)) return;
+        if (!a.box.intersects(b.box)) {
+            if (trigger) return;
+            Bounds grown = a.box;
+            grown.expand(contactSkin * 2.0f);
+            if (!grown.intersects(b.box)) return;
         }
+        if (ia > ib) std::swap(ia, ib);
+        const ColliderSlot& lo = colliders_[ia];
+        const ColliderSlot& hi = colliders_[ib];
+        auto c = shapeContact(lo.shape, hi.shape, trigger ? 0.0f : contactSkin);
+        if (!c) return;
+        current_.push_back({pairKey(ia, ib), {ia, lo.generation}, {ib, hi.generation}, trigger, *c});
+    };
+
+    auto& entries = cellEntries;
+    auto& wide = wideColliders;
+    entries.clear();
+    wide.clear();
+    for (std::uint32_t slot : sweep_) {
+        const ColliderSlot& s = colliders_[slot];
+        if (!s.config.enabled) continue;
+        const Bounds& box = s.box;
+        bool finite = std::isfinite(box.min.x) && std::isfinite(box.max.x) && std::isfinite(box.min.z) &&
+                      std::isfinite(box.max.z);
+        std::int32_t x0 = 0, x1 = 0, z0 = 0, z1 = 0;
+        if (finite) {
+            x0 = cellOf(box.min.x - contactSkin);
+            x1 = cellOf(box.max.x + contactSkin);
+            z0 = cellOf(box.min.z - contactSkin);
+            z1 = cellOf(box.max.z + contactSkin);
+        }
+        if (!finite || x1 < x0 || z1 < z0 ||
+            (std::int64_t(x1) - x0 + 1) * (std::int64_t(z1) - z0 + 1) > MAX_CELLS) {
+            wide.push_back(slot);
+            continue;
+        }
+        for (std::int32_t x = x0; x <= x1; ++x)
+            for (std::int32_t z = z0; z <= z1; ++z) entries.push_back({cellKey(x, z), slot, x0, z0});
+    }
+    std::sort(entries.begin(), entries.end(), [](const CellEntry& l, const CellEntry& r) {
+        return l.key < r.key || (l.key == r.key && l.slot < r.slot);
+    });
+    for (std::size_t first = 0; first < entries.size();) {
+        std::size_t last = first + 1;
+        while (last < entries.size() && entries[last].key == entries[first].key) ++last;
+        const std::int32_t cx = static_cast<std::int32_t>(entries[first].key >> 32);
+        const std::int32_t cz = static_cast<std::int32_t>(static_cast<std::uint32_t>(entries[first].key));
+        for (std::size_t i = first; i < last; ++i)
+            for (std::size_t j = i + 1; j < last; ++j) {
+                const CellEntry& a = entries[i];
+                const CellEntry& b = entries[j];
+                if (std::max(a.x0, b.x0) != cx || std::max(a.z0, b.z0) != cz) continue; // met in an earlier cell
+                consider(a.slot, b.slot);
+            }
+        first = last;
+    }
+    if (!wide.empty()) {
+        auto& rank = wideRank;
+        if (rank.size() < colliders_.size()) rank.resize(colliders_.size(), NOT_WIDE);
+        for (std::size_t w = 0; w < wide.size(); ++w) rank[wide[w]] = std::uint32_t(w);
+        for (std::size_t w = 0; w < wide.size(); ++w) {
+            for (std::uint32_t slot : sweep_) {
+                if (slot == wide[w] || !colliders_[slot].config.enabled) continue;
+                if (rank[slot] != NOT_WIDE && rank[slot] < w) continue; // two wide ones meet once
+                consider(wide[w], slot);
+            }
+        }
+        for (std::uint32_t slot : wide) rank[slot] = NOT_WIDE;
     }
     std::sort(current_.begin(), current_.end(), [](const Pair& l, const Pair& r) { return l.key < r.key; });
 

@@ -19,23 +19,38 @@ std::map<const Engine*, std::unique_ptr<WorldSystems>>& worlds() {
     return w;
 }
 
+// The last world looked up: colliders ask for theirs many times a step, nearly always of the same engine.
+thread_local const Engine* lastEngine = nullptr;
+thread_local WorldSystems* lastWorld = nullptr;
+
 // Owned by the engine's frame hooks: when the engine drops its hooks, its world goes with them.
 struct Sentinel {
     explicit Sentinel(const Engine* e) : engine(e) {}
     Sentinel(const Sentinel&) = delete;
     Sentinel& operator=(const Sentinel&) = delete;
-    ~Sentinel() { worlds().erase(engine); }
+    ~Sentinel() {
+        if (lastEngine == engine) lastEngine = nullptr, lastWorld = nullptr;
+        worlds().erase(engine);
+    }
     const Engine* engine;
 };
 
-template <class T>
-void deliver(GameObject& target, const std::function<void(Component&)>& call) {
+// Calls `call` on the components of target as they stood when the delivery began (one added by a handler
+// waits for the next contact; one being destroyed is skipped). Components are only ever appended during a
+// frame, so walking the first n by index sees exactly those, without a copy of the list.
+template <class Call>
+void deliver(const Engine& owner, GameObject& target, const Call& call) {
     if (!target.activeInHierarchy()) return;
-    std::vector<Component*> list;
-    list.reserve(target.components().size());
-    for (const auto& c : target.components()) list.push_back(c.get());
-    for (Component* c : list)
-        if (!c->isDestroying()) call(*c);
+    const ObjectId id = target.id();
+    const std::size_t n = target.components().size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& list = target.components();
+        if (i >= list.size()) return;
+        Component* c = list[i].get();
+        if (c->isDestroying()) continue;
+        call(*c);
+        if (owner.resolve(id) != &target) return; // destroyed outright by the handler
+    }
 }
 
 } // namespace
@@ -57,9 +72,13 @@ WorldSystems& WorldSystems::of(Engine& engine) {
 }
 
 WorldSystems* WorldSystems::find(const Engine* engine) {
+    if (engine == lastEngine && engine) return lastWorld;
     auto& all = worlds();
     auto it = all.find(engine);
-    return it == all.end() ? nullptr : it->second.get();
+    if (it == all.end()) return nullptr;
+    lastEngine = engine;
+    lastWorld = it->second.get();
+    return lastWorld;
 }
 
 void WorldSystems::release(const void* component) {
@@ -124,53 +143,53 @@ void WorldSystems::dispatch(const ContactEvent& e) {
     auto* a = static_cast<Collider*>(physics.config(e.a).user);
     auto* b = static_cast<Collider*>(physics.config(e.b).user);
     if (!a || !b) return;
-    auto targets = [](Collider* c) {
-        std::vector<GameObject*> out{&c->gameObject()};
-        if (Rigidbody* rb = c->attachedRigidbody(); rb && &rb->gameObject() != out.front()) out.push_back(&rb->gameObject());
-        return out;
+    if (e.kind == ContactKind::CollisionStay) return; // no hook reads it
+    // The collider's own object, then its body's object when that is another one.
+    auto forTargets = [&](Collider* c, const auto& fn) {
+        GameObject* own = &c->gameObject();
+        Rigidbody* rb = c->attachedRigidbody();
+        GameObject* carrier = rb && &rb->gameObject() != own ? &rb->gameObject() : nullptr;
+        fn(*own);
+        if (carrier) fn(*carrier);
     };
-    switch (e.kind) {
-    case ContactKind::TriggerEnter:
-    case ContactKind::TriggerStay:
-    case ContactKind::TriggerExit: {
+    auto live = [&] { return physics.alive(e.a) && physics.alive(e.b); };
+    if (e.kind == ContactKind::TriggerEnter || e.kind == ContactKind::TriggerStay || e.kind == ContactKind::TriggerExit) {
         auto send = [&](Collider* self, Collider* other) {
-            for (GameObject* go : targets(self)) {
-                deliver<Component>(*go, [&](Component& c) {
-                    if (!physics.alive(e.a) || !physics.alive(e.b)) return;
+            forTargets(self, [&](GameObject& go) {
+                deliver(engine, go, [&](Component& c) {
+                    if (!live()) return;
                     if (e.kind == ContactKind::TriggerEnter) c.onTriggerEnter(*other);
                     else if (e.kind == ContactKind::TriggerStay) c.onTriggerStay(*other);
                     else c.onTriggerExit(*other);
                 });
-            }
+            });
         };
         send(a, b);
         send(b, a);
-        break;
+        return;
     }
-    case ContactKind::CollisionEnter:
-    case ContactKind::CollisionExit: {
-        auto send = [&](Collider* self, Collider* other, float sign) {
-            Collision col;
-            col.collider = other;
-            col.gameObject = &other->gameObject();
-            col.transform = &other->transform();
-            col.rigidbody = other->attachedRigidbody();
-            col.relativeVelocity = e.relativeVelocity * sign;
-            col.contacts.push_back({e.contact.point, e.contact.normal * sign, self, other});
-            for (GameObject* go : targets(self)) {
-                deliver<Component>(*go, [&](Component& c) {
-                    if (!physics.alive(e.a) || !physics.alive(e.b)) return;
-                    if (e.kind == ContactKind::CollisionEnter) c.onCollisionEnter(col);
-                    else c.onCollisionExit(col);
-                });
-            }
-        };
-        send(a, b, 1.0f);
-        send(b, a, -1.0f);
-        break;
-    }
-    case ContactKind::CollisionStay: break; // no hook reads it
-    }
+    auto send = [&](Collider* self, Collider* other, float sign) {
+        Collision col;
+        bool made = false;
+        forTargets(self, [&](GameObject& go) {
+            deliver(engine, go, [&](Component& c) {
+                if (!live()) return;
+                if (!made) {
+                    made = true;
+                    col.collider = other;
+                    col.gameObject = &other->gameObject();
+                    col.transform = &other->transform();
+                    col.rigidbody = other->attachedRigidbody();
+                    col.relativeVelocity = e.relativeVelocity * sign;
+                    col.contacts.push_back({e.contact.point, e.contact.normal * sign, self, other});
+                }
+                if (e.kind == ContactKind::CollisionEnter) c.onCollisionEnter(col);
+                else c.onCollisionExit(col);
+            });
+        });
+    };
+    send(a, b, 1.0f);
+    send(b, a, -1.0f);
 }
 
 } // namespace engine

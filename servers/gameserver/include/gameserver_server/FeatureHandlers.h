@@ -35,6 +35,9 @@ void giveItem(Store& store, std::string_view user, std::string_view sn, std::str
 std::int32_t itemCount(const Store& store, std::string_view user, std::string_view sn);
 // How many of the named items the player holds, whatever their serials, leaving out those in an open trade.
 std::int32_t heldCount(const Store& store, std::string_view user, std::string_view name);
+// A stack the client named itself ("<player>,<uuid>,<name>") out of a kind the player holds without a serial:
+// up to `count` of them go under that serial; how many did (0: none, or not such a serial of the player's).
+std::int32_t bindClientSerial(Store& store, std::string_view user, std::string_view sn, std::int32_t count);
 // Takes up to amount of the named items from the entries that hold them (none in an open trade); how many it
 // took. The caller tells the client.
 std::int32_t takeHeld(Store& store, std::string_view user, std::string_view name, std::int32_t amount);

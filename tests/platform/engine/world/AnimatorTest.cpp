@@ -252,11 +252,11 @@ TEST(AnimatorController, ShippedFighterControllerLoadsAndFalls) {
     anim.setController(fighter);
     EXPECT_EQ(anim.layerCount(), 3);
     EXPECT_TRUE(anim.getBool("COMBO_OVER"));
-    anim.setBool("falling", true);
+    anim.setFloat("speedV", -20);  // the body goes down fast
     engine.runFor(0.5, 0.05);
     EXPECT_TRUE(anim.getCurrentAnimatorStateInfo(0).isName("Fall1"));
     EXPECT_TRUE(anim.getCurrentAnimatorStateInfo(0).isTag("Jumping"));
-    anim.setBool("falling", false);
+    anim.setFloat("speedV", 0);  // and stops
     engine.runFor(1.0, 0.05);
     EXPECT_TRUE(anim.getCurrentAnimatorStateInfo(0).isName("Idle"));
 }

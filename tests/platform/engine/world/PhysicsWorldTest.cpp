@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 using namespace engine;
@@ -248,4 +252,58 @@ TEST(PhysicsWorld, IgnoredLayerPairsNeitherPushNorTouchButRaysStillSeeThem) {
     w.addCollider(WorldShape::capsule({0, 0.5f, 3.5f}, {0, 1.5f, 3.5f}, 0.4f), other);
     w.moveCharacter(me, {0, 0, 0.0f});
     EXPECT_LT(w.shape(me).center.z, 3.0f);
+}
+
+// The broad phase against every pair tested by hand: small shapes on and across cell edges, boxes that span
+// several cells, a floor wider than any grid run, negative coordinates. Each touching pair enters exactly
+// once; solids without a body never meet, a moving solid meets within the contact skin.
+TEST(PhysicsWorld, BroadPhaseFindsEveryTouchingPairOnce) {
+    PhysicsWorld w;
+    std::vector<WorldShape> shapes;
+    std::vector<ColliderConfig> configs;
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    auto add = [&](const WorldShape& s, bool trigger) {
+        ColliderConfig c;
+        c.trigger = trigger;
+        shapes.push_back(s);
+        configs.push_back(c);
+        return w.addCollider(s, c);
+    };
+    add(WorldShape::box({0, -1, 0}, {1, 0, 0, 0}, {200, 1, 200}), false); // the floor
+    for (int i = 0; i < 300; ++i) {
+        glm::vec3 c{next() * 40 - 20, next() * 2 - 0.5f, next() * 40 - 20};
+        if (i % 7 == 0) c.x = std::round(c.x / 2) * 2; // on a cell edge
+        const bool trigger = i % 3 != 0;
+        if (i % 5 == 0) add(WorldShape::box(c, {1, 0, 0, 0}, {next() * 3 + 0.1f, 0.5f, next() * 3 + 0.1f}), trigger);
+        else add(WorldShape::sphere(c, next() * 0.8f + 0.05f), trigger);
+    }
+    // A body resting a hair above the floor: within the skin, not overlapping.
+    BodyId body = w.addBody({.position = {3.3f, 0.5049f, -7.1f}, .useGravity = false});
+    ColliderId resting = add(WorldShape::sphere({3.3f, 0.5049f, -7.1f}, 0.5f), false);
+    w.setBody(resting, body);
+    w.step(0.0f);
+
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> expected, seen;
+    for (std::uint32_t i = 0; i < shapes.size(); ++i)
+        for (std::uint32_t j = i + 1; j < shapes.size(); ++j) {
+            const bool trigger = configs[i].trigger || configs[j].trigger;
+            const bool moving = j == resting.index || i == resting.index;
+            if (!trigger && !moving) continue;
+            Bounds a = shapes[i].bounds(), b = shapes[j].bounds();
+            if (a.min.x > b.max.x || b.min.x > a.max.x) continue;
+            if (!trigger) a.expand(w.contactSkin * 2.0f);
+            if (!a.intersects(b)) continue;
+            if (shapeContact(shapes[i], shapes[j], trigger ? 0.0f : w.contactSkin)) expected.emplace_back(i, j);
+        }
+    for (const auto& e : w.events()) {
+        ASSERT_TRUE(e.kind == ContactKind::TriggerEnter || e.kind == ContactKind::CollisionEnter);
+        seen.emplace_back(std::min(e.a.index, e.b.index), std::max(e.a.index, e.b.index));
+    }
+    EXPECT_EQ(seen, expected); // both in pair order, no pair twice
+    EXPECT_NE(std::find(seen.begin(), seen.end(), std::make_pair(0u, resting.index)), seen.end());
+    EXPECT_GT(expected.size(), 50u);
 }
