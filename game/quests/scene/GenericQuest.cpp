@@ -7,6 +7,7 @@
 #include "economy/StoreUIItemSet.h"
 #include "quests/scene/QuestGiver.h"
 #include "quests/scene/QuestObject.h"
+#include "player/PlayerAttackComponent.h"
 #include "actors/NetworkAttackComponent.h"
 #include "actors/NetworkedAI.h"
 #include "actors/NPCAttackComponent.h"
@@ -100,6 +101,15 @@ void GenericQuest::onQuestObjectDone(bool keepGoing) {
     }
     // The batch on the field is beaten: the place where a spawning subclass brings the next one.
     if (questObjectsSpawned == 0) initQuestObjects();
+}
+
+void GenericQuest::onQuestCompleted() {
+    const bool first = !completed;
+    Quest::onQuestCompleted();
+    if (!first) return;
+    PlayerAttackComponent* p = player.get();
+    if (!p) p = ZELUtil::getPlayer(true);
+    if (p) p->markQuestCompleted(*this);
 }
 
 void GenericQuest::applyGiverLook(QuestGiver& giver) {

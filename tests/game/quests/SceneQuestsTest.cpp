@@ -1027,6 +1027,10 @@ TEST_F(SceneQuests, AGenericQuestSpawnsItsEnemiesByKindInWindowsAndEndsWithTheLa
     EXPECT_EQ(q->objectCount, 0);
     EXPECT_TRUE(q->completed);
     EXPECT_TRUE(onField().empty());
+    // Filed once in the player-made list, however often completion is reached.
+    q->onQuestCompleted();
+    EXPECT_EQ(player->levelsCompleted, (std::vector<std::string>{"u_1_9"}));
+    EXPECT_TRUE(player->levelsCompletedOfficial.empty());
 }
 
 } // namespace
