@@ -5,6 +5,7 @@
 //   state:<sub-state>           the local player is idle, attacking, blocking, rolling, countering, hurt or dead
 //   playing:[<user>:]<State>    the local player's (or that other player's) animator plays or enters the state
 //   other:<user><op><life>      that other player's life as this client sees it
+//   other:<user>:<sub-state>    that other player's character is idle, attacking, ... or dead (as state:)
 //   look:<user>:<mesh>          that other player's body, hair or glasses wear the mesh of that name
 // and the action
 //   touch <user>                the local player, within arm's reach of that other player, touches the body:
@@ -105,6 +106,10 @@ void addFightChecks(engine::Engine& engine, Conditions& conditions, Actions& act
         return a && plays(*a, colon == std::string::npos ? text : text.substr(colon + 1));
     };
     conditions["other"] = [](const std::string& text) {
+        if (const std::size_t colon = text.find(':'); colon != std::string::npos) {
+            game::NetworkAttackComponent* other = otherPlayer(text.substr(0, colon));
+            return other && inSubState(*other, text.substr(colon + 1));
+        }
         const auto c = comparison(text);
         game::NetworkAttackComponent* other = c ? otherPlayer(c->name) : nullptr;
         return other && c->holds(other->getLife());

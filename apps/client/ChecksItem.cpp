@@ -12,13 +12,19 @@
 //                                (rows share their object's name)
 //   tapBagItem <Item>            taps the bag's cell showing that item, or the folder cell holding it
 //   noteSerial <Item>            notes the serial of the first carried item of that name
+//   aimAt <Npc>                  the player's finger on the view's turning strip turns the camera (and the
+//                                crosshair in its middle) towards the nearest NPC of that name in play
 #include "DemoPlay.h"
 
 #include "engine/Engine.h"
 
 #ifdef MARROWBY_WITH_GAME
+#include "actors/NPCAttackComponent.h"
+#include "actors/NPCPool.h"
+#include "actors/NetworkedNPC.h"
 #include "core/ZELUtil.h"
 #include "inventory/InventoryItemData.h"
+#include "player/CameraRig.h"
 #include "inventory/InventoryUI_New.h"
 #include "items/ItemClasses.h"
 #include "items/JetPack.h"
@@ -30,7 +36,10 @@
 #include <ui/ToolkitControls.h>
 
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Transform.h"
+
+#include <glm/trigonometric.hpp>
 
 #include <charconv>
 #include <cmath>
@@ -151,6 +160,31 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
                     if (shows(ref.get(), name)) folder = cell;
         }
         return folder && ui::SimInput(engine).click(folder->gameObject());
+    };
+    actions["aimAt"] = [&engine](const std::string& name) {
+        game::NPCPool* pool = game::NPCPool::get();
+        engine::GameObject* sensor = engine.find("RotateSensor");
+        auto* spin = sensor ? sensor->getComponent<game::MySpinWithMouse>() : nullptr;
+        engine::GameObject* pivot = spin ? spin->target.get() : nullptr;
+        if (!pool || !pivot) return false;
+        // The nearest of that name.
+        std::optional<glm::vec3> to;
+        for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
+            game::NPCAttackComponent* npc = sync->comp.get();
+            if (!npc || !npc->gameObject().activeInHierarchy() || npc->gameObject().name() != name) continue;
+            const glm::vec3 d = npc->transform().position() - pivot->transform().position();
+            if (!to || std::hypot(d.x, d.z) < std::hypot(to->x, to->z)) to = d;
+        }
+        if (!to) return false;
+        const glm::vec3 ahead = pivot->transform().forward();
+        float turn = glm::degrees(std::atan2(to->x, to->z) - std::atan2(ahead.x, ahead.z));
+        while (turn > 180) turn -= 360;
+        while (turn < -180) turn += 360;
+        // A pixel turns the view by half a degree times the strip's speed, half that while aiming.
+        const float perPixel = -0.5f * spin->speed * (game::MySpinWithMouse::isCrosshairActive ? 0.5f : 1.0f);
+        engine::Log::info("aim at " + name + ": " + std::to_string(int(std::lround(std::hypot(to->x, to->z)))) +
+                          " away, turning " + std::to_string(int(std::lround(turn))) + " degrees");
+        return std::abs(turn) < 1 || ui::SimInput(engine).drag("RotateSensor", {turn / perPixel, 0}, 8);
     };
     actions["use"] = [](const std::string& name) {
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);

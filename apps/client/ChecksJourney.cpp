@@ -8,6 +8,7 @@
 //   bag:<Item><op><count>     the bag's count of that item (by name): op is one of < <= == != >= >
 //   wallet:<currency><op><amount>   "$": the money the HUD shows; else the count of that currency's stack
 //   life<op><value>, energy<op><value>
+//   loot:<Item>               an item of that name lies loose in the world (dropped, shed or left by the server)
 #include "DemoPlay.h"
 
 #include "engine/Engine.h"
@@ -106,6 +107,13 @@ void addJourneyChecks(engine::Engine& engine, Conditions& conditions, Actions& a
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
         if (!c || c->name.empty() || !p) return false;
         return c->holds(c->name == "$" ? p->getLunchMoney() : carried(c->name));
+    };
+    conditions["loot"] = [&engine](const std::string& item) {
+        for (game::VorlikItem* it : engine.findObjectsOfType<game::VorlikItem>()) {
+            const engine::GameObject& o = it->gameObject();
+            if (it->name() == item && !o.transform().parent() && o.activeInHierarchy() && !o.isDestroying()) return true;
+        }
+        return false;
     };
     conditions["life"] = [](const std::string& text) {
         const auto c = comparison(text);

@@ -528,6 +528,7 @@ void NetworkAttackComponent::dropLater(const char* templateName, std::function<v
             return;
         }
         drop.transform().setPosition(where->transform().position());
+        item->layInWorld();  // on the ground, where walking into it picks it up
         placed(drop);
         drop.engine().destroy(&drop, DROP_LIFETIME);
     });

@@ -49,7 +49,9 @@ engine::GameObject* findBodyPart(const engine::Transform& root, std::string_view
     for (engine::Transform* child : root.children()) {
         engine::GameObject& o = child->gameObject();
         if (o.isDestroying()) continue;
-        if (o.name() == bone && o.compareTag(tag)) return &o;
+        // The shared body tags only its striking limbs; its other bones (head, chest, shoulders, legs) are
+        // untagged, and tagging them would make them limbs that hit.
+        if (o.name() == bone && (o.compareTag(tag) || o.compareTag("Untagged"))) return &o;
         if (engine::GameObject* found = findBodyPart(*child, tag, bone)) return found;
     }
     return nullptr;

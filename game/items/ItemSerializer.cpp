@@ -425,7 +425,7 @@ void ItemSerializer::copyState(VorlikItem& source, VorlikItem& copy) {
     copy.loadToItemList(0, record);
 }
 
-bool ItemSerializer::applyRecord(VorlikItem& item, std::string_view json) {
+bool ItemSerializer::applyRecord(VorlikItem& item, std::string_view json, bool keepOwnCount) {
     ItemSerializer given;
     if (!given.fromJson(json)) return false;
     // The given record may hold only part of the item's state (a server knows its serial and count): the
@@ -434,8 +434,9 @@ bool ItemSerializer::applyRecord(VorlikItem& item, std::string_view json) {
     own.reset();
     item.saveToItemList(0, own);
     const std::string derivedHash = itemKey(0, "hc");
+    const std::string count = itemKey(0, "count");
     for (const std::string& key : own.keys()) {
-        if (given.contains(key) || key == derivedHash) continue;
+        if ((given.contains(key) && !(keepOwnCount && key == count)) || key == derivedHash) continue;
         given.set(key, own.table().find(key)->second);
     }
     item.loadToItemList(0, given);

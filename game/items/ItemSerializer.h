@@ -91,8 +91,9 @@ public:
     static void copyState(VorlikItem& source, VorlikItem& copy);
     // A server's single-item record applied at index 0 over the item's own values: a record names only what
     // differs from the item's template (a bought item's serial and count), the rest stays as the item has
-    // it. A malformed text leaves the item as it was.
-    static bool applyRecord(VorlikItem& item, std::string_view json);
+    // it. A malformed text leaves the item as it was. With keepOwnCount the record's count is not the item's
+    // (a server's count of single items granted is no clip's rounds) and the item keeps its own.
+    static bool applyRecord(VorlikItem& item, std::string_view json, bool keepOwnCount = false);
 
 private:
     template <class T>

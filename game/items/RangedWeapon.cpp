@@ -21,6 +21,8 @@
 #include "engine/world/Media.h"
 #include "engine/world/Physics.h"
 
+#include <ui/Canvas.h>
+
 #include <glm/geometric.hpp>
 
 #include <cstdio>
@@ -38,10 +40,13 @@ std::string fixed0(double value) {
     return buf;
 }
 
-// The struck fighter: on the object or below it, else the owner of a body part's receiver.
+// The struck fighter: on the object or below it, else the owner of a body part's receiver, else the fighter
+// whose limb (a hand, a foot) the shot struck.
 AttackComponent* fighterOn(engine::GameObject& struck) {
     if (auto* fighter = struck.getComponentInChildren<AttackComponent>(true)) return fighter;
     if (auto* receiver = struck.getComponentInChildren<HurtReceiver>(true)) return receiver->getOwner();
+    if (struck.compareTag(AttackComponent::PLAYER_LIMB) || struck.compareTag(AttackComponent::ENEMY_LIMB))
+        return struck.getComponentInParent<AttackComponent>(true);
     return nullptr;
 }
 
@@ -49,6 +54,18 @@ NetworkCore* hubOf(AttackComponent* fighter) {
     auto* player = dynamic_cast<PlayerAttackComponent*>(fighter);
     if (!player) player = ZELUtil::getPlayer(true);
     return player ? player->getNetworkCore() : nullptr;
+}
+
+// What the crosshair covers: a crosshair in the world is that point; the HUD's (a screen element) covers the
+// world point on the camera's ray through its centre; without one, the middle of the view.
+glm::vec3 crosshairPoint(const PlayerAttackComponent& player, const engine::Camera* camera, const engine::Transform& eye) {
+    const engine::GameObject* mark = player.crosshair.get();
+    if (!mark) return eye.position() + eye.forward() * RangedWeapon::AIM_DISTANCE;
+    if (const auto* rect = mark->getComponent<ui::RectTransform>(); rect && camera) {
+        const ui::Vec2 centre = rect->screenRect().center();
+        return camera->screenPointToRay({centre.x, centre.y, 0}).getPoint(RangedWeapon::AIM_DISTANCE);
+    }
+    return mark->transform().position();
 }
 
 } // namespace
@@ -121,8 +138,7 @@ void RangedWeapon::attack() {
         engine::Camera* camera = player->playerCamera.get();
         const engine::Transform& eye = camera ? camera->transform() : player->transform();
         const glm::vec3 origin = eye.position();
-        // Without a crosshair object the crosshair is the middle of the view.
-        glm::vec3 target = player->crosshair ? player->crosshair->transform().position() : origin + eye.forward() * AIM_DISTANCE;
+        glm::vec3 target = crosshairPoint(*player, camera, eye);
         const float spread = 1.0f - getAccuracy();
         engine::Random& random = engine().random();
         for (int axis = 0; axis < 3; ++axis) target[axis] += random.range(-spread, spread) * SPREAD;

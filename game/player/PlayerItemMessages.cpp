@@ -121,7 +121,9 @@ void grantItemByMessage(PlayerAttackComponent& player, const std::vector<std::st
         return;
     }
     if (fields.size() >= 3) {
-        if (!ItemSerializer::applyRecord(*item, fields[2])) engine::Log::warning("unreadable record of a granted " + fields[0]);
+        // The server counts what it granted; only a stack's count is the item's own.
+        const bool single = !dynamic_cast<GroupedItem*>(item);
+        if (!ItemSerializer::applyRecord(*item, fields[2], single)) engine::Log::warning("unreadable record of a granted " + fields[0]);
     } else if (auto* stack = dynamic_cast<GroupedItem*>(item); stack && fields.size() == 2) {
         // Without a record the message's count is the stack's only size; taking 1 would lose the rest.
         const int count = std::atoi(fields[1].c_str());

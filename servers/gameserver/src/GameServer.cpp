@@ -847,6 +847,12 @@ struct GameServer::Impl {
     if (p->getBool("g").value_or(false)) {
       if (s->room && !noteNpc(s, *code, *p)) return;
       relay(s, *code, *p, viaUdp);
+    } else if (*code == ACTION_PLAYER_DIED && s->room) {
+      // A client tells the server of its player's death as a plain notice; the room learns of it as of a
+      // broadcast to the room, and the beating is settled.
+      Object toRoom = *p;
+      toRoom.putBool("g", true).putShort("t", TARGET_ROOM);
+      relay(s, *code, toRoom, viaUdp);
     }
   }
 
@@ -1018,6 +1024,7 @@ struct GameServer::Impl {
       beating.killer = beating.fighters.front();
     room.foughtBy.erase(it);
     if (beating.fighters.empty()) return;
+    log(beating.dead + " beaten" + (beating.killer.empty() ? "" : " by " + beating.killer) + " in " + room.name);
     loot->playerBeaten(beating);
     for (auto& f : beatenHandlers) f(beating);
   }

@@ -224,6 +224,7 @@ class Ledger final : public LootLedger {
     if (!grant) return refuse(r.userName, "no such drop: " + *name);
     if (shown) server_.takeRoomItem(shown->roomName, shown->id, shown->prefabName);
     grantTo(r.userName, *grant);
+    server_.log("loot " + *name + " claimed by " + r.userName);
   }
 
   // What a claim grants is kept here as the client will hold it: money in the wallet, a stack without

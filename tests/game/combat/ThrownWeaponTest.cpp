@@ -403,7 +403,7 @@ TEST_F(LauncherTest, TheOptionsListEquipsAndTheAmmoListLoadsACarriedStack) {
 TEST_F(LauncherTest, UnequippingIntoABagThatCannotHoldTheLauncherLeavesItInHand) {
     LaunchingWeapon& gun = launcher(*player);
     held("ThrowingStar", *player, 4);
-    held<game::ThrowingWeapon>("PotatoShell", *player, 6);  // 6.8 carried, the launcher's 1 more is over 5
+    held<game::ThrowingWeapon>("PotatoShell", *player, 20);  // 4.8 carried, the launcher's 1 more is over 5
     EXPECT_FALSE(gun.EquipmentItem::onInventoryUse(*player));
     EXPECT_TRUE(gun.isEquipped());
     EXPECT_EQ(player->currentWeapon.get(), &gun);

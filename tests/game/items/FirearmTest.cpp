@@ -9,6 +9,8 @@
 
 #include "OpenList.h"
 
+#include <ui/Canvas.h>
+
 #include "engine/Random.h"
 #include "engine/world/Camera.h"
 
@@ -170,6 +172,34 @@ TEST_F(FirearmTest, TheRayReachesHalfTheRangeOnTheGroundAndEnemyLayersOnly) {
     gun.attack();
     EXPECT_TRUE(behind.directions.empty());
     EXPECT_FLOAT_EQ(me->getLife(), life);
+}
+
+// A shot that strikes a fighter's hand hurts that fighter; the HUD's crosshair (a screen element in the middle
+// of the view) aims along the camera's view, wherever its rectangle sits in canvas units.
+TEST_F(FirearmTest, AShotOnAHandHurtsItsFighterAndTheHudCrosshairAimsAlongTheView) {
+    game::RangedWeapon& gun = hold(50);
+    engine::GameObject& npc = eng.createObject("Npc");
+    npc.transform().setPosition({0, 0, 10});
+    auto& struck = npc.addComponent<ShotCatcher>();
+    engine::GameObject& hand = eng.createObject("Bone_001_L_003", &npc.transform());
+    hand.setTag("enemyLimb");
+    hand.setLayer(11);
+    hand.addComponent<engine::BoxCollider>().size = {1, 1, 1};
+    frames(1.1);
+    gun.attack();
+    EXPECT_EQ(struck.directions.size(), 1u);
+
+    engine::GameObject& hud = eng.createObject("HUD_Canvas");
+    hud.addComponent<ui::RectTransform>();
+    hud.addComponent<ui::Canvas>();
+    engine::GameObject& mark = eng.createObject("playerHudCrosshair", &hud.transform());
+    auto& rect = mark.addComponent<ui::RectTransform>();
+    rect.setSizeDelta({40, 40});
+    me->crosshair = engine::Ref<engine::GameObject>(&mark);
+    frames(1.1);
+    gun.attack();
+    ASSERT_EQ(struck.directions.size(), 2u);
+    EXPECT_NEAR(struck.directions[1].z, 1.0f, 1e-3f);
 }
 
 TEST_F(FirearmTest, ScenesWithoutFirearmsRefuseEquippingAndBagTheHeldOne) {

@@ -11,6 +11,7 @@
 #include "player/PlayerAttackComponent.h"
 #include "net/QueuedActionMessages.h"
 #include "services/PlatformServices.h"
+#include "engine/world/Physics.h"
 
 #include <gmock/gmock.h>
 
@@ -54,11 +55,8 @@ protected:
     }
     // Bob's own client announces his death.
     void bobDies() {
-        bobSends(gs::Object()
-                     .putShort("a", NetworkCore::ACTION_PLAYER_DIED)
-                     .putBool("g", true)
-                     .putShort("t", NetworkCore::TARGET_ROOM)
-                     .putText("playerName", "bob"));
+        // As bob's client tells it: a plain notice, which the server passes on to the room.
+        bobSends(gs::Object().putShort("a", NetworkCore::ACTION_PLAYER_DIED).putText("playerName", "bob"));
         ASSERT_TRUE(wait([&] { return character("bob") == nullptr || character("bob")->isDead; }));
     }
     game::PlayerAttackComponent& me() { return *playerComponent; }
@@ -189,7 +187,16 @@ TEST_F(AvatarCombatTest, TheServerVouchesTheBeatersLootOncePerDeath) {
     bob_->receiveHit(me(), nullptr, true);
     ASSERT_TRUE(wait([&] { return bobGot(NetworkCore::ACTION_HIT_PLAYER) == 1; }));
     bobDies();
-    hub->pickupLoot("Name Tag");
+    // His tag lies on the ground where he fell; walking into it claims it.
+    engine::Collider* tag = nullptr;
+    ASSERT_TRUE(wait([&] {
+        engine.forEachObject([&](engine::GameObject& o) {
+            engine::Collider* c = o.name() == "Name Tag" && !o.isDestroying() ? o.getComponent<engine::Collider>() : nullptr;
+            if (c && c->enabled()) tag = c;
+        }, false);
+        return tag != nullptr;
+    }));
+    me().onTriggerEnter(*tag);
     hub->pickupLoot("Scrap Item");
     ASSERT_TRUE(wait([&] { return grants() == 2; }));
     EXPECT_EQ(carried("Name Tag"), 1);

@@ -91,6 +91,9 @@ const std::set<std::string> NOT_YET_GIVEN{"LevelUp"};
 
 class ItemContent : public scenetest::SceneTest {};
 
+// What a fighter carries without a back pack.
+constexpr float BAG_WITHOUT_PACK = 5;
+
 TEST_F(ItemContent, EveryShippedItemIsTextedShownAndObtainableAndEveryStoreEntryIsSoldAtItsPrice) {
     ASSERT_TRUE(l10n::Localization::shared().loadFolder("content/l10n").empty());
     game::registerActorTypes();  // the scooter's item class
@@ -155,6 +158,9 @@ TEST_F(ItemContent, EveryShippedItemIsTextedShownAndObtainableAndEveryStoreEntry
             const std::string shown = item->getNameTagsRequired() > 0 ? "Tags|" + std::to_string(item->getNameTagsRequired())
                                       : item->getVipTokensRequired() > 0 ? "VIPs|" + std::to_string(item->getVipTokensRequired())
                                                                          : "$|" + std::to_string(item->getPrice());
+            // A pack of thrown weapons bought while another weapon is in hand goes to the bag.
+            if (item->getCarryingWeight() > BAG_WITHOUT_PACK)
+                faults.push_back(set + "/" + name + ": weighs more than a bag without a back pack holds");
             if (article == catalog.end()) faults.push_back(set + "/" + name + ": not in the server's catalog");
             else if (article->second != shown)
                 faults.push_back(set + "/" + name + ": shows " + shown + ", the server charges " + article->second);

@@ -116,6 +116,23 @@ TEST_F(QuestPlaces, EveryEpisodeTheLauncherNamesLoadsAndLeadsBackToTheClubhouse)
     EXPECT_TRUE(doorBack);
 }
 
+// Every door of the shipped scenes is walked through: each portal carries a trigger its player's body meets.
+TEST_F(QuestPlaces, EveryDoorOfTheShippedScenesIsATriggerThePlayerWalksInto) {
+    for (const char* scene : {"BD_HomeBase", "BD_Gym", "BD_VrkInfirmary", "Clubhouse", "Arena", "FightRink",
+                              "TournamentRink", "Sector_00001", "Sector_00002"}) {
+        SCOPED_TRACE(scene);
+        enter(scene);
+        int doors = 0;
+        for (engine::GameObject* o : eng.findAllWithTag("Portal")) {
+            if (!o->getComponent<game::Portal>()) continue;
+            ++doors;
+            auto* trigger = o->getComponent<engine::Collider>();
+            EXPECT_TRUE(trigger && trigger->isTrigger) << o->name();
+        }
+        EXPECT_GT(doors, 0);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -144,14 +144,22 @@ TEST_F(ActionMessagesTest, GrantsAreAppliedInOrderThenSavedTogetherAndTheDoneNot
 }
 
 // A bought piece arrives with the part of its record the server knows (serial and count): price, weight and
-// condition stay the shipped template's instead of reading as zero.
+// condition stay the shipped template's instead of reading as zero, and a clip's rounds are its template's,
+// not the count of clips bought.
 TEST_F(ActionMessagesTest, AGrantWithTheServersPartialRecordKeepsTheTemplatesState) {
     auto* shipped = dynamic_cast<game::EquipmentItem*>(game::instantiateItem("Left Glove"));
     ASSERT_NE(shipped, nullptr);
     ASSERT_GT(shipped->getPrice(), 0);
     ASSERT_GT(shipped->getLife(), 0);
+    auto* shippedClip = dynamic_cast<game::AmmoClip*>(game::instantiateItem("Paintball Clip"));
+    ASSERT_NE(shippedClip, nullptr);
+    ASSERT_GT(shippedClip->getCount(), 1);
     server->queueActionMessage("gwen", NetworkCore::PICKUP_ITEM,
                                "Left Glove|1|{\"saveItemList0sn\":\"gwen,7,Left Glove\",\"saveItemList0count\":1}");
+    server->queueActionMessage("gwen", NetworkCore::PICKUP_ITEM,
+                               "Paintball Clip|1|{\"saveItemList0sn\":\"gwen,8,Paintball Clip\",\"saveItemList0count\":1}");
+    server->queueActionMessage("gwen", NetworkCore::PICKUP_ITEM,
+                               "Apple|3|{\"saveItemList0sn\":\"gwen,9,Apple\",\"saveItemList0count\":3}");
     NetworkCore& hub = connectHub("gwen");
     PlayerAttackComponent& player = playerOn(hub);
     int done = 0;
@@ -166,6 +174,12 @@ TEST_F(ActionMessagesTest, AGrantWithTheServersPartialRecordKeepsTheTemplatesSta
     EXPECT_EQ(glove->getLife(), shipped->getLife());
     EXPECT_EQ(glove->carryingWeight, shipped->carryingWeight);
     EXPECT_EQ(glove->serialHash, std::to_string(game::stringHash32("gwen,7,Left Glove")));
+    auto clips = player.getItemsOfType<game::AmmoClip>();
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(clips[0]->getCount(), shippedClip->getCount());
+    auto apples = player.getItemsOfType<game::GroupedItem>();
+    ASSERT_EQ(apples.size(), 1u);
+    EXPECT_EQ(apples[0]->getCount(), 3);
 }
 
 TEST_F(ActionMessagesTest, ALoneInboxAlertCountsAsEmpty) {

@@ -55,8 +55,16 @@ class BeatenPlayerLoot : public ::testing::Test {
     ASSERT_TRUE(carl->pumpUntil([&] { return server->userPosition("dora").has_value() && server->userVariables("dora")->contains("eq"); }));
     carl->toRoom(Object().putShort("a", 54).putBool("g", true).putShort("t", 4).putText("to", "dora"));
     ASSERT_TRUE(carl->pumpUntil([&] { return !server->received(54).empty(); }));
-    dora->toRoom(Object().putShort("a", 6).putBool("g", true).putShort("t", 1).putText("playerName", "dora"));
+    // The dying client's plain notice, without a broadcast header: the room is told as of a broadcast.
+    dora->toRoom(Object().putShort("a", 6).putText("playerName", "dora"));
     ASSERT_TRUE(carl->pumpUntil([&] { return ledger->unclaimed("carl") == 4; })) << ledger->unclaimed("carl");
+    ASSERT_TRUE(carl->pumpUntil([&] {
+      for (const gs::Event& e : carl->events)
+        if (e.params && e.params->getShort("a") == 6 && e.params->getText("playerName") &&
+            *e.params->getText("playerName") == "dora")
+          return true;
+      return false;
+    }));
   }
   std::vector<std::string> queued(const std::string& user) {
     std::vector<std::string> bodies;
@@ -112,6 +120,7 @@ TEST_F(BeatenPlayerLoot, ABeatenPlayerLeavesTagScrapRuinedEquipmentAndACrate) {
       if (name == servers::game::PVP_CRATE_TEMPLATE) crate = id;
     return crate >= 0 && shownItems(*dora).count(crate);
   }));
+  EXPECT_TRUE(logged("dora beaten by carl in Town"));
   EXPECT_TRUE(logged("crate " + std::to_string(crate) + " placed where dora was beaten"));
 
   // Without a quest of carl's the tag is the single one; three are refused.
@@ -126,6 +135,7 @@ TEST_F(BeatenPlayerLoot, ABeatenPlayerLeavesTagScrapRuinedEquipmentAndACrate) {
   carl->toRoom(Object().putShort("a", 406).putInt("id", crate));
   ASSERT_TRUE(logged("crate " + std::to_string(crate) + " gave "));
   ASSERT_TRUE(carl->pumpUntil([&] { return queued("carl").size() == 5; }));
+  EXPECT_TRUE(logged("loot Name Tag claimed by carl"));
   EXPECT_EQ(ledger->unclaimed("carl"), 0u);
   EXPECT_EQ(ledger->unclaimed("dora"), 0u);  // the dead player earns nothing from its own death
   ASSERT_TRUE(dora->pumpUntil([&] { return !shownItems(*dora).count(crate); }));
