@@ -21,6 +21,7 @@
 #include "phone/Phone.h"
 
 #include <glm/geometric.hpp>
+#include <algorithm>
 
 namespace game {
 
@@ -45,20 +46,24 @@ void NPCAttackComponent::setOLife(float value) { oLife = ZELUtil::padValue(numbe
 float NPCAttackComponent::getRageChance() const { return readFloat(rageChanceValue); }
 void NPCAttackComponent::setRageChance(float value) { rageChanceValue = ZELUtil::padValue(numberText(value)); }
 
+namespace {
+// Per-level factors of strength and life: they grow with the level up to 50 and stay there.
+int levelFactor(int level, float top) {
+    if (level > 50) return static_cast<int>(top);
+    return std::max(static_cast<int>(static_cast<float>(level) / 50.0f * top), 1);
+}
+} // namespace
+
+float NPCAttackComponent::strengthAtLevel(int level) { return static_cast<float>(level * levelFactor(level, 6.0f)); }
+float NPCAttackComponent::lifeAtLevel(int level) { return static_cast<float>(level * levelFactor(level, 200.0f)); }
+
 void NPCAttackComponent::setLevel(int level) {
     if (level == -1) level = AttackComponent::getLevel();
     setNpcLevel(level);
     // The fighter's own level statistic follows, so what reads it (the firearm's damage) sees this level.
     AttackComponent::setLevel(level);
-    int a = 6, b = 200;
-    if (level <= 50) {
-        a = static_cast<int>(static_cast<float>(level) / 50.0f * 6.0f);
-        b = static_cast<int>(static_cast<float>(level) / 50.0f * 200.0f);
-        if (a == 0) a = 1;
-        if (b == 0) b = 1;
-    }
-    setStrength(static_cast<float>(level * a));
-    setMaxLife(static_cast<float>(level * b));
+    setStrength(strengthAtLevel(level));
+    setMaxLife(lifeAtLevel(level));
     setLife(getMaxLife());
     setMaxEnergy(50);
     setEnergy(getMaxEnergy());

@@ -39,6 +39,9 @@ public:
     // Strength, life and energy from the level; -1 keeps the fighter's own level.
     void setLevel(int level);
     int getLevel() const;
+    // The strength and life setLevel gives a fighter of that level.
+    static float strengthAtLevel(int level);
+    static float lifeAtLevel(int level);
     // The level the local player's target panel shows: made once near the real one, never equal to it.
     std::optional<std::string> levelString;
     void setNpcLevel(int level);

@@ -7,8 +7,10 @@
 #include "economy/StoreUIItemSet.h"
 #include "quests/scene/QuestGiver.h"
 #include "quests/scene/QuestObject.h"
+#include "player/PlayerAttackComponent.h"
 #include "actors/NetworkAttackComponent.h"
 #include "actors/NetworkedAI.h"
+#include "actors/NPCAttackComponent.h"
 #include "actors/SpawnManager.h"
 #include "actors/TemplateKinds.h"
 
@@ -63,7 +65,12 @@ void GenericQuest::initQuestObjects() {
         const glm::vec3 at = spots.empty() ? giverPosition + glm::vec3(random.range(-8.0f, 8.0f), 0.0f, random.range(4.0f, 12.0f))
                                            : spots[nextSpawnSpot++ % spots.size()];
         enemy->transform().setPosition(at);
-        enemy->setStrength(static_cast<float>(random.range(low, high + 1)));
+        // The band is a level: an enemy of it is as strong and as hardy as a crowd member of that level,
+        // not as hardy as its template's default life, which is a grown fighter's.
+        const int level = random.range(low, high + 1);
+        enemy->setStrength(static_cast<float>(level));
+        enemy->setMaxLife(NPCAttackComponent::lifeAtLevel(level));
+        enemy->setLife(enemy->getMaxLife());
         enemy->isEnemyWithPlayer = true;
         NetworkedAI::addNetworkedAI({}, *enemy);
         auto* object = enemy->getComponent<QuestObject>();
@@ -94,6 +101,15 @@ void GenericQuest::onQuestObjectDone(bool keepGoing) {
     }
     // The batch on the field is beaten: the place where a spawning subclass brings the next one.
     if (questObjectsSpawned == 0) initQuestObjects();
+}
+
+void GenericQuest::onQuestCompleted() {
+    const bool first = !completed;
+    Quest::onQuestCompleted();
+    if (!first) return;
+    PlayerAttackComponent* p = player.get();
+    if (!p) p = ZELUtil::getPlayer(true);
+    if (p) p->markQuestCompleted(*this);
 }
 
 void GenericQuest::applyGiverLook(QuestGiver& giver) {

@@ -56,6 +56,8 @@ public:
     void initQuestObjects() override;
     void onQuestObjectDone(bool keepGoing) override;
     void initializeQuest() override;
+    // A finished generic quest joins the player's completed list of its kind (saved with the player).
+    void onQuestCompleted() override;
     // Dresses the giver: the body mesh at the giver's main bone.
     virtual void applyGiverLook(QuestGiver& giver);
 

@@ -6,6 +6,7 @@
 
 #include "actors/NetworkAttackComponent.h"
 #include "actors/SpawnManager.h"
+#include "actors/NPCAttackComponent.h"
 #include "actors/ZombieAttackComponent.h"
 #include "core/LevelLoader.h"
 #include "core/QuestInitializer.h"
@@ -1012,6 +1013,9 @@ TEST_F(SceneQuests, AGenericQuestSpawnsItsEnemiesByKindInWindowsAndEndsWithTheLa
             met.push_back(e->gameObject().name());
             EXPECT_GE(e->getStrength(), 3);
             EXPECT_LE(e->getStrength(), 5);
+            // As hardy as a crowd member of its strength, whatever life its template gives.
+            EXPECT_EQ(e->getMaxLife(), game::NPCAttackComponent::lifeAtLevel(static_cast<int>(e->getStrength())));
+            EXPECT_EQ(e->getLife(), e->getMaxLife());
             EXPECT_TRUE(e->isEnemyWithPlayer);
             EXPECT_FALSE(q->completed);
             e->onDead();
@@ -1023,6 +1027,10 @@ TEST_F(SceneQuests, AGenericQuestSpawnsItsEnemiesByKindInWindowsAndEndsWithTheLa
     EXPECT_EQ(q->objectCount, 0);
     EXPECT_TRUE(q->completed);
     EXPECT_TRUE(onField().empty());
+    // Filed once in the player-made list, however often completion is reached.
+    q->onQuestCompleted();
+    EXPECT_EQ(player->levelsCompleted, (std::vector<std::string>{"u_1_9"}));
+    EXPECT_TRUE(player->levelsCompletedOfficial.empty());
 }
 
 } // namespace
