@@ -18,9 +18,25 @@
 #include "engine/Random.h"
 #include "engine/world/Physics.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
 namespace game {
 
 namespace {
+// The switch of each fighter waiting in `things`, if any, and the tree it goes to.
+struct PendingSwitch {
+    std::weak_ptr<void> token;
+    const bt::TreeAsset* asset = nullptr;
+};
+std::unordered_map<std::uint64_t, PendingSwitch>& pendingSwitches() {
+    static std::unordered_map<std::uint64_t, PendingSwitch> pending;
+    return pending;
+}
+std::size_t pendingSweepAt = 64;
+
 // Freeze every rotation and the X and Z position: the body may only sink.
 constexpr int SINK_ONLY_CONSTRAINTS = 122;
 constexpr const char* HEAD_BONE = "model/Armature/mainBone/Bone_001/Bone_002/Bone_003";
@@ -213,8 +229,22 @@ void EnemyAttackComponent::changeBehavior(std::shared_ptr<bt::TreeAsset> asset, 
                                           engine::GameObject* value) {
     bt::Tree* t = tree.get();
     if (!t || t->asset() == asset) return;
+    // Asking for the tree a queued switch of this fighter already goes to queues nothing: it would be
+    // dropped when it ran, and a fighter asking every frame (an idle NPC for its flee tree) would add a
+    // switch a frame to a queue that runs one every SWITCH_INTERVAL. The token dies with the queued call,
+    // also when the queue is cleared.
+    auto& pending = pendingSwitches();
+    const std::uint64_t key = (std::uint64_t(id().index) << 32) | id().generation;
+    if (auto it = pending.find(key); it != pending.end() && !it->second.token.expired() && it->second.asset == asset.get())
+        return;
+    auto token = std::make_shared<bool>(true);
+    if (pending.size() >= pendingSweepAt) {
+        std::erase_if(pending, [](const auto& entry) { return entry.second.token.expired(); });
+        pendingSweepAt = std::max<std::size_t>(64, pending.size() * 2);
+    }
+    pending[key] = {token, asset.get()};
     things.push_back([self = engine::Ref<EnemyAttackComponent>(this), asset = std::move(asset),
-                      name = std::move(variableName), v = engine::Ref<engine::GameObject>(value)] {
+                      name = std::move(variableName), v = engine::Ref<engine::GameObject>(value), token] {
         EnemyAttackComponent* c = self.get();
         bt::Tree* running = c ? c->tree.get() : nullptr;
         // A switch asked twice before it ran would start the same tree over again.

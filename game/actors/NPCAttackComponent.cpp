@@ -91,6 +91,9 @@ void NPCAttackComponent::onEnable() {
     setMaxLife(getBaseMaxLife());
     setLife(getOLife());
     isDead = false;
+    // Back from the pool it is a new NPC: the opponent of its last life would take the credit and the loot of
+    // its next death and draw it into a fight nobody started.
+    AttackComponent::setTarget(nullptr);
     if (engine::Collider* c = getBodyCollider()) c->setEnabled(true);
     EnemyAttackComponent::onEnable();
     if (auto* body = getComponent<engine::Rigidbody>()) {

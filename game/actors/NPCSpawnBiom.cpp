@@ -190,8 +190,13 @@ void NPCSpawnBiom::spawnAround(const glm::vec3& center, const std::string& templ
     }
     NPCAttackComponent* npc = spawnAt(templateName, hit->point, -1, false);
     if (!npc) return;
-    npc->setLevel(int(float(npc->getLevel()) * factor));
+    scaleLevel(*npc, factor);
     lastSpawnTime = engine().time();
+}
+
+void NPCSpawnBiom::scaleLevel(NPCAttackComponent& npc, float factor) {
+    const float scaled = float(npc.getLevel()) * factor;
+    npc.setLevel(scaled >= 1.0f ? int(scaled) : 1);
 }
 
 NPCAttackComponent* NPCSpawnBiom::spawnAt(std::string_view templateName, const glm::vec3& position, int level, bool isQuestDrop) {
@@ -216,7 +221,7 @@ NPCAttackComponent* NPCSpawnBiom::spawnQuestNPC(std::string_view templateName, N
     engine::GameObject* spot = spots[std::size_t(e->random().range(0, int(spots.size())))];
     NPCAttackComponent* npc = spawnAt(templateName, spot->transform().position(), level, isQuestDrop);
     if (!npc) return nullptr;
-    npc->setLevel(int(float(npc->getLevel()) * factor));
+    scaleLevel(*npc, factor);
     npc->currentQuest = engine::Ref<NewQuest>(quest);
     return npc;
 }

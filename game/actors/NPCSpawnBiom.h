@@ -77,6 +77,9 @@ public:
     }
 
 private:
+    // The NPC's level scaled by an area's factor, truncated; a level below 1 would leave it without life or
+    // strength (and -1 would read as "its own level"), so the least is 1.
+    static void scaleLevel(NPCAttackComponent& npc, float factor);
     static bool isActive(const NPCSpawnBiom* area);
     static void removeActive(const NPCSpawnBiom* area);
 };

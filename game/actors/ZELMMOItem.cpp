@@ -129,8 +129,6 @@ void registerActorTypes() {
         engine::ComponentTypes::add<NPCSpawnBiom>("NPCSpawnBiom");
         engine::ComponentTypes::add<SpawnManager>("SpawnManager");
         engine::ComponentTypes::add<Talker>("Talker");
-        engine::StateBehaviourRegistry::add<NetworkSyncAnimStateBehaviorNPC>("NetworkSyncAnimStateBehaviorNPC");
-        engine::StateBehaviourRegistry::add<NetworkSyncAnimStateBehavior>("NetworkSyncAnimStateBehavior");
         registerBehaviorTasks();
         return true;
     }();

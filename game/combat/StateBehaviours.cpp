@@ -1,5 +1,7 @@
 #include "combat/StateBehaviours.h"
 
+#include "actors/NetworkAttackComponent.h"
+#include "actors/NetworkedNPC.h"
 #include "combat/AttackComponent.h"
 #include "combat/FallStateBehavior.h"
 #include "combat/RageParticles.h"
@@ -124,6 +126,10 @@ void registerStateBehaviours() {
         engine::StateBehaviourRegistry::add<SubStateDetectionBehavior>("SubStateDetectionBehavior");
         engine::StateBehaviourRegistry::add<GenericStateBehavior>("GenericStateBehavior");
         engine::StateBehaviourRegistry::add<FallStateBehavior>("FallStateBehavior");
+        // The shared fighter controller carries the sync reports too, and the player's body is built before
+        // any NPC or other player is: they are known from the start.
+        engine::StateBehaviourRegistry::add<NetworkSyncAnimStateBehaviorNPC>("NetworkSyncAnimStateBehaviorNPC");
+        engine::StateBehaviourRegistry::add<NetworkSyncAnimStateBehavior>("NetworkSyncAnimStateBehavior");
         engine::ComponentTypes::add<RegisterState>("RegisterState");
         return true;
     }();

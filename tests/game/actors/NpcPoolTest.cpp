@@ -91,6 +91,9 @@ TEST_F(NpcPoolTest, ReturnedNpcIsTheFirstReusedForItsTemplate) {
     EXPECT_TRUE(first->isQuestDrop());
     sync.setMine(true);
     first->setLife(12);  // hurt before it goes
+    auto& opponent = engine.createObject("Opponent").addComponent<game::AttackComponent>();
+    first->setTarget(&opponent);
+    ASSERT_EQ(first->getTarget(), &opponent);
 
     pool.returnToPool(*first);
     EXPECT_EQ(pool.getNetworkedNPC(5), nullptr);
@@ -117,6 +120,7 @@ TEST_F(NpcPoolTest, ReturnedNpcIsTheFirstReusedForItsTemplate) {
     EXPECT_FLOAT_EQ(first->getMaxLife(), 2500);
     EXPECT_FLOAT_EQ(first->getLife(), 2500);
     EXPECT_FALSE(first->isQuestDrop());
+    EXPECT_EQ(first->getTarget(), nullptr);  // a new NPC: no grudge from its last life
     EXPECT_TRUE(pool.pools["Thug"].empty());
 }
 

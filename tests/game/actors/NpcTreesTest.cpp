@@ -116,9 +116,10 @@ TEST_F(NpcTreesTest, SwitchesRunOneAtATimeInOrderAndSkipTheDeadAndTreeless) {
     for (int i = 0; i < 20; ++i) npcs.push_back(&spawn(100 + i));
     engine.step(0.05);
     for (NPCAttackComponent* n : npcs) n->changeBehavior(n->attackBehavior, "targetToSearchFor", &player->gameObject());
-    npcs[0]->changeBehavior(npcs[0]->attackBehavior);  // queued already, but the tree runs the neutral one
+    // Asked again before its switch ran (an idle NPC asks every frame): nothing more queued.
+    for (int frame = 0; frame < 3; ++frame) npcs[0]->changeBehavior(npcs[0]->attackBehavior);
     npcs[1]->changeBehavior(npcs[1]->neutralBehavior);  // the running asset: nothing queued
-    ASSERT_EQ(EnemyAttackComponent::things.size(), 21u);
+    ASSERT_EQ(EnemyAttackComponent::things.size(), 20u);
 
     npcs[5]->isDead = true;           // dead before its switch runs
     npcs[6]->stopBehaviorTree();      // no tree any more
@@ -131,10 +132,11 @@ TEST_F(NpcTreesTest, SwitchesRunOneAtATimeInOrderAndSkipTheDeadAndTreeless) {
             EXPECT_EQ(t->asset() == npcs[std::size_t(i)]->attackBehavior, i <= step) << "step " << step << " npc " << i;
         }
     }
-    EXPECT_EQ(EnemyAttackComponent::things.size(), 1u);
+    EXPECT_TRUE(EnemyAttackComponent::things.empty());
     EXPECT_EQ(npcs[5]->getTree()->asset(), npcs[5]->neutralBehavior);
     EXPECT_FALSE(npcs[6]->hasBehaviorTree());
     // Two frames within 0.025 s run one switch.
+    npcs[3]->changeBehavior(npcs[3]->fleeBehavior);
     engine.step(0.01);
     EXPECT_EQ(EnemyAttackComponent::things.size(), 1u);
     engine.step(0.02);

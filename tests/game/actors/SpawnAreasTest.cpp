@@ -247,6 +247,25 @@ TEST_F(SpawnAreasTest, OutsideTheOpenWorldTheSceneAreaSpawnsAtSpawnSpotsEverySte
     EXPECT_TRUE(log.contains("no spawn spot for Thug"));
 }
 
+TEST_F(SpawnAreasTest, AFactorBelowOneLeavesALevelOneNpcAtLevelOne) {
+    enter("Gym");
+    engine::GameObject& s = engine.createObject("Spot");
+    s.setTag(NPCSpawnBiom::SPAWN_SPOT_TAG);
+    // Thug is a level-1 template: a weak area must not make it a fighter with no life that cannot hit.
+    const struct {
+        float factor;
+        int level;
+    } cases[] = {{0.5f, 1}, {0.0f, 1}, {2.5f, 2}, {4.0f, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.factor);
+        NPCAttackComponent* npc = NPCSpawnBiom::spawnQuestNPC("Thug", nullptr, -1, false, c.factor);
+        ASSERT_NE(npc, nullptr);
+        EXPECT_EQ(npc->getLevel(), c.level);
+        EXPECT_GT(npc->getLife(), 0.0f);
+        EXPECT_GT(npc->getStrength(), 0.0f);
+    }
+}
+
 TEST_F(SpawnAreasTest, AQuestRunningInItsOwnSceneKeepsRandomNpcsAway) {
     enter("Gym");
     auto& quest = engine.createObject("Quest").addComponent<game::NewQuest>();

@@ -6,6 +6,10 @@
 #include "combat/NerdRageManager.h"
 #include "combat/RageParticles.h"
 #include "combat/StateBehaviours.h"
+#include "actors/NetworkedNPC.h"
+
+#include "engine/Log.h"
+#include "engine/world/AnimatorController.h"
 
 #include "engine/world/Camera.h"
 #include "engine/world/Geometry.h"
@@ -94,6 +98,24 @@ TEST_F(StatesAndRageTest, ComboCountsOverlappingAttackStatesAndEndsWithTheLast) 
     run(0.06);
     EXPECT_EQ(counter(f), 0);
     EXPECT_FALSE(comboOver(f));
+}
+
+TEST_F(StatesAndRageTest, TheShippedFighterControllerBuildsEveryBehaviourBeforeAnyNpcExists) {
+    // The local player's body comes up at start, before anything asks for an NPC or another player.
+    engine::LogCapture log;
+    engine::AnimatorController::contentFolder() = std::string(MARROWBY_SOURCE_DIR) + "/content/animators";
+    engine::AnimatorController::clearCache();
+    std::string error;
+    auto shipped = engine::AnimatorController::load("Fighter", error);
+    engine::AnimatorController::contentFolder() = "content/animators";
+    ASSERT_TRUE(shipped) << error;
+    auto& animator = eng.createObject("Body").addComponent<engine::Animator>();
+    animator.setController(shipped);
+    eng.step(0.02);
+    EXPECT_FALSE(animator.getBehaviours<game::NetworkSyncAnimStateBehaviorNPC>().empty());
+    EXPECT_FALSE(animator.getBehaviours<game::SubStateDetectionBehavior>().empty());
+    EXPECT_FALSE(log.contains("unknown state behaviour"));
+    engine::AnimatorController::clearCache();
 }
 
 TEST_F(StatesAndRageTest, AttackStateReportsOnlyForTheRegisteredLocalPlayer) {
