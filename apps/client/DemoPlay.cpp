@@ -207,6 +207,12 @@ Conditions demoConditions(engine::Engine& engine) {
         }
         return p && p->saveCount >= least;
     };
+    // "saveSettled": a save was accepted and none waits or is on its way: what the player did is on the server.
+    c["saveSettled"] = [](const std::string&) {
+        game::PlayerAttackComponent* p = localPlayer();
+        const game::NetworkCore* hub = p ? p->getNetworkCore() : nullptr;
+        return p && hub && p->saveCount >= 1 && p->delayedSaveCount == 0 && !hub->saveStateInProgress;
+    };
     c["resumed"] = [](const std::string&) {
         const auto& record = game::GameStart::itemSerializer;
         return localPlayer() && record && record->getInt("hasSavedGame") == 1 && !game::GameStart::resumeGame;

@@ -26,6 +26,7 @@ Conditions demoConditions(engine::Engine& engine);
 
 // "configured": the local player carries a character settings text (a look from the avatar room).
 // "saved": the game server accepted a save of the player's state in this run ("saved>=N": N saves).
+// "saveSettled": a save was accepted and none is waiting for its delay or uploading.
 // "resumed": the player's saved state was applied at the start of the world scene.
 // Actions "do" runs: "travel <scene>" sends the local player to the scene online, as a scene exit would.
 Actions demoActions(engine::Engine& engine);

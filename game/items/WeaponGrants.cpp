@@ -1,6 +1,7 @@
 #include "items/WeaponGrants.h"
 
 #include "core/ZELUtil.h"
+#include "inventory/InventoryUI_New.h"
 #include "items/ItemClasses.h"
 #include "items/ItemSerializer.h"
 #include "player/PlayerAttackComponent.h"
@@ -23,6 +24,10 @@ bool UpEquipment::pickUp(AttackComponent& fighter) {
             if (!item || !item->sn || item->sn->empty() || *item->sn != targetSn) continue;
             if (levelStep != 0) item->setLevel(std::max(1, item->getLevel() + levelStep));
             apply(*item);
+            // The bag's details of that item show its new figures at once, not after the messages' save.
+            InventoryUI_New* bag = InventoryUI_New::instance.get();
+            engine::GameObject* details = bag ? bag->descriptionPanel.get() : nullptr;
+            if (details && details->activeSelf() && bag->selectedItem.get() == item) bag->showItemDetails();
             break;
         }
     }

@@ -273,6 +273,27 @@ TEST_F(UpgradeItems, ToolsExplainThemselvesAndShowTheirStoredAmounts) {
     EXPECT_EQ(fixer.getCount(), 1);
 }
 
+TEST_F(UpgradeItems, AGrantShowsTheNewDamageInTheOpenDetailsOfItsItem) {
+    PlayerAttackComponent& p = player();
+    game::ZELUtil::cachedPlayer = engine::Ref<PlayerAttackComponent>(&p);
+    auto& bat = item<game::Weapon>("Bat");
+    bat.sn = "p,1,Bat";
+    bat.setMaxDamage(20);
+    bat.setDamage(4);
+    auto* inventory = game::ZELUtil::findOrCreate<game::InventoryUI_New>();
+    ASSERT_NE(inventory, nullptr);
+    frames(2);
+    inventory->selectItem(bat);
+    frames(1);
+    const std::string before = shown();
+    ASSERT_NE(before.find("4.00(20.00 max)"), std::string::npos) << before;
+    EXPECT_TRUE(grant("UpWeaponDamage", "p,1,Bat").pickUp(p));
+    frames(1);
+    const std::string after = shown();
+    EXPECT_NE(after.find("6.00(20.00 max)"), std::string::npos) << after;
+    EXPECT_EQ(after.find("4.00(20.00 max)"), std::string::npos);
+}
+
 TEST_F(UpgradeItems, ModChoiceRefusesInvalidTargetsAndStaysArmed) {
     PlayerAttackComponent& p = player(29);
     auto& mod = item<game::DamageMod>("Mod");
