@@ -399,9 +399,10 @@ void decideWars(GameServer& server, State& st) {
     const std::string &a = war.challenger, &b = war.challenged;
     const bool emptied = came[a] > 0 && came[b] > 0 && (in[a] == 0 || in[b] == 0);
     if (!emptied && now < war.ends) continue;
+    const auto& beatdowns = war.beatdowns;  // a lambda may not capture a structured binding on every compiler
     auto scored = [&](const std::string& clan) {
-      auto at = war.beatdowns.find(clan);
-      return at == war.beatdowns.end() ? 0 : at->second;
+      auto at = beatdowns.find(clan);
+      return at == beatdowns.end() ? 0 : at->second;
     };
     std::string winner = in[a] > in[b] ? a : in[b] > in[a] ? b : scored(a) > scored(b) ? a : scored(b) > scored(a) ? b : "";
     over.push_back({room, winner, emptied ? "a clan has no fighter left in it" : "time is up"});
