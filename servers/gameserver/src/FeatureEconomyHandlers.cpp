@@ -275,6 +275,36 @@ gs::Object bountyPage(const Store& store, std::int32_t page) {
   return o;
 }
 
+// The rows of a store page as the client's store screen reads them: one array a column.
+struct StorePageRows {
+  std::vector<std::string> types, names, datas, prices, currencies, dates, sellers, itemIds;
+  template <class Currency>
+  void add(const std::string& name, std::string data, std::int64_t price, Currency currency, std::string date,
+           std::string seller, std::string itemId) {
+    types.push_back("auction");
+    names.push_back(name);
+    datas.push_back(std::move(data));
+    prices.push_back(std::to_string(price));
+    currencies.push_back(currencyText(currency));
+    dates.push_back(std::move(date));
+    sellers.push_back(std::move(seller));
+    itemIds.push_back(std::move(itemId));
+  }
+  gs::Object page(std::int32_t number) const {
+    gs::Object o;
+    o.putTextArray("types", types)
+        .putTextArray("names", names)
+        .putTextArray("datas", datas)
+        .putTextArray("prices", prices)
+        .putTextArray("currencies", currencies)
+        .putTextArray("dates", dates)
+        .putTextArray("sellers", sellers)
+        .putTextArray("itemIds", itemIds)
+        .putInt("pageNumber", number);
+    return o;
+  }
+};
+
 // One page of a store's listings: newest first, or cheapest first; the search matches item names.
 gs::Object auctionPage(const Store& store, std::string_view storeId, std::string_view search, bool byPrice,
                        std::int32_t page) {
@@ -291,59 +321,23 @@ gs::Object auctionPage(const Store& store, std::string_view storeId, std::string
     if (byPrice && a.second.price != b.second.price) return a.second.price < b.second.price;
     return a.second.posted > b.second.posted;
   });
-  std::vector<std::string> types, names, datas, prices, currencies, dates, sellers, itemIds;
+  StorePageRows out;
   const std::size_t first = page < 0 ? rows.size() : std::size_t(page) * AUCTION_PAGE_SIZE;
   for (std::size_t i = first; i < rows.size() && i < first + AUCTION_PAGE_SIZE; ++i) {
     const auto& [sn, l] = rows[i];
-    types.push_back("auction");
-    names.push_back(l.name);
-    datas.push_back(itemRecord(sn, l.count));
-    prices.push_back(std::to_string(l.price));
-    currencies.push_back(currencyText(l.currency));
-    dates.push_back(dateText(l.posted));
-    sellers.push_back(l.seller);
-    itemIds.push_back(sn);
+    out.add(l.name, itemRecord(sn, l.count), l.price, l.currency, dateText(l.posted), l.seller, sn);
   }
-  gs::Object o;
-  o.putTextArray("types", types)
-      .putTextArray("names", names)
-      .putTextArray("datas", datas)
-      .putTextArray("prices", prices)
-      .putTextArray("currencies", currencies)
-      .putTextArray("dates", dates)
-      .putTextArray("sellers", sellers)
-      .putTextArray("itemIds", itemIds)
-      .putInt("pageNumber", page);
-  return o;
+  return out.page(page);
 }
 
 // A fixed store's page: each of its articles at the catalog's price, never sold out; the store is the seller.
 gs::Object fixedStorePage(const Store& store, std::string_view storeId, const std::vector<std::string>& articles,
                           std::int32_t page) {
-  std::vector<std::string> types, names, datas, prices, currencies, dates, sellers, itemIds;
+  StorePageRows out;
   for (const std::string& name : page == 0 ? articles : std::vector<std::string>{}) {
-    auto a = article(store, name);
-    if (!a) continue;
-    types.push_back("auction");
-    names.push_back(name);
-    datas.push_back(itemRecord("", 1));
-    prices.push_back(std::to_string(a->price));
-    currencies.push_back(currencyText(a->currency));
-    dates.push_back("");
-    sellers.push_back(std::string(storeId));
-    itemIds.push_back(name);
+    if (auto a = article(store, name)) out.add(name, itemRecord("", 1), a->price, a->currency, "", std::string(storeId), name);
   }
-  gs::Object o;
-  o.putTextArray("types", types)
-      .putTextArray("names", names)
-      .putTextArray("datas", datas)
-      .putTextArray("prices", prices)
-      .putTextArray("currencies", currencies)
-      .putTextArray("dates", dates)
-      .putTextArray("sellers", sellers)
-      .putTextArray("itemIds", itemIds)
-      .putInt("pageNumber", page);
-  return o;
+  return out.page(page);
 }
 
 std::string trim(std::string_view text) {
