@@ -1,6 +1,7 @@
-// Script conditions and actions for the economy and social play: stores, auctions, crafting, friends, clans, duels, the inbox.
+// Script conditions and actions for the economy and social play: stores, auctions, crafting, friends, clans, duels, tournaments, the inbox.
 #include "DemoPlay.h"
 
+#include "core/SceneInitializers.h"
 #include "core/ZELUtil.h"
 #include "economy/PhoneAlert.h"
 #include "engine/Engine.h"
@@ -64,6 +65,14 @@ void addEconomyChecks(engine::Engine& engine, Conditions& conditions, Actions& a
     conditions["level"] = [](const std::string& n) {
         game::PlayerAttackComponent* p = localPlayer();
         return p && p->getLevel() >= std::atoi(n.c_str());
+    };
+    // "ring:SPOT": the tournament ring's set-up last put the local player at "landingSpotSPOT" (A, B or C), and
+    // the player may attack there exactly when it is a fighter's spot (A or B).
+    conditions["ring"] = [](const std::string& spot) {
+        auto* ring = dynamic_cast<game::TournamentInitializer*>(game::QuestInitializer::instance.get());
+        game::PlayerAttackComponent* p = localPlayer();
+        if (!ring || !p || ring->lastSpot != "landingSpot" + spot) return false;
+        return p->isCanAttack == (spot == "A" || spot == "B");
     };
 }
 
