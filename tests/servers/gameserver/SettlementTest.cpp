@@ -227,6 +227,12 @@ TEST_F(Settlement, ATournamentNeedsTheLevelTheServerKeepsAndEndsWithAPaidWinner)
   EXPECT_TRUE(texts(carl.ask(Object().putShort("a", 142).putBool("started", true)), "list").empty());
   const Object wins = carl.ask(Object().putShort("a", 73).putText("type", "killcount_").putText("typePrefix", "trnmt_"));
   EXPECT_EQ(texts(wins, "itemIds"), (std::vector<std::string>{"bob", "carl"}));
+  // Beside each winner's wins, his losses; beside each loser's losses, his wins.
+  EXPECT_EQ(texts(wins, "pricesOrig"), (std::vector<std::string>{"1", "1"}));
+  EXPECT_EQ(texts(wins, "prices"), (std::vector<std::string>{"1", "0"}));
+  const Object losses = carl.ask(Object().putShort("a", 73).putText("type", "diecount_").putText("typePrefix", "trnmt_"));
+  EXPECT_EQ(texts(losses, "itemIds"), (std::vector<std::string>{"alice", "bob"}));
+  EXPECT_EQ(texts(losses, "prices"), (std::vector<std::string>{"0", "1"}));
 }
 
 TEST_F(Settlement, ABountyPaysItsHunterAndLeavesTheListAndEachRemovalIsQueued) {
