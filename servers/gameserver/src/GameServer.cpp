@@ -998,7 +998,11 @@ struct GameServer::Impl {
     }
     if (code != ACTION_PLAYER_DIED || !loot) return;
     auto it = room.foughtBy.find(s.name);
-    if (it == room.foughtBy.end()) return;
+    if (it == room.foughtBy.end()) {
+      // Beaten by no player (an AI enemy, a fall): nothing to settle.
+      log(s.name + " beaten in " + room.name);
+      return;
+    }
     Beating beating;
     beating.roomName = room.name;
     beating.dead = s.name;
@@ -1023,8 +1027,8 @@ struct GameServer::Impl {
     else if (beating.fighters.size() == 1)
       beating.killer = beating.fighters.front();
     room.foughtBy.erase(it);
-    if (beating.fighters.empty()) return;
     log(beating.dead + " beaten" + (beating.killer.empty() ? "" : " by " + beating.killer) + " in " + room.name);
+    if (beating.fighters.empty()) return;
     loot->playerBeaten(beating);
     for (auto& f : beatenHandlers) f(beating);
   }
