@@ -95,7 +95,9 @@ TEST_F(Settlement, ADuelPaysTheWinnerAndTheBettorsOnHimAndIsRecorded) {
   Peer& alice = peer("alice");
   const std::string id = startDuel("alice", "bob");
   ASSERT_FALSE(id.empty());
-  // carl bets 300 on alice, dora 500 on bob.
+  // carl bets 300 on alice, dora 500 on bob; carl's first try, below the least bet, takes nothing and does
+  // not count as his one bet.
+  peer("carl").client.sendExtensionRequest("z", Object().putShort("a", 453).putText("id", id).putText("bettingOn", "alice").putInt("amount", 99));
   peer("carl").client.sendExtensionRequest("z", Object().putShort("a", 453).putText("id", id).putText("bettingOn", "alice").putInt("amount", 300));
   peer("dora").client.sendExtensionRequest("z", Object().putShort("a", 453).putText("id", id).putText("bettingOn", "bob").putInt("amount", 500));
   ASSERT_TRUE(alice.pumpUntil([&] {
@@ -225,6 +227,12 @@ TEST_F(Settlement, ATournamentNeedsTheLevelTheServerKeepsAndEndsWithAPaidWinner)
   EXPECT_TRUE(texts(carl.ask(Object().putShort("a", 142).putBool("started", true)), "list").empty());
   const Object wins = carl.ask(Object().putShort("a", 73).putText("type", "killcount_").putText("typePrefix", "trnmt_"));
   EXPECT_EQ(texts(wins, "itemIds"), (std::vector<std::string>{"bob", "carl"}));
+  // Beside each winner's wins, his losses; beside each loser's losses, his wins.
+  EXPECT_EQ(texts(wins, "pricesOrig"), (std::vector<std::string>{"1", "1"}));
+  EXPECT_EQ(texts(wins, "prices"), (std::vector<std::string>{"1", "0"}));
+  const Object losses = carl.ask(Object().putShort("a", 73).putText("type", "diecount_").putText("typePrefix", "trnmt_"));
+  EXPECT_EQ(texts(losses, "itemIds"), (std::vector<std::string>{"alice", "bob"}));
+  EXPECT_EQ(texts(losses, "prices"), (std::vector<std::string>{"0", "1"}));
 }
 
 TEST_F(Settlement, ABountyPaysItsHunterAndLeavesTheListAndEachRemovalIsQueued) {
