@@ -98,7 +98,9 @@ TEST_F(Settlement, ADuelPaysTheWinnerAndTheBettorsOnHimAndIsRecorded) {
   Peer& alice = peer("alice");
   const std::string id = startDuel("alice", "bob");
   ASSERT_FALSE(id.empty());
-  // carl bets 300 on alice, dora 500 on bob.
+  // carl bets 300 on alice, dora 500 on bob; carl's first try, below the least bet, takes nothing and does
+  // not count as his one bet.
+  peer("carl").client.sendExtensionRequest("z", Object().putShort("a", 453).putText("id", id).putText("bettingOn", "alice").putInt("amount", 99));
   peer("carl").client.sendExtensionRequest("z", Object().putShort("a", 453).putText("id", id).putText("bettingOn", "alice").putInt("amount", 300));
   peer("dora").client.sendExtensionRequest("z", Object().putShort("a", 453).putText("id", id).putText("bettingOn", "bob").putInt("amount", 500));
   ASSERT_TRUE(alice.pumpUntil([&] {
