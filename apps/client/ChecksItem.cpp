@@ -5,9 +5,12 @@
 //   damage:<Item><op><value>     the damage of the first carried weapon of that name
 //   rounds:<Clip><op><value>     the rounds left in the first carried ammunition clip of that name (0 once none is)
 //   flying                       the local player's jet pack is thrusting
+//   gunReady                     the firearm in the local player's hand may fire again (its last shot lies a
+//                                shot's interval back)
 //   serialKept:<Item>            the first carried item of that name has the serial "noteSerial" noted for it
 //   condition:<Item><op><value>  the condition (wear left) of the first carried item of that name, in per cent
 //                                of its maximum
+//   wornDown:<Item>              the first carried item of that name has less condition than "noteCondition" noted
 //   near:<Name><op><metres>      the ground distance from the local player to the nearest NPC of that name in
 //                                play, or without one to the nearest item of that name lying loose
 // Actions:
@@ -16,6 +19,7 @@
 //                                (rows share their object's name)
 //   tapBagItem <Item>            taps the bag's cell showing that item, or the folder cell holding it
 //   noteSerial <Item>            notes the serial of the first carried item of that name
+//   noteCondition <Item>         notes the condition of the first carried item of that name
 //   aimAt <Name>                 the player's finger on the view's turning strip turns the camera (and the
 //                                crosshair in its middle) towards the nearest NPC of that name in play, or
 //                                without one the nearest item of that name lying loose
@@ -150,6 +154,11 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         const game::JetPack* pack = p ? p->jetPack.get() : nullptr;
         return pack && pack->isFlying;
     };
+    conditions["gunReady"] = [&engine](const std::string&) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        const auto* gun = p ? dynamic_cast<const game::RangedWeapon*>(p->currentWeapon.get()) : nullptr;
+        return gun && gun->getFireRate() > 0 && engine.fixedTime() - gun->lastShotTime >= 1.0f / gun->getFireRate();
+    };
     conditions["serialKept"] = [noted](const std::string& name) {
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
         game::VorlikItem* item = p ? carriedItem(*p, name) : nullptr;
@@ -161,6 +170,20 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
         auto* item = c && p ? dynamic_cast<game::EquipmentItem*>(carriedItem(*p, c->name)) : nullptr;
         return item && item->getMaxLife() > 0 && c->holds(item->getLife() / item->getMaxLife() * 100);
+    };
+    auto conditionNoted = std::make_shared<std::map<std::string, double, std::less<>>>();
+    conditions["wornDown"] = [conditionNoted](const std::string& name) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        auto* item = p ? dynamic_cast<game::EquipmentItem*>(carriedItem(*p, name)) : nullptr;
+        const auto it = conditionNoted->find(name);
+        return item && it != conditionNoted->end() && item->getLife() < it->second;
+    };
+    actions["noteCondition"] = [conditionNoted](const std::string& name) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        auto* item = p ? dynamic_cast<game::EquipmentItem*>(carriedItem(*p, name)) : nullptr;
+        if (!item) return false;
+        (*conditionNoted)[name] = item->getLife();
+        return true;
     };
     conditions["near"] = [&engine](const std::string& text) {
         const auto c = comparison(text);
