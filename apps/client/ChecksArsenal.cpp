@@ -86,18 +86,14 @@ void addArsenalChecks(engine::Engine& engine, Conditions& conditions, Actions& a
         // Where the view shows its body: the first of a few points from the chest up and to the sides that
         // the player's own body does not cover.
         std::optional<glm::vec3> seen;
-        for (const glm::vec2 offset : {glm::vec2(0, 1.0f), glm::vec2(0, 1.5f), glm::vec2(0.3f, 1.0f), glm::vec2(-0.3f, 1.0f),
-                                       glm::vec2(0.3f, 1.5f), glm::vec2(-0.3f, 1.5f), glm::vec2(0, 0.5f)}) {
-            const glm::vec3 point = npc->transform().position() + glm::vec3(0.0f, offset.y, 0.0f) +
-                                    offset.x * camera->transform().right();
-            const glm::vec3 screen = camera->worldToScreenPoint(point);
-            if (screen.z <= 0) continue;
-            const std::optional<engine::RaycastHit> hit = engine::Physics::raycast(camera->screenPointToRay(screen));
-            if (hit && hit->gameObject() && hit->gameObject()->getComponent<game::AttackComponent>() == npc) {
-                seen = screen;
-                break;
+        for (const float up : {1.0f, 1.5f, 1.9f, 0.5f})
+            for (const float side : {0.0f, 0.3f, -0.3f, 0.5f, -0.5f}) {
+                const glm::vec3 point = npc->transform().position() + glm::vec3(0.0f, up, 0.0f) + side * camera->transform().right();
+                const glm::vec3 screen = camera->worldToScreenPoint(point);
+                if (seen || screen.z <= 0) continue;
+                const std::optional<engine::RaycastHit> hit = engine::Physics::raycast(camera->screenPointToRay(screen));
+                if (hit && hit->gameObject() && hit->gameObject()->getComponent<game::AttackComponent>() == npc) seen = screen;
             }
-        }
         if (!seen) return false;
         const glm::vec3 screen = *seen;
         engine::Log::info("tap on " + name + " at (" + std::to_string(int(std::lround(screen.x))) + ", " +
