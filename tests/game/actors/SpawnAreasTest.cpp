@@ -247,6 +247,29 @@ TEST_F(SpawnAreasTest, OutsideTheOpenWorldTheSceneAreaSpawnsAtSpawnSpotsEverySte
     EXPECT_TRUE(log.contains("no spawn spot for Thug"));
 }
 
+// Going offline returns the NPCs of the connection; the lists that connection gave spawn none again while
+// offline, and the next connection's answer brings them back.
+TEST_F(SpawnAreasTest, GoingOfflineEndsSpawningFromTheLastConnectionsList) {
+    enter("Gym");
+    engine.createObject("Spot").setTag(NPCSpawnBiom::SPAWN_SPOT_TAG);
+    NPCSpawnBiom::updateSpawning();
+    NPCSpawnBiom* a = NPCSpawnBiom::defaultBiome.get();
+    ASSERT_NE(a, nullptr);
+    feed(*a, spawnAnswer({"Thug"}, {1}, 2, 0));
+    for (int i = 0; i < 3; ++i) NPCSpawnBiom::updateSpawning();
+    ASSERT_EQ(pool->getNetworkedNPCCount(), 2);
+
+    hub->disconnect();
+    run(0.1);
+    EXPECT_EQ(pool->getNetworkedNPCCount(), 0);
+    for (int i = 0; i < 5; ++i) NPCSpawnBiom::updateSpawning();
+    EXPECT_EQ(pool->getNetworkedNPCCount(), 0) << "no NPC comes back from the ended connection's list";
+
+    feed(*a, spawnAnswer({"Thug"}, {1}, 2, 0));
+    NPCSpawnBiom::updateSpawning();
+    EXPECT_EQ(pool->getNetworkedNPCCount(), 1);
+}
+
 TEST_F(SpawnAreasTest, AFactorBelowOneLeavesALevelOneNpcAtLevelOne) {
     enter("Gym");
     engine::GameObject& s = engine.createObject("Spot");
