@@ -99,8 +99,7 @@ ButtonListItem* savedItemRow(std::string_view rowTemplate, const std::string& na
         row->engine().destroy(&row->gameObject());
         return nullptr;
     }
-    ItemSerializer record;
-    if (!data.empty() && record.fromJson(data)) copy->loadToItemList(0, record);
+    if (!data.empty() && !ItemSerializer::applyRecord(*copy, data)) engine::Log::warning("unreadable record of a listed " + name);
     return row;
 }
 

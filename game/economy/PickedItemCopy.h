@@ -49,8 +49,9 @@ std::optional<int> countToPut(const AbstractUI& screen, VorlikItem* source, Vorl
 
 // Entry i of a text array of the answer; none when the array is missing or short.
 const std::string* textEntry(const gs::Object& answer, std::string_view key, std::size_t i);
-// A row of template `rowTemplate` owned by `list` whose icon copy has the state of `data`; the copy is
-// handed back through `copy`. None when the name is no item template (logged as a `kind`).
+// A row of template `rowTemplate` owned by `list` whose icon copy has the state of `data` (what the record
+// leaves out, such as the weight of an item the server knows only by serial and count, stays the template's);
+// the copy is handed back through `copy`. None when the name is no item template (logged as a `kind`).
 ButtonListItem* savedItemRow(std::string_view rowTemplate, const std::string& name, const std::string& data,
                              GenericListUI& list, VorlikItem*& copy, const char* kind = "listed item");
 // "count " and "xcount" for a stack of 2 or more, else both empty.

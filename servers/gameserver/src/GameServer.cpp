@@ -329,7 +329,7 @@ struct GameServer::Impl {
   std::deque<std::size_t> receivedSizes;
   std::size_t receivedBytes = 0;
   std::uint64_t receivedCount = 0;
-  asio::steady_timer sweepTimer{io}, acceptTimer{io};
+  asio::steady_timer sweepTimer{io}, acceptTimer{io}, tickTimer{io};
   ThrottledLog refusedLog, acceptErrorLog, itemRefusedLog;
   std::map<std::string, Bucket, std::less<>> accountChecks;
   std::map<std::string, Attempts, std::less<>> addressAttempts;
@@ -346,6 +346,7 @@ struct GameServer::Impl {
   std::vector<std::function<void(std::int32_t)>> sessionEndHandlers;
   std::shared_ptr<LootLedger> loot;
   std::vector<std::function<void(const Beating&)>> beatenHandlers;
+  std::vector<std::function<void()>> tickHandlers;
   // Players whose death the server heard of, by name, until their client reports them alive after joining a
   // room again: the room they fell in, and whether they joined one since.
   struct Fallen {
@@ -462,6 +463,15 @@ struct GameServer::Impl {
     budgetLog([this](const std::string& t) { log(t); }, "session " + std::to_string(s.id) + " closed: the server's buffers are full (" +
                                                             std::to_string(bufferedTotal) + " bytes)");
     return true;
+  }
+
+  void tick() {
+    tickTimer.expires_after(std::max<Clock::duration>(cfg.tickPeriod, std::chrono::milliseconds(10)));
+    tickTimer.async_wait([this](const asio::error_code& ec) {
+      if (ec) return;
+      for (auto& f : tickHandlers) f();
+      if (acceptor.is_open()) tick();
+    });
   }
 
   // Closes connections that never log in or leave a frame unfinished.
@@ -1699,6 +1709,7 @@ bool GameServer::start() {
   if (ec) return false;
   d.accept();
   d.sweep();
+  d.tick();
   d.receiveDatagrams();
   d.isRunning = true;
   d.thread = std::thread([&d] {
@@ -1721,6 +1732,7 @@ void GameServer::stop() {
     d.udpSock.close(ec);
     d.sweepTimer.cancel();
     d.acceptTimer.cancel();
+    d.tickTimer.cancel();
     auto all = d.sessions;
     for (auto& [id, s] : all) d.close(s, "server stopping");
     d.io.stop();
@@ -1782,6 +1794,22 @@ void GameServer::offThread(std::function<std::function<void()>()> work) {
 
 void GameServer::onSessionEnd(std::function<void(std::int32_t)> f) {
   impl_->onServerThread([&] { impl_->sessionEndHandlers.push_back(std::move(f)); });
+}
+
+void GameServer::onTick(std::function<void()> f) {
+  impl_->onServerThread([&] { impl_->tickHandlers.push_back(std::move(f)); });
+}
+
+ServerClock::time_point GameServer::now() const {
+  return impl_->cfg.clock ? impl_->cfg.clock->now() : std::chrono::steady_clock::now();
+}
+
+std::shared_ptr<const ServerClock> steadyServerClock() {
+  struct Steady final : ServerClock {
+    time_point now() const override { return std::chrono::steady_clock::now(); }
+  };
+  static const std::shared_ptr<const ServerClock> clock = std::make_shared<Steady>();
+  return clock;
 }
 
 void GameServer::onPlayerBeaten(std::function<void(const Beating&)> f) {

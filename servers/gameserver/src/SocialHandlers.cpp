@@ -389,7 +389,7 @@ void decideWars(GameServer& server, State& st) {
     std::string room, winner, why;
   };
   std::vector<Outcome> over;
-  const auto now = Clock::now();
+  const auto now = server.now();
   for (const auto& [room, war] : st.wars) {
     std::map<std::string, std::int32_t> in, came;
     for (const auto& [_, f] : war.fighters) {
@@ -897,7 +897,7 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
     std::string room = st->newId("war_");
     a.warRoom = c.warRoom = room;
     a.challengers.erase(cc);
-    st->wars[room] = War{room, map, cc, ac, Clock::now() + WAR_DURATION, {}, {}};
+    st->wars[room] = War{room, map, cc, ac, server.now() + WAR_DURATION, {}, {}};
     server.log("clan war of " + cc + " and " + ac + " in " + room);
     for (Clan* clan : {&a, &c}) {
       for (const auto& [member, _] : clan->members) {
@@ -926,6 +926,8 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
     if (!war->second.fighters.emplace(r.userName, WarFighter{own->second}).second) return;
     server.log("clan war " + room + ": " + escapeForLog(r.userName) + " fights for " + own->second);
   });
+  // A war whose time is up ends then, whether anyone asks about it or not.
+  server.onTick([st, &server] { decideWars(server, *st); });
   // A fighter whose session in the war room ends has left the war.
   server.onSessionEnd([st, &server](std::int32_t session) {
     for (auto& [room, war] : st->wars)

@@ -170,31 +170,38 @@ TEST_F(NpcTreesTest, SwitchesRunOneAtATimeInOrderAndSkipTheDeadAndTreeless) {
     EXPECT_EQ(t.variables().getObject("Myself"), &npcs[0]->gameObject());
 }
 
+// The gunman fights from where a gun reaches, not from arm's length (where its muzzle would sit inside the
+// target's body and every ray would start past it): close by or six steps off, it shoots without coming in.
 TEST_F(NpcTreesTest, AHitTurnsTheNpcOnItsAttackerAndTheAttackTreeAttacks) {
-    game::RemoteContent::config = nlohmann::json{{"concAttackers", {{"default", 2}}}, {"concAttackersTimer", 10}};
-    NPCAttackComponent& gunman = spawn(7, "Gunman", 10, {0, 0, 1.5f});
-    engine.runFor(0.5);
-    ASSERT_EQ(gunman.getTree()->asset(), gunman.neutralBehavior);
-    ASSERT_NE(gunman.aiWeapon.get(), nullptr);
+    for (const float away : {1.5f, 6.0f}) {
+        SCOPED_TRACE(away);
+        game::RemoteContent::config = nlohmann::json{{"concAttackers", {{"default", 2}}}, {"concAttackersTimer", 10}};
+        AttackTask::resetRun();
+        NPCAttackComponent& gunman = spawn(away < 2 ? 7 : 8, "Gunman", 10, {0, 0, away});
+        engine.runFor(0.5);
+        ASSERT_EQ(gunman.getTree()->asset(), gunman.neutralBehavior);
+        ASSERT_NE(gunman.aiWeapon.get(), nullptr);
 
-    player->setMaxLife(100000);
-    player->setLife(100000);
-    gunman.receiveHit(*player, nullptr, true);
-    EXPECT_EQ(gunman.getTarget(), player);
-    engine.step(0.05);  // the player's frame runs the queued switch
-    bt::Tree& tree = *gunman.getTree();
-    ASSERT_EQ(tree.asset(), gunman.attackBehavior);
-    EXPECT_EQ(tree.variables().getObject("targetToSearchFor"), &player->gameObject());
+        player->setMaxLife(100000);
+        player->setLife(100000);
+        gunman.receiveHit(*player, nullptr, true);
+        EXPECT_EQ(gunman.getTarget(), player);
+        engine.step(0.05);  // the player's frame runs the queued switch
+        bt::Tree& tree = *gunman.getTree();
+        ASSERT_EQ(tree.asset(), gunman.attackBehavior);
+        EXPECT_EQ(tree.variables().getObject("targetToSearchFor"), &player->gameObject());
 
-    // The animator reports the attack while it plays: the tree waits on it.
-    gunman.currentSubState = game::AttackComponent::ATTACK_SUBSTATE;
-    const float lifeBefore = player->getLife();
-    engine.runFor(0.5);
-    EXPECT_EQ(tree.variables().getObject("TargetToAttack"), &player->gameObject());
-    ASSERT_EQ(AttackTask::targetToAttackersMap.size(), 1u);
-    EXPECT_EQ(AttackTask::targetToAttackersMap.begin()->second.front().get(), &gunman);
-    EXPECT_LT(player->getLife(), lifeBefore);  // shot with its firearm
-    EXPECT_EQ(tree.status(), bt::Status::Running);
+        // The animator reports the attack while it plays: the tree waits on it.
+        gunman.currentSubState = game::AttackComponent::ATTACK_SUBSTATE;
+        engine.runFor(0.5);
+        EXPECT_EQ(tree.variables().getObject("TargetToAttack"), &player->gameObject());
+        ASSERT_EQ(AttackTask::targetToAttackersMap.size(), 1u);
+        EXPECT_EQ(AttackTask::targetToAttackersMap.begin()->second.front().get(), &gunman);
+        EXPECT_LT(player->getLife(), 100000);  // shot with its firearm
+        EXPECT_EQ(tree.status(), bt::Status::Running);
+        EXPECT_GT(glm::distance(gunman.transform().position(), player->transform().position()), away - 0.5f);
+        pool->returnToPool(gunman);
+    }
 }
 
 TEST_F(NpcTreesTest, TheAttackerCapComesFromTheNpcsTableThenTheSharedOne) {

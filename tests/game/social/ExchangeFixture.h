@@ -23,16 +23,18 @@ class Exchange : public socialtest::TwoPlayers {
 protected:
     void SetUp() override {
         TwoPlayers::SetUp();
-        addTemplate("misc/Cake", "GroupedItem");
+        // Cakes weigh nothing, so that stacks of them fit any bag; an apple weighs the default 1.
+        addTemplate("misc/Cake", "GroupedItem", 0.0f);
         addTemplate("misc/Apple", "GroupedItem");
         addTemplate("weapons/OldBat", "Weapon");
         player->isInPeaceArea = true;
         player->nickName = "alice";
     }
-    void addTemplate(const std::string& path, const std::string& type) {
-        engine.resources().registerTemplate(path, {{"name", path.substr(path.find('/') + 1)},
-                                                   {"components", {{{"type", type}, {"fields", {{"manualSize", {1, 1, 1}}}}},
-                                                                   {{"type", "MeshRenderer"}}}}});
+    void addTemplate(const std::string& path, const std::string& type, float weight = 1.0f) {
+        engine.resources().registerTemplate(
+            path, {{"name", path.substr(path.find('/') + 1)},
+                   {"components", {{{"type", type}, {"fields", {{"manualSize", {1, 1, 1}}, {"carryingWeight", weight}}}},
+                                   {{"type", "MeshRenderer"}}}}});
     }
     // An item alice's client holds, as the server's records have it.
     game::VorlikItem& carry(const std::string& name, const std::string& sn, int count = 1) {

@@ -1,5 +1,5 @@
 // The storage locker against the stand-in server: putting in within the limits, a refusal the server makes,
-// and taking out back to page 0.
+// taking out back to page 0, and the weight of what comes out.
 
 #include "ExchangeFixture.h"
 
@@ -19,6 +19,16 @@ class Storage : public exchangetest::Exchange {
 protected:
     StorageInteraction& locker() {
         return engine.createObject("Locker").addComponent<StorageInteraction>();
+    }
+    // The list of stored items once it shows `rows` of them.
+    game::GenericListUI* storedList(std::size_t rows) {
+        game::GenericListUI* list = nullptr;
+        EXPECT_TRUE(pumpUntil([&] {
+            for (auto* g : engine.findObjectsOfType<game::GenericListUI>())
+                if (!g->destroyed && labels(*g).size() == rows) list = g;
+            return list != nullptr;
+        }));
+        return list;
     }
     StoragePutUI& pick(StorageInteraction& l, game::VorlikItem& item) {
         l.onPutClicked();
@@ -91,12 +101,8 @@ TEST_F(Storage, PutWithinTheLimitsARefusalAndTakeBackToPageZero) {
 
     // Taking out: the list, newest first, then the take screen, then page 0 again: empty.
     l.onTakeClicked();
-    game::GenericListUI* list = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
-        for (auto* g : engine.findObjectsOfType<game::GenericListUI>())
-            if (!g->destroyed && labels(*g).size() == 1) list = g;
-        return list != nullptr;
-    }));
+    game::GenericListUI* list = storedList(1);
+    ASSERT_NE(list, nullptr);
     EXPECT_EQ(labels(*list)[0], "<color=#BDD2FC>100 Cake</color>");
     EXPECT_EQ(list->titleLabel->getText(), "Recently Stored");
     EXPECT_EQ(*received(game::NetworkCore::ACTION_GET_AUCTION_ITEMS).back().getText("sortBy"), "date");
@@ -122,6 +128,35 @@ TEST_F(Storage, PutWithinTheLimitsARefusalAndTakeBackToPageZero) {
     EXPECT_EQ(*received(game::NetworkCore::ACTION_GET_AUCTION_ITEMS).back().getText("sortBy"), "");
     ASSERT_TRUE(pumpUntil([&] { return list->rows().size() == 1 && dynamic_cast<game::LabelListItem*>(list->rows()[0]); }));
     EXPECT_EQ(dynamic_cast<game::LabelListItem*>(list->rows()[0])->label->getText(), "You have nothing in here");
+}
+
+// The server knows a stored item by serial and count only: the listed copy still weighs what the item weighs,
+// and a bag without room for it leaves it in the locker.
+TEST_F(Storage, AStoredItemKeepsItsWeightAndAFullBagLeavesItIn) {
+    game::VorlikItem& apple = carry("Apple", "alice,srv3,Apple", 1);
+    const float weight = apple.getCarryingWeight();
+    ASSERT_GT(weight, 0.0f);
+    StorageInteraction& l = locker();
+    StoragePutUI& put = pick(l, apple);
+    setInput(put, "1");
+    put.onSellClicked();
+    answerYes();
+    ASSERT_TRUE(pumpUntil([&] { return shown() == std::vector<std::string>{"itemStored"}; }));
+    dismiss();
+
+    carry("Apple", "alice,srv4,Apple", 5);  // the bag's 5 are taken
+    l.onTakeClicked();
+    game::GenericListUI* list = storedList(1);
+    ASSERT_NE(list, nullptr);
+    dynamic_cast<game::ButtonListItem*>(list->rows()[0])->onClick();
+    pumpFor(std::chrono::milliseconds(50));
+    game::StorageGetUI* take = live<game::StorageGetUI>();
+    ASSERT_NE(take, nullptr);
+    ASSERT_TRUE(take->item);
+    EXPECT_FLOAT_EQ(take->item->getCarryingWeight(), weight);
+    take->onBuyClicked();
+    EXPECT_EQ(shown(), std::vector<std::string>{"needBackPack"});
+    EXPECT_TRUE(received(game::NetworkCore::ACTION_GET_FROM_STORAGE).empty());
 }
 
 } // namespace

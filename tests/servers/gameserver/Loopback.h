@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -26,6 +27,17 @@ inline std::function<void(std::string_view)> logInto(std::mutex& mutex, std::vec
     lines.emplace_back(line);
   };
 }
+
+// A server clock a test moves on: the steady clock's time at its making, plus what the test added.
+class ManualClock final : public servers::game::ServerClock {
+ public:
+  time_point now() const override { return start_ + std::chrono::milliseconds(added_.load()); }
+  void advance(std::chrono::milliseconds by) { added_ += by.count(); }
+
+ private:
+  const time_point start_ = std::chrono::steady_clock::now();
+  std::atomic<std::int64_t> added_{0};
+};
 
 inline servers::game::ServerConfig serverConfig() {
   servers::game::ServerConfig c;

@@ -23,6 +23,8 @@ class Settlement : public ::testing::Test {
   void SetUp() override {
     auto config = serverConfig();
     config.log = logInto(mutex, lines);
+    config.clock = clock;
+    config.tickPeriod = std::chrono::milliseconds(20);
     server = std::make_unique<servers::game::GameServer>(config);
     auto& store = server->store();
     for (const char* name : {"alice", "bob", "carl", "dora"}) {
@@ -83,6 +85,7 @@ class Settlement : public ::testing::Test {
     return list ? *list : std::vector<std::string>{};
   }
 
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
   std::mutex mutex;
   std::vector<std::string> lines;
   std::unique_ptr<servers::game::GameServer> server;
@@ -295,6 +298,9 @@ class ClanWar : public Settlement {
     ASSERT_EQ(peer("bob").ask(Object().putShort("a", 35).putText("clan", "Blues").putText("description", "")).getInt("res"), 1);
     join("alice", "carl", "Reds");
     join("bob", "dora", "Blues");
+    startWar();
+  }
+  void startWar() {
     ASSERT_FALSE(peer("alice").ask(Object().putShort("a", 69).putText("myClan", "Reds").putText("clan", "Blues")
                                        .putText("map", "BD_Gym")).contains("err"));
     const Object accepted = peer("bob").ask(Object().putShort("a", 63).putText("cc", "Reds").putText("ac", "Blues")
@@ -381,6 +387,47 @@ TEST_F(ClanWar, IsNotDecidedBeforeBothClansCameAndALeaderWhoDeletesHisClanLosesI
   ASSERT_TRUE(logged("clan war " + room + " of Reds and Blues won by Reds (clan Blues deleted)"));
   EXPECT_FALSE(warOn());
   EXPECT_EQ(money("alice", "Tags"), 10);
+}
+
+// Fifteen minutes after it began the war ends, whether anyone asks or not, with whoever is still in: the clan
+// with more fighters left wins, else the one with more beat-downs, else it is a draw and no name tag moves.
+// A second before, it goes on.
+TEST_F(ClanWar, WhenTimeIsUpMoreFightersLeftWinThenMoreBeatDownsElseItIsADraw) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> fighters;
+    std::function<void()> fight;
+    const char* outcome;
+  };
+  const Case cases[] = {
+      {"more fighters left", {"alice", "carl", "bob"}, [] {}, " won by Reds (time is up)"},
+      {"as many left, more beat-downs", {"alice", "carl", "bob", "dora"},
+       [&] {
+         beat("alice", "bob");
+         moveTo("carl", "Town");
+         ASSERT_TRUE(logged("clan war " + room + ": carl left"));
+       },
+       " won by Reds (time is up)"},
+      {"as many left, as many beat-downs", {"alice", "bob"}, [] {}, " ends in a draw (time is up)"},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!first) startWar();
+    first = false;
+    for (const std::string& name : c.fighters) setOut(name);
+    c.fight();
+    const std::int64_t tags = money("alice", "Tags") + money("bob", "Tags");
+    clock->advance(std::chrono::minutes(15) - std::chrono::seconds(1));
+    EXPECT_TRUE(warOn());
+    clock->advance(std::chrono::seconds(1));
+    ASSERT_TRUE(logged("clan war " + room + " of Reds and Blues" + c.outcome));
+    EXPECT_FALSE(warOn());
+    if (std::string(c.outcome).find("draw") != std::string::npos) {
+      EXPECT_EQ(money("alice", "Tags") + money("bob", "Tags"), tags);
+      EXPECT_EQ(results("alice").back(), "Name Tag|0|{\"saveItemList0count\":0}");
+    }
+  }
 }
 
 TEST_F(Settlement, ANewAccountIsKnownToOtherPlayersLookUps) {

@@ -20,6 +20,17 @@
 
 namespace servers::game {
 
+// The time the server's own limits count in (a clan war's length): the steady clock in the running server,
+// another one where time must move on at will.
+class ServerClock {
+ public:
+  using time_point = std::chrono::steady_clock::time_point;
+  virtual ~ServerClock() = default;
+  virtual time_point now() const = 0;
+};
+// The steady clock.
+std::shared_ptr<const ServerClock> steadyServerClock();
+
 struct ServerConfig {
   std::string host = "127.0.0.1";
   std::uint16_t port = 0;  // 0: an ephemeral port; the datagram socket takes the same number
@@ -72,6 +83,10 @@ struct ServerConfig {
   int passwordThreads = 2;
   std::size_t maxPendingPasswordChecks = 16;
   std::function<void(std::string_view)> log;  // default: stderr
+  // What the server's limits read the time from; null reads the steady clock.
+  std::shared_ptr<const ServerClock> clock = steadyServerClock();
+  // How often the handlers' periodic checks run (onTick).
+  std::chrono::milliseconds tickPeriod{1000};
 };
 
 // Action codes only the server sends; a client message with one of them is never relayed.
@@ -184,6 +199,10 @@ class GameServer {
   // Called on the server thread for each relayed death of a player whom others in the room fought lately
   // (after the loot of it is placed).
   void onPlayerBeaten(std::function<void(const Beating&)> f);
+  // Called on the server thread every tickPeriod: limits that run out while nobody asks anything.
+  void onTick(std::function<void()> f);
+  // The time of the configured clock.
+  ServerClock::time_point now() const;
 
   // Called from handlers (server thread).
   bool sendTo(std::string_view userName, const gs::Object& message, std::string_view sender = {});
