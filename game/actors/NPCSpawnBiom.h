@@ -54,8 +54,8 @@ public:
 
     // One spawn step for the whole client; the local player runs it every 2 s while alive.
     static void updateSpawning();
-    // The connection that gave the areas their lists ended: its NPCs went back to the pool, and none may come
-    // again from those lists while no server hears of them. The next connection fetches them anew.
+    // The player went offline in place: the connection that gave the areas their lists ended, its NPCs went
+    // back to the pool, and none may come again from those lists. The next connection fetches them anew.
     static void forgetSpawnLists();
     void spawnTick();
     void spawnAround(const glm::vec3& center, const std::string& templateName, float factor);

@@ -1,6 +1,5 @@
 #include "net/NetworkCore.h"
 
-#include "actors/NPCSpawnBiom.h"
 #include "combat/NerdRageManager.h"
 #include "core/RemoteContent.h"
 #include "core/ZELUtil.h"
@@ -367,7 +366,6 @@ void NetworkCore::reEnable() {
 }
 
 void NetworkCore::onConnectionRetry() {
-    NPCSpawnBiom::forgetSpawnLists();
     later(*this, [hub = engine::Ref<NetworkCore>(this)] {
         if (NetworkCore* h = hub.get()) h->removeAllPlayers();
     }, 0);
@@ -393,7 +391,6 @@ void NetworkCore::disconnect() {
     PlatformServices::logEvent("exitRm_" + currentSceneName());
     ++connectionGeneration;
     engine::Log::info("Disconnecting...");
-    NPCSpawnBiom::forgetSpawnLists();
     removeAllPlayers();
     dropClient();
     isLoggedIn = false;
