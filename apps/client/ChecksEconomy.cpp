@@ -73,13 +73,13 @@ void addEconomyChecks(engine::Engine& engine, Conditions& conditions, Actions& a
         const auto bar = arg.find('|'), bar2 = arg.find('|', bar == std::string::npos ? bar : bar + 1);
         if (bar2 == std::string::npos) return false;
         const std::string name = arg.substr(0, bar), second = arg.substr(bar + 1, bar2 - bar - 1), third = arg.substr(bar2 + 1);
-        auto shown = [](const engine::Ref<game::ZELText>& label) { return label ? plainText(label->text()) : std::string(); };
+        auto reads = [](const engine::Ref<game::ZELText>& label, const std::string& want) {
+            return want == "*" || (label && plainText(label->text()) == want);
+        };
         for (game::ScoreItem* row : engine.findObjectsOfType<game::ScoreItem>()) {
-            if (!row->gameObject().activeInHierarchy()) continue;
-            auto reads = [&](const engine::Ref<game::ZELText>& label, const std::string& want) {
-                return want == "*" || shown(label) == want;
-            };
-            if (reads(row->nameLabel, name) && reads(row->secondLabel, second) && reads(row->thirdLabel, third)) return true;
+            if (row->gameObject().activeInHierarchy() && reads(row->nameLabel, name) && reads(row->secondLabel, second) &&
+                reads(row->thirdLabel, third))
+                return true;
         }
         return false;
     };

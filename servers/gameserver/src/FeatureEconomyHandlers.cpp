@@ -176,6 +176,48 @@ std::string itemRecord(std::string_view sn, std::int32_t count) {
   return record.dump();
 }
 
+// What the player's last save holds of the item of that serial (its weight, level, condition...), renumbered
+// as the first item of a record; none when the save has no such item or it would be too big to keep.
+constexpr std::size_t MAX_KEPT_RECORD = 16u << 10;
+std::optional<std::string> savedItemFields(const Store& store, std::string_view user, std::string_view sn) {
+  auto bytes = store.get("state", user);
+  if (!bytes || sn.empty()) return std::nullopt;
+  auto state = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+  if (!state.is_object()) return std::nullopt;
+  constexpr std::string_view ITEM = "saveItemList";
+  auto indexOf = [&](const std::string& key) -> std::string {
+    if (!key.starts_with(ITEM) || !key.ends_with("sn") || key.size() <= ITEM.size() + 2) return {};
+    std::string digits = key.substr(ITEM.size(), key.size() - ITEM.size() - 2);
+    return std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }) ? digits : std::string();
+  };
+  std::string index;
+  for (const auto& [key, value] : state.items()) {
+    if (value.is_string() && value.get_ref<const std::string&>() == sn && !(index = indexOf(key)).empty()) break;
+  }
+  if (index.empty()) return std::nullopt;
+  const std::string prefix = std::string(ITEM) + index;
+  nlohmann::json fields = nlohmann::json::object();
+  for (const auto& [key, value] : state.items()) {
+    if (key.size() <= prefix.size() || !key.starts_with(prefix) || std::isdigit(static_cast<unsigned char>(key[prefix.size()])))
+      continue;
+    fields[std::string(ITEM) + "0" + key.substr(prefix.size())] = value;
+  }
+  std::string text = fields.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (text.size() > MAX_KEPT_RECORD) return std::nullopt;
+  return text;
+}
+
+// A stored item's record: what the save held of it when it went in, with the serial and count the server
+// holds; the serial and count alone when nothing was kept.
+std::string storedItemRecord(const Store& store, std::string_view user, std::string_view sn, std::int32_t count) {
+  auto kept = getText(store, scoped("storedRecord", user), sn);
+  auto record = kept ? nlohmann::json::parse(*kept, nullptr, false) : nlohmann::json();
+  if (!record.is_object()) return itemRecord(sn, count);
+  record["saveItemList0sn"] = std::string(sn);
+  record["saveItemList0count"] = count;
+  return record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 std::string dateText(std::int64_t millis) {
   std::time_t t = static_cast<std::time_t>(millis / 1000);
   std::tm tm{};
@@ -452,7 +494,7 @@ gs::Object storagePage(const Store& store, std::string_view user, bool newestFir
   for (std::size_t i = from; i < all.size() && i < from + STORAGE_PAGE_SIZE; ++i) {
     types.push_back("storage");
     names.push_back(all[i].item.name);
-    datas.push_back(itemRecord(all[i].sn, all[i].item.count));
+    datas.push_back(storedItemRecord(store, user, all[i].sn, all[i].item.count));
     ids.push_back(all[i].sn);
     dates.push_back(dateText(all[i].at));
     prices.push_back("0");
@@ -656,6 +698,11 @@ void registerEconomyHandlers(GameServer& server) {
     Item stored = before.value_or(Item{item->name, 0});
     stored.count += count;
     putItem(store, storage, *sn, stored);
+    // The save the item leaves next will no longer hold its state: the locker keeps it meanwhile.
+    if (!before) {
+      if (auto fields = savedItemFields(store, r.userName, *sn)) putText(store, scoped("storedRecord", r.userName), *sn, *fields);
+      else store.erase(scoped("storedRecord", r.userName), *sn);
+    }
     putText(store, scoped("storedAt", r.userName), *sn, std::to_string(nowMillis()));
     server.queueActionMessage(r.userName, PICKUP_ITEM, "remove|" + *sn + "|" + std::to_string(count));
     server.log(r.userName + " stored " + std::to_string(count) + " " + item->name + " in the locker");
@@ -668,13 +715,14 @@ void registerEconomyHandlers(GameServer& server) {
     std::string storage = scoped("storage", r.userName), inv = scoped("inv", r.userName);
     auto stored = findItem(store, storage, *sn);
     if (!stored) return status(false, "notStored");
+    const std::string record = storedItemRecord(store, r.userName, *sn, stored->count);
     store.erase(storage, *sn);
     store.erase(scoped("storedAt", r.userName), *sn);
+    store.erase(scoped("storedRecord", r.userName), *sn);
     Item held = findItem(store, inv, *sn).value_or(Item{stored->name, 0});
     held.count += stored->count;
     putItem(store, inv, *sn, held);
-    server.queueActionMessage(r.userName, PICKUP_ITEM,
-                              stored->name + "|" + std::to_string(stored->count) + "|" + itemRecord(*sn, stored->count));
+    server.queueActionMessage(r.userName, PICKUP_ITEM, stored->name + "|" + std::to_string(stored->count) + "|" + record);
     server.log(r.userName + " took " + std::to_string(stored->count) + " " + stored->name + " out of the locker");
     return status(true);
   }, true);

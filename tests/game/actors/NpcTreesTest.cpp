@@ -9,6 +9,7 @@
 #include "combat/AiWeapon.h"
 #include "core/RemoteContent.h"
 #include "core/ZELUtil.h"
+#include "items/ItemSerializer.h"
 #include "items/ItemClasses.h"
 #include "core/QuestInitializer.h"
 #include "player/PlayerAttackComponent.h"
@@ -409,6 +410,40 @@ TEST_F(NpcTreesTest, TheFirearmHitsTheFirstThingItsRayMeets) {
     // The effects come at the animation event: the muzzle flash without a clip to play.
     gunman.onAttackAnimEvent();
     EXPECT_EQ(gun.audioSource->playCount(), 0);
+}
+
+// The shipped chest plate takes its defence's share of a gunman's shot and wears by what gets through.
+TEST_F(NpcTreesTest, TheShippedChestPlateTakesItsShareOfAGunmansShot) {
+    NPCAttackComponent& gunman = spawn(1, "Gunman", 10);
+    gunman.stopBehaviorTree();
+    player->transform().setPosition({0, 0, 20});
+    engine::GameObject& chest = engine.createObject("Bone_001");
+    chest.transform().setParent(&player->transform(), false);
+    engine.step();
+    // Each shot after a rest: repeated hits of one attacker would count more.
+    auto lifeLost = [&] {
+        player->setMaxLife(1000);
+        player->setLife(1000);
+        gunman.aiWeapon->fire(*player);
+        const float lost = 1000 - player->getLife();
+        engine.runFor(7);
+        return lost;
+    };
+    const float bare = lifeLost();
+    ASSERT_GT(bare, 0);
+
+    auto* plate = dynamic_cast<game::Armor*>(game::instantiateItem("Chest Plate"));
+    ASSERT_NE(plate, nullptr);
+    ASSERT_TRUE(plate->pickUp(*player));
+    ASSERT_TRUE(plate->isEquipped());
+    ASSERT_EQ(plate->transform().parent(), &chest.transform());
+    const double share = plate->getEffectiveDefense();
+    ASSERT_GT(share, 0);
+    ASSERT_LT(share, 0.9);
+    const double condition = plate->getLife();
+    const float armoured = lifeLost();
+    EXPECT_NEAR(armoured, bare * (1 - share), 1e-3 * bare);
+    EXPECT_NEAR(condition - plate->getLife(), armoured, 1e-3 * bare);
 }
 
 } // namespace

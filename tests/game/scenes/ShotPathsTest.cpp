@@ -9,13 +9,26 @@
 #include <engine/Transform.h>
 #include <engine/world/Physics.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
 namespace scenetest {
 namespace {
 
 class ShotPathsTest : public SceneTest {};
 
 TEST_F(ShotPathsTest, AShotPassesThroughEveryInteractionVolume) {
-    for (const char* scene : {"BD_Infirmary", "BD_HomeBase", "Clubhouse", "BD_Gym", "Arena"}) {
+    // Every shipped scene a player walks in (the start-up and menu scenes hold no shot).
+    const std::set<std::string> notPlayed{"Boot", "Logo", "LoaderScene", "GameInit", "GameInitAd", "MainMenu",
+                                          "CharacterRoom", "CutScene001", "DevScene", "EpisodeSelect"};
+    std::vector<std::string> scenes;
+    for (const auto& file : std::filesystem::directory_iterator("content/scenes"))
+        if (!notPlayed.count(file.path().stem().string())) scenes.push_back(file.path().stem().string());
+    std::sort(scenes.begin(), scenes.end());
+    for (const std::string& scene : scenes) {
         SCOPED_TRACE(scene);
         enter(scene);
         int volumes = 0;
@@ -35,7 +48,7 @@ TEST_F(ShotPathsTest, AShotPassesThroughEveryInteractionVolume) {
                     EXPECT_NE(hit.gameObject(), &o);
             }
         }
-        if (std::string(scene) == "BD_Infirmary") EXPECT_GE(volumes, 7);
+        if (scene == "BD_Infirmary") EXPECT_GE(volumes, 7);
     }
 }
 

@@ -191,4 +191,41 @@ TEST_F(Housing, TheLockerHoldsWhatThePlayerPutsInAndGivesItBackToThatPlayerOnly)
   EXPECT_TRUE(queued[1].starts_with("Apple|2|")) << queued[1];
 }
 
+// The locker gives back what the player's last save held of the item when it went in (its weight, its level),
+// with the count it holds; the fields of an item saved beside it stay that item's own.
+TEST_F(Housing, AStoredItemComesBackAsTheLastSaveHadIt) {
+  servers::game::Store& s = server->store();
+  const std::string apples = "fay,sn1,Apple";
+  records::giveItem(s, "fay", apples, "Apple", 4);
+  const nlohmann::json saved = {{"savedItemList", "Cake,Apple"},
+                                {"saveItemList1sn", apples}, {"saveItemList1count", 4},
+                                {"saveItemList1carryingWeight", 0.5}, {"saveItemList1level", 3},
+                                {"saveItemList11sn", "fay,sn2,Cake"}, {"saveItemList11level", 7}};
+  const std::string text = saved.dump();
+  s.put("state", "fay", gs::Bytes(text.begin(), text.end()));
+  Peer fay(*server);
+  ASSERT_TRUE(fay.connectAndLogin("fay"));
+  ASSERT_EQ(fay.ask(Object().putShort("a", 98).putText("itemId", apples).putInt("count", 3)).getBool("status"), true);
+
+  auto expectRecord = [&](const std::string& record) {
+    const auto r = nlohmann::json::parse(record, nullptr, false);
+    ASSERT_TRUE(r.is_object()) << record;
+    EXPECT_EQ(r.value("saveItemList0sn", ""), apples);
+    EXPECT_EQ(r.value("saveItemList0count", 0), 3);
+    EXPECT_EQ(r.value("saveItemList0carryingWeight", 0.0), 0.5);
+    EXPECT_EQ(r.value("saveItemList0level", 0), 3);
+    EXPECT_EQ(r.size(), 4u) << record;
+  };
+  const Object listed = fay.ask(Object().putShort("a", 73).putText("type", "storage").putInt("pageNumber", 0));
+  ASSERT_NE(listed.getTextArray("datas"), nullptr);
+  ASSERT_EQ(listed.getTextArray("datas")->size(), 1u);
+  expectRecord(listed.getTextArray("datas")->front());
+
+  ASSERT_EQ(fay.ask(Object().putShort("a", 99).putText("itemId", apples)).getBool("status"), true);
+  const std::vector<std::string> queued = fay.queued();
+  ASSERT_EQ(queued.size(), 2u);
+  ASSERT_TRUE(queued[1].starts_with("Apple|3|")) << queued[1];
+  expectRecord(queued[1].substr(std::string("Apple|3|").size()));
+}
+
 }  // namespace
