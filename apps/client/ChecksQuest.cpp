@@ -7,6 +7,8 @@
 #include "actors/NetworkAttackComponent.h"
 #include "actors/NetworkedAI.h"
 #include "actors/NPCAttackComponent.h"
+#include "actors/NPCPool.h"
+#include "actors/NetworkedNPC.h"
 #include "actors/SpawnManager.h"
 #include "core/ZELUtil.h"
 #include "items/SpecialItems.h"
@@ -203,6 +205,19 @@ void addQuestChecks(engine::Engine& engine, Conditions& conditions, Actions& act
             alive += f && !f->isDead;
         }
         return alive >= whole(count, 1);
+    };
+    // "roomNpcs<op><n>": how many of the room's NPCs (spawned from the server's lists, each with its network
+    // side) stand alive here, against n ("roomNpcs==0": none).
+    conditions["roomNpcs"] = [](const std::string& text) {
+        const auto c = comparison(text);
+        const game::NPCPool* pool = game::NPCPool::get();
+        if (!c || !c->name.empty() || !pool) return false;
+        int alive = 0;
+        for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
+            const game::NPCAttackComponent* npc = sync->comp.get();
+            alive += npc && npc->gameObject().activeInHierarchy() && !npc->isDead;
+        }
+        return c->holds(alive);
     };
     // "questsApproved:<n>": the server's record of the player's quests that passed review, as the player knows it.
     conditions["questsApproved"] = [](const std::string& count) {

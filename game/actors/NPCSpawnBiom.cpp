@@ -43,6 +43,15 @@ void NPCSpawnBiom::resetRun() {
     terrainLayer = -1;
 }
 
+void NPCSpawnBiom::forgetSpawnLists() {
+    engine::Engine* e = engine::Engine::currentOrNull();
+    if (!e) return;
+    for (NPCSpawnBiom* area : e->findObjectsOfType<NPCSpawnBiom>(true)) {
+        area->spawnList.reset();
+        area->difficultyList.clear();
+    }
+}
+
 bool NPCSpawnBiom::isOpenWorld() {
     engine::Engine* e = engine::Engine::currentOrNull();
     return e && activeSceneName(*e).starts_with(ZELUtil::getOutdoorSceneName());

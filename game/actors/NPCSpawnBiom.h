@@ -54,6 +54,9 @@ public:
 
     // One spawn step for the whole client; the local player runs it every 2 s while alive.
     static void updateSpawning();
+    // The player went offline in place: the connection that gave the areas their lists ended, its NPCs went
+    // back to the pool, and none may come again from those lists. The next connection fetches them anew.
+    static void forgetSpawnLists();
     void spawnTick();
     void spawnAround(const glm::vec3& center, const std::string& templateName, float factor);
     // A pooled NPC under a new id at the position, driven and announced by this client; none when the pool

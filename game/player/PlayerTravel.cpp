@@ -2,6 +2,7 @@
 
 #include "player/PlayerAttackComponent.h"
 
+#include "actors/NPCSpawnBiom.h"
 #include "core/LevelLoader.h"
 #include "core/ZELUtil.h"
 #include "net/GameStart.h"
@@ -161,7 +162,12 @@ void PlayerAttackComponent::onQuestAccepted(Quest& quest) {
     const bool travels = quest.autoJumpToLocation && (!active || active->name() != quest.levelToGoTo);
     // A trip can wait behind open screens (a goal offer, say) whose requests need the connection, so the
     // quest's trip leaves it as it sets off rather than at once.
-    if (quest.disconnectWhenAccept && !travels) goOffline(*this);
+    if (quest.disconnectWhenAccept && !travels) {
+        // Played alone where the player stands: the connection's NPCs went back to the pool, and the scene's
+        // spawn areas must not bring them again from that connection's lists.
+        goOffline(*this);
+        NPCSpawnBiom::forgetSpawnLists();
+    }
     if (travels) {
         requestTravel(quest.levelToGoTo, quest.disconnectWhenAccept);
         if (Quest* q = ref.get()) q->initializeQuest();

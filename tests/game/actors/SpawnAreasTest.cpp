@@ -3,7 +3,9 @@
 
 #include "ActorsFixture.h"
 
+#include "net/GameStart.h"
 #include "quests/NewQuest.h"
+#include "quests/Quest.h"
 
 #include <glm/geometric.hpp>
 
@@ -245,6 +247,34 @@ TEST_F(SpawnAreasTest, OutsideTheOpenWorldTheSceneAreaSpawnsAtSpawnSpotsEverySte
     NPCSpawnBiom::updateSpawning();
     EXPECT_EQ(pool->getNetworkedNPCCount(), 0);
     EXPECT_TRUE(log.contains("no spawn spot for Thug"));
+}
+
+// A quest that takes the player offline where it stands returns the NPCs of the connection; the lists that
+// connection gave spawn none again while offline, and the next connection's answer brings them back.
+TEST_F(SpawnAreasTest, GoingOfflineInPlaceEndsSpawningFromTheLastConnectionsList) {
+    enter("Gym");
+    engine.createObject("Spot").setTag(NPCSpawnBiom::SPAWN_SPOT_TAG);
+    NPCSpawnBiom::updateSpawning();
+    NPCSpawnBiom* a = NPCSpawnBiom::defaultBiome.get();
+    ASSERT_NE(a, nullptr);
+    feed(*a, spawnAnswer({"Thug"}, {1}, 2, 0));
+    for (int i = 0; i < 3; ++i) NPCSpawnBiom::updateSpawning();
+    ASSERT_EQ(pool->getNetworkedNPCCount(), 2);
+
+    NetworkCore::isNetworkMode = true;
+    auto& quest = engine.createObject("Alone").addComponent<game::Quest>();
+    quest.disconnectWhenAccept = true;
+    player->onQuestAccepted(quest);
+    EXPECT_FALSE(NetworkCore::isNetworkMode);
+    run(0.1);
+    EXPECT_EQ(pool->getNetworkedNPCCount(), 0);
+    for (int i = 0; i < 5; ++i) NPCSpawnBiom::updateSpawning();
+    EXPECT_EQ(pool->getNetworkedNPCCount(), 0) << "no NPC comes back from the ended connection's list";
+
+    feed(*a, spawnAnswer({"Thug"}, {1}, 2, 0));
+    NPCSpawnBiom::updateSpawning();
+    EXPECT_EQ(pool->getNetworkedNPCCount(), 1);
+    game::GameStart::enableNetworking = true;
 }
 
 TEST_F(SpawnAreasTest, AFactorBelowOneLeavesALevelOneNpcAtLevelOne) {

@@ -144,6 +144,11 @@ TEST_F(BodiesTest, EveryShippedFighterHasTheSkeletonTheItemsLookUpAndLimbsOnItsS
                   dynamic_cast<game::PlayerAttackComponent*>(c.fighter) || dynamic_cast<game::NetworkAttackComponent*>(c.fighter)
                       ? "Fighter"
                       : "NPCFighter");
+        // Its controller holds every hurt state a plain hit draws from.
+        for (const char* hurt : {"Hurt1", "Hurt2", "Hurt3", "Hurt4", "Hurt5", "Hurt6"}) {
+            c.fighter->playHurtState(hurt);
+            EXPECT_TRUE(c.fighter->getAnimator()->getNextAnimatorStateInfo(0).isName(hurt)) << hurt;
+        }
         EXPECT_NE(c.fighter->getBodyCollider(), nullptr);
         ASSERT_EQ(c.fighter->limbColliders.size(), 4u);
         for (const auto& limb : c.fighter->limbColliders) {
