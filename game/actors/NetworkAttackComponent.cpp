@@ -560,4 +560,19 @@ void NetworkAttackComponent::dropScrap() {
     dropLater(SCRAP_TEMPLATE, [](engine::GameObject&) {});
 }
 
+// ---- walking into another player
+
+void PlayerTouchVolume::onTriggerEnter(engine::Collider& other) {
+    if (!other.gameObject().getComponent<PlayerInteractor>()) return;
+    auto* object = gameObject().getComponentInParent<InteractiveObject>();
+    PlayerAttackComponent* player = ZELUtil::getPlayer(true);
+    if (!object || !player || !player->isWalking) return;
+    const engine::Transform& mover = player->getMyTransformForMoving();
+    glm::vec3 ahead = object->transform().position() - mover.position();
+    glm::vec3 facing = mover.forward();
+    ahead.y = facing.y = 0;
+    if (glm::dot(ahead, facing) <= 0) return;
+    object->onTriggerEnter(other);
+}
+
 } // namespace game

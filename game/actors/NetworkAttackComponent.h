@@ -273,6 +273,15 @@ private:
     std::map<std::string, int, std::less<>> animInts;
 };
 
+// The volume around another player's body that the local player's character meets (the bodies themselves
+// pass through each other): walking into it touches the player, whose menu opens as for any interactive
+// object touched. Only a walk towards the player touches it: two characters put on one landing spot, or
+// another player walking into one who stands, open nothing.
+class PlayerTouchVolume : public ZELObject {
+public:
+    void onTriggerEnter(engine::Collider& other) override;
+};
+
 // On the local player's animator states that other players must see: the entered state is broadcast.
 class NetworkSyncAnimStateBehavior : public engine::StateMachineBehaviour {
 public:

@@ -117,6 +117,7 @@ void registerActorTypes() {
         engine::ComponentTypes::add<MMOItemVehicle>("MMOItemVehicle");
         registerItemType<Vehicle>("Vehicle");
         engine::ComponentTypes::add<NetworkAttackComponent>("NetworkAttackComponent");
+        engine::ComponentTypes::add<PlayerTouchVolume>("PlayerTouchVolume");
         engine::ComponentTypes::add<NACManager>("NACManager");
         engine::ComponentTypes::add<VorlikItem>("VorlikItem");
         registerInteractionTypes();

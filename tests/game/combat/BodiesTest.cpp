@@ -10,6 +10,8 @@
 #include "actors/ZombieAttackComponent.h"
 #include "actors/TemplateKinds.h"
 #include "actors/ZELMMOItem.h"
+#include "world/interaction/InteractionUI.h"
+#include "world/interaction/Interactor.h"
 #include "combat/HitReceivers.h"
 #include "combat/MobileBloom.h"
 #include "items/SpecialItems.h"
@@ -371,6 +373,48 @@ TEST_F(BodiesTest, OfflineTheLocalClientDrivesTheAiEnemies) {
 
 // Walking with the stick: the controller's contacts reach the fighter, so loot, a crate (a trigger) and an
 // item dropped from the bag are taken by walking into them.
+// Another player's body passes through the local player's; walking into him touches him all the same and
+// opens his menu. Only a walk towards him does: two players put on one spot, or a walk away, open nothing.
+TEST_F(BodiesTest, WalkingIntoAnotherPlayerOpensHisMenuButStandingTogetherDoesNot) {
+    game::NetworkCore::isLoggedIn = true;
+    game::PlayerAttackComponent& player = shippedPlayer();
+    auto* control = player.getComponent<game::MyCameraRelativeControl>();
+    ASSERT_NE(control, nullptr);
+    game::PlayerAttackComponent::allowMoving = true;
+    control->cameraTransform.reset();  // the stick pushed up walks along +z
+    run(3.0);
+    game::InteractionUI* menu = player.interactor->getInteractiveObjectUI();
+    ASSERT_NE(menu, nullptr);
+    game::MyJoystick* stick = control->moveJoystick.get();
+    ASSERT_NE(stick, nullptr);
+    auto walk = [&](float up, double seconds) {
+        const glm::vec2 at = stick->restRect.center();
+        engine::Input::touchDown(0, at);
+        run(0.02);
+        engine::Input::touchMove(0, at + glm::vec2(0, 60 * up));
+        run(seconds);
+        engine::Input::touchUp(0);
+        run(0.1);
+    };
+    // Put down where the player stands: nothing opens.
+    auto& together = shipped<game::NetworkAttackComponent>("npc/networkPlayer", player.getMyTransformForMoving().position());
+    run(0.5);
+    EXPECT_FALSE(menu->isMenuShown());
+    // Walking away from him opens nothing either.
+    walk(-1, 0.3);
+    EXPECT_FALSE(menu->isMenuShown());
+    eng.destroyImmediate(&together.gameObject());
+    run(0.1);
+    // One a few steps ahead, walked into: his menu.
+    const glm::vec3 from = player.getMyTransformForMoving().position();
+    shipped<game::NetworkAttackComponent>("npc/networkPlayer", from + glm::vec3(0, 0, 2.5f));
+    run(0.2);
+    walk(1, 0.3);
+    EXPECT_TRUE(menu->isMenuShown());
+    game::PlayerAttackComponent::allowMoving = false;
+    engine::Input::reset();
+}
+
 TEST_F(BodiesTest, WalkingIntoLootACrateOrADroppedItemPicksItUp) {
     game::NetworkCore::isLoggedIn = true;
     game::PlayerAttackComponent& player = shippedPlayer();
