@@ -2,9 +2,10 @@
 //   stack:<Item><op><count>     the count of the first carried stack of that name (thrown weapons, shells, bombs;
 //                               0 once none is carried)
 //   target:<Name>               the local player's current opponent is an NPC of that name
+//   shown:<Name>                the view shows the body of a live NPC of that name, uncovered
 // and the action
-//   tapFighter <Name>           the player's finger taps the nearest NPC of that name in play where the view shows
-//                               its body (the tap a player aims a throw or a launcher with)
+//   tapFighter <Name>           the player's finger taps the nearest live NPC of that name the view shows, on its
+//                               body (the tap a player aims a throw or a launcher with)
 #include "DemoPlay.h"
 
 #include "engine/Engine.h"
@@ -37,17 +38,31 @@ namespace {
 // The finger the tap uses: none of the script's own fingers, so a held stick or button stays held.
 constexpr int TAP_FINGER_ID = 7;
 
-game::NPCAttackComponent* nearestNpc(const std::string& name, const glm::vec3& from) {
+// Where the view shows the body of the nearest NPC of that name in play that the view shows at all: the first
+// of a few points from the chest up and to the sides that nothing (the player's own body included) covers.
+std::optional<glm::vec3> shownBody(const std::string& name) {
+    game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+    engine::Camera* camera = engine::Camera::main();
     game::NPCPool* pool = game::NPCPool::get();
-    if (!pool) return nullptr;
-    game::NPCAttackComponent* best = nullptr;
+    if (!p || !camera || !pool) return std::nullopt;
+    const glm::vec3 from = p->getMyTransformForMoving().position();
+    std::optional<glm::vec3> best;
     float bestDistance = 0;
     for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
         game::NPCAttackComponent* npc = sync->comp.get();
-        if (!npc || !npc->gameObject().activeInHierarchy() || npc->gameObject().name() != name) continue;
+        if (!npc || !npc->gameObject().activeInHierarchy() || npc->gameObject().name() != name || npc->isDead) continue;
         const glm::vec3 at = npc->transform().position();
         const float distance = std::hypot(at.x - from.x, at.z - from.z);
-        if (!best || distance < bestDistance) best = npc, bestDistance = distance;
+        if (best && distance >= bestDistance) continue;
+        std::optional<glm::vec3> seen;
+        for (const float up : {1.0f, 1.5f, 1.9f, 0.5f})
+            for (const float side : {0.0f, 0.3f, -0.3f, 0.5f, -0.5f}) {
+                const glm::vec3 screen = camera->worldToScreenPoint(at + glm::vec3(0.0f, up, 0.0f) + side * camera->transform().right());
+                if (seen || screen.z <= 0) continue;
+                const std::optional<engine::RaycastHit> hit = engine::Physics::raycast(camera->screenPointToRay(screen));
+                if (hit && hit->gameObject() && hit->gameObject()->getComponent<game::AttackComponent>() == npc) seen = screen;
+            }
+        if (seen) best = seen, bestDistance = distance;
     }
     return best;
 }
@@ -78,27 +93,13 @@ void addArsenalChecks(engine::Engine& engine, Conditions& conditions, Actions& a
         const game::AttackComponent* target = p ? p->getTarget() : nullptr;
         return target && target->gameObject().name() == name;
     };
+    conditions["shown"] = [](const std::string& name) { return shownBody(name).has_value(); };
     actions["tapFighter"] = [](const std::string& name) {
-        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
-        engine::Camera* camera = engine::Camera::main();
-        game::NPCAttackComponent* npc = p && camera ? nearestNpc(name, p->getMyTransformForMoving().position()) : nullptr;
-        if (!npc) return false;
-        // Where the view shows its body: the first of a few points from the chest up and to the sides that
-        // the player's own body does not cover.
-        std::optional<glm::vec3> seen;
-        for (const float up : {1.0f, 1.5f, 1.9f, 0.5f})
-            for (const float side : {0.0f, 0.3f, -0.3f, 0.5f, -0.5f}) {
-                const glm::vec3 point = npc->transform().position() + glm::vec3(0.0f, up, 0.0f) + side * camera->transform().right();
-                const glm::vec3 screen = camera->worldToScreenPoint(point);
-                if (seen || screen.z <= 0) continue;
-                const std::optional<engine::RaycastHit> hit = engine::Physics::raycast(camera->screenPointToRay(screen));
-                if (hit && hit->gameObject() && hit->gameObject()->getComponent<game::AttackComponent>() == npc) seen = screen;
-            }
-        if (!seen) return false;
-        const glm::vec3 screen = *seen;
-        engine::Log::info("tap on " + name + " at (" + std::to_string(int(std::lround(screen.x))) + ", " +
-                          std::to_string(int(std::lround(screen.y))) + ")");
-        engine::Input::touchDown(TAP_FINGER_ID, {screen.x, screen.y});
+        const std::optional<glm::vec3> screen = shownBody(name);
+        if (!screen) return false;
+        engine::Log::info("tap on " + name + " at (" + std::to_string(int(std::lround(screen->x))) + ", " +
+                          std::to_string(int(std::lround(screen->y))) + ")");
+        engine::Input::touchDown(TAP_FINGER_ID, {screen->x, screen->y});
         engine::Input::touchUp(TAP_FINGER_ID);
         return true;
     };
