@@ -840,7 +840,8 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
                 .putIntArray("wins", wins));
   });
   // A beat-down counts for the reporter's own clan only, once per victim within the window, and never
-  // for a player of the same clan.
+  // for a player of the same clan. Clients report those of a war here as well; the war's own count of the
+  // deaths in its room only decides the war, so it never adds to the clan's score a second time.
   server.onRequest(42, [st, &server](const Request& r) {
     std::string clan = text(r, "clan"), victim = text(r, "victim");
     auto own = st->clanOf.find(r.userName);
