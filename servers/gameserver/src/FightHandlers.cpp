@@ -27,8 +27,6 @@ constexpr std::int16_t ACTION_SWIPE_STAT_PUMP = 105;
 constexpr std::int16_t ACTION_END_STAT_PUMP = 106;
 constexpr std::int16_t TARGET_PLAYER = 4;
 
-double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-
 struct Challenge {
   std::string challenger;
   Clock::time_point at;
@@ -55,7 +53,7 @@ class Referee final : public FightReferee {
     {
       std::lock_guard lock(mutex_);
       if (busy(challenger) || busy(target)) return false;
-      challenges_[target] = Challenge{challenger, Clock::now()};
+      challenges_[target] = Challenge{challenger, server_.now()};
     }
     gs::Object m;
     m.putShort("a", ACTION_INIT_STAT_PUMP).putText("playerName", challenger).putText("target", target);
@@ -98,7 +96,7 @@ class Referee final : public FightReferee {
       challenges_.erase(it);
       if (!fresh || pumpOf(*initiator) != pumps_.end() || pumpOf(r.userName) != pumps_.end()) return;
       if (!inRoom(r.roomName, *initiator)) return;
-      Pump pump{*initiator, r.userName, Clock::now(), {{*initiator, 0.0f}, {r.userName, 0.0f}}, {}};
+      Pump pump{*initiator, r.userName, server_.now(), {{*initiator, 0.0f}, {r.userName, 0.0f}}, {}};
       pumps_.push_back(std::move(pump));
     }
     gs::Object m;
@@ -124,7 +122,7 @@ class Referee final : public FightReferee {
         verdict = Verdict{r.userName, other, rules_.minDamage};  // the opponent left
       } else {
         auto speed = r.params.getFloat("speed");
-        const auto now = Clock::now();
+        const auto now = server_.now();
         auto last = pump.lastSwipe.find(r.userName);
         const bool tooSoon = last != pump.lastSwipe.end() &&
                              std::chrono::duration<double>(now - last->second).count() < rules_.minSwipeGapSeconds;
@@ -147,7 +145,7 @@ class Referee final : public FightReferee {
     {
       std::lock_guard lock(mutex_);
       if (inPrizeFight(r.userName) || inPrizeFight(*op)) return;
-      const auto now = Clock::now();
+      const auto now = server_.now();
       prizeFights_[r.userName] = now;
       prizeFights_[*op] = now;
     }
@@ -156,6 +154,7 @@ class Referee final : public FightReferee {
   }
 
  private:
+  double secondsSince(Clock::time_point t) const { return std::chrono::duration<double>(server_.now() - t).count(); }
   std::vector<Pump>::iterator pumpOf(const std::string& player) {
     return std::find_if(pumps_.begin(), pumps_.end(),
                         [&](const Pump& p) { return p.initiator == player || p.target == player; });

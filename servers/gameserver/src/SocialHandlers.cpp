@@ -60,7 +60,7 @@ struct Message {
   std::int32_t kind = 1;
   bool read = false;
   std::string variable, body;
-  Clock::time_point at = Clock::now();
+  Clock::time_point at;  // when it arrived, on the server's clock
   // Deleted from the player's view but still answerable: the client deletes a duel, trade or party
   // request before it accepts it.
   bool hidden = false;
@@ -142,11 +142,12 @@ struct Trade {
   bool over = false;
   std::set<std::string> joined, committed;
   std::vector<TradeItem> items;
-  Clock::time_point ends = Clock::now() + std::chrono::minutes(5);
+  Clock::time_point ends;
 };
 
 constexpr std::size_t MAX_INBOX_MESSAGES = 200;
 constexpr std::size_t MAX_TRADE_ENTRIES = 64;
+constexpr std::chrono::minutes TRADE_DURATION{5};
 
 // Over, and its entries free again.
 void endTrade(GameServer& server, Trade& t) {
@@ -210,6 +211,7 @@ struct State {
                std::string variable = {}, std::string body = {}) {
     Message m;
     m.id = newId("m");
+    m.at = server.now();
     m.from = std::move(from);
     m.subject = std::move(subject);
     m.date = "now";
@@ -229,11 +231,12 @@ struct State {
   }
 
   // The newest unread message of that kind from that sender; none when there is none (or too old).
-  Message* findMessage(const std::string& user, std::int32_t kind, const std::string& from,
+  Message* findMessage(const GameServer& server, const std::string& user, std::int32_t kind, const std::string& from,
                        std::chrono::seconds maxAge = std::chrono::hours(24)) {
     auto& box = inbox[user];
+    const Clock::time_point now = server.now();
     for (auto it = box.rbegin(); it != box.rend(); ++it) {
-      if (it->kind == kind && it->from == from && Clock::now() - it->at < maxAge) return &*it;
+      if (it->kind == kind && it->from == from && now - it->at < maxAge) return &*it;
     }
     return nullptr;
   }
@@ -515,13 +518,13 @@ void registerFriends(GameServer& server, std::shared_ptr<State> st) {
     std::string to = text(r, "toId");
     const bool ok = to != r.userName && knownAccount(server, *st, to) && !st->friends[r.userName].count(to);
     // One open request per pair: asking again while it waits adds no second letter.
-    if (ok && !st->findMessage(to, 2, r.userName)) st->deliver(server, to, 2, r.userName, "friendRequest");
+    if (ok && !st->findMessage(server, to, 2, r.userName)) st->deliver(server, to, 2, r.userName, "friendRequest");
     r.reply(reply(23).putBool("status", ok));
   });
   server.onRequest(24, [st, &server](const Request& r) {
     std::string from = text(r, "toId");
     // Only a friend request that player really sent makes a friendship.
-    Message* m = st->findMessage(r.userName, 2, from);
+    Message* m = st->findMessage(server, r.userName, 2, from);
     bool ok = m != nullptr;
     if (ok) {
       st->dropMessage(r.userName, m);
@@ -795,12 +798,12 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
   server.onRequest(33, [st, &server](const Request& r) {
     std::string to = text(r, "toId"), name = text(r, "clan");
     const bool ok = st->mayInvite(r.userName, name) && knownAccount(server, *st, to) && !st->clanOf.count(to);
-    if (ok && !st->findMessage(to, 4, r.userName)) st->deliver(server, to, 4, r.userName, "clanInvite", name);
+    if (ok && !st->findMessage(server, to, 4, r.userName)) st->deliver(server, to, 4, r.userName, "clanInvite", name);
     r.reply(reply(33).putBool("status", ok));
   });
   server.onRequest(34, [st, &server](const Request& r) {
     std::string inviter = text(r, "toId"), name = text(r, "clan");
-    Message* m = st->findMessage(r.userName, 4, inviter);
+    Message* m = st->findMessage(server, r.userName, 4, inviter);
     // The invitation must exist, name that clan, and its sender must still be allowed to invite.
     bool ok = m && m->variable == name && st->mayInvite(inviter, name) && !st->clanOf.count(r.userName);
     if (ok) {
@@ -837,14 +840,15 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
                 .putIntArray("wins", wins));
   });
   // A beat-down counts for the reporter's own clan only, once per victim within the window, and never
-  // for a player of the same clan.
-  server.onRequest(42, [st](const Request& r) {
+  // for a player of the same clan. Clients report those of a war here as well; the war's own count of the
+  // deaths in its room only decides the war, so it never adds to the clan's score a second time.
+  server.onRequest(42, [st, &server](const Request& r) {
     std::string clan = text(r, "clan"), victim = text(r, "victim");
     auto own = st->clanOf.find(r.userName);
     if (own == st->clanOf.end() || own->second != clan || victim.empty() || victim == r.userName) return;
     if (auto v = st->clanOf.find(victim); v != st->clanOf.end() && v->second == clan) return;
     if (r.params.getInt("beatdowns") != 1 || r.params.getInt("wins") != 0) return;
-    auto now = Clock::now();
+    auto now = server.now();
     auto last = st->lastBeatdown.find(victim);
     if (last != st->lastBeatdown.end() &&
         now - last->second < std::chrono::duration<double>(CLAN_KILL_DEDUP_SECONDS)) {
@@ -876,7 +880,7 @@ void registerClans(GameServer& server, std::shared_ptr<State> st) {
     if (static_cast<std::int32_t>(b.members.size()) < MIN_WAR_MEMBERS) return r.reply(reply(69).putInt("err", 4));
     b.challengers.insert(mine);
     // One waiting challenge per sender in the other leader's inbox, however often it is sent.
-    if (!st->findMessage(b.owner, 12, r.userName))
+    if (!st->findMessage(server, b.owner, 12, r.userName))
       st->deliver(server, b.owner, 12, r.userName, "clanWar", mine + "," + map);
     server.log("clan " + mine + " challenges clan " + other);
     r.reply(reply(69));
@@ -964,7 +968,7 @@ void registerDuels(GameServer& server, std::shared_ptr<State> st) {
   server.onRequest(110, [st, &server](const Request& r) {
     std::string from = text(r, "fromId");
     // A challenge that player made, not older than five minutes, between two players not already duelling.
-    Message* m = st->findMessage(r.userName, 7, from, std::chrono::minutes(5));
+    Message* m = st->findMessage(server, r.userName, 7, from, std::chrono::minutes(5));
     bool busy = false;
     for (const auto& [_, d] : st->duels) busy = busy || d.a == from || d.b == from || d.a == r.userName || d.b == r.userName;
     if (!m || busy) return r.reply(reply(110).putBool("good", false));
@@ -1397,7 +1401,7 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
   server.onRequest(135, [st, &server](const Request& r) {
     if (!r.params.getText("from")) return;  // malformed: no answer
     std::string from = text(r, "from");
-    Message* m = st->findMessage(r.userName, 8, from, std::chrono::minutes(5));
+    Message* m = st->findMessage(server, r.userName, 8, from, std::chrono::minutes(5));
     if (!m || st->trades.count(from) || st->trades.count(r.userName)) return r.reply(reply(135).putBool("good", false));
     st->dropMessage(r.userName, m);
     auto trade = std::make_shared<Trade>();
@@ -1405,19 +1409,20 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     trade->b = r.userName;
     trade->aId = m->fromSession;
     trade->bId = r.userId;
+    trade->ends = server.now() + TRADE_DURATION;
     st->trades[from] = st->trades[r.userName] = trade;
     r.reply(reply(135).putBool("good", true).putText("with", from));
     server.sendTo(from, reply(135).putText("with", r.userName));
     server.sendTo(r.userName, reply(135).putText("with", from));
   });
-  server.onRequest(129, [st](const Request& r) {
+  server.onRequest(129, [st, &server](const Request& r) {
     auto it = st->trades.find(r.userName);
     if (it == st->trades.end()) {
       return r.reply(reply(129).putBool("isOver", true).putLong("timeLeft", 0).putInt("modCount", 0).putBool("change", false));
     }
     Trade& t = *it->second;
     t.joined.insert(r.userName);
-    auto left = std::chrono::duration_cast<std::chrono::seconds>(t.ends - Clock::now()).count();
+    auto left = std::chrono::duration_cast<std::chrono::seconds>(t.ends - server.now()).count();
     const bool change = r.params.getInt("modCount").value_or(0) != t.modCount;
     gs::Object a = reply(129);
     a.putBool("isOver", t.over).putLong("timeLeft", std::max<std::int64_t>(0, left)).putBool("isAllJoined", t.joined.size() == 2)
@@ -1535,9 +1540,9 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     std::string to = text(r, "to");
     if (!to.empty() && to != r.userName) st->deliver(server, to, 10, r.userName, "party");
   });
-  server.onRequest(424, [st, partyOf, parties, pushParty](const Request& r) {
+  server.onRequest(424, [st, &server, partyOf, parties, pushParty](const Request& r) {
     std::string from = text(r, "from");
-    Message* m = st->findMessage(r.userName, 10, from);
+    Message* m = st->findMessage(server, r.userName, 10, from);
     if (!m || partyOf->count(r.userName)) return;
     st->dropMessage(r.userName, m);
     std::string leader = partyOf->count(from) ? (*partyOf)[from] : from;

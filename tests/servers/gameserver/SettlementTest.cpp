@@ -430,6 +430,47 @@ TEST_F(ClanWar, WhenTimeIsUpMoreFightersLeftWinThenMoreBeatDownsElseItIsADraw) {
   }
 }
 
+// A duel challenge and a trade request may be accepted for five minutes on the server's clock, and a trade
+// then runs five minutes from its opening: a second before, each is still on.
+TEST_F(Settlement, ChallengesRequestsAndTradesRunOutOnTheServersClock) {
+  struct Case {
+    const char* what;
+    std::int16_t ask, accept;
+    const char *toKey, *fromKey;
+  };
+  const Case cases[] = {
+      {"duel challenge", 109, 110, "toId", "fromId"},
+      {"trade request", 134, 135, "to", "from"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto ask = [&](const std::string& from, const std::string& to) {
+      const std::size_t before = server->received(c.ask).size();
+      peer(from).client.sendExtensionRequest("z", Object().putShort("a", c.ask).putText(c.toKey, to));
+      return peer(from).pumpUntil([&] { return server->received(c.ask).size() > before; });
+    };
+    auto accepted = [&](const std::string& from, const std::string& to) {
+      return peer(to).ask(Object().putShort("a", c.accept).putText(c.fromKey, from)).getBool("good").value_or(false);
+    };
+    ASSERT_TRUE(ask("carl", "dora"));
+    ASSERT_TRUE(ask("alice", "bob"));
+    clock->advance(std::chrono::minutes(5) - std::chrono::seconds(1));
+    EXPECT_TRUE(accepted("alice", "bob"));
+    clock->advance(std::chrono::seconds(1));
+    EXPECT_FALSE(accepted("carl", "dora"));
+  }
+  // The trade alice and bob opened a second ago.
+  auto timeLeft = [&] {
+    const Object answer = peer("alice").ask(Object().putShort("a", 129).putInt("modCount", 0));
+    return std::pair{answer.getLong("timeLeft").value_or(-1), answer.getBool("isOver").value_or(true)};
+  };
+  EXPECT_EQ(timeLeft(), std::pair(std::int64_t{299}, false));
+  clock->advance(std::chrono::seconds(298));
+  EXPECT_EQ(timeLeft(), std::pair(std::int64_t{1}, false));
+  clock->advance(std::chrono::seconds(1));
+  EXPECT_EQ(timeLeft().first, 0);
+}
+
 TEST_F(Settlement, ANewAccountIsKnownToOtherPlayersLookUps) {
   ASSERT_TRUE(servers::game::createAccount(*server, "ErinMay", ""));
   const Object found = peer("alice").ask(Object().putShort("a", 100).putText("name", "erinmay"));

@@ -20,8 +20,8 @@
 
 namespace servers::game {
 
-// The time the server's own limits count in (a clan war's length): the steady clock in the running server,
-// another one where time must move on at will.
+// The time the server's own limits count in (a clan war's length, a trade's, how long a request or a
+// challenge stays open): the steady clock in the running server, another one where time must move on at will.
 class ServerClock {
  public:
   using time_point = std::chrono::steady_clock::time_point;
