@@ -7,6 +7,10 @@
 //   other:<user><op><life>      that other player's life as this client sees it
 //   other:<user>:<sub-state>    that other player's character is idle, attacking, ... or dead (as state:)
 //   look:<user>:<mesh>          that other player's body, hair or glasses wear the mesh of that name
+//   heard:<clip>                a sound whose clip name begins with that text sounds now, on any source
+//   label:<name>:<text>         the name tag over the character of that name is shown and reads the text
+//                               (colour codes left out)
+//   bloom                       the world camera's bloom is on and worked the last frame's image
 // and the action
 //   touch <user>                the local player, within arm's reach of that other player, touches the body:
 //                               the contact a walk into it makes, which opens its menu in the interaction menu
@@ -22,9 +26,12 @@
 #include "actors/NetworkAttackComponent.h"
 #include "core/ZELUtil.h"
 #include "player/PlayerAttackComponent.h"
+#include "combat/MobileBloom.h"
+#include "ui/PlayerNameLabel.h"
 
 #include "engine/GameObject.h"
 #include "engine/world/Animator.h"
+#include "engine/world/Camera.h"
 #include "engine/world/Media.h"
 #include "engine/world/Physics.h"
 #include "world/interaction/InteractiveObject.h"
@@ -123,6 +130,43 @@ void addFightChecks(engine::Engine& engine, Conditions& conditions, Actions& act
             if (r->sharedMesh() && r->sharedMesh()->name == mesh) return true;
         for (engine::MeshFilter* f : other->getComponentsInChildren<engine::MeshFilter>())
             if (f->sharedMesh() && f->sharedMesh()->name == mesh && f->gameObject().activeInHierarchy()) return true;
+        return false;
+    };
+    conditions["heard"] = [&engine](const std::string& clip) {
+        if (clip.empty()) return false;
+        auto named = [&clip](const std::shared_ptr<const engine::AudioClip>& c) { return c && c->name.starts_with(clip); };
+        for (engine::AudioSource* s : engine.findObjectsOfType<engine::AudioSource>()) {
+            if (s->isPlaying() && named(s->clip)) return true;
+            for (const engine::AudioSource::OneShot& shot : s->oneShots())
+                if (named(shot.clip)) return true;
+        }
+        return false;
+    };
+    conditions["label"] = [&engine](const std::string& text) {
+        const std::size_t colon = text.find(':');
+        if (colon == std::string::npos) return false;
+        const std::string name = text.substr(0, colon), shown = text.substr(colon + 1);
+        for (game::PlayerNameLabel* tag : engine.findObjectsOfType<game::PlayerNameLabel>()) {
+            const game::EnemyAttackComponent* who = tag->thePlayer.get();
+            const ui::UILabel* label = tag->nameLabel.get();
+            if (!who || !label || !label->gameObject().activeInHierarchy()) continue;
+            if (who->gameObject().name() == name && label->visibleText().find(shown) != std::string::npos) return true;
+        }
+        return false;
+    };
+    conditions["bloom"] = [](const std::string&) {
+        for (engine::Camera* camera : engine::Camera::allCameras()) {
+            if (camera->gameObject().name() != "PlayerCamera") continue;
+            game::MobileBloom* bloom = camera->getComponent<game::MobileBloom>();
+            if (!bloom || !bloom->isActiveAndEnabled() || camera->renderCount() == 0) return false;
+            // The last combining pass is the glow laid over a camera-sized image.
+            const auto& blits = engine::Graphics::blits();
+            for (auto b = blits.rbegin(); b != blits.rend(); ++b)
+                if (b->shader == bloom->shaderName && b->pass == 2)
+                    return b->destination && b->destination->width == camera->pixelWidth() &&
+                           b->destination->height == camera->pixelHeight();
+            return false;
+        }
         return false;
     };
 #else

@@ -91,6 +91,7 @@ void addAreaChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
     addJourneyChecks(engine, conditions, actions);
     addFightChecks(engine, conditions, actions);
     addItemChecks(engine, conditions, actions);
+    addArsenalChecks(engine, conditions, actions);
     addPlaceChecks(engine, conditions, actions);
     addQuestChecks(engine, conditions, actions);
     addEconomyChecks(engine, conditions, actions);

@@ -48,6 +48,7 @@ std::string plainText(const std::string& line);
 void addAreaChecks(engine::Engine& engine, Conditions& conditions, Actions& actions);
 void addFightChecks(engine::Engine& engine, Conditions& conditions, Actions& actions);
 void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& actions);
+void addArsenalChecks(engine::Engine& engine, Conditions& conditions, Actions& actions);
 void addPlaceChecks(engine::Engine& engine, Conditions& conditions, Actions& actions);
 void addQuestChecks(engine::Engine& engine, Conditions& conditions, Actions& actions);
 void addEconomyChecks(engine::Engine& engine, Conditions& conditions, Actions& actions);

@@ -10,6 +10,7 @@
 #include "combat/FightCage.h"
 #include "combat/HatHairMap.h"
 #include "combat/MobileBloom.h"
+#include "engine/world/Media.h"
 #include "combat/RageMove.h"
 #include "player/CharacterRoom.h"
 
@@ -20,6 +21,8 @@ void registerCombatTypes() {
         engine::ComponentTypes::add<CounterAttackAOE>("CounterAttackAOE");
         engine::ComponentTypes::add<BreakableProp>("BreakableProp");
         engine::ComponentTypes::add<MobileBloom>("MobileBloom");
+        // The game ships the bloom's shader; without it the camera's material would have none to draw with.
+        engine::Shader::add("MobileBloom");
         engine::ComponentTypes::add<HatHairMap>("HatHairMap");
         engine::ComponentTypes::add<CharacterRoom>("CharacterRoom");
         engine::ComponentTypes::add<MeshMatrix>("MeshMatrix");

@@ -11,6 +11,7 @@
 #include "actors/TemplateKinds.h"
 #include "actors/ZELMMOItem.h"
 #include "combat/HitReceivers.h"
+#include "combat/MobileBloom.h"
 #include "items/SpecialItems.h"
 #include "player/MyCameraRelativeControl.h"
 #include "player/MyJoystick.h"
@@ -418,6 +419,41 @@ TEST_F(BodiesTest, WalkingIntoLootACrateOrADroppedItemPicksItUp) {
     EXPECT_EQ(sentOf(game::NetworkCore::ACTION_PICKUP_LOOT).size(), 1u);
     game::PlayerAttackComponent::allowMoving = false;
     engine::Input::reset();
+}
+
+// The clips' events and the states' actions reach the shipped player: the punch swooshes through the
+// attack clip's event (and pays its energy), the roll sounds through its state's action, and the world
+// camera's bloom draws with its own shader.
+TEST_F(BodiesTest, ThePunchClipSwooshesTheRollSoundsAndTheCameraBloomHasItsShader) {
+    game::NetworkCore::isLoggedIn = true;
+    game::PlayerAttackComponent& player = shippedPlayer();
+    run(0.5);
+    engine::AudioSource* voice = player.getAudioSource();
+    ASSERT_NE(voice, nullptr);
+    auto heard = [voice](std::string_view prefix) {
+        for (const auto& shot : voice->oneShots())
+            if (shot.clip && shot.clip->name.starts_with(prefix)) return true;
+        return false;
+    };
+    player.setEnergy(40);
+    tap(player, 'A');
+    run(0.3);
+    EXPECT_TRUE(heard("Swoosh"));
+    // The blow's 2.5 and the swoosh's 2.5, less what came back meanwhile (5 a second).
+    EXPECT_LT(player.getEnergy(), 40 - 5 + 0.35f * 5 + 0.01f);
+    run(2.0);
+    player.onCPressed();
+    run(0.1);
+    ASSERT_TRUE(player.isRolling());
+    EXPECT_TRUE(heard("Roll"));
+    player.onCReleased();
+
+    auto* camera = player.transform().root().gameObject().getComponentInChildren<engine::Camera>(true);
+    ASSERT_NE(camera, nullptr);
+    auto* bloom = camera->getComponent<game::MobileBloom>();
+    ASSERT_NE(bloom, nullptr);
+    ASSERT_TRUE(bloom->material && bloom->material->shader);
+    EXPECT_EQ(bloom->material->shader->name, "MobileBloom");
 }
 
 } // namespace

@@ -1,0 +1,111 @@
+// Script conditions and actions for what a player throws, fires and drops at other fighters:
+//   stack:<Item><op><count>     the count of the first carried stack of that name (thrown weapons, shells, bombs;
+//                               0 once none is carried)
+//   target:<Name>               the local player's current opponent is an NPC of that name
+// and the action
+//   tapFighter <Name>           the player's finger taps the nearest NPC of that name in play where the view shows
+//                               its body (the tap a player aims a throw or a launcher with)
+#include "DemoPlay.h"
+
+#include "engine/Engine.h"
+
+#ifdef MARROWBY_WITH_GAME
+#include "actors/NPCAttackComponent.h"
+#include "actors/NPCPool.h"
+#include "actors/NetworkedNPC.h"
+#include "core/ZELUtil.h"
+#include "items/ItemClasses.h"
+#include "player/PlayerAttackComponent.h"
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Transform.h"
+#include "engine/world/Camera.h"
+#include "engine/world/Input.h"
+#include "engine/world/Physics.h"
+
+#include <optional>
+
+#include <cmath>
+#endif
+
+namespace client {
+
+#ifdef MARROWBY_WITH_GAME
+namespace {
+
+// The finger the tap uses: none of the script's own fingers, so a held stick or button stays held.
+constexpr int TAP_FINGER_ID = 7;
+
+game::NPCAttackComponent* nearestNpc(const std::string& name, const glm::vec3& from) {
+    game::NPCPool* pool = game::NPCPool::get();
+    if (!pool) return nullptr;
+    game::NPCAttackComponent* best = nullptr;
+    float bestDistance = 0;
+    for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
+        game::NPCAttackComponent* npc = sync->comp.get();
+        if (!npc || !npc->gameObject().activeInHierarchy() || npc->gameObject().name() != name) continue;
+        const glm::vec3 at = npc->transform().position();
+        const float distance = std::hypot(at.x - from.x, at.z - from.z);
+        if (!best || distance < bestDistance) best = npc, bestDistance = distance;
+    }
+    return best;
+}
+
+int stackCount(const game::VorlikItem* item) {
+    if (const auto* thrown = dynamic_cast<const game::ThrowingWeapon*>(item)) return thrown->getCount();
+    if (const auto* grouped = dynamic_cast<const game::GroupedItem*>(item)) return grouped->getCount();
+    return 1;
+}
+
+} // namespace
+#endif
+
+void addArsenalChecks(engine::Engine& engine, Conditions& conditions, Actions& actions) {
+    (void)engine;
+#ifdef MARROWBY_WITH_GAME
+    conditions["stack"] = [](const std::string& text) {
+        const auto c = comparison(text);
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        if (!c || c->name.empty() || !p) return false;
+        for (const auto& ref : p->itemList)
+            if (const game::VorlikItem* item = ref.get(); item && (item->name() == c->name || item->getDisplayName() == c->name))
+                return c->holds(stackCount(item));
+        return c->holds(0);
+    };
+    conditions["target"] = [](const std::string& name) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        const game::AttackComponent* target = p ? p->getTarget() : nullptr;
+        return target && target->gameObject().name() == name;
+    };
+    actions["tapFighter"] = [](const std::string& name) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        engine::Camera* camera = engine::Camera::main();
+        game::NPCAttackComponent* npc = p && camera ? nearestNpc(name, p->getMyTransformForMoving().position()) : nullptr;
+        if (!npc) return false;
+        // Where the view shows its body: the first of a few points from the chest up and to the sides that
+        // the player's own body does not cover.
+        std::optional<glm::vec3> seen;
+        for (const float up : {1.0f, 1.5f, 1.9f, 0.5f})
+            for (const float side : {0.0f, 0.3f, -0.3f, 0.5f, -0.5f}) {
+                const glm::vec3 point = npc->transform().position() + glm::vec3(0.0f, up, 0.0f) + side * camera->transform().right();
+                const glm::vec3 screen = camera->worldToScreenPoint(point);
+                if (seen || screen.z <= 0) continue;
+                const std::optional<engine::RaycastHit> hit = engine::Physics::raycast(camera->screenPointToRay(screen));
+                if (hit && hit->gameObject() && hit->gameObject()->getComponent<game::AttackComponent>() == npc) seen = screen;
+            }
+        if (!seen) return false;
+        const glm::vec3 screen = *seen;
+        engine::Log::info("tap on " + name + " at (" + std::to_string(int(std::lround(screen.x))) + ", " +
+                          std::to_string(int(std::lround(screen.y))) + ")");
+        engine::Input::touchDown(TAP_FINGER_ID, {screen.x, screen.y});
+        engine::Input::touchUp(TAP_FINGER_ID);
+        return true;
+    };
+#else
+    (void)conditions;
+    (void)actions;
+#endif
+}
+
+} // namespace client
