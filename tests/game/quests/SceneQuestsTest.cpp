@@ -679,7 +679,7 @@ TEST_F(SceneQuests, AGiverFromItsTemplateGivesAChainThePlayerFinishesByTouch) {
     ASSERT_TRUE(object->beInteractedByViaUI("Talk", *me));
     auto story = readBox();
     ASSERT_TRUE(story);
-    EXPECT_EQ(story->title, "ErrandGiver");
+    EXPECT_EQ(story->title, "Club Steward");
     EXPECT_EQ(story->texts, std::vector<std::string>{"errandStory"});
     ASSERT_NE(confirmation(), nullptr);
     EXPECT_EQ(titleOf(*confirmation(), game::ConfirmationUI::TITLE_PATH), "Errand");

@@ -28,8 +28,11 @@ TEST_F(QuestPlaces, TheClubhousePlacesItsGiversAndACrowdThatTalks) {
     struct Giver {
         const char* object;
         const char* firstQuest;
+        const char* title;
     };
-    const Giver givers[] = {{"ErrandGiver", "Errand"}, {"LockerKeeper", "Locker Rent"}, {"BagLessonGiver", "Bag Lesson"}};
+    const Giver givers[] = {{"ErrandGiver", "Errand", "Club Steward"},
+                            {"LockerKeeper", "Locker Rent", "Locker Keeper"},
+                            {"BagLessonGiver", "Bag Lesson", "Club Tutor"}};
     for (const Giver& g : givers) {
         SCOPED_TRACE(g.object);
         // The scene's set-up numbers its interactive objects.
@@ -38,6 +41,8 @@ TEST_F(QuestPlaces, TheClubhousePlacesItsGiversAndACrowdThatTalks) {
         auto* giver = o->getComponent<game::QuestGiver>();
         ASSERT_TRUE(giver && !giver->quests.empty() && giver->quests[0]);
         EXPECT_EQ(giver->quests[0]->gameObject().name(), g.firstQuest);
+        // Its boxes read a name, not the numbered object's.
+        EXPECT_EQ(giver->shownTitle(), g.title);
         EXPECT_TRUE(o->getComponent<engine::Collider>()) << "the player meets it by walking up";
     }
     EXPECT_NE(dynamic_cast<game::QuestForInventoryTutorial*>(
