@@ -1,8 +1,10 @@
-// Script conditions and actions for the economy and social play: stores, auctions, crafting, friends, clans, duels, the inbox.
+// Script conditions and actions for the economy and social play: stores, auctions, crafting, friends, clans, duels, tournaments, the inbox.
 #include "DemoPlay.h"
 
+#include "core/SceneInitializers.h"
 #include "core/ZELUtil.h"
 #include "economy/PhoneAlert.h"
+#include "social/ScoreItem.h"
 #include "engine/Engine.h"
 #include "player/PlayerAttackComponent.h"
 #include "ui/Controls.h"
@@ -64,6 +66,30 @@ void addEconomyChecks(engine::Engine& engine, Conditions& conditions, Actions& a
     conditions["level"] = [](const std::string& n) {
         game::PlayerAttackComponent* p = localPlayer();
         return p && p->getLevel() >= std::atoi(n.c_str());
+    };
+    // "scoreRow:NAME|SECOND|THIRD": a score row on screen (fight statistics, clan scores) reads NAME in its name
+    // column and SECOND and THIRD in its value columns, as the player reads them ("*" reads anything).
+    conditions["scoreRow"] = [&engine](const std::string& arg) {
+        const auto bar = arg.find('|'), bar2 = arg.find('|', bar == std::string::npos ? bar : bar + 1);
+        if (bar2 == std::string::npos) return false;
+        const std::string name = arg.substr(0, bar), second = arg.substr(bar + 1, bar2 - bar - 1), third = arg.substr(bar2 + 1);
+        auto shown = [](const engine::Ref<game::ZELText>& label) { return label ? plainText(label->text()) : std::string(); };
+        for (game::ScoreItem* row : engine.findObjectsOfType<game::ScoreItem>()) {
+            if (!row->gameObject().activeInHierarchy()) continue;
+            auto reads = [&](const engine::Ref<game::ZELText>& label, const std::string& want) {
+                return want == "*" || shown(label) == want;
+            };
+            if (reads(row->nameLabel, name) && reads(row->secondLabel, second) && reads(row->thirdLabel, third)) return true;
+        }
+        return false;
+    };
+    // "ring:SPOT": the tournament ring's set-up last put the local player at "landingSpotSPOT" (A, B or C), and
+    // the player may attack there exactly when it is a fighter's spot (A or B).
+    conditions["ring"] = [](const std::string& spot) {
+        auto* ring = dynamic_cast<game::TournamentInitializer*>(game::QuestInitializer::instance.get());
+        game::PlayerAttackComponent* p = localPlayer();
+        if (!ring || !p || ring->lastSpot != "landingSpot" + spot) return false;
+        return p->isCanAttack == (spot == "A" || spot == "B");
     };
 }
 

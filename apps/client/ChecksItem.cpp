@@ -6,6 +6,9 @@
 //   rounds:<Clip><op><value>     the rounds left in the first carried ammunition clip of that name (0 once none is)
 //   flying                       the local player's jet pack is thrusting
 //   serialKept:<Item>            the first carried item of that name has the serial "noteSerial" noted for it
+//   condition:<Item><op><value>  the condition (wear left) of the first carried item of that name, in per cent
+//                                of its maximum
+//   near:<Npc><op><metres>       the ground distance from the local player to the nearest NPC of that name in play
 // Actions:
 //   use <Item>                   the bag's "Use" on the first carried item of that name
 //   tapStoreItem <Item>          taps the open store's row of that item, by its label or its item's own name
@@ -31,6 +34,7 @@
 #include "player/PlayerAttackComponent.h"
 #include "ui/ZELText.h"
 
+#include <ui/EventSystem.h>
 #include <ui/SimInput.h>
 #include <ui/Toolkit.h>
 #include <ui/ToolkitControls.h>
@@ -57,6 +61,22 @@ game::VorlikItem* carriedItem(game::PlayerAttackComponent& player, const std::st
     for (const auto& ref : player.itemList)
         if (game::VorlikItem* item = ref.get(); item && (item->name() == name || item->getDisplayName() == name)) return item;
     return nullptr;
+}
+
+// The nearest NPC of that name in play, alive or beaten, by ground distance from `from`.
+game::NPCAttackComponent* nearestNpc(const std::string& name, const glm::vec3& from) {
+    game::NPCPool* pool = game::NPCPool::get();
+    if (!pool) return nullptr;
+    game::NPCAttackComponent* best = nullptr;
+    float bestDistance = 0;
+    for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
+        game::NPCAttackComponent* npc = sync->comp.get();
+        if (!npc || !npc->gameObject().activeInHierarchy() || npc->gameObject().name() != name) continue;
+        const glm::vec3 d = npc->transform().position() - from;
+        const float distance = std::hypot(d.x, d.z);
+        if (!best || distance < bestDistance) best = npc, bestDistance = distance;
+    }
+    return best;
 }
 
 bool shows(const game::VorlikItem* item, const std::string& name) {
@@ -129,6 +149,21 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         const auto it = noted->find(name);
         return item && it != noted->end() && item->sn && *item->sn == it->second;
     };
+    conditions["condition"] = [](const std::string& text) {
+        const auto c = comparison(text);
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        auto* item = c && p ? dynamic_cast<game::EquipmentItem*>(carriedItem(*p, c->name)) : nullptr;
+        return item && item->getMaxLife() > 0 && c->holds(item->getLife() / item->getMaxLife() * 100);
+    };
+    conditions["near"] = [](const std::string& text) {
+        const auto c = comparison(text);
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        const glm::vec3 at = p ? p->getMyTransformForMoving().position() : glm::vec3(0);
+        game::NPCAttackComponent* npc = c && p ? nearestNpc(c->name, at) : nullptr;
+        if (!npc) return false;
+        const glm::vec3 d = npc->transform().position() - at;
+        return c->holds(std::hypot(d.x, d.z));
+    };
     actions["noteSerial"] = [noted](const std::string& name) {
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
         game::VorlikItem* item = p ? carriedItem(*p, name) : nullptr;
@@ -162,20 +197,12 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         return folder && ui::SimInput(engine).click(folder->gameObject());
     };
     actions["aimAt"] = [&engine](const std::string& name) {
-        game::NPCPool* pool = game::NPCPool::get();
         engine::GameObject* sensor = engine.find("RotateSensor");
         auto* spin = sensor ? sensor->getComponent<game::MySpinWithMouse>() : nullptr;
         engine::GameObject* pivot = spin ? spin->target.get() : nullptr;
-        if (!pool || !pivot) return false;
-        // The nearest of that name.
-        std::optional<glm::vec3> to;
-        for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
-            game::NPCAttackComponent* npc = sync->comp.get();
-            if (!npc || !npc->gameObject().activeInHierarchy() || npc->gameObject().name() != name) continue;
-            const glm::vec3 d = npc->transform().position() - pivot->transform().position();
-            if (!to || std::hypot(d.x, d.z) < std::hypot(to->x, to->z)) to = d;
-        }
-        if (!to) return false;
+        game::NPCAttackComponent* npc = pivot ? nearestNpc(name, pivot->transform().position()) : nullptr;
+        if (!npc) return false;
+        const std::optional<glm::vec3> to = npc->transform().position() - pivot->transform().position();
         const glm::vec3 ahead = pivot->transform().forward();
         float turn = glm::degrees(std::atan2(to->x, to->z) - std::atan2(ahead.x, ahead.z));
         while (turn > 180) turn -= 360;
@@ -184,7 +211,13 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         const float perPixel = -0.5f * spin->speed * (game::MySpinWithMouse::isCrosshairActive ? 0.5f : 1.0f);
         engine::Log::info("aim at " + name + ": " + std::to_string(int(std::lround(std::hypot(to->x, to->z)))) +
                           " away, turning " + std::to_string(int(std::lround(turn))) + " degrees");
-        return std::abs(turn) < 1 || ui::SimInput(engine).drag("RotateSensor", {turn / perPixel, 0}, 8);
+        if (std::abs(turn) < 1) return true;
+        // A finger moved less than the drag threshold is a tap: a small turn goes out past it and back.
+        const float pixels = turn / perPixel;
+        const float out = 4 * ui::EventSystem::current().dragThreshold * (pixels < 0 ? -1.0f : 1.0f);
+        ui::SimInput input(engine);
+        if (std::abs(pixels) > std::abs(out)) return input.drag("RotateSensor", {pixels, 0}, 8);
+        return input.drag("RotateSensor", {pixels + out, 0}, 8) && input.drag("RotateSensor", {-out, 0}, 8);
     };
     actions["use"] = [](const std::string& name) {
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);

@@ -40,7 +40,9 @@ void addStartupChecks(engine::Engine& engine, Conditions& conditions, Actions& a
         if (label.empty()) return false;
         engine::GameObject* prefixed = nullptr;
         for (game::GenericListItem* row : engine.findObjectsOfType<game::GenericListItem>()) {
-            engine::Transform* button = row->transform().find("Background");
+            // A score row's tap lands on its own button over the background.
+            engine::Transform* button = row->transform().find("Button");
+            if (!button) button = row->transform().find("Background");
             if (!button || !row->gameObject().activeInHierarchy()) continue;
             for (ui::Text* text : row->gameObject().getComponentsInChildren<ui::Text>()) {
                 const std::string shown = plainText(text->text());

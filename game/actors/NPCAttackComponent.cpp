@@ -58,7 +58,8 @@ float NPCAttackComponent::strengthAtLevel(int level) { return static_cast<float>
 float NPCAttackComponent::lifeAtLevel(int level) { return static_cast<float>(level * levelFactor(level, 200.0f)); }
 
 void NPCAttackComponent::setLevel(int level) {
-    if (level == -1) level = AttackComponent::getLevel();
+    if (!templateLevel) templateLevel = AttackComponent::getLevel();
+    if (level == -1) level = *templateLevel;
     setNpcLevel(level);
     // The fighter's own level statistic follows, so what reads it (the firearm's damage) sees this level.
     AttackComponent::setLevel(level);

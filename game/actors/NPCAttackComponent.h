@@ -36,7 +36,7 @@ public:
     bool killedByPlayer = false;
     bool lootReported = false;
 
-    // Strength, life and energy from the level; -1 keeps the fighter's own level.
+    // Strength, life and energy from the level; -1 is the template's own level, also on each reuse.
     void setLevel(int level);
     int getLevel() const;
     // The strength and life setLevel gives a fighter of that level.
@@ -116,6 +116,9 @@ public:
 private:
     // Kept in the in-memory value form; empty reads as 0.
     std::string npcLevel = "1";
+    // The fighter's level statistic before the first setLevel wrote it: the template's. setLevel writes the
+    // statistic too (the firearm's damage reads it), so -1 could not read the template's level back from it.
+    std::optional<int> templateLevel;
     std::string questDrop;
     std::string baseMaxLife;
     std::string oLife;

@@ -8,6 +8,7 @@
 
 #include "core/PaddedValue.h"
 #include "engine/Log.h"
+#include "FuzzAnswer.h"
 #include "gswire/Codec.h"
 #include "net/NetworkFeatures.h"
 #include "net/QueuedActionMessages.h"
@@ -41,11 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)game::splitItemMessageBody(text);
     (void)game::earnedVirtualCurrency(text);
 
-    gs::Limits limits;
-    limits.maxFrameBytes = 1 << 16;
-    limits.maxDepth = 8;
-    limits.maxElements = 1024;
-    auto decoded = gs::decodePayload(std::span<const std::uint8_t>(data, size), limits);
+    auto decoded = fuzz::decodeBounded(std::span<const std::uint8_t>(data, size));
     if (!decoded.ok()) return 0;
     const gs::Object& answer = *decoded.object;
     (void)game::NetworkFeatures::readGoal(answer, false);

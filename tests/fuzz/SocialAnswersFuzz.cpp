@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "FuzzAnswer.h"
 #include "gswire/Codec.h"
 #include "net/NetworkSocial.h"
 
@@ -14,11 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto invitation = NetworkSocial::readLocationInvitation(text, isKnownScene)) (void)invitation;
     (void)NetworkSocial::readWarLocation(text);
 
-    gs::Limits limits;
-    limits.maxFrameBytes = 1 << 16;
-    limits.maxDepth = 8;
-    limits.maxElements = 1024;
-    auto decoded = gs::decodePayload(std::span<const std::uint8_t>(data, size), limits);
+    auto decoded = fuzz::decodeBounded(std::span<const std::uint8_t>(data, size));
     if (!decoded.ok()) return 0;
     const gs::Object& answer = *decoded.object;
     (void)NetworkSocial::readInbox(answer);

@@ -56,21 +56,43 @@ void addressOf(int fd, bool peer, std::string& ip, int& port) {
     ip = text;
 }
 
-// The connection as the HTTP library reads it: the head the gate read first, then the socket.
-class PreReadStream : public httplib::Stream {
+// What both kinds of connection share: the head the gate read first is handed out before the socket.
+class HeadFirstStream : public httplib::Stream {
 public:
-    PreReadStream(int fd, std::string head, int writeMs) : fd_(fd), head_(std::move(head)), writeMs_(writeMs) {}
+    HeadFirstStream(int fd, std::string head, int writeMs) : fd_(fd), writeMs_(writeMs), head_(std::move(head)) {}
     using httplib::Stream::write;
 
-    bool is_readable() const override { return at_ < head_.size() || waitFor(fd_, POLLIN, READ_MS); }
     bool is_writable() const override { return waitFor(fd_, POLLOUT, writeMs_); }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { addressOf(fd_, true, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { addressOf(fd_, false, ip, port); }
+    socket_t socket() const override { return fd_; }
+
+protected:
+    static constexpr int READ_MS = 2000;
+    bool headLeft() const { return at_ < head_.size(); }
+    ssize_t readHead(char* ptr, size_t size) {
+        const std::size_t n = std::min(size, head_.size() - at_);
+        std::memcpy(ptr, head_.data() + at_, n);
+        at_ += n;
+        return static_cast<ssize_t>(n);
+    }
+    int fd_;
+    int writeMs_;
+
+private:
+    std::string head_;
+    std::size_t at_ = 0;
+};
+
+// The connection as the HTTP library reads it: the head the gate read first, then the socket.
+class PreReadStream : public HeadFirstStream {
+public:
+    using HeadFirstStream::HeadFirstStream;
+    using httplib::Stream::write;
+
+    bool is_readable() const override { return headLeft() || waitFor(fd_, POLLIN, READ_MS); }
     ssize_t read(char* ptr, size_t size) override {
-        if (at_ < head_.size()) {
-            const std::size_t n = std::min(size, head_.size() - at_);
-            std::memcpy(ptr, head_.data() + at_, n);
-            at_ += n;
-            return static_cast<ssize_t>(n);
-        }
+        if (headLeft()) return readHead(ptr, size);
         if (!waitFor(fd_, POLLIN, READ_MS)) return -1;
         return ::recv(fd_, ptr, size, 0);
     }
@@ -80,36 +102,20 @@ public:
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return 0;
         return n;
     }
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { addressOf(fd_, true, ip, port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override { addressOf(fd_, false, ip, port); }
-    socket_t socket() const override { return fd_; }
-
-private:
-    static constexpr int READ_MS = 2000;
-    int fd_;
-    std::string head_;
-    std::size_t at_ = 0;
-    int writeMs_;
 };
 
 // The same over TLS: the head the gate read, then the session's records.
-class TlsPreReadStream : public httplib::Stream {
+class TlsPreReadStream : public HeadFirstStream {
 public:
     TlsPreReadStream(int fd, SSL* ssl, std::string head, int writeMs)
-        : fd_(fd), ssl_(ssl), head_(std::move(head)), writeMs_(writeMs) {}
+        : HeadFirstStream(fd, std::move(head), writeMs), ssl_(ssl) {}
     using httplib::Stream::write;
 
     bool is_readable() const override {
-        return at_ < head_.size() || SSL_pending(ssl_) > 0 || waitFor(fd_, POLLIN, READ_MS);
+        return headLeft() || SSL_pending(ssl_) > 0 || waitFor(fd_, POLLIN, READ_MS);
     }
-    bool is_writable() const override { return waitFor(fd_, POLLOUT, writeMs_); }
     ssize_t read(char* ptr, size_t size) override {
-        if (at_ < head_.size()) {
-            const std::size_t n = std::min(size, head_.size() - at_);
-            std::memcpy(ptr, head_.data() + at_, n);
-            at_ += n;
-            return static_cast<ssize_t>(n);
-        }
+        if (headLeft()) return readHead(ptr, size);
         for (;;) {
             const int n = SSL_read(ssl_, ptr, static_cast<int>(std::min<size_t>(size, 1 << 30)));
             if (n > 0) return n;
@@ -132,17 +138,9 @@ public:
             }
         }
     }
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { addressOf(fd_, true, ip, port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override { addressOf(fd_, false, ip, port); }
-    socket_t socket() const override { return fd_; }
 
 private:
-    static constexpr int READ_MS = 2000;
-    int fd_;
     SSL* ssl_;
-    std::string head_;
-    std::size_t at_ = 0;
-    int writeMs_;
 };
 
 SSL_CTX* loadTls(const TlsFiles& files) {

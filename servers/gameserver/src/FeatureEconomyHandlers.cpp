@@ -191,8 +191,9 @@ std::string lowered(std::string_view text) {
   return out;
 }
 
-// Fight statistics: "killcount_"/"diecount_" rank players by wins/losses of a kind; "killedby_" + name
-// lists whom that player beat, "killed_" + name who beat him. Most count first, or most recent first.
+// Fight statistics: "killcount_"/"diecount_" rank players by wins/losses of a kind, their losses/wins beside;
+// "killedby_" + name lists whom that player beat, "killed_" + name who beat him, with the time of the last
+// such fight. Most count first, or most recent first.
 std::optional<gs::Object> fightPage(const Store& store, std::string_view type, const std::string* kind,
                                     bool byTime, std::int32_t page) {
   auto starts = [&](std::string_view p) { return type.substr(0, p.size()) == p; };
@@ -200,7 +201,8 @@ std::optional<gs::Object> fightPage(const Store& store, std::string_view type, c
   if (!overall && !starts("killedby_") && !starts("killed_")) return std::nullopt;
   const bool byWinner = type == "killcount_" || starts("killedby_");
   const std::string player = overall ? "" : std::string(type.substr(starts("killedby_") ? 9 : 7));
-  struct Tally { std::int64_t count = 0, last = 0; };
+  // count: the fights a row ranks by; other: an overall row's fights on the other side.
+  struct Tally { std::int64_t count = 0, other = 0, last = 0; };
   std::map<std::string, Tally> tally;
   for (const std::string& id : store.keys("fights")) {
     auto stored = getText(store, "fights", id);
@@ -210,15 +212,22 @@ std::optional<gs::Object> fightPage(const Store& store, std::string_view type, c
     if (kind && f.value("kind", "") != *kind) continue;
     const std::string winner = f.value("winner", ""), loser = f.value("loser", "");
     std::string who;
-    if (overall) who = byWinner ? winner : loser;
-    else if (byWinner && winner == player) who = loser;
-    else if (!byWinner && loser == player) who = winner;
+    if (overall) {
+      who = byWinner ? winner : loser;
+      if (const std::string& against = byWinner ? loser : winner; !against.empty()) ++tally[against].other;
+    } else if (byWinner && winner == player) {
+      who = loser;
+    } else if (!byWinner && loser == player) {
+      who = winner;
+    }
     if (who.empty()) continue;
     Tally& t = tally[who];
     ++t.count;
     t.last = std::max<std::int64_t>(t.last, f.value("at", std::int64_t{0}));
   }
-  std::vector<std::pair<std::string, Tally>> rows(tally.begin(), tally.end());
+  std::vector<std::pair<std::string, Tally>> rows;
+  for (const auto& row : tally)
+    if (row.second.count > 0) rows.push_back(row);
   std::stable_sort(rows.begin(), rows.end(), [byTime](const auto& a, const auto& b) {
     return byTime ? a.second.last > b.second.last : a.second.count > b.second.count;
   });
@@ -229,7 +238,7 @@ std::optional<gs::Object> fightPage(const Store& store, std::string_view type, c
     types.push_back(std::string(type) + ":" + who);
     itemIds.push_back(who);
     pricesOrig.push_back(std::to_string(t.count));
-    prices.push_back(std::to_string(t.last));
+    prices.push_back(std::to_string(t.other));
     currencies.push_back(dateText(t.last));
   }
   gs::Object o;

@@ -346,6 +346,14 @@ struct GameServer::Impl {
   std::vector<std::function<void(std::int32_t)>> sessionEndHandlers;
   std::shared_ptr<LootLedger> loot;
   std::vector<std::function<void(const Beating&)>> beatenHandlers;
+  // Players whose death the server heard of, by name, until their client reports them alive after joining a
+  // room again: the room they fell in, and whether they joined one since.
+  struct Fallen {
+    std::string room;
+    bool joinedSince = false;
+  };
+  static constexpr std::size_t MAX_FALLEN = 4096;
+  std::map<std::string, Fallen, std::less<>> fallen;
   std::size_t keepAlives = 0;
   std::uint64_t coalescedMoves = 0;
   std::size_t bufferedTotal = 0;  // unfinished frames read and frames waiting to be written, all sessions
@@ -705,6 +713,22 @@ struct GameServer::Impl {
     return nullptr;
   }
 
+  // A fallen player is up again when its client, in a room it joined after its death, reports it with life.
+  void noteWaking(const Session& s, const Object& vars) {
+    auto f = fallen.find(s.name);
+    if (f == fallen.end() || !f->second.joinedSince || !s.room) return;
+    for (const char* key : {"hlt", "st"}) {
+      const Object* o = vars.getObject(key);
+      const auto* health = o ? o->getFloatArray("healthArray") : nullptr;
+      if (!health || health->size() < 2 || !std::isfinite((*health)[0]) || !((*health)[0] > 0)) continue;
+      char life[64];
+      std::snprintf(life, sizeof life, "%.0f of %.0f", (*health)[0], std::isfinite((*health)[1]) ? (*health)[1] : 0.0f);
+      log(s.name + " wakes in " + s.room->name + " with " + life + " life after falling in " + f->second.room);
+      fallen.erase(f);
+      return;
+    }
+  }
+
   void onSetVariables(const SessionPtr& s, const Object& m) {
     const Object* v = m.getObject("v");
     if (!v || s->preLogin) return;
@@ -727,6 +751,7 @@ struct GameServer::Impl {
       } else if (dr->getBool("VRD") == true) log(s->name + " rides car " + car + " in " + (seat ? *seat : std::string()));
       else log(s->name + " leaves car " + car);
     }
+    noteWaking(*s, *v);
     for (std::size_t i = 0; i < v->size(); ++i) {
       if (v->valueAt(i).isNull()) {
         s->vars.remove(v->keyAt(i));
@@ -996,7 +1021,10 @@ struct GameServer::Impl {
       fighters[s.name] = now;
       return;
     }
-    if (code != ACTION_PLAYER_DIED || !loot) return;
+    if (code != ACTION_PLAYER_DIED) return;
+    if (fallen.size() >= MAX_FALLEN && !fallen.count(s.name)) fallen.clear();
+    fallen[s.name] = Fallen{room.name, false};
+    if (!loot) return;
     auto it = room.foughtBy.find(s.name);
     if (it == room.foughtBy.end()) return;
     Beating beating;
@@ -1171,6 +1199,7 @@ struct GameServer::Impl {
     for (auto& u : room->users) send(u, enter);
     room->users.push_back(s);
     s->room = room;
+    if (auto f = fallen.find(s->name); f != fallen.end()) f->second.joinedSince = true;
     Object r;
     r.putInt("i", room->id).putText("n", room->name).putInt("c", room->capacity);
     std::vector<Object> users;

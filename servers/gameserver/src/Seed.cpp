@@ -59,6 +59,7 @@ SeedKinds seedKinds() {
   addItemSeedKinds(kinds);
   addSettingsSeedKinds(kinds);
   addEconomySeedKinds(kinds);
+  addFightSeedKinds(kinds);
   return kinds;
 }
 

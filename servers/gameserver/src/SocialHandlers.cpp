@@ -974,6 +974,7 @@ void registerDuels(GameServer& server, std::shared_ptr<State> st) {
     // The rink tells its two fighters apart by the room's name.
     d.room = "FightRink_" + d.a + "_" + d.b;
     st->duels[d.id] = d;
+    server.log("duel " + d.id + " of " + escapeForLog(d.a) + " and " + escapeForLog(d.b));
     r.reply(reply(110).putBool("good", true));
     for (const std::string& p : {d.a, d.b}) {
       server.sendTo(p, reply(111).putText("map", "FightRink").putText("dim", d.room).putInt("delay", 1).putBool("closeUI", true));
@@ -1005,12 +1006,14 @@ void registerDuels(GameServer& server, std::shared_ptr<State> st) {
     if (it == st->duels.end()) return r.reply(reply(454).putInt("bettings1", 0).putInt("bettings2", 0));
     r.reply(reply(454).putInt("bettings1", it->second.bets1).putInt("bettings2", it->second.bets2));
   });
-  // A bet: on one of the two duellists, by someone else, once, paid in VIP tokens the bettor has.
+  // A bet: on one of the two duellists, by someone else, once, of at least the least bet the duel screen takes,
+  // paid in VIP tokens the bettor has.
   server.onRequest(453, [st, &server](const Request& r) {
+    constexpr std::int32_t LEAST_BET = 100;
     auto it = st->duels.find(text(r, "id"));
     auto amount = r.params.getInt("amount");
     std::string on = text(r, "bettingOn");
-    if (it == st->duels.end() || !amount || *amount <= 0) return;
+    if (it == st->duels.end() || !amount || *amount < LEAST_BET) return;
     Duel& d = it->second;
     if (r.userName == d.a || r.userName == d.b || (on != d.a && on != d.b) || d.bets.count(r.userName)) return;
     const std::int64_t vips = records::money(server.store(), r.userName, "VIPs");
@@ -1019,6 +1022,8 @@ void registerDuels(GameServer& server, std::shared_ptr<State> st) {
     feature::queueCurrencyChange(server, r.userName, "VIPs", -std::int64_t(*amount));
     d.bets[r.userName] = Bet{on, *amount};
     (on == d.a ? d.bets1 : d.bets2) += *amount;
+    server.log("bet of " + escapeForLog(r.userName) + " on " + escapeForLog(on) + " in duel " + d.id + ": " +
+               std::to_string(*amount) + " VIPs");
   });
 }
 

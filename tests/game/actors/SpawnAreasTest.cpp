@@ -266,6 +266,28 @@ TEST_F(SpawnAreasTest, AFactorBelowOneLeavesALevelOneNpcAtLevelOne) {
     }
 }
 
+TEST_F(SpawnAreasTest, AReusedNpcScalesFromItsTemplatesLevelAgain) {
+    enter("Gym");
+    engine::GameObject& s = engine.createObject("Spot");
+    s.setTag(NPCSpawnBiom::SPAWN_SPOT_TAG);
+    game::NPCPool* pool = game::NPCPool::get();
+    ASSERT_NE(pool, nullptr);
+    // Three lives of the one pooled Thug (a level-1 template) in an area of factor 4: level 4 each time, and
+    // the fighter's own level (what the firearm's damage reads) follows.
+    NPCAttackComponent* first = nullptr;
+    for (int life = 0; life < 3; ++life) {
+        SCOPED_TRACE(life);
+        NPCAttackComponent* npc = NPCSpawnBiom::spawnQuestNPC("Thug", nullptr, -1, false, 4.0f);
+        ASSERT_NE(npc, nullptr);
+        if (!first) first = npc;
+        EXPECT_EQ(npc, first);
+        EXPECT_EQ(npc->getLevel(), 4);
+        EXPECT_EQ(npc->game::AttackComponent::getLevel(), 4);
+        EXPECT_FLOAT_EQ(npc->getMaxLife(), NPCAttackComponent::lifeAtLevel(4));
+        pool->returnToPool(*npc);
+    }
+}
+
 TEST_F(SpawnAreasTest, AQuestRunningInItsOwnSceneKeepsRandomNpcsAway) {
     enter("Gym");
     auto& quest = engine.createObject("Quest").addComponent<game::NewQuest>();

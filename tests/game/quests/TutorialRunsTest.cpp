@@ -72,6 +72,17 @@ protected:
         for (int i = 0; i < n; ++i) eng.step(1.0 / 60);
     }
     void seconds(double s) { frames(int(s * 60) + 2); }
+    // The bag's second run up to the open bag: past its health and energy steps.
+    void secondRunToTheBag() {
+        ZELTutorialManager::StartInventoryButtonTutorial2(*entry);
+        frames(10);
+        ASSERT_TRUE(input.tap({5, 5}));   // health
+        frames(10);
+        ASSERT_TRUE(input.tap({5, 5}));   // energy
+        frames(10);
+        ASSERT_TRUE(input.click("InventoryButton"));
+        frames(10);
+    }
     int events(const std::string& name) {
         auto ev = device->analytics().eventNames();
         return int(std::count(ev.begin(), ev.end(), name));
@@ -257,14 +268,7 @@ TEST_F(TutorialRuns, SecondRunLevelBranchAndASkippedUpgrade) {
         give("My File");
         give("Name Tag");
         me->setLevel(level);
-        ZELTutorialManager::StartInventoryButtonTutorial2(*entry);
-        frames(10);
-        ASSERT_TRUE(input.tap({5, 5}));   // health
-        frames(10);
-        ASSERT_TRUE(input.tap({5, 5}));   // energy
-        frames(10);
-        ASSERT_TRUE(input.click("InventoryButton"));
-        frames(10);
+        ASSERT_NO_FATAL_FAILURE(secondRunToTheBag());
         ASSERT_EQ(message(), "uitut_018");   // no food or drink: straight to the file
         const std::string cell = "InventoryUI_New/Panel/MainPanel/Scroll/Viewport/Content/" + pointedAt() + "/Holder/InventoryItem";
         ASSERT_TRUE(input.click(cell));
@@ -305,14 +309,7 @@ namespace {
 TEST_F(TutorialRuns, AStepsMessageOpensABoxWhileTheOverlayIsUp) {
     hud();
     give("Energy Drink");
-    ZELTutorialManager::StartInventoryButtonTutorial2(*entry);
-    frames(10);
-    ASSERT_TRUE(input.tap({5, 5}));   // health
-    frames(10);
-    ASSERT_TRUE(input.tap({5, 5}));   // energy
-    frames(10);
-    ASSERT_TRUE(input.click("InventoryButton"));
-    frames(10);
+    ASSERT_NO_FATAL_FAILURE(secondRunToTheBag());
     ASSERT_EQ(message(), "uitut_015");   // no food: the drink
     ASSERT_TRUE(input.click("InventoryUI_New/Panel/MainPanel/Scroll/Viewport/Content/" + pointedAt() + "/Holder/InventoryItem"));
     seconds(0.2);

@@ -1,10 +1,11 @@
 // The player's character controller on the floors of the shipped scenes: it stands where the scene puts it,
 // the HUD's jump button lifts it and it lands again, it drops off the elevator's landing, and the stick walks
-// it along the floor.
+// it along the floor and back onto a ring's floor from the hall's.
 
 #include "SceneFixture.h"
 
 #include "player/MyCameraRelativeControl.h"
+#include "core/ZELUtil.h"
 #include "player/MyJoystick.h"
 #include "world/interaction/TeleportInteraction.h"
 
@@ -137,6 +138,35 @@ TEST_F(PlayerFloorTest, TheStickWalksThePlayerAlongTheFloor) {
     EXPECT_GT(glm::length(glm::vec2(end.x - start.x, end.z - start.z)), 8.0f);
     EXPECT_NEAR(end.y, start.y, 1e-3f);
     EXPECT_TRUE(grounded());
+}
+
+TEST_F(PlayerFloorTest, AFighterWhoStepsOffTheRingWalksBackOntoIt) {
+    // The duel's rink and the tournament's ring: a fighter knocked or walked off the ring's floor climbs back
+    // from the hall's floor, facing the ring as the fighter's spot does.
+    for (const char* scene : {"FightRink", "TournamentRink"}) {
+        SCOPED_TRACE(scene);
+        enterAndSettle(scene);
+        engine::GameObject* spot = eng.find("landingSpotA");
+        engine::GameObject* ring = eng.find("RinkFloor");
+        ASSERT_NE(spot, nullptr);
+        ASSERT_NE(ring, nullptr);
+        auto* floor = ring->getComponent<engine::BoxCollider>();
+        ASSERT_NE(floor, nullptr);
+        const float edge = ring->transform().position().x - floor->size.x / 2;
+        player->setPosition(glm::vec3(edge - 4, 3, spot->transform().position().z));
+        game::ZELUtil::alignYawWith(spot->transform(), player->movingTransform().gameObject());
+        player->resetCameraPivot();
+        eng.runFor(1.0, 0.02);
+        ASSERT_TRUE(grounded());
+        const float onHallFloor = playerPos().y;
+        holdStickUp();
+        eng.runFor(1.0, 0.02);
+        letGo();
+        eng.runFor(0.5, 0.02);
+        EXPECT_GT(playerPos().x, edge + 1);
+        EXPECT_GT(playerPos().y, onHallFloor + 0.1f);
+        EXPECT_TRUE(grounded());
+    }
 }
 
 } // namespace

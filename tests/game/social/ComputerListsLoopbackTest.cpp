@@ -240,7 +240,7 @@ TEST_F(ComputerLists, FightStatisticsAskByKindKeyAndOrderAndHeadTheirColumns) {
     EXPECT_EQ(sent.getBool("flip"), true);
     ASSERT_NE(sent.getText("typePrefix"), nullptr);
     EXPECT_EQ(*sent.getText("typePrefix"), "");
-    EXPECT_EQ(columns(list), "Player,Wins,Loss;bob,2,2000;carl,1,3000;");
+    EXPECT_EQ(columns(list), "Player,Wins,Loss;bob,2,1;carl,1,2;");
 
     // Options: "Biggest Losers" swaps the header, applied a frame later.
     list->onActionClicked();
@@ -263,7 +263,7 @@ TEST_F(ComputerLists, FightStatisticsAskByKindKeyAndOrderAndHeadTheirColumns) {
     EXPECT_EQ(*sent.getText("sortBy"), "date");
     EXPECT_EQ(sent.getBool("flip"), std::nullopt);
     EXPECT_EQ(*sent.getText("typePrefix"), "duel_");
-    EXPECT_EQ(columns(list), "Player,Loss,Wins;dan,1,4000;");
+    EXPECT_EQ(columns(list), "Player,Loss,Wins;dan,1,0;");
 }
 
 TEST_F(ComputerLists, APlayersOpponentsAreListedOnOneReusedListAndAKindNeverSetIsNotSent) {

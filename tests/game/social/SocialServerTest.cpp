@@ -40,7 +40,7 @@ protected:
             records::giveItem(s.store(), "alice", "alice,sn1,Bat", "Bat", 1);
             records::setMoney(s.store(), "bob", "$", 50);
             records::setMoney(s.store(), "alice", "$", 50);
-            records::setMoney(s.store(), "carl", "VIPs", 10);
+            records::setMoney(s.store(), "carl", "VIPs", 150);
             for (const char* founder : {"alice", "bob"}) records::giveItem(s.store(), founder, "", "Clan Master", 1);
         });
         enterRoomAsAlice();
@@ -160,14 +160,15 @@ TEST_F(SocialServerTest, DuelNeedsARealChallengeAndBetsAreChecked) {
     EXPECT_EQ(ask(bob, req(112)).getInt("res"), 1);
 
     OtherPlayer& carl = join("carl");
-    hub->placeDuelBet(id, "bob", 5);                                                        // a duellist
-    tell(carl, req(453).putText("id", id).putText("bettingOn", "dan").putInt("amount", 5));   // no such fighter
-    tell(carl, req(453).putText("id", id).putText("bettingOn", "bob").putInt("amount", 50));  // more than he has
-    tell(carl, req(453).putText("id", id).putText("bettingOn", "bob").putInt("amount", 4));
-    tell(carl, req(453).putText("id", id).putText("bettingOn", "alice").putInt("amount", 4));  // only one bet
+    hub->placeDuelBet(id, "bob", 100);                                                         // a duellist
+    tell(carl, req(453).putText("id", id).putText("bettingOn", "dan").putInt("amount", 100));   // no such fighter
+    tell(carl, req(453).putText("id", id).putText("bettingOn", "bob").putInt("amount", 200));   // more than he has
+    tell(carl, req(453).putText("id", id).putText("bettingOn", "bob").putInt("amount", 99));    // below the least bet
+    tell(carl, req(453).putText("id", id).putText("bettingOn", "bob").putInt("amount", 120));
+    tell(carl, req(453).putText("id", id).putText("bettingOn", "alice").putInt("amount", 100));  // only one bet
     flushToServer();
     const auto bets = answerOf([&](auto cb) { hub->getDuelBet(id, "bob", "alice", cb); });
-    EXPECT_EQ(bets.getInt("bettings1"), 4);
+    EXPECT_EQ(bets.getInt("bettings1"), 120);
     EXPECT_EQ(bets.getInt("bettings2"), 0);
 }
 

@@ -187,6 +187,35 @@ TEST_F(BeatenPlayerLoot, WhileTheKillersQuestRunsItsTagMayBeThreeOnceAndADeathWi
 
 // What a peer publishes as its equipment is only read: an unreadable record or a name that would break the
 // grant leaves those pieces out, not the rest of the loot.
+TEST_F(BeatenPlayerLoot, AFallenPlayerWakesOnceAliveInARoomJoinedAfterItsDeath) {
+  beatDora();
+  const std::string woke = "dora wakes in BD_Infirmary with 50 of 50 life after falling in Town";
+  auto report = [&](float life) {
+    dora->client.setUserVariables(Object().putObject("hlt", Object().putFloatArray("healthArray", {life, 50, 50, 50})));
+    ASSERT_TRUE(carl->pumpUntil([&] {
+      auto vars = server->userVariables("dora");
+      const Object* hlt = vars ? vars->getObject("hlt") : nullptr;
+      const auto* health = hlt ? hlt->getFloatArray("healthArray") : nullptr;
+      return health && !health->empty() && (*health)[0] == life;
+    }));
+  };
+  auto wakings = [&] {
+    std::lock_guard lock(mutex);
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find(" wakes in ") != std::string::npos; });
+  };
+  // Still where it fell, its life back (a heal, a stale report): not up again yet.
+  report(20);
+  EXPECT_EQ(wakings(), 0);
+  ASSERT_TRUE(dora->join("BD_Infirmary"));
+  report(0);  // the life a dying client publishes
+  EXPECT_EQ(wakings(), 0);
+  report(50);
+  EXPECT_TRUE(logged(woke));
+  report(40);
+  report(50);
+  EXPECT_EQ(wakings(), 1);
+}
+
 TEST_F(BeatenPlayerLoot, BadEquipmentOfTheDeadLeavesOnlyThosePiecesOut) {
   struct Case {
     const char* names;

@@ -59,6 +59,24 @@ TEST(GameServerSeed, NamesTheNpcsOfAnAreasSpawnData) {
   EXPECT_EQ(std::string(kept->begin(), kept->end()), "Gunman*1,Thug*2|3|15");
 }
 
+TEST(GameServerSeed, QueuesCharacterRaisesOneMessageEach) {
+  servers::game::GameServer server(serverConfig());
+  std::istringstream seed("grant|ann|LevelUp|3\ngrant|ann|UpStrength|2\n");
+  std::string error;
+  ASSERT_TRUE(servers::game::applySeed(server, seed, error)) << error;
+  std::vector<std::string> bodies;
+  for (const std::string& id : server.store().keys("actionMessage.ann")) {
+    auto m = gs::decodePayload(*server.store().get("actionMessage.ann", id));
+    ASSERT_TRUE(m.ok());
+    EXPECT_EQ(m.object->getInt("type"), 5);
+    const gs::Bytes* body = m.object->getBytes("body");
+    bodies.emplace_back(body->begin(), body->end());
+  }
+  EXPECT_EQ(bodies, (std::vector<std::string>{"LevelUp|1", "LevelUp|1", "LevelUp|1", "UpStrength|1", "UpStrength|1"}));
+  // A grant is no item: the server's records of what the player owns stay empty.
+  EXPECT_TRUE(server.store().keys("inv.ann").empty());
+}
+
 TEST(GameServerSeed, SetsRecipesForumCategoriesDynamicOffersAndLevels) {
   servers::game::GameServer server(serverConfig());
   std::istringstream seed("recipe|Cap|Armor|Scrap Item=2,Apple=1|3|1|Armor|1\nforumCategory|General\n"
@@ -143,6 +161,9 @@ TEST(GameServerSeed, StopsAtTheFirstLineNotUnderstood) {
       {"dynamicOffer|s|Apple|gold|4|{}\n", "seed line 1 is not understood"},             // no such currency
       {"dynamicOffer|s|Apple|$|4|[]\n", "seed line 1 is not understood"},                // a record not an object
       {"level|ann|0\n", "seed line 1 is not understood"},
+      {"grant|ann|Apple|1\n", "seed line 1 is not understood"},                 // an item, no raise
+      {"grant|ann|UpStrength|0\n", "seed line 1 is not understood"},
+      {"grant|ann|UpStrength|501\n", "seed line 1 is not understood"},
       {"settings|5|x\n", "seed line 1 is not understood"},                       // the settings text is fields
       {"settingsField|20|x\n", "seed line 1 is not understood"},                 // no such field
       {"settingsField|-1|x\n", "seed line 1 is not understood"},

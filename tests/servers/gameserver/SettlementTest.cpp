@@ -55,6 +55,14 @@ class Settlement : public ::testing::Test {
     ASSERT_TRUE(peer(loser).pumpUntil([&] { return server->received(6).size() > before; }));
     ASSERT_TRUE(logged("fight won by " + winner + " over " + loser));
   }
+  // `from` challenges `to`, who accepts; the duel's id as the challenger reads it.
+  std::string startDuel(const std::string& from, const std::string& to) {
+    peer(from).client.sendExtensionRequest("z", Object().putShort("a", 109).putText("toId", to));
+    EXPECT_TRUE(peer(to).pumpUntil([&] { return !server->received(109).empty(); }));
+    EXPECT_EQ(peer(to).ask(Object().putShort("a", 110).putText("fromId", from)).getBool("good"), true);
+    const auto ids = texts(peer(from).ask(Object().putShort("a", 115)), "0");
+    return ids.empty() ? std::string() : ids.front();
+  }
   bool logged(const std::string& text) {
     return peers.front()->pumpUntil([&] {
       std::lock_guard lock(mutex);
@@ -85,12 +93,11 @@ class Settlement : public ::testing::Test {
 
 TEST_F(Settlement, ADuelPaysTheWinnerAndTheBettorsOnHimAndIsRecorded) {
   Peer& alice = peer("alice");
-  Peer& bob = peer("bob");
-  alice.client.sendExtensionRequest("z", Object().putShort("a", 109).putText("toId", "bob"));
-  ASSERT_TRUE(bob.pumpUntil([&] { return !server->received(109).empty(); }));
-  ASSERT_EQ(bob.ask(Object().putShort("a", 110).putText("fromId", "alice")).getBool("good"), true);
-  const std::string id = texts(alice.ask(Object().putShort("a", 115)), "0").at(0);
-  // carl bets 300 on alice, dora 500 on bob.
+  const std::string id = startDuel("alice", "bob");
+  ASSERT_FALSE(id.empty());
+  // carl bets 300 on alice, dora 500 on bob; carl's first try, below the least bet, takes nothing and does
+  // not count as his one bet.
+  peer("carl").client.sendExtensionRequest("z", Object().putShort("a", 453).putText("id", id).putText("bettingOn", "alice").putInt("amount", 99));
   peer("carl").client.sendExtensionRequest("z", Object().putShort("a", 453).putText("id", id).putText("bettingOn", "alice").putInt("amount", 300));
   peer("dora").client.sendExtensionRequest("z", Object().putShort("a", 453).putText("id", id).putText("bettingOn", "bob").putInt("amount", 500));
   ASSERT_TRUE(alice.pumpUntil([&] {
@@ -129,10 +136,8 @@ TEST_F(Settlement, ADuelPaysTheWinnerAndTheBettorsOnHimAndIsRecorded) {
 TEST_F(Settlement, AFighterWhoLeavesTheRinkLosesTheDuel) {
   Peer& alice = peer("alice");
   Peer& bob = peer("bob");
-  alice.client.sendExtensionRequest("z", Object().putShort("a", 109).putText("toId", "bob"));
-  ASSERT_TRUE(bob.pumpUntil([&] { return !server->received(109).empty(); }));
-  ASSERT_EQ(bob.ask(Object().putShort("a", 110).putText("fromId", "alice")).getBool("good"), true);
-  const std::string id = texts(alice.ask(Object().putShort("a", 115)), "0").at(0);
+  const std::string id = startDuel("alice", "bob");
+  ASSERT_FALSE(id.empty());
   peer("carl").client.sendExtensionRequest("z", Object().putShort("a", 453).putText("id", id).putText("bettingOn", "alice").putInt("amount", 200));
   peer("dora").client.sendExtensionRequest("z", Object().putShort("a", 453).putText("id", id).putText("bettingOn", "bob").putInt("amount", 100));
   ASSERT_TRUE(alice.pumpUntil([&] { return alice.ask(Object().putShort("a", 454).putText("id", id)).getInt("bettings2") == 100; }));
@@ -222,6 +227,12 @@ TEST_F(Settlement, ATournamentNeedsTheLevelTheServerKeepsAndEndsWithAPaidWinner)
   EXPECT_TRUE(texts(carl.ask(Object().putShort("a", 142).putBool("started", true)), "list").empty());
   const Object wins = carl.ask(Object().putShort("a", 73).putText("type", "killcount_").putText("typePrefix", "trnmt_"));
   EXPECT_EQ(texts(wins, "itemIds"), (std::vector<std::string>{"bob", "carl"}));
+  // Beside each winner's wins, his losses; beside each loser's losses, his wins.
+  EXPECT_EQ(texts(wins, "pricesOrig"), (std::vector<std::string>{"1", "1"}));
+  EXPECT_EQ(texts(wins, "prices"), (std::vector<std::string>{"1", "0"}));
+  const Object losses = carl.ask(Object().putShort("a", 73).putText("type", "diecount_").putText("typePrefix", "trnmt_"));
+  EXPECT_EQ(texts(losses, "itemIds"), (std::vector<std::string>{"alice", "bob"}));
+  EXPECT_EQ(texts(losses, "prices"), (std::vector<std::string>{"0", "1"}));
 }
 
 TEST_F(Settlement, ABountyPaysItsHunterAndLeavesTheListAndEachRemovalIsQueued) {

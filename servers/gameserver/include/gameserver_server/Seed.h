@@ -41,6 +41,10 @@ void addEconomySeedKinds(SeedKinds& kinds);
 // settings text).
 void addSettingsSeedKinds(SeedKinds& kinds);
 
+// "grant|USER|GRANT|TIMES": TIMES queued character raises (LevelUp, UpStrength, UpMaxLife, UpMaxEnergy,
+// UpTier), each the message an upgrade queues.
+void addFightSeedKinds(SeedKinds& kinds);
+
 // Every kind the server knows.
 SeedKinds seedKinds();
 
