@@ -8,15 +8,17 @@
 //   serialKept:<Item>            the first carried item of that name has the serial "noteSerial" noted for it
 //   condition:<Item><op><value>  the condition (wear left) of the first carried item of that name, in per cent
 //                                of its maximum
-//   near:<Npc><op><metres>       the ground distance from the local player to the nearest NPC of that name in play
+//   near:<Name><op><metres>      the ground distance from the local player to the nearest NPC of that name in
+//                                play, or without one to the nearest item of that name lying loose
 // Actions:
 //   use <Item>                   the bag's "Use" on the first carried item of that name
 //   tapStoreItem <Item>          taps the open store's row of that item, by its label or its item's own name
 //                                (rows share their object's name)
 //   tapBagItem <Item>            taps the bag's cell showing that item, or the folder cell holding it
 //   noteSerial <Item>            notes the serial of the first carried item of that name
-//   aimAt <Npc>                  the player's finger on the view's turning strip turns the camera (and the
-//                                crosshair in its middle) towards the nearest NPC of that name in play
+//   aimAt <Name>                 the player's finger on the view's turning strip turns the camera (and the
+//                                crosshair in its middle) towards the nearest NPC of that name in play, or
+//                                without one the nearest item of that name lying loose
 #include "DemoPlay.h"
 
 #include "engine/Engine.h"
@@ -63,18 +65,23 @@ game::VorlikItem* carriedItem(game::PlayerAttackComponent& player, const std::st
     return nullptr;
 }
 
-// The nearest NPC of that name in play, alive or beaten, by ground distance from `from`.
-game::NPCAttackComponent* nearestNpc(const std::string& name, const glm::vec3& from) {
-    game::NPCPool* pool = game::NPCPool::get();
-    if (!pool) return nullptr;
-    game::NPCAttackComponent* best = nullptr;
-    float bestDistance = 0;
-    for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
-        game::NPCAttackComponent* npc = sync->comp.get();
-        if (!npc || !npc->gameObject().activeInHierarchy() || npc->gameObject().name() != name) continue;
-        const glm::vec3 d = npc->transform().position() - from;
-        const float distance = std::hypot(d.x, d.z);
-        if (!best || distance < bestDistance) best = npc, bestDistance = distance;
+// Where the nearest NPC of that name in play stands, alive or beaten (by ground distance from `from`); without
+// one, the nearest item of that name lying loose in the world.
+std::optional<glm::vec3> nearestNamed(engine::Engine& engine, const std::string& name, const glm::vec3& from) {
+    std::optional<glm::vec3> best;
+    auto consider = [&](const glm::vec3& at) {
+        if (!best || std::hypot(at.x - from.x, at.z - from.z) < std::hypot(best->x - from.x, best->z - from.z)) best = at;
+    };
+    if (game::NPCPool* pool = game::NPCPool::get())
+        for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
+            game::NPCAttackComponent* npc = sync->comp.get();
+            if (npc && npc->gameObject().activeInHierarchy() && npc->gameObject().name() == name) consider(npc->transform().position());
+        }
+    if (best) return best;
+    for (game::VorlikItem* item : engine.findObjectsOfType<game::VorlikItem>()) {
+        const engine::GameObject& o = item->gameObject();
+        if (item->name() == name && !o.transform().parent() && o.activeInHierarchy() && !o.isDestroying())
+            consider(o.transform().position());
     }
     return best;
 }
@@ -155,14 +162,13 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         auto* item = c && p ? dynamic_cast<game::EquipmentItem*>(carriedItem(*p, c->name)) : nullptr;
         return item && item->getMaxLife() > 0 && c->holds(item->getLife() / item->getMaxLife() * 100);
     };
-    conditions["near"] = [](const std::string& text) {
+    conditions["near"] = [&engine](const std::string& text) {
         const auto c = comparison(text);
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
-        const glm::vec3 at = p ? p->getMyTransformForMoving().position() : glm::vec3(0);
-        game::NPCAttackComponent* npc = c && p ? nearestNpc(c->name, at) : nullptr;
-        if (!npc) return false;
-        const glm::vec3 d = npc->transform().position() - at;
-        return c->holds(std::hypot(d.x, d.z));
+        if (!c || !p) return false;
+        const glm::vec3 at = p->getMyTransformForMoving().position();
+        const std::optional<glm::vec3> there = nearestNamed(engine, c->name, at);
+        return there && c->holds(std::hypot(there->x - at.x, there->z - at.z));
     };
     actions["noteSerial"] = [noted](const std::string& name) {
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
@@ -200,16 +206,16 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         engine::GameObject* sensor = engine.find("RotateSensor");
         auto* spin = sensor ? sensor->getComponent<game::MySpinWithMouse>() : nullptr;
         engine::GameObject* pivot = spin ? spin->target.get() : nullptr;
-        game::NPCAttackComponent* npc = pivot ? nearestNpc(name, pivot->transform().position()) : nullptr;
-        if (!npc) return false;
-        const std::optional<glm::vec3> to = npc->transform().position() - pivot->transform().position();
+        const std::optional<glm::vec3> there = pivot ? nearestNamed(engine, name, pivot->transform().position()) : std::nullopt;
+        if (!there) return false;
+        const glm::vec3 to = *there - pivot->transform().position();
         const glm::vec3 ahead = pivot->transform().forward();
-        float turn = glm::degrees(std::atan2(to->x, to->z) - std::atan2(ahead.x, ahead.z));
+        float turn = glm::degrees(std::atan2(to.x, to.z) - std::atan2(ahead.x, ahead.z));
         while (turn > 180) turn -= 360;
         while (turn < -180) turn += 360;
         // A pixel turns the view by half a degree times the strip's speed, half that while aiming.
         const float perPixel = -0.5f * spin->speed * (game::MySpinWithMouse::isCrosshairActive ? 0.5f : 1.0f);
-        engine::Log::info("aim at " + name + ": " + std::to_string(int(std::lround(std::hypot(to->x, to->z)))) +
+        engine::Log::info("aim at " + name + ": " + std::to_string(int(std::lround(std::hypot(to.x, to.z)))) +
                           " away, turning " + std::to_string(int(std::lround(turn))) + " degrees");
         if (std::abs(turn) < 1) return true;
         // A finger moved less than the drag threshold is a tap: a small turn goes out past it and back.

@@ -48,7 +48,7 @@ int whole(const std::string& text, int fallback) {
 // The thumb that "chase" rests on the touch stick: not the script's own finger, which a "finger" line uses.
 constexpr int CHASE_FINGER_ID = ui::SCRIPT_FINGER_ID + 1;
 constexpr float CHASE_REACH = 1.2f;
-constexpr float CHASE_SECONDS = 90.0f;
+constexpr float CHASE_SECONDS = 200.0f;
 constexpr float CHASE_STEP_SECONDS = 0.1f;
 constexpr float CHASE_IDLE_SECONDS = 3.0f;
 constexpr float STICK_PIXELS = 32.0f;
@@ -115,16 +115,9 @@ void chaseStep(const std::shared_ptr<Chase>& chase) {
 
 void addQuestChecks(engine::Engine& engine, Conditions& conditions, Actions& actions) {
 #ifdef MARROWBY_WITH_GAME
-    // "writeQuest": the carried quest maker's own use, which hands it to the quest maker screen (no screen of
-    // the shipped client offers that use: the bag refuses it).
-    actions["writeQuest"] = [](const std::string&) {
-        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
-        game::QuestMaker* maker = p ? p->getItemOfType<game::QuestMaker>() : nullptr;
-        return maker && maker->useItem(p);
-    };
     // "chase <name>": the player's thumb rests on the touch stick and steers toward the nearest living fighter
     // of that name ("questFoe": an enemy the active quest counts), lifted while it is within reach (where the
-    // A button's blows land), until none is in sight for 3 s, the player falls or 90 s pass. The script goes
+    // A button's blows land), until none is in sight for 3 s, the player falls or 200 s pass. The script goes
     // on meanwhile (its taps on A are the fight).
     actions["chase"] = [&engine](const std::string& name) {
         ui::SimInput input(engine);
@@ -138,19 +131,6 @@ void addQuestChecks(engine::Engine& engine, Conditions& conditions, Actions& act
         chase->name = name;
         chase->stick = glm::vec2(at->x, at->y);
         chaseStep(chase);
-        return true;
-    };
-    // "pick <popup> <item>": choose an item of an open screen's popup list, as its open list would; false
-    // when the popup is not shown or has no such item.
-    actions["pick"] = [&engine](const std::string& arg) {
-        const std::size_t blank = arg.find(' ');
-        if (blank == std::string::npos) return false;
-        engine::GameObject* o = engine.find(arg.substr(0, blank));
-        auto* popup = o && o->activeInHierarchy() ? o->getComponent<ui::UIPopupList>() : nullptr;
-        const std::string item = arg.substr(blank + 1);
-        if (!popup || !popup->interactable || std::find(popup->items.begin(), popup->items.end(), item) == popup->items.end())
-            return false;
-        popup->setValue(item);
         return true;
     };
     // "questActive" or "questActive:<name>": the player is in a server quest (of that name).
@@ -178,6 +158,15 @@ void addQuestChecks(engine::Engine& engine, Conditions& conditions, Actions& act
             alive += fighter && !fighter->isDead;
         }
         return alive >= whole(count, 1);
+    };
+    // "questFoesDriven:<n>": at least n of them run their behaviour tree on this client (it drives them).
+    conditions["questFoesDriven"] = [&engine](const std::string& count) {
+        int driven = 0;
+        for (game::QuestObject* q : engine.findObjectsOfType<game::QuestObject>()) {
+            const auto* fighter = q->completeByDeath ? q->getComponent<game::EnemyAttackComponent>() : nullptr;
+            driven += fighter && !fighter->isDead && fighter->hasBehaviorTree();
+        }
+        return driven >= whole(count, 1);
     };
     // "crowd:<n>": at least n members of the scene's crowd stand about.
     conditions["crowd"] = [&engine](const std::string& count) {

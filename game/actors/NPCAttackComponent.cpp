@@ -7,6 +7,8 @@
 #include "combat/NerdRageManager.h"
 #include "core/PaddedValue.h"
 #include "core/ZELUtil.h"
+#include "items/ItemClasses.h"
+#include "items/ItemSerializer.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
 #include "quests/NewQuest.h"
@@ -85,6 +87,16 @@ void NPCAttackComponent::awake() {
     setRageChance(rageChance);
     EnemyAttackComponent::awake();
     aiWeapon = engine::Ref<AiWeapon>(gameObject().getComponentInChildren<AiWeapon>(true));
+}
+
+void NPCAttackComponent::wearGear() {
+    for (const std::string& name : gear) {
+        if (getItemByName(name)) continue;
+        VorlikItem* made = instantiateItem(name, "npc gear", [](const VorlikItem& i) { return dynamic_cast<const EquipmentItem*>(&i) != nullptr; });
+        if (!made) continue;
+        // Not carried (no room, a place taken): it is no gear of this NPC.
+        if (!made->pickUp(*this) || !made->owner.get()) engine().destroy(&made->gameObject());
+    }
 }
 
 void NPCAttackComponent::initNickName() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace game {
 
@@ -46,6 +47,10 @@ public:
     std::optional<std::string> levelString;
     void setNpcLevel(int level);
     void setQuestDrop(bool questDrop) { this->questDrop = questDrop ? "1" : "0"; }
+    // The equipment the template dresses it in (item template names), put on at each spawn: its death
+    // ruins and sheds it.
+    std::vector<std::string> gear;
+    void wearGear();
     bool isQuestDrop() const { return questDrop == "1"; }
     float getBaseMaxLife() const;
     void setBaseMaxLife(float value);
@@ -110,7 +115,8 @@ public:
             .field("rageChance", &NPCAttackComponent::rageChance)
             .field("isEnemyWithPlayer", &NPCAttackComponent::isEnemyWithPlayer)
             .field("fightNoiseWhenHurt", &NPCAttackComponent::fightNoiseWhenHurt)
-            .field("stoppingDistance", &NPCAttackComponent::stoppingDistance);
+            .field("stoppingDistance", &NPCAttackComponent::stoppingDistance)
+            .field("gear", &NPCAttackComponent::gear);
     }
 
 private:

@@ -89,6 +89,7 @@ NPCAttackComponent* NPCPool::spawnNPC(std::string_view templateName, std::int32_
     registerNetworkedNPC(id, sync);
     npc->setLevel(level);
     npc->setQuestDrop(isQuestDrop);
+    npc->wearGear();
     return npc;
 }
 

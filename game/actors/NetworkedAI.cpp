@@ -9,6 +9,7 @@
 #include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "engine/world/Physics.h"
+#include "net/GameStart.h"
 #include "net/NetworkCore.h"
 
 #include <glm/geometric.hpp>
@@ -130,6 +131,8 @@ void NetworkedAI::driverStep() {
     // An enemy no client drives yet (one the crowd or a quest made here) asks the server for its target:
     // the server hands it to a driver and tells the room, so it does not stand idle until it is stunned.
     if (!player->isInPeaceArea && controllerName.empty() && NetworkCore::isLoggedIn) requestNewTarget();
+    // Played offline, no server names a driver and no other client is there: this one drives.
+    if (!player->isInPeaceArea && !GameStart::enableNetworking && controllerName != player->nickName) setController(player->nickName);
     scheduleDriver();
 }
 

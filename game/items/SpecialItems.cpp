@@ -158,8 +158,10 @@ void PrizeFighter::becomePrizeFighter(AttackComponent& user) {
 
 // ---- player-made quests
 
-bool QuestMaker::onInventoryUse(AttackComponent&) {
-    tell("storeItemNotReady");
+// The bag is the player's way to the quest maker: the base use (its level and duplicate checks) opens the
+// screen; false, since nothing is spent until the server takes the quest.
+bool QuestMaker::onInventoryUse(AttackComponent& user) {
+    GroupedItem::onInventoryUse(user);
     return false;
 }
 

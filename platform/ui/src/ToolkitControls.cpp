@@ -161,18 +161,69 @@ void UIPopupList::setValue(std::string value) {
 
 void UIPopupList::select(int index) {
     if (index < 0 || index >= static_cast<int>(items.size())) return;
-    open_ = false;
+    setOpen(false);
     setValue(items[static_cast<std::size_t>(index)]);
 }
 
 void UIPopupList::clear() {
+    setOpen(false);
     items.clear();
-    open_ = false;
+}
+
+void UIPopupList::setOpen(bool open) {
+    if (open == open_) return;
+    open_ = open;
+    if (open) buildRows();
+    else dropRows();
 }
 
 void UIPopupList::onClick(const PointerEvent&) {
     if (!interactable || !enabled()) return;
-    open_ = !open_;
+    setOpen(!open_);
+}
+
+// The rows lie in a list object beside the popup (its name and "List"), which takes the popup's place and
+// scale, so they are one popup height apart in the popup's own units (its scale is its size); a row's label
+// undoes that scale so its text keeps its font size.
+void UIPopupList::buildRows() {
+    dropRows();
+    engine::Engine& e = engine();
+    int depth = 0;
+    std::string sprite;
+    for (UIWidget* w : gameObject().getComponents<UIWidget>()) {
+        depth = std::max(depth, w->depth);
+        if (auto* s = dynamic_cast<UISprite*>(w); s && sprite.empty()) sprite = s->spriteName;
+    }
+    engine::GameObject& holder = e.createObject(gameObject().name() + "List", transform().parent());
+    holder.setLayer(gameObject().layer());
+    holder.transform().setLocalPosition(transform().localPosition());
+    holder.transform().setLocalRotation(transform().localRotation());
+    const glm::vec3 size = transform().localScale();
+    holder.transform().setLocalScale(size);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        engine::GameObject& row = e.createObject(items[i], &holder.transform());
+        row.setLayer(gameObject().layer());
+        row.transform().setLocalPosition({0, -static_cast<float>(i + 1), 0});
+        auto& back = row.addComponent<UISlicedSprite>();
+        back.spriteName = sprite;
+        back.depth = depth + ROW_DEPTH;
+        row.addComponent<UICollider>().size = {1, 1};
+        auto& handler = row.addComponent<UIPopupListRow>();
+        handler.list = engine::Ref<UIPopupList>(this);
+        handler.index = static_cast<int>(i);
+        engine::GameObject& text = e.createObject("Label", &row.transform());
+        text.setLayer(gameObject().layer());
+        text.transform().setLocalScale({size.x != 0 ? 1 / size.x : 1, size.y != 0 ? 1 / size.y : 1, 1});
+        auto& label = text.addComponent<UILabel>();
+        label.setText(items[i]);
+        label.depth = depth + ROW_DEPTH + 1;
+    }
+    list_ = engine::Ref<engine::GameObject>(&holder);
+}
+
+void UIPopupList::dropRows() {
+    if (engine::GameObject* o = list_.get()) engine().destroy(o);
+    list_ = {};
 }
 
 void UIPopupList::describe(engine::Schema<UIPopupList>& s) {

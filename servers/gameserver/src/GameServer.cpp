@@ -1026,7 +1026,11 @@ struct GameServer::Impl {
     fallen[s.name] = Fallen{room.name, false};
     if (!loot) return;
     auto it = room.foughtBy.find(s.name);
-    if (it == room.foughtBy.end()) return;
+    if (it == room.foughtBy.end()) {
+      // Beaten by no player (an AI enemy, a fall): nothing to settle.
+      log(s.name + " beaten in " + room.name);
+      return;
+    }
     Beating beating;
     beating.roomName = room.name;
     beating.dead = s.name;
@@ -1051,8 +1055,8 @@ struct GameServer::Impl {
     else if (beating.fighters.size() == 1)
       beating.killer = beating.fighters.front();
     room.foughtBy.erase(it);
-    if (beating.fighters.empty()) return;
     log(beating.dead + " beaten" + (beating.killer.empty() ? "" : " by " + beating.killer) + " in " + room.name);
+    if (beating.fighters.empty()) return;
     loot->playerBeaten(beating);
     for (auto& f : beatenHandlers) f(beating);
   }

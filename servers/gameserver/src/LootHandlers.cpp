@@ -79,6 +79,21 @@ std::vector<std::string> splitNames(const std::string& names) {
   return out;
 }
 
+// What the NPC templates dress their NPCs in (their "gear"): a beaten one sheds it ruined where it fell.
+const std::map<std::string, std::vector<std::string>, std::less<>>& npcGearTable() {
+  static const std::map<std::string, std::vector<std::string>, std::less<>> table{{"Gunman", {"Ski Mask"}}};
+  return table;
+}
+
+// A piece an NPC wore, as its shed copy holds it: condition 0 and a tenth of its catalog price, at most 100.
+std::string ruinedGearGrant(const std::string& name) {
+  const std::string key = std::string(SAVE_ITEM_LIST) + "0";
+  nlohmann::json one{{key + "life", 0.0}};
+  for (const records::CatalogEntry& e : records::shippedCatalog())
+    if (name == e.name) one[key + "price"] = std::min<std::int64_t>(e.price / 10, 100);
+  return name + "|1|" + one.dump();
+}
+
 // The record of worn item `index` as the record of a single item (index 0), ruined: condition 0 and a
 // tenth of its price, at most 100. None when the record holds nothing for that item.
 std::optional<std::string> ruinedRecord(const nlohmann::json& record, std::size_t index) {
@@ -152,6 +167,16 @@ class Ledger final : public LootLedger {
   void npcDied(const NpcDeath& death) override {
     vouchZombieDrool(death);
     vouchNpcNameTag(death);
+    vouchNpcGear(death);
+  }
+
+  // The equipment an NPC of that kind wore lies where it fell, ruined, for the player who beat it.
+  void vouchNpcGear(const NpcDeath& death) {
+    if (death.killer.empty() || std::find(death.present.begin(), death.present.end(), death.killer) == death.present.end())
+      return;
+    const auto gear = npcGear().find(death.kind);
+    if (gear == npcGear().end()) return;
+    for (const std::string& piece : gear->second) vouch(death.killer, "Loot Items", ruinedGearGrant(piece));
   }
 
   // The controller of a beaten NPC reports where it fell. The server places loot for the killer only
@@ -322,8 +347,11 @@ class Ledger final : public LootLedger {
 
 }  // namespace
 
+const std::map<std::string, std::vector<std::string>, std::less<>>& npcGear() { return npcGearTable(); }
+
 std::vector<std::string> droppedItemNames() {
   std::vector<std::string> names{NPC_DROP, ZOMBIE_DROOL, NAME_TAG, "Scrap Item", PVP_CRATE_TEMPLATE};
+  for (const auto& [kind, gear] : npcGear()) names.insert(names.end(), gear.begin(), gear.end());
   for (const char* drop : CRATE_DROPS) names.push_back(feature::split(drop, '|')[0]);
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());

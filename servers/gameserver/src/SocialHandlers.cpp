@@ -1231,7 +1231,8 @@ void settleBeating(GameServer& server, State& st, const Beating& b) {
   }
   if (auto bounty = st.bounties.find(b.dead); bounty != st.bounties.end() && bounty->second.placer != winner) {
     if (kind.empty()) kind = "bounty_";
-    server.log("bounty on " + escapeForLog(b.dead) + " claimed by " + escapeForLog(winner));
+    server.log("bounty on " + escapeForLog(b.dead) + " claimed by " + escapeForLog(winner) + ", paid " +
+               std::to_string(bounty->second.count) + " " + escapeForLog(bounty->second.name));
     st.endBounty(server, b.dead, winner);
   }
   records::addFight(server.store(), winner, b.dead, kind, wallMillis());

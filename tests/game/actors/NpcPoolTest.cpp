@@ -7,6 +7,7 @@
 #include "actors/ZELMMOItem.h"
 #include "core/RemoteContent.h"
 #include "core/ZELUtil.h"
+#include "items/ItemClasses.h"
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -253,6 +254,41 @@ TEST_F(NpcPoolTest, LevelSetsStrengthAndLife) {
         EXPECT_FLOAT_EQ(npc->getLife(), c.maxLife);
         EXPECT_FLOAT_EQ(npc->getMaxEnergy(), 50);
     }
+}
+
+// The gunman's template dresses it in a ski mask: worn from each spawn, ruined and shed where it dies.
+TEST_F(NpcPoolTest, GearIsWornFromEachSpawnAndShedRuinedAtDeath) {
+    NPCPool& pool = makePool();
+    NPCAttackComponent* npc = pool.spawnNPC("Gunman", 1, 1, false);
+    ASSERT_NE(npc, nullptr);
+    auto wornMask = [&]() -> game::EquipmentItem* {
+        auto* mask = dynamic_cast<game::EquipmentItem*>(npc->getItemByName("Ski Mask"));
+        return mask && mask->isEquipped() && mask->owner.get() == npc ? mask : nullptr;
+    };
+    game::EquipmentItem* mask = wornMask();
+    ASSERT_NE(mask, nullptr);
+    const engine::Transform* bone = mask->transform().parent();
+    ASSERT_NE(bone, nullptr);
+    EXPECT_EQ(bone->gameObject().name(), mask->getBoneName());
+    EXPECT_NEAR(mask->getLife(), mask->getMaxLife(), 1e-4);
+    const int price = mask->getPrice();
+    ASSERT_GT(price, 0);
+    npc->setLevel(1);  // a second level set (a pool reuse) does not dress it twice
+    npc->wearGear();
+    EXPECT_EQ(npc->getItemsOfType<game::EquipmentItem>().size(), 1u);
+
+    npc->die();
+    EXPECT_EQ(npc->getItemByName("Ski Mask"), nullptr);
+    EXPECT_EQ(mask->transform().parent(), nullptr);  // lying loose
+    EXPECT_DOUBLE_EQ(mask->getLife(), 0);
+    EXPECT_EQ(mask->getPrice(), std::min(price / 10, 100));
+
+    pool.returnToPool(*npc);
+    ASSERT_EQ(pool.spawnNPC("Gunman", 2, 1, false), npc);
+    game::EquipmentItem* fresh = wornMask();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, mask);
+    EXPECT_NEAR(fresh->getLife(), fresh->getMaxLife(), 1e-4);
 }
 
 TEST_F(NpcPoolTest, StateUpdatesTeleportFarAndGlideNear) {

@@ -339,6 +339,29 @@ TEST_F(BodiesTest, AZombieDrivenHereHurtsAndKillsThePlayerWithItsBody) {
     EXPECT_FALSE(puppet.hasBehaviorTree());
 }
 
+// Played offline no server names a driver: an AI enemy nobody drives, or one whose driver was another
+// client, is driven here from its next driver step and goes for the player.
+TEST_F(BodiesTest, OfflineTheLocalClientDrivesTheAiEnemies) {
+    setConfig("concAttackers", nlohmann::json{{"default", 2}});
+    setConfig("concAttackersTimer", 10);
+    game::PlayerAttackComponent& player = shippedPlayer();
+    auto& zombie = shipped<game::ZombieAttackComponent>("npc/Zombie", {0, 0, 1.6f});
+    auto& other = shipped<game::ZombieAttackComponent>("npc/Zombie", {1.6f, 0, 0});
+    game::NetworkedAI::addNetworkedAI({}, zombie);
+    game::NetworkedAI::addNetworkedAI({}, other)->setController("bob");
+    run(2.0);
+    EXPECT_FALSE(zombie.hasBehaviorTree()) << "online, nobody named drives it here";
+    EXPECT_FALSE(other.hasBehaviorTree());
+
+    game::GameStart::enableNetworking = false;
+    run(2.0);
+    EXPECT_TRUE(zombie.hasBehaviorTree());
+    EXPECT_TRUE(other.hasBehaviorTree());
+    const float full = player.getLife();
+    for (int i = 0; i < 40 && player.getLife() == full; ++i) run(0.25);
+    EXPECT_LT(player.getLife(), full);
+}
+
 
 // Walking with the stick: the controller's contacts reach the fighter, so loot, a crate (a trigger) and an
 // item dropped from the bag are taken by walking into them.

@@ -8,6 +8,7 @@
 #include "core/RemoteContent.h"
 #include "core/ZELUtil.h"
 #include "items/ItemClasses.h"
+#include "net/GameStart.h"
 #include "net/NetworkCore.h"
 #include "player/PlayerAttackComponent.h"
 
@@ -91,6 +92,7 @@ public:
         game::AttackComponent::lastRageGainTime = 0;
         game::PlayerAttackComponent::isPvP = false;
         game::NetworkCore::isLoggedIn = false;
+        game::GameStart::enableNetworking = true;
     }
 
     // A fighter with a trigger capsule body and the test animator, standing at the point.

@@ -989,6 +989,7 @@ TEST_F(SceneQuests, AGenericQuestSpawnsItsEnemiesByKindInWindowsAndEndsWithTheLa
     auto* q = game::ZELUtil::findOrCreate<game::UserCreatedQuest>(game::UserCreatedQuest::TEMPLATE);
     ASSERT_NE(q, nullptr);
     q->gameObject().setName("u_1_9");
+    q->questName = "Bats";
     q->player = player;
     q->boyCount = 2;
     q->zombieCount = 1;
@@ -1027,6 +1028,11 @@ TEST_F(SceneQuests, AGenericQuestSpawnsItsEnemiesByKindInWindowsAndEndsWithTheLa
     EXPECT_EQ(q->objectCount, 0);
     EXPECT_TRUE(q->completed);
     EXPECT_TRUE(onField().empty());
+    // The template's own words end it, under the quest's name.
+    auto shown = readBox();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->title, "Bats");
+    EXPECT_EQ(shown->texts, std::vector<std::string>{"userQuestDone"});
     // Filed once in the player-made list, however often completion is reached.
     q->onQuestCompleted();
     EXPECT_EQ(player->levelsCompleted, (std::vector<std::string>{"u_1_9"}));

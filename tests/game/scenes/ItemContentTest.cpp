@@ -192,6 +192,27 @@ TEST_F(ItemContent, EveryShippedItemIsTextedShownAndObtainableAndEveryStoreEntry
 namespace {
 
 // The shipped foods restore what their descriptions promise, and the Cap is worn on the head.
+// What an NPC template dresses its NPC in is what the server vouches for when one is beaten, and each piece
+// is equipment the client builds.
+TEST_F(ItemContent, TheServerShedsTheGearEachNpcTemplateWears) {
+    std::map<std::string, std::vector<std::string>, std::less<>> worn;
+    for (const auto& entry : fs::directory_iterator("content/resources/npc")) {
+        const auto t = readJson(entry.path());
+        for (const auto& c : t.value("components", nlohmann::json::array()))
+            if (c.value("type", "") == "NPCAttackComponent" && c.contains("fields") && c["fields"].contains("gear"))
+                worn[t.value("name", "")] = c["fields"]["gear"].get<std::vector<std::string>>();
+    }
+    EXPECT_FALSE(worn.empty());
+    EXPECT_EQ(worn, servers::game::npcGear());
+    for (const auto& [npc, gear] : worn)
+        for (const std::string& piece : gear) {
+            SCOPED_TRACE(npc + " wears " + piece);
+            EXPECT_NE(game::findItemTemplate(piece, "npc gear", [](const game::VorlikItem& i) {
+                          return dynamic_cast<const game::EquipmentItem*>(&i) != nullptr;
+                      }, nullptr), nullptr);
+        }
+}
+
 TEST_F(ItemContent, TheShippedFoodsRestoreWhatTheySayAndTheCapIsAHelmet) {
     struct Case {
         const char* food;

@@ -272,16 +272,36 @@ TEST_F(ToolkitTest, ToggleAndPopupList) {
     input.click("inviteOnlyCheckbox");
     EXPECT_EQ(seen, (std::vector<bool>{true, false}));
 
-    auto& pop = box(panelOf(a), "CurrencyPopup", {200, 0}, {100, 40}).addComponent<UIPopupList>();
+    // A popup in the template's form: its scale is its size, its own sprite its face.
+    GameObject& popup = engine.createObject("CurrencyPopup", &panelOf(a).transform());
+    popup.transform().setLocalPosition({200, 0, 0});
+    popup.transform().setLocalScale({100, 40, 1});
+    popup.addComponent<UISlicedSprite>().depth = 1;
+    popup.addComponent<UICollider>();
+    auto& pop = popup.addComponent<UIPopupList>();
     pop.items = {"$", "Tags", "VIPs"};
+    // A button lies where the open list's second row comes: the row is over it.
+    UIButton& under = button(panelOf(a), "UnderButton", {200, -80}, {100, 40}, 4);
+    int underTaps = 0;
+    under.onClickEvent().addListener([&] { ++underTaps; });
     std::vector<std::string> picked;
     pop.onChange().addListener([&](const std::string& v) { picked.push_back(v); });
+    EXPECT_EQ(input.find("ScreenA/Camera/Panel/CurrencyPopupList/Tags"), nullptr) << "closed, it shows no rows";
     input.click("CurrencyPopup");
     EXPECT_TRUE(pop.isOpen());
-    pop.select(1);
+    EXPECT_TRUE(input.click("ScreenA/Camera/Panel/CurrencyPopupList/Tags"));
+    EXPECT_EQ(underTaps, 0);
     EXPECT_FALSE(pop.isOpen());
     EXPECT_EQ(pop.value(), "Tags");
     EXPECT_EQ(pop.selectedIndex(), 1);
+    engine.step(0.02);
+    EXPECT_EQ(input.find("ScreenA/Camera/Panel/CurrencyPopupList/Tags"), nullptr) << "choosing closed the list";
+    // A second tap on the popup closes an open list without choosing.
+    input.click("CurrencyPopup");
+    input.click("CurrencyPopup");
+    engine.step(0.02);
+    EXPECT_FALSE(pop.isOpen());
+    EXPECT_FALSE(input.click("ScreenA/Camera/Panel/CurrencyPopupList/VIPs"));
     pop.select(7);   // out of range: nothing
     EXPECT_EQ(picked, std::vector<std::string>{"Tags"});
 }

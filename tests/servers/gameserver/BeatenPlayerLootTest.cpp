@@ -180,6 +180,7 @@ TEST_F(BeatenPlayerLoot, WhileTheKillersQuestRunsItsTagMayBeThreeOnceAndADeathWi
   // Nobody fought carl: his death leaves no loot and no crate.
   const std::size_t items = shownItems(*dora).size();
   carl->toRoom(Object().putShort("a", 6).putBool("g", true).putShort("t", 1).putText("playerName", "carl"));
+  EXPECT_TRUE(logged("carl beaten in Town"));
   claim(*dora, "Name Tag");
   ASSERT_TRUE(logged("loot claim of dora refused: no such drop: Name Tag"));
   EXPECT_EQ(shownItems(*dora).size(), items);

@@ -234,4 +234,30 @@ TEST_F(SpawnAndNpcLoot, AnNpcsDeathVouchesForTheDroolAndTheNameTagTheClientsDrop
   EXPECT_EQ(refused("Name Tag"), 8);
 }
 
+// A beaten gunman sheds the ski mask its template dresses it in: one claim of it for its killer, ruined.
+TEST_F(SpawnAndNpcLoot, ABeatenNpcsGearIsVouchedRuinedForItsKillerOnly) {
+  const auto gear = servers::game::npcGear();
+  ASSERT_EQ(gear.count("Gunman"), 1u);
+  const std::string piece = gear.at("Gunman").front();
+  const auto drops = servers::game::droppedItemNames();
+  EXPECT_NE(std::find(drops.begin(), drops.end(), piece), drops.end());
+
+  carl->ask(Object().putShort("a", 414).putText("id", "Fields"));
+  carl->toRoom(Object().putShort("a", 411).putBool("g", true).putShort("t", 5).putInt("id", 70).putInt("lvl", 1)
+                   .putText("objN", "Gunman").putFloatArray("aoi", {0, 0, 0}).putFloatArray("rot", {0, 0, 0, 1}));
+  carl->toRoom(hit(70, "dora"));
+  carl->toRoom(death(70, "dora"));
+  carl->toRoom(death(70, "dora"));  // the same death again sheds nothing more
+  ASSERT_TRUE(carl->pumpUntil([&] { dora->client.processEvents(); return ledger->unclaimed("dora") == 1; }));
+  EXPECT_EQ(ledger->unclaimed("carl"), 0u);
+
+  carl->toRoom(Object().putShort("a", 89).putText("l", "Loot Items"));
+  ASSERT_TRUE(logged("loot claim of carl refused: no such drop: Loot Items"));
+  dora->toRoom(Object().putShort("a", 89).putText("l", "Loot Items"));
+  ASSERT_TRUE(logged("loot Loot Items claimed by dora"));
+  EXPECT_EQ(ledger->unclaimed("dora"), 0u);
+  dora->toRoom(Object().putShort("a", 89).putText("l", "Loot Items"));
+  ASSERT_TRUE(logged("loot claim of dora refused: no such drop: Loot Items"));
+}
+
 }  // namespace

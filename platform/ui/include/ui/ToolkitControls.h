@@ -111,9 +111,14 @@ private:
     Event<bool> onChange_;
 };
 
-// A drop-down list of texts: a tap opens it, choosing an item sets the selection and closes it.
+// A drop-down list of texts: a tap opens it, choosing an item sets the selection and closes it. Open, it
+// shows one row per item below itself, each named by its item's text under the object "<popup>List" beside
+// it; a tap on a row chooses its item.
 class UIPopupList : public engine::Component, public ClickHandler {
 public:
+    // Rows lie this far above the popup's own widgets, over the screen's other widgets.
+    static constexpr int ROW_DEPTH = 20;
+
     std::vector<std::string> items;
     engine::Ref<UILabel> textLabel;   // shows the selection
     bool interactable = true;
@@ -125,17 +130,34 @@ public:
     void select(int index);
     void clear();
     bool isOpen() const { return open_; }
-    void setOpen(bool open) { open_ = open; }
+    void setOpen(bool open);
 
     Event<const std::string&>& onChange() { return onChange_; }
     void onClick(const PointerEvent& e) override;
     void awake() override;
+    void onDisable() override { setOpen(false); }
+    void onDestroy() override { setOpen(false); }
     static void describe(engine::Schema<UIPopupList>& s);
 
 private:
+    void buildRows();
+    void dropRows();
+
     std::string value_;
     bool open_ = false;
+    engine::Ref<engine::GameObject> list_;
     Event<const std::string&> onChange_;
+};
+
+// One row of an open popup list.
+class UIPopupListRow : public engine::Component, public ClickHandler {
+public:
+    engine::Ref<UIPopupList> list;
+    int index = 0;
+
+    void onClick(const PointerEvent&) override {
+        if (UIPopupList* l = list.get(); l && enabled()) l->select(index);
+    }
 };
 
 // A scroll bar of the toolkit: a value 0..1 (0 is the start) and the size of its thumb.

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,10 @@ class LootLedger {
   // killer finds while its quest runs (server thread).
   virtual void npcDied(const NpcDeath& death) = 0;
 };
+
+// The equipment each NPC kind wears (as its template dresses it), which a beaten one sheds ruined for the
+// player who beat it.
+const std::map<std::string, std::vector<std::string>, std::less<>>& npcGear();
 
 // Every item name the drop rules can hand out (the world loot the server vouches for).
 std::vector<std::string> droppedItemNames();
