@@ -213,12 +213,9 @@ void AttackComponent::onDestroy() {
     if (updateData) updateData(*this);
 }
 
-void AttackComponent::later(std::function<void()> action, float seconds) {
-    if (ZELUtil* util = ZELUtil::instance.get()) {
-        util->invokeLater(std::move(action), seconds);
-        return;
-    }
-    startRoutine([](std::function<void()> act, float wait) -> engine::Routine {
+engine::RoutineHandle AttackComponent::later(std::function<void()> action, float seconds) {
+    if (ZELUtil* util = ZELUtil::instance.get()) return util->invokeLater(std::move(action), seconds);
+    return startRoutine([](std::function<void()> act, float wait) -> engine::Routine {
         if (wait > 0) co_await engine::seconds(wait);
         else co_await engine::nextFrame();
         act();

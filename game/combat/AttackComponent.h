@@ -614,8 +614,9 @@ public:
 protected:
     // Attack level, animation set and limb bodies at creation.
     virtual void initBody();
-    // Delayed calls on the utility service (own routines when there is none).
-    void later(std::function<void()> action, float seconds);
+    // Delayed calls on the utility service (own routines when there is none); the handle stops one that has
+    // not run yet.
+    engine::RoutineHandle later(std::function<void()> action, float seconds);
 
     glm::quat turnTarget{1.0f, 0.0f, 0.0f, 0.0f};
     int turnFramesLeft = 0;

@@ -378,10 +378,10 @@ engine::Routine ZELUtil::invokeLaterRoutine(std::function<void()> onClick, float
         onClick();
 }
 
-void ZELUtil::invokeLater(std::function<void()> onClick) { invokeLater(std::move(onClick), 0); }
+engine::RoutineHandle ZELUtil::invokeLater(std::function<void()> onClick) { return invokeLater(std::move(onClick), 0); }
 
-void ZELUtil::invokeLater(std::function<void()> onClick, float delay) {
-    startRoutine(invokeLaterRoutine(std::move(onClick), delay));
+engine::RoutineHandle ZELUtil::invokeLater(std::function<void()> onClick, float delay) {
+    return startRoutine(invokeLaterRoutine(std::move(onClick), delay));
 }
 
 // ---- text filters

@@ -109,9 +109,9 @@ public:
     // ---- delayed calls
     static engine::Routine invokeLaterRoutine(std::function<void()> onClick, float delay);
     // Next frame.
-    void invokeLater(std::function<void()> onClick);
-    // After `delay` seconds of scaled game time (0: next frame).
-    void invokeLater(std::function<void()> onClick, float delay);
+    engine::RoutineHandle invokeLater(std::function<void()> onClick);
+    // After `delay` seconds of scaled game time (0: next frame). The handle stops the call before it runs.
+    engine::RoutineHandle invokeLater(std::function<void()> onClick, float delay);
 
     // ---- screens, popups and the popup retries
     using Callback = std::function<void()>;

@@ -10,6 +10,8 @@
 #include "engine/Transform.h"
 #include "ui/Toolkit.h"
 
+#include <charconv>
+
 
 namespace game {
 
@@ -75,15 +77,28 @@ void PlayerNameLabel::refreshLabel() {
     if (!c) return;
     const PlayerAttackComponent* me = ZELUtil::getPlayer(true);
     const std::string& name = c->gameObject().name();
-    // The name and clan are the other player's own texts: shown as written, never as our colour codes.
-    const std::string colour = me && me->isFriend(name) ? FRIEND_COLOUR : c->isEnemyWithPlayer ? HOSTILE_COLOUR : PEACEFUL_COLOUR;
-    const std::string namePart = colour + ZELUtil::neutralizeMarkup(name) + "[-]";
-    const std::string clanPart = c->clan.empty() ? "" : " [[FF3366]" + ZELUtil::neutralizeMarkup(c->clan) + "[-]]";
-    const std::string prizeLine = me && me->isPrizeFighter && c->isPrizeFighter ? "[[FF6633]Prize: 10 Name Tags[-]]\n" : "";
-    const std::string levelPart =
-        "[08A0FF][" + std::to_string(c->getLevel()) + (c->getTier() != 0 ? "+" : "") + "][-]";
-    text = bothInPrizeFight() ? "[[FF6633]ATTACK!!![-]]\n" : levelPart + prizeLine + namePart + clanPart;
-    if (ui::UILabel* label = nameLabel.get()) label->setText(text);
+    // The name and clan are the other player's own texts: shown as written, never as our colour codes. Made
+    // in a kept buffer: the slow tick asks again and again for a label that rarely changes.
+    thread_local std::string made;
+    made.clear();
+    if (bothInPrizeFight()) {
+        made += "[[FF6633]ATTACK!!![-]]\n";
+    } else {
+        char level[16];
+        const auto end = std::to_chars(level, level + sizeof level, c->getLevel()).ptr;
+        made.append("[08A0FF][").append(level, end).append(c->getTier() != 0 ? "+" : "").append("][-]");
+        if (me && me->isPrizeFighter && c->isPrizeFighter) made += "[[FF6633]Prize: 10 Name Tags[-]]\n";
+        made += me && me->isFriend(name) ? FRIEND_COLOUR : c->isEnemyWithPlayer ? HOSTILE_COLOUR : PEACEFUL_COLOUR;
+        made += ZELUtil::neutralizeMarkup(name);
+        made += "[-]";
+        if (!c->clan.empty()) {
+            made += " [[FF3366]";
+            made += ZELUtil::neutralizeMarkup(c->clan);
+            made += "[-]]";
+        }
+    }
+    if (made != text) text = made;
+    if (ui::UILabel* label = nameLabel.get(); label && label->text() != text) label->setText(text);
     const bool staff = c->adminLevel == -5;
     if (staff) {
         setOn(background, false);

@@ -115,6 +115,7 @@ Component& GameObject::attach(std::unique_ptr<Component> c, uint8_t hooks) {
     Component& out = *c;
     c->owner_ = this;
     c->hooks_ = hooks;
+    componentHooks_ |= hooks;
     if (const ComponentType* t = ComponentTypes::find(std::type_index(typeid(*c)))) c->type_ = t;
     engine_->registerObject(c.get());
     components_.push_back(std::move(c));

@@ -142,10 +142,10 @@ GameObject* Engine::buildTree(const nlohmann::json& tree, Transform* parent, std
         go->activeSelf_ = t.value("active", true);
         glm::vec3 v;
         glm::quat q;
-        if (readValue(t, "position", v)) go->transform_.localPosition_ = v;
-        if (readValue(t, "rotation", q)) go->transform_.localRotation_ = glm::normalize(q);
+        if (readValue(t, "position", v)) go->transform_.setLocalPosition(v);
+        if (readValue(t, "rotation", q)) go->transform_.setLocalRotation(q);
         else if (readValue(t, "euler", v)) go->transform_.setLocalEulerAngles(v);
-        if (readValue(t, "scale", v)) go->transform_.localScale_ = v;
+        if (readValue(t, "scale", v)) go->transform_.setLocalScale(v);
         if (auto it = t.find("components"); it != t.end()) {
             for (auto& c : *it) {
                 const auto& typeName = c["type"].get_ref<const std::string&>();

@@ -11,7 +11,15 @@
 namespace engine {
 
 glm::vec3 Transform::localEulerAngles() const { return math::eulerAngles(localRotation_); }
-void Transform::setLocalEulerAngles(const glm::vec3& d) { localRotation_ = math::euler(d); }
+void Transform::setLocalEulerAngles(const glm::vec3& d) { assign(localRotation_, math::euler(d)); }
+
+std::uint64_t Transform::chainChanged() const {
+    const std::uint64_t now = clock();
+    if (chainAt_ == now) return chainNewest_;
+    chainNewest_ = parent_ ? std::max(changed_, parent_->chainChanged()) : changed_;
+    chainAt_ = now;
+    return chainNewest_;
+}
 
 glm::mat4 Transform::localToWorldMatrix() const {
     // Translation * rotation * scale, written out: the rotation's columns scaled, the position as the last.
@@ -32,11 +40,11 @@ glm::quat Transform::rotation() const {
 glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 void Transform::setPosition(const glm::vec3& p) {
-    localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+    assign(localPosition_, parent_ ? parent_->inverseTransformPoint(p) : p);
 }
 
 void Transform::setRotation(const glm::quat& r) {
-    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * r : r);
+    assign(localRotation_, glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * r : r));
 }
 
 glm::vec3 Transform::eulerAngles() const { return math::eulerAngles(rotation()); }
@@ -78,6 +86,7 @@ void Transform::setParent(Transform* parent, bool keepWorldPose) {
         std::erase(go.scene_->roots_, &go);
     }
     parent_ = parent;
+    touch();
     Scene* scene = parent ? parent->owner_->scene_ : go.scene_;
     if (parent) {
         parent->children_.push_back(this);
@@ -89,16 +98,18 @@ void Transform::setParent(Transform* parent, bool keepWorldPose) {
         setPosition(wp);
         setRotation(wr);
         glm::vec3 ps = parent ? parent->lossyScale() : glm::vec3(1.0f);
-        for (int i = 0; i < 3; ++i) localScale_[i] = ps[i] != 0.0f ? ws[i] / ps[i] : ws[i];
+        glm::vec3 scale;
+        for (int i = 0; i < 3; ++i) scale[i] = ps[i] != 0.0f ? ws[i] / ps[i] : ws[i];
+        assign(localScale_, scale);
     }
     go.refreshActive(parent ? parent->owner_->activeInHierarchy_ : true);
 }
 
 void Transform::attachAtOrigin(Transform& parent) {
     setParent(&parent, false);
-    localPosition_ = glm::vec3(0.0f);
-    localRotation_ = glm::quat(1, 0, 0, 0);
-    localScale_ = glm::vec3(1.0f);
+    assign(localPosition_, glm::vec3(0.0f));
+    assign(localRotation_, glm::quat(1, 0, 0, 0));
+    assign(localScale_, glm::vec3(1.0f));
 }
 
 Transform* Transform::child(int index) const {
@@ -181,13 +192,13 @@ void Transform::translate(const glm::vec3& delta, Space space) {
 
 void Transform::rotate(const glm::vec3& eulerDegrees, Space space) {
     glm::quat q = math::euler(eulerDegrees);
-    if (space == Space::Self) localRotation_ = glm::normalize(localRotation_ * q);
+    if (space == Space::Self) assign(localRotation_, glm::normalize(localRotation_ * q));
     else setRotation(q * rotation());
 }
 
 void Transform::rotate(const glm::vec3& axis, float degrees, Space space) {
     glm::quat q = math::angleAxis(degrees, axis);
-    if (space == Space::Self) localRotation_ = glm::normalize(localRotation_ * q);
+    if (space == Space::Self) assign(localRotation_, glm::normalize(localRotation_ * q));
     else setRotation(q * rotation());
 }
 

@@ -74,10 +74,20 @@ public:
     // A named message (sendMessage). Return true when this component handles `message`.
     virtual bool onMessage(std::string_view message, const MessageArg& arg) { return false; }
 
-    // Which per-frame hooks a class overrides; found at compile time so the frame skips the others.
-    enum Hook : uint8_t { HOOK_UPDATE = 1, HOOK_LATE_UPDATE = 2, HOOK_FIXED_UPDATE = 4 };
+    // Which per-frame and contact hooks a class overrides; found at compile time so the frame and the contact
+    // delivery skip the others.
+    enum Hook : uint8_t {
+        HOOK_UPDATE = 1,
+        HOOK_LATE_UPDATE = 2,
+        HOOK_FIXED_UPDATE = 4,
+        HOOK_TRIGGER = 8,         // onTriggerEnter or onTriggerExit
+        HOOK_TRIGGER_STAY = 16,
+        HOOK_COLLISION = 32,      // onCollisionEnter or onCollisionExit
+        HOOK_ALL = 63,
+    };
     template <class T>
     static constexpr uint8_t hooksOf();
+    bool hasHook(Hook h) const { return (hooks_ & h) != 0; }
 
 private:
     friend class GameObject;
@@ -85,7 +95,7 @@ private:
     friend class Scheduler;
 
     GameObject* owner_ = nullptr;
-    uint8_t hooks_ = HOOK_UPDATE | HOOK_LATE_UPDATE | HOOK_FIXED_UPDATE;
+    uint8_t hooks_ = HOOK_ALL;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
@@ -99,17 +109,28 @@ private:
     std::vector<uint32_t> routines_;
 };
 
+// A hook counts as overridden unless its pointer is still Component's own (an inaccessible or overloaded
+// override counts as overridden).
 template <class T>
 constexpr uint8_t Component::hooksOf() {
     uint8_t m = 0;
-    // A hook counts as overridden unless its pointer is still Component's own (an inaccessible override
-    // counts as overridden).
+    using Tick = void (Component::*)();
+    using Touch = void (Component::*)(Collider&);
+    using Hit = void (Component::*)(const Collision&);
     if constexpr (!requires { &T::update; }) m |= HOOK_UPDATE;
-    else if constexpr (!std::is_same_v<decltype(&T::update), void (Component::*)()>) m |= HOOK_UPDATE;
+    else if constexpr (!std::is_same_v<decltype(&T::update), Tick>) m |= HOOK_UPDATE;
     if constexpr (!requires { &T::lateUpdate; }) m |= HOOK_LATE_UPDATE;
-    else if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>) m |= HOOK_LATE_UPDATE;
+    else if constexpr (!std::is_same_v<decltype(&T::lateUpdate), Tick>) m |= HOOK_LATE_UPDATE;
     if constexpr (!requires { &T::fixedUpdate; }) m |= HOOK_FIXED_UPDATE;
-    else if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>) m |= HOOK_FIXED_UPDATE;
+    else if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), Tick>) m |= HOOK_FIXED_UPDATE;
+    if constexpr (!requires { &T::onTriggerEnter; } || !requires { &T::onTriggerExit; }) m |= HOOK_TRIGGER;
+    else if constexpr (!std::is_same_v<decltype(&T::onTriggerEnter), Touch> || !std::is_same_v<decltype(&T::onTriggerExit), Touch>)
+        m |= HOOK_TRIGGER;
+    if constexpr (!requires { &T::onTriggerStay; }) m |= HOOK_TRIGGER_STAY;
+    else if constexpr (!std::is_same_v<decltype(&T::onTriggerStay), Touch>) m |= HOOK_TRIGGER_STAY;
+    if constexpr (!requires { &T::onCollisionEnter; } || !requires { &T::onCollisionExit; }) m |= HOOK_COLLISION;
+    else if constexpr (!std::is_same_v<decltype(&T::onCollisionEnter), Hit> || !std::is_same_v<decltype(&T::onCollisionExit), Hit>)
+        m |= HOOK_COLLISION;
     return m;
 }
 

@@ -62,6 +62,9 @@ public:
     template <class T> std::vector<T*> getComponentsInParent(bool includeInactive = false) const;
     Component* getComponent(std::string_view typeName) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Every hook any of its components overrides (Component::Hook bits): a contact nobody here handles is
+    // skipped without a look at each component.
+    uint8_t componentHooks() const { return componentHooks_; }
 
     // Visits this object and its descendants depth first, inactive ones included.
     void forEachInTree(const std::function<void(GameObject&)>& fn, bool postOrder = false);
@@ -96,6 +99,7 @@ private:
     bool activeInHierarchy_ = false;   // set when it joins a scene
     bool building_ = false;            // inside instantiate: hooks wait for the whole tree
     uint32_t routineEpoch_ = 0;
+    uint8_t componentHooks_ = 0;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };

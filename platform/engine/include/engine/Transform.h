@@ -3,6 +3,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <atomic>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -17,7 +19,7 @@ enum class Space { Self, World };
 // z, then x, then y.
 class Transform {
 public:
-    explicit Transform(GameObject& owner) : owner_(&owner) {}
+    explicit Transform(GameObject& owner) : owner_(&owner) { touch(); }
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -27,9 +29,9 @@ public:
     const glm::vec3& localPosition() const { return localPosition_; }
     const glm::quat& localRotation() const { return localRotation_; }
     const glm::vec3& localScale() const { return localScale_; }
-    void setLocalPosition(const glm::vec3& p) { localPosition_ = p; }
-    void setLocalRotation(const glm::quat& r) { localRotation_ = glm::normalize(r); }
-    void setLocalScale(const glm::vec3& s) { localScale_ = s; }
+    void setLocalPosition(const glm::vec3& p) { assign(localPosition_, p); }
+    void setLocalRotation(const glm::quat& r) { assign(localRotation_, glm::normalize(r)); }
+    void setLocalScale(const glm::vec3& s) { assign(localScale_, s); }
     glm::vec3 localEulerAngles() const;
     void setLocalEulerAngles(const glm::vec3& degrees);
 
@@ -91,10 +93,28 @@ public:
     glm::vec3 transformVector(const glm::vec3& v) const;
     glm::vec3 inverseTransformVector(const glm::vec3& v) const;
 
+    // Change stamps. Every change of a local pose or of a parent takes a new stamp from one process-wide
+    // clock, so a reader that kept the clock's value tells a transform (or a whole chain) that moved since
+    // without comparing poses.
+    static std::uint64_t clock() { return clock_.load(std::memory_order_relaxed); }
+    std::uint64_t changed() const { return changed_; }
+    // The newest stamp on this transform and its parents. Worked out once per clock value and kept, so the
+    // colliders of one skeleton share the walk up their common parents.
+    std::uint64_t chainChanged() const;
+
 private:
     friend class GameObject;
     friend class Engine;
     void removeChild(Transform* child);
+    void touch() { changed_ = clock_.fetch_add(1, std::memory_order_relaxed) + 1; }
+    template <class V>
+    void assign(V& field, const V& value) {
+        if (field == value) return;
+        field = value;
+        touch();
+    }
+
+    static inline std::atomic<std::uint64_t> clock_{0};
 
     GameObject* owner_;
     Transform* parent_ = nullptr;
@@ -102,6 +122,9 @@ private:
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
+    std::uint64_t changed_ = 0;
+    mutable std::uint64_t chainAt_ = 0;      // the clock's value when chainNewest_ was worked out
+    mutable std::uint64_t chainNewest_ = 0;
 };
 
 } // namespace engine

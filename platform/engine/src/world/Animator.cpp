@@ -279,20 +279,41 @@ bool Animator::exitTimeReached(const AnimatorTransition& t, float before, float 
     return std::floor(after - t.exitTime) > std::floor(before - t.exitTime) || (before == 0.0f && after >= t.exitTime);
 }
 
+namespace {
+// The behaviours of a state as they stood when a call began (a handler may rebuild the list), held on one
+// scratch stack per thread: the copy allocates nothing once the stack has grown, and a call made from a
+// handler stacks its own copy above.
+thread_local std::vector<std::shared_ptr<StateMachineBehaviour>> behaviourStack;
+
+template <class Fn>
+void forEachBehaviour(const std::vector<std::shared_ptr<StateMachineBehaviour>>& list, const Fn& fn) {
+    if (list.empty()) return;
+    auto& stack = behaviourStack;
+    const std::size_t base = stack.size();
+    stack.insert(stack.end(), list.begin(), list.end());
+    struct Unwind {
+        std::size_t base;
+        ~Unwind() { behaviourStack.resize(base); }
+    } unwind{base};
+    const std::size_t end = stack.size();
+    for (std::size_t k = base; k < end; ++k) fn(*stack[k]);
+}
+} // namespace
+
 void Animator::callEnter(int layer, const Slot& s) {
     if (s.state < 0) return;
-    auto bs = layers_[layer].behaviours[s.state]; // a copy: the list may be rebuilt from inside
     AnimatorStateInfo i = info(layer, s);
-    for (auto& b : bs)
-        if (!b->destroyed_) b->onStateEnter(*this, i, layer);
+    forEachBehaviour(layers_[layer].behaviours[s.state], [&](StateMachineBehaviour& b) {
+        if (!b.destroyed_) b.onStateEnter(*this, i, layer);
+    });
 }
 
 void Animator::callExit(int layer, const Slot& s) {
     if (s.state < 0) return;
-    auto bs = layers_[layer].behaviours[s.state];
     AnimatorStateInfo i = info(layer, s);
-    for (auto& b : bs)
-        if (!b->destroyed_) b->onStateExit(*this, i, layer);
+    forEachBehaviour(layers_[layer].behaviours[s.state], [&](StateMachineBehaviour& b) {
+        if (!b.destroyed_) b.onStateExit(*this, i, layer);
+    });
 }
 
 void Animator::startTransition(int layer, int state, float durationSeconds, float offset) {
@@ -399,17 +420,27 @@ void Animator::advance(float dt) {
         Layer& l = layers_[li];
         for (const Slot* s : {&l.current, &l.next}) {
             if (s->state < 0 || (s == &l.next && !l.inTransition)) continue;
-            auto bs = l.behaviours[s->state];
             AnimatorStateInfo i = info(li, *s);
-            for (auto& b : bs)
-                if (!b->destroyed_) b->onStateUpdate(*this, i, li);
+            forEachBehaviour(l.behaviours[s->state], [&](StateMachineBehaviour& b) {
+                if (!b.destroyed_) b.onStateUpdate(*this, i, li);
+            });
             if (li >= layerCount()) break;
         }
     }
     stepping_ = false;
-    auto requests = std::move(pending_);
+    if (pending_.empty()) return;
+    // Applied from a copy: a request may come in while one is applied. The list keeps its room for the next
+    // frame's requests.
+    thread_local std::vector<Request> applying;
+    const std::size_t base = applying.size();
+    applying.insert(applying.end(), pending_.begin(), pending_.end());
     pending_.clear();
-    for (const auto& r : requests) apply(r);
+    struct Unwind {
+        std::size_t base;
+        ~Unwind() { applying.resize(base); }
+    } unwind{base};
+    const std::size_t end = applying.size();
+    for (std::size_t k = base; k < end; ++k) apply(Request(applying[k]));
 }
 
 void Animator::apply(const Request& r) {

@@ -172,12 +172,21 @@ std::vector<Camera*> Camera::allCameras() {
 
 void Camera::render() {
     ++renders_;
-    std::vector<ImageEffect*> effects;
+    // The effects as they stood when the frame began, on a scratch list kept from frame to frame (a render
+    // started from an effect stacks its own above).
+    thread_local std::vector<ImageEffect*> stack;
+    const std::size_t base = stack.size();
+    struct Unwind {
+        std::size_t base;
+        ~Unwind() { stack.resize(base); }
+    } unwind{base};
     for (const auto& c : gameObject().components())
-        if (auto* fx = dynamic_cast<ImageEffect*>(c.get()); fx && fx->isActiveAndEnabled()) effects.push_back(fx);
-    if (effects.empty()) return;
+        if (auto* fx = dynamic_cast<ImageEffect*>(c.get()); fx && fx->isActiveAndEnabled()) stack.push_back(fx);
+    const std::size_t end = stack.size();
+    if (end == base) return;
     auto source = RenderTexture::getTemporary(pixelWidth(), pixelHeight(), 24);
-    for (ImageEffect* fx : effects) {
+    for (std::size_t k = base; k < end; ++k) {
+        ImageEffect* fx = stack[k];
         auto destination = RenderTexture::getTemporary(pixelWidth(), pixelHeight(), 24);
         fx->onRenderImage(source, destination);
         RenderTexture::releaseTemporary(source);

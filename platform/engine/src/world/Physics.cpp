@@ -91,7 +91,12 @@ void Collider::unregister() {
 }
 
 bool Collider::bodyStale(const WorldSystems* w) const {
-    return transform().parent() != parentSeen_ || &transform().root() != rootSeen_ || (w && w->bodyEpoch != bodyEpochSeen_);
+    if (!bodyKnown_ || (w && w->bodyEpoch != bodyEpochSeen_)) return true;
+    const std::uint64_t chain = transform().chainChanged();
+    if (chain <= bodyStamp_) return false;
+    if (transform().parent() != parentSeen_ || &transform().root() != rootSeen_) return true;
+    bodyStamp_ = chain; // moved, but hangs where it did
+    return false;
 }
 
 void Collider::refreshBody() const {
@@ -99,27 +104,12 @@ void Collider::refreshBody() const {
     parentSeen_ = transform().parent();
     rootSeen_ = &transform().root();
     bodyEpochSeen_ = w ? w->bodyEpoch : 0;
+    bodyStamp_ = transform().chainChanged();
+    bodyKnown_ = true;
     body_ = getComponentInParent<Rigidbody>();
     if (body_ && !body_->isActiveAndEnabled()) body_ = nullptr;
     const CharacterController* mover = getComponentInParent<CharacterController>(true);
     carrier_ = mover ? &mover->gameObject() : nullptr;
-}
-
-bool Collider::poseUnchanged() const {
-    std::size_t i = 0;
-    for (const Transform* t = &transform(); t; t = t->parent(), ++i) {
-        if (i >= poseSeen_.size()) return false;
-        const PoseKey& k = poseSeen_[i];
-        if (k.transform != t || k.position != t->localPosition() || k.rotation != t->localRotation() || k.scale != t->localScale())
-            return false;
-    }
-    return i == poseSeen_.size();
-}
-
-void Collider::rememberPose() {
-    poseSeen_.clear();
-    for (const Transform* t = &transform(); t; t = t->parent())
-        poseSeen_.push_back({t, t->localPosition(), t->localRotation(), t->localScale()});
 }
 
 void Collider::syncToWorld() {
@@ -129,31 +119,16 @@ void Collider::syncToWorld() {
 void Collider::syncToWorld(WorldSystems& world) {
     WorldSystems* w = &world;
     if (!w->physics.alive(id_)) return;
-    // One walk up the parents answers both questions: whether the chain is the one of the last sync (then
-    // its last link is the root, and the body needs no new look unless parent, root or bodies changed) and
-    // whether every local pose on it is as it was.
-    bool sameChain = true, samePose = true;
-    std::size_t depth = 0;
-    for (const Transform* t = &transform(); t; t = t->parent(), ++depth) {
-        if (depth >= poseSeen_.size() || poseSeen_[depth].transform != t) {
-            sameChain = samePose = false;
-            break;
-        }
-        const PoseKey& k = poseSeen_[depth];
-        if (samePose && (k.position != t->localPosition() || k.rotation != t->localRotation() || k.scale != t->localScale()))
-            samePose = false;
-    }
-    if (depth != poseSeen_.size()) sameChain = samePose = false;
-    const bool stale = sameChain ? transform().parent() != parentSeen_ || poseSeen_.back().transform != rootSeen_ ||
-                                       w->bodyEpoch != bodyEpochSeen_
-                                 : bodyStale(w);
-    if (stale) refreshBody();
+    // The change stamps of the chain of parents tell whether its pose moved since the shape was taken; most
+    // colliders of a crowd stand as they were between two syncs.
+    const std::uint64_t chain = transform().chainChanged();
+    if (bodyStale(w)) refreshBody();
     ShapeInputs inputs = shapeInputs();
     // Bodies move their shapes inside the world; a sync after a step must take the transform again.
     bool moved = body_ != nullptr && !body_->isKinematic();
-    if (!shapeValid_ || moved || inputs != inputsSeen_ || !samePose) {
+    if (!shapeValid_ || moved || inputs != inputsSeen_ || chain > poseStamp_) {
         w->physics.setShape(id_, worldShape());
-        rememberPose();
+        poseStamp_ = chain;
         inputsSeen_ = inputs;
         shapeValid_ = true;
     }

@@ -35,19 +35,20 @@ struct Sentinel {
     const Engine* engine;
 };
 
-// Calls `call` on the components of target as they stood when the delivery began (one added by a handler
-// waits for the next contact; one being destroyed is skipped). Components are only ever appended during a
-// frame, so walking the first n by index sees exactly those, without a copy of the list.
+// Calls `call` on the components of target that override the hook, as they stood when the delivery began
+// (one added by a handler waits for the next contact; one being destroyed is skipped). Components are only
+// ever appended during a frame, so walking the first n by index sees exactly those, without a copy of the
+// list.
 template <class Call>
-void deliver(const Engine& owner, GameObject& target, const Call& call) {
-    if (!target.activeInHierarchy()) return;
+void deliver(const Engine& owner, GameObject& target, Component::Hook hook, const Call& call) {
+    if (!(target.componentHooks() & hook) || !target.activeInHierarchy()) return;
     const ObjectId id = target.id();
     const std::size_t n = target.components().size();
     for (std::size_t i = 0; i < n; ++i) {
         const auto& list = target.components();
         if (i >= list.size()) return;
         Component* c = list[i].get();
-        if (c->isDestroying()) continue;
+        if (!c->hasHook(hook) || c->isDestroying()) continue;
         call(*c);
         if (owner.resolve(id) != &target) return; // destroyed outright by the handler
     }
@@ -154,9 +155,10 @@ void WorldSystems::dispatch(const ContactEvent& e) {
     };
     auto live = [&] { return physics.alive(e.a) && physics.alive(e.b); };
     if (e.kind == ContactKind::TriggerEnter || e.kind == ContactKind::TriggerStay || e.kind == ContactKind::TriggerExit) {
+        const Component::Hook hook = e.kind == ContactKind::TriggerStay ? Component::HOOK_TRIGGER_STAY : Component::HOOK_TRIGGER;
         auto send = [&](Collider* self, Collider* other) {
             forTargets(self, [&](GameObject& go) {
-                deliver(engine, go, [&](Component& c) {
+                deliver(engine, go, hook, [&](Component& c) {
                     if (!live()) return;
                     if (e.kind == ContactKind::TriggerEnter) c.onTriggerEnter(*other);
                     else if (e.kind == ContactKind::TriggerStay) c.onTriggerStay(*other);
@@ -172,7 +174,7 @@ void WorldSystems::dispatch(const ContactEvent& e) {
         Collision col;
         bool made = false;
         forTargets(self, [&](GameObject& go) {
-            deliver(engine, go, [&](Component& c) {
+            deliver(engine, go, Component::HOOK_COLLISION, [&](Component& c) {
                 if (!live()) return;
                 if (!made) {
                     made = true;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -253,4 +254,104 @@ TEST(PhysicsComponents, WheelsFindTheTerrainBelowAndRaysReachTheTerrain) {
     EXPECT_NEAR(glm::degrees(glm::angle(rot)), 30.0f, 1e-2f);
     car.transform().setPosition({0, 10, 0});
     EXPECT_FALSE(wheel.isGrounded());
+}
+
+// A collider's shape follows every change on its chain of parents between two syncs, and only those: a
+// pose set to what it was, or a change somewhere else, leaves it as it stood.
+TEST(PhysicsComponents, ColliderFollowsEachChangeOnItsChainOfParents) {
+    Engine e;
+    GameObject& top = e.createObject("top");
+    GameObject& mid = e.createObject("mid");
+    mid.transform().setParent(&top.transform(), false);
+    GameObject& ball = sphere(e, "ball", {0, 0, 0}, 0.5f);
+    ball.transform().setParent(&mid.transform(), false);
+    ball.transform().setLocalPosition({1, 0, 0});
+    GameObject& elsewhere = e.createObject("elsewhere");
+    auto& collider = *ball.getComponent<SphereCollider>();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        glm::vec3 center;
+        float radius;
+    };
+    const Case cases[] = {
+        {"the top moves", [&] { top.transform().setPosition({0, 5, 0}); }, {1, 5, 0}, 0.5f},
+        {"the middle turns", [&] { mid.transform().setLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0))); }, {0, 5, -1}, 0.5f},
+        {"the middle grows", [&] { mid.transform().setLocalScale({2, 2, 2}); }, {0, 5, -2}, 1.0f},
+        {"the radius grows", [&] { collider.radius = 1.0f; }, {0, 5, -2}, 2.0f},
+        {"set to what it was", [&] { top.transform().setPosition({0, 5, 0}); }, {0, 5, -2}, 2.0f},
+        {"another object moves", [&] { elsewhere.transform().setPosition({9, 9, 9}); }, {0, 5, -2}, 2.0f},
+        {"moved and moved back", [&] {
+             top.transform().setPosition({3, 3, 3});
+             top.transform().setPosition({0, 5, 0});
+         }, {0, 5, -2}, 2.0f},
+        {"the middle hangs elsewhere", [&] { mid.transform().setParent(&elsewhere.transform(), false); }, {9, 9, 7}, 2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        Physics::syncTransforms();
+        const Bounds b = collider.bounds();
+        EXPECT_NEAR(glm::distance(b.center(), c.center), 0.0f, 1e-4f);
+        EXPECT_NEAR(b.extents().x, c.radius, 1e-4f);
+    }
+}
+
+// The body a collider reports is the one above it now: hung under a body, or taken away from it.
+TEST(PhysicsComponents, AttachedBodyFollowsAMoveInTheTree) {
+    Engine e;
+    GameObject& car = e.createObject("car");
+    auto& body = car.addComponent<Rigidbody>();
+    body.setUseGravity(false);
+    GameObject& frame = e.createObject("frame");
+    GameObject& bumper = sphere(e, "bumper", {0, 0, 0}, 0.5f);
+    bumper.transform().setParent(&frame.transform(), false);
+    auto& collider = *bumper.getComponent<SphereCollider>();
+    e.step(0.02);
+    EXPECT_EQ(collider.attachedRigidbody(), nullptr);
+    frame.transform().setParent(&car.transform(), false);  // two links up, not its own parent
+    EXPECT_EQ(collider.attachedRigidbody(), &body);
+    e.step(0.02);
+    frame.transform().setPosition({4, 0, 0});  // a move that is no move in the tree
+    EXPECT_EQ(collider.attachedRigidbody(), &body);
+    frame.transform().detach();
+    EXPECT_EQ(collider.attachedRigidbody(), nullptr);
+    body.setEnabled(false);
+    frame.transform().setParent(&car.transform(), false);
+    EXPECT_EQ(collider.attachedRigidbody(), nullptr);  // a switched-off body carries nothing
+    body.setEnabled(true);
+    EXPECT_EQ(collider.attachedRigidbody(), &body);
+}
+
+namespace {
+struct Bystander : Component {};                   // no contact hooks of its own
+struct StayCounter : Component {
+    int stays = 0;
+    void onTriggerStay(Collider&) override { ++stays; }
+};
+struct InheritedLog : ContactLog {};               // hooks it has from the class it grows
+} // namespace
+
+// Contacts reach every component that handles them, whatever else shares the object, also through a
+// class that only inherits its handlers.
+TEST(PhysicsComponents, ContactsReachEachHandlerOnTheObject) {
+    Engine e;
+    GameObject& pad = sphere(e, "pad", {0, 0, 0}, 1.0f, true);
+    GameObject& ball = sphere(e, "ball", {5, 0, 0}, 0.5f);
+    ball.addComponent<Bystander>();
+    auto& inherited = ball.addComponent<InheritedLog>();
+    auto& stays = ball.addComponent<StayCounter>();
+    auto& padLog = pad.addComponent<ContactLog>();
+    auto& body = ball.addComponent<Rigidbody>();
+    body.setUseGravity(false);
+    e.step(0.02);
+    ball.transform().setPosition({0.5f, 0, 0});
+    e.runFor(0.1, 0.02);
+    EXPECT_EQ(inherited.lines, std::vector<std::string>{"enter pad"});
+    EXPECT_EQ(padLog.lines, std::vector<std::string>{"enter ball"});
+    EXPECT_GT(stays.stays, 0);
+    EXPECT_EQ(stays.stays, inherited.stays);
+    ball.transform().setPosition({5, 0, 0});
+    e.runFor(0.1, 0.02);
+    EXPECT_EQ(inherited.lines, (std::vector<std::string>{"enter pad", "exit pad"}));
 }

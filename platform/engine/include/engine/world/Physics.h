@@ -59,19 +59,15 @@ private:
     // The object whose character controller carries this collider (itself, or one above it): a mover never
     // touches the parts it carries.
     mutable const GameObject* carrier_ = nullptr;
-    // Where the object hung when the body was last looked up; a move in the tree looks again.
+    // Where the object hung when the body was last looked up; a move in the tree looks again. Looked at only
+    // when something on the chain of parents changed since bodyStamp_ (a transform's change stamp).
     mutable const Transform* parentSeen_ = nullptr;
     mutable const Transform* rootSeen_ = nullptr;
     mutable std::uint64_t bodyEpochSeen_ = 0;
-    struct PoseKey {
-        const Transform* transform;
-        glm::vec3 position;
-        glm::quat rotation;
-        glm::vec3 scale;
-    };
-    bool poseUnchanged() const;
-    void rememberPose();
-    std::vector<PoseKey> poseSeen_;
+    mutable std::uint64_t bodyStamp_ = 0;
+    mutable bool bodyKnown_ = false;
+    // The newest change on the chain of parents when the shape was last taken.
+    std::uint64_t poseStamp_ = 0;
     ShapeInputs inputsSeen_{};
     bool shapeValid_ = false;
 };
