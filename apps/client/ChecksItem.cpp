@@ -5,6 +5,7 @@
 //   damage:<Item><op><value>     the damage of the first carried weapon of that name
 //   rounds:<Clip><op><value>     the rounds left in the first carried ammunition clip of that name (0 once none is)
 //   flying                       the local player's jet pack is thrusting
+//   tier<op><value>, playerLevel<op><value>   the local player's tier and level
 //   gunReady                     the firearm in the local player's hand may fire again (its last shot lies a
 //                                shot's interval back)
 //   serialKept:<Item>            the first carried item of that name has the serial "noteSerial" noted for it
@@ -135,6 +136,16 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
         game::VorlikItem* item = c && p ? carriedItem(*p, c->name) : nullptr;
         return item && c->holds(item->getLevel());
+    };
+    conditions["tier"] = [](const std::string& text) {
+        const auto c = comparison(text);
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        return c && c->name.empty() && p && c->holds(p->getTier());
+    };
+    conditions["playerLevel"] = [](const std::string& text) {
+        const auto c = comparison(text);
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        return c && c->name.empty() && p && c->holds(p->getLevel());
     };
     conditions["damage"] = [](const std::string& text) {
         const auto c = comparison(text);

@@ -16,6 +16,7 @@
 #include "quests/Quest.h"
 #include "quests/scene/QuestObject.h"
 #include "combat/AttackComponent.h"
+#include "quests/Talker.h"
 #include "quests/Tutorial.h"
 
 #include "engine/GameObject.h"
@@ -176,6 +177,23 @@ void addQuestChecks(engine::Engine& engine, Conditions& conditions, Actions& act
         int alive = 0;
         for (const auto& m : *crowd->spawned) alive += m && !m->isDead;
         return alive >= whole(count, 1);
+    };
+    // "talked:<template>": a talker of that template here said a line the player read in the message log, under
+    // the talker's own name and in words (a key that found no text reads as the key).
+    conditions["talked"] = [&engine](const std::string& templateName) {
+        const game::ZELUtil* util = game::ZELUtil::getInstance();
+        if (!util) return false;
+        for (game::Talker* t : engine.findObjectsOfType<game::Talker>()) {
+            if (t->speakerName.empty() || (!templateName.empty() && t->gameObject().name() != templateName)) continue;
+            const std::string prefix = t->speakerName + ": ";
+            for (const std::string& line : util->hudTextHistory) {
+                const std::string plain = plainText(line);
+                if (plain.rfind(prefix, 0) != 0 || plain.size() == prefix.size()) continue;
+                const std::string said = plain.substr(prefix.size());
+                if (said.find('_') == std::string::npos) return true;
+            }
+        }
+        return false;
     };
     // "aiEnemies:<n>": at least n AI enemies are alive here, driven here or by another player.
     conditions["aiEnemies"] = [&engine](const std::string& count) {

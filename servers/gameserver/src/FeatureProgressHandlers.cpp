@@ -346,6 +346,7 @@ void registerProgressHandlers(GameServer& server) {
       if (!spendUpgradeItem(server, r.userName, code)) return status(false, "noUpgradeItem");
       bump(store, r.userName, stat);
       server.queueActionMessage(r.userName, PICKUP_ITEM, std::string(grant) + "|1");
+      server.log(std::string(stat) + " of " + r.userName + " raised with " + grant);
       return status(true);
     }, true);
   }
@@ -383,6 +384,8 @@ void registerProgressHandlers(GameServer& server) {
       putText(store, scope, *sn, std::to_string(now + step));
       const std::string record = nlohmann::json{{"saveItemList0targetSn", *sn}, {"saveItemList0levelStep", step}}.dump();
       server.queueActionMessage(r.userName, PICKUP_ITEM, std::string(LEVEL_GRANT) + "|1|" + record);
+      server.log("item " + escapeForLog(*sn) + " of " + r.userName + " level step " + (step > 0 ? "+1" : "-1") +
+                 ", " + std::to_string(now + step) + " in all");
       return status(true);
     }, true);
   }
