@@ -181,7 +181,7 @@ bool SceneManager::loadScene(std::string_view name, LoadSceneMode mode) {
     auto op = std::make_shared<SceneOperation>();
     op->name_ = std::string(name);
     op->mode_ = mode;
-    if (!engine_.inFrame()) {
+    if (!engine_.inFrame() && building_ == 0) {
         finishLoad(*op);
         return true;
     }
@@ -296,6 +296,7 @@ void SceneManager::processPending() {
 bool SceneManager::buildInto(std::string_view name, Scene& scene) {
     Scene* before = active_;
     active_ = &scene;   // new objects land in the scene being built
+    struct Building { int& depth; ~Building() { --depth; } } building{++building_};
     bool ok = false;
     for (auto& b : builders_)
         if (b.name == name) {

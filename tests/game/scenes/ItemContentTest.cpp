@@ -240,4 +240,23 @@ TEST_F(ItemContent, TheShippedFoodsRestoreWhatTheySayAndTheCapIsAHelmet) {
     EXPECT_GT(helmet->getDefense(), 0.0f);
 }
 
+TEST_F(ItemContent, TokensAndTagsLeaveTheBagsRoomFree) {
+    // They change hands in fifties and hundreds (purchases, bets): held by the hundred they still let the
+    // player pick up an apple.
+    const float before = player->getCarriedWeight(false);
+    game::VorlikItem::ignoreCapacity = true;   // as a saved bag loads
+    for (const auto& [name, count] : {std::pair{"VIP Token", 300}, std::pair{"Name Tag", 150}}) {
+        SCOPED_TRACE(name);
+        auto* stack = dynamic_cast<game::GroupedItem*>(game::instantiateItem(name));
+        ASSERT_NE(stack, nullptr);
+        stack->setCount(count);
+        EXPECT_TRUE(stack->pickUp(*player));
+    }
+    game::VorlikItem::ignoreCapacity = false;
+    EXPECT_FLOAT_EQ(player->getCarriedWeight(false), before);
+    game::VorlikItem* apple = game::instantiateItem("Apple");
+    ASSERT_NE(apple, nullptr);
+    EXPECT_TRUE(apple->pickUp(*player));
+}
+
 } // namespace

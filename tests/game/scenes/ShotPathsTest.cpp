@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -21,12 +20,10 @@ namespace {
 class ShotPathsTest : public SceneTest {};
 
 TEST_F(ShotPathsTest, AShotPassesThroughEveryInteractionVolume) {
-    // Every shipped scene a player walks in (the start-up and menu scenes hold no shot).
-    const std::set<std::string> notPlayed{"Boot", "Logo", "LoaderScene", "GameInit", "GameInitAd", "MainMenu",
-                                          "CharacterRoom", "CutScene001", "DevScene", "EpisodeSelect"};
+    // Every shipped scene, each loaded after the one before as a player's travels and logouts load them.
     std::vector<std::string> scenes;
     for (const auto& file : std::filesystem::directory_iterator("content/scenes"))
-        if (!notPlayed.count(file.path().stem().string())) scenes.push_back(file.path().stem().string());
+        scenes.push_back(file.path().stem().string());
     std::sort(scenes.begin(), scenes.end());
     for (const std::string& scene : scenes) {
         SCOPED_TRACE(scene);

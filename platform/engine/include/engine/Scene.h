@@ -106,7 +106,8 @@ public:
     // Code builders in registration order, then each source's names.
     std::vector<std::string> registeredNames() const;
 
-    // Loads at the end of the current frame (at once outside a frame). False for an unknown scene.
+    // Loads at the end of the current frame (at once outside a frame and outside another scene's build, whose
+    // objects a load in its midst would pull down while they wake). False for an unknown scene.
     bool loadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
     // Loads over the next frames (a low-priority load takes longer); the scene arrives in the frame's
     // scene-change phase. Null for an unknown scene (an error is logged).
@@ -156,6 +157,7 @@ private:
     std::vector<std::pair<int, LoadedListener>> listeners_;
     int nextListener_ = 1;
     int nextHandle_ = 1;
+    int building_ = 0;   // scene builds under way (a load asked for in one waits for the frame's end)
 };
 
 } // namespace engine
