@@ -131,6 +131,12 @@ bool UnGroupedItem::pickUp(AttackComponent& fighter) {
     return taken;
 }
 
+bool EquipmentMod::pickUp(AttackComponent& fighter) {
+    const bool taken = VorlikItem::pickUp(fighter);
+    if (taken && !fighter.holdsItem(*this)) fighter.itemList.emplace_back(this);
+    return taken;
+}
+
 // ---- equipment
 
 void EquipmentItem::describe(engine::Schema<EquipmentItem>& s) {

@@ -170,6 +170,8 @@ public:
     virtual float getModifiedDamage(const class Weapon& weapon) const = 0;
     // The classes the modification applies to.
     virtual std::vector<std::type_index> getTargetTypes() const = 0;
+    // Kept in the bag like any single item: bought or granted, it is the player's to hold.
+    bool pickUp(AttackComponent& fighter) override;
     static void describe(engine::Schema<EquipmentMod>& s) { s.inherit<VorlikItem>(); }
 };
 

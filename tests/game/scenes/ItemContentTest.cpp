@@ -260,3 +260,35 @@ TEST_F(ItemContent, TokensAndTagsLeaveTheBagsRoomFree) {
 }
 
 } // namespace
+
+namespace {
+
+// What the server hands a buyer is picked up as a granted item: every item the stores sell then sits in the
+// bag, save the few that act at once when picked up (and are gone).
+TEST_F(ItemContent, EveryItemTheStoresSellIsInTheBagOfItsBuyer) {
+    const std::set<std::string> actsWhenPickedUp{"Reset Level"};
+    const bool ignored = game::VorlikItem::ignoreCapacity;
+    game::VorlikItem::ignoreCapacity = true;  // as for every granted item
+    std::vector<std::string> lost;
+    for (const auto& [set, names] : storeSets()) {
+        if (set == "furnitureStoreItems") continue;  // furniture goes to the home, not the bag
+        for (const std::string& name : names) {
+            game::VorlikItem* item = game::instantiateItem(name);
+            if (!item) continue;  // the other test names it
+            const std::string objectName = item->name();
+            item->pickUp(*player);
+            eng.step(0.02);
+            const bool held = player->getItemByName(objectName) != nullptr;
+            if (actsWhenPickedUp.count(name) == held) lost.push_back(set + "/" + name);
+            std::vector<engine::GameObject*> bagged;
+            for (const auto& ref : player->itemList)
+                if (game::VorlikItem* it = ref.get()) bagged.push_back(&it->gameObject());
+            player->itemList.clear();
+            for (engine::GameObject* o : bagged) eng.destroyImmediate(o);
+        }
+    }
+    game::VorlikItem::ignoreCapacity = ignored;
+    EXPECT_TRUE(lost.empty()) << ::testing::PrintToString(lost);
+}
+
+} // namespace
