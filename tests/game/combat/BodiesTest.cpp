@@ -93,6 +93,16 @@ public:
     }
 
     void run(double seconds) { eng.runFor(seconds, 1.0 / 60.0); }
+    // A thumb on the HUD's stick, pushed up (or down, with a negative `up`) for that long, then lifted.
+    void walkWith(game::MyJoystick& stick, float up, double seconds) {
+        const glm::vec2 at = stick.restRect.center();
+        engine::Input::touchDown(0, at);
+        run(0.02);
+        engine::Input::touchMove(0, at + glm::vec2(0, 60 * up));
+        run(seconds);
+        engine::Input::touchUp(0);
+        run(0.1);
+    }
 
     void tap(game::PlayerAttackComponent& p, char button) {
         switch (button) {
@@ -387,15 +397,7 @@ TEST_F(BodiesTest, WalkingIntoAnotherPlayerOpensHisMenuButStandingTogetherDoesNo
     ASSERT_NE(menu, nullptr);
     game::MyJoystick* stick = control->moveJoystick.get();
     ASSERT_NE(stick, nullptr);
-    auto walk = [&](float up, double seconds) {
-        const glm::vec2 at = stick->restRect.center();
-        engine::Input::touchDown(0, at);
-        run(0.02);
-        engine::Input::touchMove(0, at + glm::vec2(0, 60 * up));
-        run(seconds);
-        engine::Input::touchUp(0);
-        run(0.1);
-    };
+    auto walk = [&](float up, double seconds) { walkWith(*stick, up, seconds); };
     // Put down where the player stands: nothing opens.
     auto& together = shipped<game::NetworkAttackComponent>("npc/networkPlayer", player.getMyTransformForMoving().position());
     run(0.5);
@@ -438,15 +440,7 @@ TEST_F(BodiesTest, WalkingIntoLootACrateOrADroppedItemPicksItUp) {
     // A thumb on the HUD's stick, pushed up.
     game::MyJoystick* stick = control->moveJoystick.get();
     ASSERT_NE(stick, nullptr);
-    auto walk = [&](float up, double seconds) {
-        const glm::vec2 at = stick->restRect.center();
-        engine::Input::touchDown(0, at);
-        run(0.02);
-        engine::Input::touchMove(0, at + glm::vec2(0, 60 * up));
-        run(seconds);
-        engine::Input::touchUp(0);
-        run(0.1);
-    };
+    auto walk = [&](float up, double seconds) { walkWith(*stick, up, seconds); };
     walk(1, 1.0);
     EXPECT_FALSE(money);  // claimed from the server and gone
     ASSERT_EQ(sentOf(game::NetworkCore::ACTION_PICKUP_LOOT).size(), 1u);
