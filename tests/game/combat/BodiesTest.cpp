@@ -93,6 +93,15 @@ public:
     }
 
     void run(double seconds) { eng.runFor(seconds, 1.0 / 60.0); }
+    // The player free to walk, settled on the floor, its stick pushed up walking along +z; its stick.
+    game::MyJoystick* readyToWalk(game::PlayerAttackComponent& player) {
+        auto* control = player.getComponent<game::MyCameraRelativeControl>();
+        if (!control) return nullptr;
+        game::PlayerAttackComponent::allowMoving = true;
+        control->cameraTransform.reset();
+        run(3.0);
+        return control->moveJoystick.get();
+    }
     // A thumb on the HUD's stick, pushed up (or down, with a negative `up`) for that long, then lifted.
     void walkWith(game::MyJoystick& stick, float up, double seconds) {
         const glm::vec2 at = stick.restRect.center();
@@ -381,22 +390,15 @@ TEST_F(BodiesTest, OfflineTheLocalClientDrivesTheAiEnemies) {
 }
 
 
-// Walking with the stick: the controller's contacts reach the fighter, so loot, a crate (a trigger) and an
-// item dropped from the bag are taken by walking into them.
 // Another player's body passes through the local player's; walking into him touches him all the same and
 // opens his menu. Only a walk towards him does: two players put on one spot, or a walk away, open nothing.
 TEST_F(BodiesTest, WalkingIntoAnotherPlayerOpensHisMenuButStandingTogetherDoesNot) {
     game::NetworkCore::isLoggedIn = true;
     game::PlayerAttackComponent& player = shippedPlayer();
-    auto* control = player.getComponent<game::MyCameraRelativeControl>();
-    ASSERT_NE(control, nullptr);
-    game::PlayerAttackComponent::allowMoving = true;
-    control->cameraTransform.reset();  // the stick pushed up walks along +z
-    run(3.0);
+    game::MyJoystick* stick = readyToWalk(player);
+    ASSERT_NE(stick, nullptr);
     game::InteractionUI* menu = player.interactor->getInteractiveObjectUI();
     ASSERT_NE(menu, nullptr);
-    game::MyJoystick* stick = control->moveJoystick.get();
-    ASSERT_NE(stick, nullptr);
     auto walk = [&](float up, double seconds) { walkWith(*stick, up, seconds); };
     // Put down where the player stands: nothing opens.
     auto& together = shipped<game::NetworkAttackComponent>("npc/networkPlayer", player.getMyTransformForMoving().position());
@@ -417,14 +419,13 @@ TEST_F(BodiesTest, WalkingIntoAnotherPlayerOpensHisMenuButStandingTogetherDoesNo
     engine::Input::reset();
 }
 
+// Walking with the stick: the controller's contacts reach the fighter, so loot, a crate (a trigger) and an
+// item dropped from the bag are taken by walking into them.
 TEST_F(BodiesTest, WalkingIntoLootACrateOrADroppedItemPicksItUp) {
     game::NetworkCore::isLoggedIn = true;
     game::PlayerAttackComponent& player = shippedPlayer();
-    auto* control = player.getComponent<game::MyCameraRelativeControl>();
-    ASSERT_NE(control, nullptr);
-    game::PlayerAttackComponent::allowMoving = true;
-    control->cameraTransform.reset();  // the stick pushed up walks along +z
-    run(3.0);
+    game::MyJoystick* stick = readyToWalk(player);
+    ASSERT_NE(stick, nullptr);
     auto lay = [&](const char* name, glm::vec3 at) {
         engine::GameObject* o = game::ZELUtil::instantiate(name);
         EXPECT_NE(o, nullptr);
@@ -437,9 +438,6 @@ TEST_F(BodiesTest, WalkingIntoLootACrateOrADroppedItemPicksItUp) {
     auto crate = lay("PvP Loot Crate", {0, 0, 6});
     ASSERT_TRUE(money && crate);
     EXPECT_LT(money->transform().position().y, 1.0f);  // fell on the floor it was dropped over
-    // A thumb on the HUD's stick, pushed up.
-    game::MyJoystick* stick = control->moveJoystick.get();
-    ASSERT_NE(stick, nullptr);
     auto walk = [&](float up, double seconds) { walkWith(*stick, up, seconds); };
     walk(1, 1.0);
     EXPECT_FALSE(money);  // claimed from the server and gone
