@@ -1482,6 +1482,13 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     auto it = st->trades.find(r.userName);
     if (it == st->trades.end() || it->second->over) return;
     Trade& t = *it->second;
+    // Only the client closes a trade whose time is up: a seal that comes later moves nothing.
+    if (server.now() >= t.ends) {
+      server.logRefusal(r.userName, "trade", "trade of " + escapeForLog(t.a) + " and " + escapeForLog(t.b) +
+                                                 " ran out: seal of " + escapeForLog(r.userName) + " refused");
+      endTrade(server, t);
+      return;
+    }
     t.committed.insert(r.userName);
     if (t.committed.size() < 2) return;
     Store& store = server.store();

@@ -469,6 +469,14 @@ TEST_F(Settlement, ChallengesRequestsAndTradesRunOutOnTheServersClock) {
   EXPECT_EQ(timeLeft(), std::pair(std::int64_t{1}, false));
   clock->advance(std::chrono::seconds(1));
   EXPECT_EQ(timeLeft().first, 0);
+  // Sealed by both once the time is up (a client that never closed it): nothing moves.
+  for (const char* who : {"alice", "bob"}) {
+    const std::size_t before = server->received(132).size();
+    peer(who).client.sendExtensionRequest("z", Object().putShort("a", 132));
+    ASSERT_TRUE(peer(who).pumpUntil([&] { return server->received(132).size() > before; }));
+  }
+  EXPECT_TRUE(logged("trade of alice and bob ran out"));
+  EXPECT_FALSE(logged("trade of alice and bob: nothing"));
 }
 
 TEST_F(Settlement, ANewAccountIsKnownToOtherPlayersLookUps) {
