@@ -221,7 +221,7 @@ TEST_F(BombTest, HomingAmmoTurnsToAPointSixAboveTheCurrentOpponentEachStep) {
     ASSERT_TRUE(ammo.pickUp(*player));
     ammo.setCount(1);
     ammo.throwTorqueMultiplier = 0;  // no spin: any turn is the steering's
-    ammo.transform().setPosition({0, 1, 0});
+    ammo.transform().setPosition({0, 1, 2});  // a launcher's nozzle, clear of the thrower's body
     // No opponent: the heading stays what the throw left.
     ammo.launchAt({0, 0, 30});
     const glm::quat heading = ammo.transform().rotation();
