@@ -6,7 +6,9 @@
 //                               (10), uncovered
 //   drained:<Name>              a live NPC of that name in play is down to its drain cap, the share of its
 //                               maximum life no bomb takes (drawn for each NPC)
-// and the action
+//   lost:<Name>                 an NPC of that name that "noteLife" noted has less life now (or lies beaten)
+// and the actions
+//   noteLife <Name>             notes the life of every live NPC of that name in play
 //   tapFighter <Name>           the player's finger taps the nearest live NPC of that name the view shows, on its
 //                               body (the tap a player aims a throw or a launcher with)
 #include "DemoPlay.h"
@@ -28,7 +30,10 @@
 #include "engine/world/Input.h"
 #include "engine/world/Physics.h"
 
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <cmath>
 #endif
@@ -106,6 +111,28 @@ void addArsenalChecks(engine::Engine& engine, Conditions& conditions, Actions& a
             const game::NPCAttackComponent* npc = sync->comp.get();
             if (!npc || !npc->gameObject().activeInHierarchy() || npc->gameObject().name() != name || npc->isDead) continue;
             if (std::fabs(npc->getLife() - npc->getMaxLife() * npc->getDrainCap()) < 0.01f) return true;
+        }
+        return false;
+    };
+    // Lives "noteLife" noted, by NPC; one that went back to the pool was beaten.
+    auto lives = std::make_shared<std::vector<std::pair<engine::Ref<game::NPCAttackComponent>, float>>>();
+    actions["noteLife"] = [lives](const std::string& name) {
+        game::NPCPool* pool = game::NPCPool::get();
+        if (!pool) return false;
+        lives->clear();
+        for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
+            game::NPCAttackComponent* npc = sync->comp.get();
+            if (!npc || !npc->gameObject().activeInHierarchy() || npc->gameObject().name() != name || npc->isDead) continue;
+            lives->emplace_back(engine::Ref<game::NPCAttackComponent>(npc), npc->getLife());
+        }
+        return !lives->empty();
+    };
+    conditions["lost"] = [lives](const std::string& name) {
+        for (const auto& [ref, life] : *lives) {
+            const game::NPCAttackComponent* npc = ref.get();
+            if (npc && npc->gameObject().name() == name &&
+                (npc->isDead || !npc->gameObject().activeInHierarchy() || npc->getLife() < life - 1e-4f))
+                return true;
         }
         return false;
     };

@@ -3,6 +3,7 @@
 
 #include "CombatFixture.h"
 
+#include "combat/Bombs.h"
 #include "combat/FightCage.h"
 #include "items/ItemSerializer.h"
 #include "ui/GenericListUI.h"
@@ -207,6 +208,37 @@ TEST_F(ThrownWeaponTest, AStarThrownFromTheHandAtATappedBodyLandsWhicheverWayThe
         }
     EXPECT_EQ(stack.getCount(), 25 - throws);
     EXPECT_FLOAT_EQ(player->getLife(), player->getMaxLife());
+}
+
+TEST_F(ThrownWeaponTest, AGrenadeOrGasStickThrownAtATappedBodyLetsItsBombGoAtIt) {
+    player->transform().find("rightHand")->setLocalPosition({0.3f, 1.2f, 0.2f});
+    for (const char* name : {"FragGrenade", "GasStick"})
+        for (const float distance : {1.5f, 3.0f, 5.0f}) {
+            SCOPED_TRACE(testing::Message() << name << " at " << distance);
+            ThrowingWeapon& stack = held(name, *player, 2);
+            const glm::vec3 facing = glm::normalize(glm::vec3(distance, 0, -1.0f));
+            auto& enemy = fighter("Enemy", distance * facing, 1);
+            enemy.getComponent<engine::CapsuleCollider>()->radius = 0.5f;
+            enemy.getComponent<engine::CapsuleCollider>()->height = 2.0f;
+            const std::vector<game::LocalBombItem*> earlier = eng.findObjectsOfType<game::LocalBombItem>();
+            player->throwAt(enemy.transform().position() - 0.5f * facing + glm::vec3(0, 1.2f, 0));
+            game::LocalBombItem* bomb = nullptr;
+            for (int i = 0; i < 100 && !bomb; ++i) {
+                eng.step(0.02);
+                for (auto* b : eng.findObjectsOfType<game::LocalBombItem>())
+                    if (std::find(earlier.begin(), earlier.end(), b) == earlier.end()) bomb = b;
+            }
+            ASSERT_TRUE(bomb);
+            const glm::vec3 d = bomb->transform().position() - enemy.transform().position();
+            EXPECT_LT(glm::length(glm::vec2(d.x, d.z)), 1.5f);  // on the body, or at its feet
+            EXPECT_EQ(bomb->owner.get(), player);
+            for (int i = 0; i < 100; ++i) eng.step(0.02);  // the bomb's passes and the throw's wind-down
+            stack.placeInBag(true);
+            player->removeFromItemList(stack);
+            eng.destroy(&stack.gameObject());
+            eng.destroy(&enemy.gameObject());
+            eng.step(0.02);
+        }
 }
 
 TEST_F(ThrownWeaponTest, StackTextsWeightRecordAndPlaceholders) {
