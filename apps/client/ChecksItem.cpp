@@ -3,6 +3,8 @@
 //   defence<op><value>           the share of a hit the worn armour takes, in per cent (0 to 100)
 //   itemLevel:<Item><op><value>  the level of the first carried item of that name
 //   damage:<Item><op><value>     the damage of the first carried weapon of that name
+//   maxDamage:<Item><op><value>  the maximum damage of the first carried weapon of that name
+//   lootBlocked:<Item>           the first carried item of that name is marked loot-blocked
 //   rounds:<Clip><op><value>     the rounds left in the first carried ammunition clip of that name (0 once none is)
 //   flying                       the local player's jet pack is thrusting
 //   tier<op><value>, playerLevel<op><value>   the local player's tier and level
@@ -152,6 +154,17 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
         auto* weapon = c && p ? dynamic_cast<game::Weapon*>(carriedItem(*p, c->name)) : nullptr;
         return weapon && c->holds(weapon->getDamage());
+    };
+    conditions["maxDamage"] = [](const std::string& text) {
+        const auto c = comparison(text);
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        auto* weapon = c && p ? dynamic_cast<game::Weapon*>(carriedItem(*p, c->name)) : nullptr;
+        return weapon && c->holds(weapon->getMaxDamage());
+    };
+    conditions["lootBlocked"] = [](const std::string& name) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        game::VorlikItem* item = p ? carriedItem(*p, name) : nullptr;
+        return item && item->ltBlk;
     };
     conditions["rounds"] = [](const std::string& text) {
         const auto c = comparison(text);
