@@ -1470,10 +1470,12 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     if (it == st->trades.end() || it->second->over) return;
     auto& items = it->second->items;
     std::string id = text(r, "itemId");
-    const std::size_t before = items.size();
-    items.erase(std::remove_if(items.begin(), items.end(), [&](const TradeItem& i) { return i.id == id && i.seller == r.userName; }),
-                items.end());
-    if (items.size() != before) records::unlockFromTrade(server.store(), r.userName, id);
+    const auto taken = std::find_if(items.begin(), items.end(), [&](const TradeItem& i) { return i.id == id && i.seller == r.userName; });
+    if (taken != items.end()) {
+      server.log("trade: " + escapeForLog(r.userName) + " takes back " + std::to_string(taken->count) + " " + escapeForLog(taken->name));
+      items.erase(taken);
+      records::unlockFromTrade(server.store(), r.userName, id);
+    }
     it->second->committed.clear();
     ++it->second->modCount;
   });
