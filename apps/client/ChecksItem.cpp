@@ -17,6 +17,8 @@
 //   wornDown:<Item>              the first carried item of that name has less condition than "noteCondition" noted
 //   near:<Name><op><metres>      the ground distance from the local player to the nearest NPC of that name in
 //                                play, or without one to the nearest item of that name lying loose
+//   overCapacity:<weight>, fits:<weight>   the local player's capacity probe (the settings item it carries)
+//                                finds no room, or room, for one more item of that weight
 // Actions:
 //   use <Item>                   the bag's "Use" on the first carried item of that name
 //   tapStoreItem <Item>          taps the open store's row of that item, by its label or its item's own name
@@ -57,6 +59,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #endif
@@ -220,6 +223,15 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         (*conditionNoted)[name] = item->getLife();
         return true;
     };
+    const auto probe = [](const std::string& text, bool over) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        char* end = nullptr;
+        const float weight = std::strtof(text.c_str(), &end);
+        // Without the settings item there is no probe, and it answers "room" for anything.
+        return p && p->mySettings && end && *end == 0 && !text.empty() && p->isOverCapacity(weight) == over;
+    };
+    conditions["overCapacity"] = [probe](const std::string& text) { return probe(text, true); };
+    conditions["fits"] = [probe](const std::string& text) { return probe(text, false); };
     conditions["near"] = [&engine](const std::string& text) {
         const auto c = comparison(text);
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
