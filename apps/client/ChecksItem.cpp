@@ -15,6 +15,7 @@
 //   condition:<Item><op><value>  the condition (wear left) of the first carried item of that name, in per cent
 //                                of its maximum
 //   wornDown:<Item>              the first carried item of that name has less condition than "noteCondition" noted
+//   lying:<Item><op><count>      how many items of that name lie loose in the world (out of every bag)
 //   near:<Name><op><metres>      the ground distance from the local player to the nearest NPC of that name in
 //                                play, or without one to the nearest item of that name lying loose
 //   overCapacity:<weight>, fits:<weight>   the local player's capacity probe (the settings item it carries)
@@ -232,6 +233,19 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
     };
     conditions["overCapacity"] = [probe](const std::string& text) { return probe(text, true); };
     conditions["fits"] = [probe](const std::string& text) { return probe(text, false); };
+    conditions["lying"] = [&engine](const std::string& text) {
+        const auto c = comparison(text);
+        if (!c || c->name.empty()) return false;
+        int count = 0;
+        for (game::VorlikItem* item : engine.findObjectsOfType<game::VorlikItem>()) {
+            const engine::GameObject& o = item->gameObject();
+            // A bagged item has no parent either; it sits on the hidden layer.
+            if (item->name() == c->name && !o.transform().parent() && o.activeInHierarchy() && !o.isDestroying() &&
+                engine.layers().layerToName(o.layer()) != "hidden")
+                ++count;
+        }
+        return c->holds(count);
+    };
     conditions["near"] = [&engine](const std::string& text) {
         const auto c = comparison(text);
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
