@@ -148,6 +148,7 @@ struct Trade {
 constexpr std::size_t MAX_INBOX_MESSAGES = 200;
 constexpr std::size_t MAX_TRADE_ENTRIES = 64;
 constexpr std::chrono::minutes TRADE_DURATION{5};
+constexpr std::chrono::minutes PRIZE_FIGHT_LENGTH{3};  // as long as the fighters' own timer runs
 
 // Over, and its entries free again.
 void endTrade(GameServer& server, Trade& t) {
@@ -179,7 +180,11 @@ struct State {
   std::map<std::string, Clock::time_point> lastBeatdown;  // victim -> when it last counted
   std::map<std::string, War> wars;                        // by war room
   std::map<std::string, Duel> duels;
-  std::map<std::string, std::string> prizeFights;  // fighter -> opponent, both ways
+  struct PrizeFight {
+    std::string opponent;
+    Clock::time_point started;
+  };
+  std::map<std::string, PrizeFight> prizeFights;  // by fighter, both ways
   std::map<std::string, Tournament> tournaments;
   std::map<std::string, std::vector<Topic>> forum;
   std::map<std::string, Bounty> bounties;
@@ -1228,7 +1233,9 @@ void settleBeating(GameServer& server, State& st, const Beating& b) {
     st.tournaments.erase(it);
     break;
   }
-  if (auto fight = st.prizeFights.find(winner); kind.empty() && fight != st.prizeFights.end() && fight->second == b.dead) {
+  if (auto fight = st.prizeFights.find(winner);
+      kind.empty() && fight != st.prizeFights.end() && fight->second.opponent == b.dead &&
+      server.now() - fight->second.started <= PRIZE_FIGHT_LENGTH) {
     kind = "prize_";
     st.prizeFights.erase(winner);
     st.prizeFights.erase(b.dead);
@@ -1247,19 +1254,27 @@ void settleBeating(GameServer& server, State& st, const Beating& b) {
 }
 
 void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st) {
-  // A prize fight starts when a prize fighter hit by another tells of it: only between two players whose own
-  // saved states make them prize fighters and who fight no prize fight yet. Each is told to fight the other.
+  // A prize fight starts when a prize fighter hit by another tells of it: only between two players in the same
+  // room whose own saved states make them prize fighters and who fight no prize fight yet (one lasts three
+  // minutes at most). Each is told to fight the other.
   server.onRequest(61, [st, &server](const Request& r) {
     const std::string op = text(r, "op");
-    if (op.empty() || op == r.userName || st->prizeFights.count(op) || st->prizeFights.count(r.userName)) return;
+    if (op.empty() || op == r.userName || r.roomName.empty()) return;
+    const auto users = server.usersInRoom(r.roomName);
+    if (std::find(users.begin(), users.end(), op) == users.end()) return;
+    const auto now = server.now();
+    for (const std::string* who : {&op, &r.userName})
+      if (auto fight = st->prizeFights.find(*who); fight != st->prizeFights.end() && now - fight->second.started > PRIZE_FIGHT_LENGTH)
+        st->prizeFights.erase(fight);
+    if (st->prizeFights.count(op) || st->prizeFights.count(r.userName)) return;
     if (!profileOf(server.store(), op).prizeFighter || !profileOf(server.store(), r.userName).prizeFighter) {
       server.log("prize fight of " + r.userName + " with " + op + " refused: no prize fighters");
       return;
     }
     if (!server.sendServerPrivateMessage(op, r.userName, "/startPrizeFightMode")) return;
     server.sendServerPrivateMessage(r.userName, op, "/startPrizeFightMode");
-    st->prizeFights[op] = r.userName;
-    st->prizeFights[r.userName] = op;
+    st->prizeFights[op] = {r.userName, now};
+    st->prizeFights[r.userName] = {op, now};
     server.log("prize fight of " + r.userName + " and " + op);
   });
   // The forum: the categories the server keeps; "News" and "FAQ" take topics, replies and junk marks only
@@ -1470,10 +1485,12 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     if (it == st->trades.end() || it->second->over) return;
     auto& items = it->second->items;
     std::string id = text(r, "itemId");
-    const std::size_t before = items.size();
-    items.erase(std::remove_if(items.begin(), items.end(), [&](const TradeItem& i) { return i.id == id && i.seller == r.userName; }),
-                items.end());
-    if (items.size() != before) records::unlockFromTrade(server.store(), r.userName, id);
+    const auto taken = std::find_if(items.begin(), items.end(), [&](const TradeItem& i) { return i.id == id && i.seller == r.userName; });
+    if (taken != items.end()) {
+      server.log("trade: " + escapeForLog(r.userName) + " takes back " + std::to_string(taken->count) + " " + escapeForLog(taken->name));
+      items.erase(taken);
+      records::unlockFromTrade(server.store(), r.userName, id);
+    }
     it->second->committed.clear();
     ++it->second->modCount;
   });
