@@ -123,6 +123,13 @@ TEST(GameServerSeed, TheShippedEconomyNamesWhatTheClientBuildsAndTheStoresSell) 
     }
   }
   EXPECT_FALSE(server.store().keys("forumCategory").empty());
+  // The server scales materials as the shipped configuration tells the clients to.
+  std::ifstream remote("content/remote/config.json");
+  const auto config = nlohmann::json::parse(remote, nullptr, false);
+  ASSERT_TRUE(config.contains("scrapeUpscaleMult"));
+  const auto mult = server.store().get("config", "scrapeUpscaleMult");
+  ASSERT_TRUE(mult);
+  EXPECT_DOUBLE_EQ(std::stod(std::string(mult->begin(), mult->end())), config["scrapeUpscaleMult"].get<double>());
 
   std::vector<std::string> dynamicStores;
   auto collect = [&](const nlohmann::json& node, auto& self) -> void {
