@@ -236,15 +236,6 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         (*conditionNoted)[name] = item->getLife();
         return true;
     };
-    const auto probe = [](const std::string& text, bool over) {
-        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
-        char* end = nullptr;
-        const float weight = std::strtof(text.c_str(), &end);
-        // Without the settings item there is no probe, and it answers "room" for anything.
-        return p && p->mySettings && end && *end == 0 && !text.empty() && p->isOverCapacity(weight) == over;
-    };
-    conditions["overCapacity"] = [probe](const std::string& text) { return probe(text, true); };
-    conditions["fits"] = [probe](const std::string& text) { return probe(text, false); };
     conditions["lying"] = [&engine](const std::string& text) {
         const auto c = comparison(text);
         if (!c || c->name.empty()) return false;
@@ -258,6 +249,15 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         }
         return c->holds(count);
     };
+    const auto probe = [](const std::string& text, bool over) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        char* end = nullptr;
+        const float weight = std::strtof(text.c_str(), &end);
+        // Without the settings item there is no probe, and it answers "room" for anything.
+        return p && p->mySettings && end && *end == 0 && !text.empty() && p->isOverCapacity(weight) == over;
+    };
+    conditions["overCapacity"] = [probe](const std::string& text) { return probe(text, true); };
+    conditions["fits"] = [probe](const std::string& text) { return probe(text, false); };
     conditions["near"] = [&engine](const std::string& text) {
         const auto c = comparison(text);
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
