@@ -16,7 +16,8 @@
 //                                of its maximum
 //   wornDown:<Item>              the first carried item of that name has less condition than "noteCondition" noted
 //   near:<Name><op><metres>      the ground distance from the local player to the nearest NPC of that name in
-//                                play, or without one to the nearest item of that name lying loose
+//                                play, or without one to the nearest item of that name lying loose, or
+//                                without one to another player's character of that user name
 //   overCapacity:<weight>, fits:<weight>   the local player's capacity probe (the settings item it carries)
 //                                finds no room, or room, for one more item of that weight
 // Actions:
@@ -34,7 +35,9 @@
 #include "engine/Engine.h"
 
 #ifdef MARROWBY_WITH_GAME
+#include "actors/NACManager.h"
 #include "actors/NPCAttackComponent.h"
+#include "actors/NetworkAttackComponent.h"
 #include "actors/NPCPool.h"
 #include "actors/NetworkedNPC.h"
 #include "core/ZELUtil.h"
@@ -94,6 +97,10 @@ std::optional<glm::vec3> nearestNamed(engine::Engine& engine, const std::string&
         if (item->name() == name && !o.transform().parent() && o.activeInHierarchy() && !o.isDestroying())
             consider(o.transform().position());
     }
+    if (best) return best;
+    game::NACManager* registry = game::NACManager::instance.get();
+    if (game::NetworkAttackComponent* other = registry ? registry->findPlayer(name) : nullptr)
+        if (other->gameObject().activeInHierarchy()) consider(other->getMyTransformForMoving().position());
     return best;
 }
 
