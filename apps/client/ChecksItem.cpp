@@ -5,7 +5,6 @@
 //   damage:<Item><op><value>     the damage of the first carried weapon of that name
 //   maxDamage:<Item><op><value>  the maximum damage of the first carried weapon of that name
 //   lootBlocked:<Item>           the first carried item of that name is marked loot-blocked
-//   loose:<Item><op><count>      how many items of that name lie loose in the world (no holder, shown)
 //   rounds:<Clip><op><value>     the rounds left in the first carried ammunition clip of that name (0 once none is)
 //   flying                       the local player's jet pack is thrusting
 //   tier<op><value>, playerLevel<op><value>   the local player's tier and level
@@ -15,9 +14,11 @@
 //   condition:<Item><op><value>  the condition (wear left) of the first carried item of that name, in per cent
 //                                of its maximum
 //   wornDown:<Item>              the first carried item of that name has less condition than "noteCondition" noted
+//   lying:<Item><op><count>      how many items of that name lie loose in the world (out of every bag)
 //   near:<Name><op><metres>      the ground distance from the local player to the nearest NPC of that name in
-//                                play, or without one to the nearest item of that name lying loose, or
-//                                without one to another player's character of that user name
+//                                play, or without one to the nearest item of that name lying loose, or without
+//                                one to the nearest place of that name the player can use (an interactive object),
+//                                or without one to another player's character of that user name
 //   overCapacity:<weight>, fits:<weight>   the local player's capacity probe (the settings item it carries)
 //                                finds no room, or room, for one more item of that weight
 // Actions:
@@ -29,7 +30,7 @@
 //   noteCondition <Item>         notes the condition of the first carried item of that name
 //   aimAt <Name>                 the player's finger on the view's turning strip turns the camera (and the
 //                                crosshair in its middle) towards the nearest NPC of that name in play, or
-//                                without one the nearest item of that name lying loose
+//                                without one the nearest item of that name lying loose or place to use
 #include "DemoPlay.h"
 
 #include "engine/Engine.h"
@@ -48,6 +49,7 @@
 #include "items/JetPack.h"
 #include "player/PlayerAttackComponent.h"
 #include "ui/ZELText.h"
+#include "world/interaction/InteractiveObject.h"
 
 #include <ui/EventSystem.h>
 #include <ui/SimInput.h>
@@ -80,7 +82,7 @@ game::VorlikItem* carriedItem(game::PlayerAttackComponent& player, const std::st
 }
 
 // Where the nearest NPC of that name in play stands, alive or beaten (by ground distance from `from`); without
-// one, the nearest item of that name lying loose in the world.
+// one, the nearest item of that name lying loose in the world, a place of that name, or another player.
 std::optional<glm::vec3> nearestNamed(engine::Engine& engine, const std::string& name, const glm::vec3& from) {
     std::optional<glm::vec3> best;
     auto consider = [&](const glm::vec3& at) {
@@ -97,6 +99,16 @@ std::optional<glm::vec3> nearestNamed(engine::Engine& engine, const std::string&
         if (item->name() == name && !o.transform().parent() && o.activeInHierarchy() && !o.isDestroying())
             consider(o.transform().position());
     }
+    if (best) return best;
+    // A place's object carries its number after its name ("Elevator_3").
+    auto namedPlace = [&name](const std::string& object) {
+        if (!object.starts_with(name)) return false;
+        const std::string_view rest = std::string_view(object).substr(name.size());
+        return rest.empty() || (rest.size() > 1 && rest[0] == '_' &&
+                                rest.find_first_not_of("0123456789", 1) == std::string_view::npos);
+    };
+    for (game::InteractiveObject* place : engine.findObjectsOfType<game::InteractiveObject>())
+        if (namedPlace(place->gameObject().name()) && place->gameObject().activeInHierarchy()) consider(place->transform().position());
     if (best) return best;
     game::NACManager* registry = game::NACManager::instance.get();
     if (game::NetworkAttackComponent* other = registry ? registry->findPlayer(name) : nullptr)
@@ -177,16 +189,6 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         game::VorlikItem* item = p ? carriedItem(*p, name) : nullptr;
         return item && item->ltBlk;
     };
-    conditions["loose"] = [&engine](const std::string& text) {
-        const auto c = comparison(text);
-        if (!c) return false;
-        int count = 0;
-        for (game::VorlikItem* item : engine.findObjectsOfType<game::VorlikItem>()) {
-            const engine::GameObject& o = item->gameObject();
-            if (item->name() == c->name && !o.transform().parent() && o.activeInHierarchy() && !o.isDestroying()) ++count;
-        }
-        return c->holds(count);
-    };
     conditions["rounds"] = [](const std::string& text) {
         const auto c = comparison(text);
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
@@ -239,6 +241,19 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
     };
     conditions["overCapacity"] = [probe](const std::string& text) { return probe(text, true); };
     conditions["fits"] = [probe](const std::string& text) { return probe(text, false); };
+    conditions["lying"] = [&engine](const std::string& text) {
+        const auto c = comparison(text);
+        if (!c || c->name.empty()) return false;
+        int count = 0;
+        for (game::VorlikItem* item : engine.findObjectsOfType<game::VorlikItem>()) {
+            const engine::GameObject& o = item->gameObject();
+            // A bagged item has no parent either; it sits on the hidden layer.
+            if (item->name() == c->name && !o.transform().parent() && o.activeInHierarchy() && !o.isDestroying() &&
+                engine.layers().layerToName(o.layer()) != "hidden")
+                ++count;
+        }
+        return c->holds(count);
+    };
     conditions["near"] = [&engine](const std::string& text) {
         const auto c = comparison(text);
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
