@@ -3,6 +3,9 @@
 //   defence<op><value>           the share of a hit the worn armour takes, in per cent (0 to 100)
 //   itemLevel:<Item><op><value>  the level of the first carried item of that name
 //   damage:<Item><op><value>     the damage of the first carried weapon of that name
+//   maxDamage:<Item><op><value>  the maximum damage of the first carried weapon of that name
+//   lootBlocked:<Item>           the first carried item of that name is marked loot-blocked
+//   loose:<Item><op><count>      how many items of that name lie loose in the world (no holder, shown)
 //   rounds:<Clip><op><value>     the rounds left in the first carried ammunition clip of that name (0 once none is)
 //   flying                       the local player's jet pack is thrusting
 //   tier<op><value>, playerLevel<op><value>   the local player's tier and level
@@ -12,6 +15,7 @@
 //   condition:<Item><op><value>  the condition (wear left) of the first carried item of that name, in per cent
 //                                of its maximum
 //   wornDown:<Item>              the first carried item of that name has less condition than "noteCondition" noted
+//   lying:<Item><op><count>      how many items of that name lie loose in the world (out of every bag)
 //   near:<Name><op><metres>      the ground distance from the local player to the nearest NPC of that name in
 //                                play, or without one to the nearest item of that name lying loose
 //   overCapacity:<weight>, fits:<weight>   the local player's capacity probe (the settings item it carries)
@@ -156,6 +160,27 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         auto* weapon = c && p ? dynamic_cast<game::Weapon*>(carriedItem(*p, c->name)) : nullptr;
         return weapon && c->holds(weapon->getDamage());
     };
+    conditions["maxDamage"] = [](const std::string& text) {
+        const auto c = comparison(text);
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        auto* weapon = c && p ? dynamic_cast<game::Weapon*>(carriedItem(*p, c->name)) : nullptr;
+        return weapon && c->holds(weapon->getMaxDamage());
+    };
+    conditions["lootBlocked"] = [](const std::string& name) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        game::VorlikItem* item = p ? carriedItem(*p, name) : nullptr;
+        return item && item->ltBlk;
+    };
+    conditions["loose"] = [&engine](const std::string& text) {
+        const auto c = comparison(text);
+        if (!c) return false;
+        int count = 0;
+        for (game::VorlikItem* item : engine.findObjectsOfType<game::VorlikItem>()) {
+            const engine::GameObject& o = item->gameObject();
+            if (item->name() == c->name && !o.transform().parent() && o.activeInHierarchy() && !o.isDestroying()) ++count;
+        }
+        return c->holds(count);
+    };
     conditions["rounds"] = [](const std::string& text) {
         const auto c = comparison(text);
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
@@ -208,6 +233,19 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
     };
     conditions["overCapacity"] = [probe](const std::string& text) { return probe(text, true); };
     conditions["fits"] = [probe](const std::string& text) { return probe(text, false); };
+    conditions["lying"] = [&engine](const std::string& text) {
+        const auto c = comparison(text);
+        if (!c || c->name.empty()) return false;
+        int count = 0;
+        for (game::VorlikItem* item : engine.findObjectsOfType<game::VorlikItem>()) {
+            const engine::GameObject& o = item->gameObject();
+            // A bagged item has no parent either; it sits on the hidden layer.
+            if (item->name() == c->name && !o.transform().parent() && o.activeInHierarchy() && !o.isDestroying() &&
+                engine.layers().layerToName(o.layer()) != "hidden")
+                ++count;
+        }
+        return c->holds(count);
+    };
     conditions["near"] = [&engine](const std::string& text) {
         const auto c = comparison(text);
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
