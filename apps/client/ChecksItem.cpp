@@ -16,9 +16,10 @@
 //   wornDown:<Item>              the first carried item of that name has less condition than "noteCondition" noted
 //   lying:<Item><op><count>      how many items of that name lie loose in the world (out of every bag)
 //   near:<Name><op><metres>      the ground distance from the local player to the nearest NPC of that name in
-//                                play, or without one to the nearest item of that name lying loose, or without
-//                                one to the nearest place of that name the player can use (an interactive object),
-//                                or without one to another player's character of that user name
+//                                play (or AI enemy standing), or without one to the nearest item of that name
+//                                lying loose, or without one to the nearest place of that name the player can use
+//                                (an interactive object), or without one to another player's character of that
+//                                user name
 //   overCapacity:<weight>, fits:<weight>   the local player's capacity probe (the settings item it carries)
 //                                finds no room, or room, for one more item of that weight
 // Actions:
@@ -41,6 +42,7 @@
 #include "actors/NetworkAttackComponent.h"
 #include "actors/NPCPool.h"
 #include "actors/NetworkedNPC.h"
+#include "actors/NetworkedAI.h"
 #include "core/ZELUtil.h"
 #include "inventory/InventoryItemData.h"
 #include "player/CameraRig.h"
@@ -93,6 +95,11 @@ std::optional<glm::vec3> nearestNamed(engine::Engine& engine, const std::string&
             game::NPCAttackComponent* npc = sync->comp.get();
             if (npc && npc->gameObject().activeInHierarchy() && npc->gameObject().name() == name) consider(npc->transform().position());
         }
+    if (best) return best;
+    for (game::NetworkedAI* ai : engine.findObjectsOfType<game::NetworkedAI>()) {
+        const game::EnemyAttackComponent* f = ai->puppet.get();
+        if (f && !f->isDead && f->gameObject().activeInHierarchy() && f->gameObject().name() == name) consider(f->transform().position());
+    }
     if (best) return best;
     for (game::VorlikItem* item : engine.findObjectsOfType<game::VorlikItem>()) {
         const engine::GameObject& o = item->gameObject();
@@ -232,15 +239,6 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         (*conditionNoted)[name] = item->getLife();
         return true;
     };
-    const auto probe = [](const std::string& text, bool over) {
-        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
-        char* end = nullptr;
-        const float weight = std::strtof(text.c_str(), &end);
-        // Without the settings item there is no probe, and it answers "room" for anything.
-        return p && p->mySettings && end && *end == 0 && !text.empty() && p->isOverCapacity(weight) == over;
-    };
-    conditions["overCapacity"] = [probe](const std::string& text) { return probe(text, true); };
-    conditions["fits"] = [probe](const std::string& text) { return probe(text, false); };
     conditions["lying"] = [&engine](const std::string& text) {
         const auto c = comparison(text);
         if (!c || c->name.empty()) return false;
@@ -254,6 +252,15 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         }
         return c->holds(count);
     };
+    const auto probe = [](const std::string& text, bool over) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        char* end = nullptr;
+        const float weight = std::strtof(text.c_str(), &end);
+        // Without the settings item there is no probe, and it answers "room" for anything.
+        return p && p->mySettings && end && *end == 0 && !text.empty() && p->isOverCapacity(weight) == over;
+    };
+    conditions["overCapacity"] = [probe](const std::string& text) { return probe(text, true); };
+    conditions["fits"] = [probe](const std::string& text) { return probe(text, false); };
     conditions["near"] = [&engine](const std::string& text) {
         const auto c = comparison(text);
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
