@@ -6,6 +6,7 @@
 //   adsOff             the phone keeps the mark that turns adverts off
 //   storePageOpened    the phone was asked to open the game's store page
 //   signInHidden       the start screen offers no sign-in choice
+//   caption:<object>=<text>   a toolkit label on that active object (a cut-scene's caption) shows the text
 // Actions:
 //   tapRow <label>     taps the row of the open list whose label begins with the text (rows of one list share
 //                      their object's name, so a path cannot tell them apart)
@@ -59,8 +60,8 @@ void addStartupChecks(engine::Engine& engine, Conditions& conditions, Actions& a
     conditions["tracking"] = [](const std::string& state) {
         return (state == "on" || state == "off") && game::RemoteContent::isTrackingOn == (state == "on");
     };
-    // "label:OBJECT=TEXT": a toolkit label on the active object OBJECT (a cut-scene's caption) reads TEXT.
-    conditions["label"] = [&engine](const std::string& arg) {
+    // "caption:OBJECT=TEXT": a toolkit label on the active object OBJECT (a cut-scene's caption) reads TEXT.
+    conditions["caption"] = [&engine](const std::string& arg) {
         const auto eq = arg.find('=');
         if (eq == std::string::npos || eq == 0) return false;
         const std::string object = arg.substr(0, eq), text = arg.substr(eq + 1);
