@@ -3,6 +3,9 @@
 //   defence<op><value>           the share of a hit the worn armour takes, in per cent (0 to 100)
 //   itemLevel:<Item><op><value>  the level of the first carried item of that name
 //   damage:<Item><op><value>     the damage of the first carried weapon of that name
+//   maxDamage:<Item><op><value>  the maximum damage of the first carried weapon of that name
+//   lootBlocked:<Item>           the first carried item of that name is marked loot-blocked
+//   loose:<Item><op><count>      how many items of that name lie loose in the world (no holder, shown)
 //   rounds:<Clip><op><value>     the rounds left in the first carried ammunition clip of that name (0 once none is)
 //   flying                       the local player's jet pack is thrusting
 //   tier<op><value>, playerLevel<op><value>   the local player's tier and level
@@ -14,6 +17,8 @@
 //   wornDown:<Item>              the first carried item of that name has less condition than "noteCondition" noted
 //   near:<Name><op><metres>      the ground distance from the local player to the nearest NPC of that name in
 //                                play, or without one to the nearest item of that name lying loose
+//   overCapacity:<weight>, fits:<weight>   the local player's capacity probe (the settings item it carries)
+//                                finds no room, or room, for one more item of that weight
 // Actions:
 //   use <Item>                   the bag's "Use" on the first carried item of that name
 //   tapStoreItem <Item>          taps the open store's row of that item, by its label or its item's own name
@@ -54,6 +59,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #endif
@@ -152,6 +158,27 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         auto* weapon = c && p ? dynamic_cast<game::Weapon*>(carriedItem(*p, c->name)) : nullptr;
         return weapon && c->holds(weapon->getDamage());
     };
+    conditions["maxDamage"] = [](const std::string& text) {
+        const auto c = comparison(text);
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        auto* weapon = c && p ? dynamic_cast<game::Weapon*>(carriedItem(*p, c->name)) : nullptr;
+        return weapon && c->holds(weapon->getMaxDamage());
+    };
+    conditions["lootBlocked"] = [](const std::string& name) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        game::VorlikItem* item = p ? carriedItem(*p, name) : nullptr;
+        return item && item->ltBlk;
+    };
+    conditions["loose"] = [&engine](const std::string& text) {
+        const auto c = comparison(text);
+        if (!c) return false;
+        int count = 0;
+        for (game::VorlikItem* item : engine.findObjectsOfType<game::VorlikItem>()) {
+            const engine::GameObject& o = item->gameObject();
+            if (item->name() == c->name && !o.transform().parent() && o.activeInHierarchy() && !o.isDestroying()) ++count;
+        }
+        return c->holds(count);
+    };
     conditions["rounds"] = [](const std::string& text) {
         const auto c = comparison(text);
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
@@ -195,6 +222,15 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         (*conditionNoted)[name] = item->getLife();
         return true;
     };
+    const auto probe = [](const std::string& text, bool over) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        char* end = nullptr;
+        const float weight = std::strtof(text.c_str(), &end);
+        // Without the settings item there is no probe, and it answers "room" for anything.
+        return p && p->mySettings && end && *end == 0 && !text.empty() && p->isOverCapacity(weight) == over;
+    };
+    conditions["overCapacity"] = [probe](const std::string& text) { return probe(text, true); };
+    conditions["fits"] = [probe](const std::string& text) { return probe(text, false); };
     conditions["near"] = [&engine](const std::string& text) {
         const auto c = comparison(text);
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);

@@ -14,6 +14,7 @@
 #include "engine/Engine.h"
 
 #ifdef MARROWBY_WITH_GAME
+#include "core/RemoteContent.h"
 #include "core/ZELUtil.h"
 #include "player/PlayerAttackComponent.h"
 #include "services/PlatformServices.h"
@@ -51,6 +52,11 @@ void addStartupChecks(engine::Engine& engine, Conditions& conditions, Actions& a
             }
         }
         return prefixed && ui::SimInput(engine).click(*prefixed);
+    };
+    // "tracking:on|off": the client sends its tracking notices to the game server (only once the remote
+    // configuration has been read and does not turn them off).
+    conditions["tracking"] = [](const std::string& state) {
+        return (state == "on" || state == "off") && game::RemoteContent::isTrackingOn == (state == "on");
     };
     conditions["quality"] = [](const std::string& text) {
         int preset = -1;
