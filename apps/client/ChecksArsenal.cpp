@@ -6,9 +6,9 @@
 //                               (10), uncovered
 //   drained:<Name>              a live NPC of that name in play is down to its drain cap, the share of its
 //                               maximum life no bomb takes (drawn for each NPC)
-//   lost:<Name>                 an NPC of that name that "noteLife" noted has less life now (or lies beaten)
+//   lost:<Name>                 an NPC of that name that "noteNpcLife" noted has less life now (or lies beaten)
 // and the actions
-//   noteLife <Name>             notes the life of every live NPC of that name in play
+//   noteNpcLife <Name>          notes the life of every live NPC of that name in play
 //   tapFighter <Name>           the player's finger taps the nearest live NPC of that name the view shows, on its
 //                               body (the tap a player aims a throw or a launcher with)
 #include "DemoPlay.h"
@@ -114,9 +114,9 @@ void addArsenalChecks(engine::Engine& engine, Conditions& conditions, Actions& a
         }
         return false;
     };
-    // Lives "noteLife" noted, by NPC; one that went back to the pool was beaten.
+    // Lives "noteNpcLife" noted, by NPC; one that went back to the pool was beaten.
     auto lives = std::make_shared<std::vector<std::pair<engine::Ref<game::NPCAttackComponent>, float>>>();
-    actions["noteLife"] = [lives](const std::string& name) {
+    actions["noteNpcLife"] = [lives](const std::string& name) {
         game::NPCPool* pool = game::NPCPool::get();
         if (!pool) return false;
         lives->clear();

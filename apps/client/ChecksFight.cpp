@@ -11,6 +11,8 @@
 //   label:<name>:<text>         the name tag over the character of that name is shown and reads the text
 //                               (colour codes left out)
 //   bloom                       the world camera's bloom is on and worked the last frame's image
+//   npcHurt:<Name>              an NPC of that name in play has lost life (below its maximum), as this
+//                               client keeps it
 // and the action
 //   touch <user>                the local player, within arm's reach of that other player, touches the body:
 //                               the contact a walk into it makes, which opens its menu in the interaction menu
@@ -97,6 +99,17 @@ void addFightChecks(engine::Engine& engine, Conditions& conditions, Actions& act
             game::NPCAttackComponent* npc = sync->comp.get();
             if (!npc || !npc->gameObject().activeInHierarchy() || npc->gameObject().name() != name) continue;
             if (!subState.empty() ? inSubState(*npc, subState) : c ? c->holds(npc->getLife()) : !npc->isDead) return true;
+        }
+        return false;
+    };
+    conditions["npcHurt"] = [](const std::string& name) {
+        game::NPCPool* pool = game::NPCPool::get();
+        if (!pool) return false;
+        for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
+            game::NPCAttackComponent* npc = sync->comp.get();
+            if (npc && npc->gameObject().activeInHierarchy() && npc->gameObject().name() == name &&
+                npc->getLife() < npc->getMaxLife())
+                return true;
         }
         return false;
     };

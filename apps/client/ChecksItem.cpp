@@ -15,8 +15,10 @@
 //   condition:<Item><op><value>  the condition (wear left) of the first carried item of that name, in per cent
 //                                of its maximum
 //   wornDown:<Item>              the first carried item of that name has less condition than "noteCondition" noted
+//   lying:<Item><op><count>      how many items of that name lie loose in the world (out of every bag)
 //   near:<Name><op><metres>      the ground distance from the local player to the nearest NPC of that name in
-//                                play, or without one to the nearest item of that name lying loose
+//                                play, or without one to the nearest item of that name lying loose, or without
+//                                one to the nearest place of that name the player can use (an interactive object)
 //   overCapacity:<weight>, fits:<weight>   the local player's capacity probe (the settings item it carries)
 //                                finds no room, or room, for one more item of that weight
 // Actions:
@@ -28,7 +30,7 @@
 //   noteCondition <Item>         notes the condition of the first carried item of that name
 //   aimAt <Name>                 the player's finger on the view's turning strip turns the camera (and the
 //                                crosshair in its middle) towards the nearest NPC of that name in play, or
-//                                without one the nearest item of that name lying loose
+//                                without one the nearest item of that name lying loose or place to use
 #include "DemoPlay.h"
 
 #include "engine/Engine.h"
@@ -45,6 +47,7 @@
 #include "items/JetPack.h"
 #include "player/PlayerAttackComponent.h"
 #include "ui/ZELText.h"
+#include "world/interaction/InteractiveObject.h"
 
 #include <ui/EventSystem.h>
 #include <ui/SimInput.h>
@@ -105,6 +108,16 @@ std::optional<glm::vec3> nearestNpcOrLoot(engine::Engine& engine, const std::str
         if (item->name() == name && !o.transform().parent() && o.activeInHierarchy() && !o.isDestroying())
             consider(o.transform().position());
     }
+    if (best) return best;
+    // A place's object carries its number after its name ("Elevator_3").
+    auto namedPlace = [&name](const std::string& object) {
+        if (!object.starts_with(name)) return false;
+        const std::string_view rest = std::string_view(object).substr(name.size());
+        return rest.empty() || (rest.size() > 1 && rest[0] == '_' &&
+                                rest.find_first_not_of("0123456789", 1) == std::string_view::npos);
+    };
+    for (game::InteractiveObject* place : engine.findObjectsOfType<game::InteractiveObject>())
+        if (namedPlace(place->gameObject().name()) && place->gameObject().activeInHierarchy()) consider(place->transform().position());
     return best;
 }
 
@@ -231,6 +244,19 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
     };
     conditions["overCapacity"] = [probe](const std::string& text) { return probe(text, true); };
     conditions["fits"] = [probe](const std::string& text) { return probe(text, false); };
+    conditions["lying"] = [&engine](const std::string& text) {
+        const auto c = comparison(text);
+        if (!c || c->name.empty()) return false;
+        int count = 0;
+        for (game::VorlikItem* item : engine.findObjectsOfType<game::VorlikItem>()) {
+            const engine::GameObject& o = item->gameObject();
+            // A bagged item has no parent either; it sits on the hidden layer.
+            if (item->name() == c->name && !o.transform().parent() && o.activeInHierarchy() && !o.isDestroying() &&
+                engine.layers().layerToName(o.layer()) != "hidden")
+                ++count;
+        }
+        return c->holds(count);
+    };
     conditions["near"] = [&engine](const std::string& text) {
         const auto c = comparison(text);
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);

@@ -187,12 +187,13 @@ void parseInto(Parse& p, std::string_view text, const std::string& file, const s
             c.target = t[1];
             c.vector = {static_cast<float>(a), 0};
             c.seconds = b;
-        } else if (verb == "finger" && t.size() == 5 && number(t[2], a) && number(t[3], b) && number(t[4], n) && n >= 0 &&
-                   n <= 3600) {
+        } else if (verb == "finger" && (t.size() == 5 || (t.size() == 7 && t[5] == "until")) && number(t[2], a) &&
+                   number(t[3], b) && number(t[4], n) && n >= 0 && n <= 3600) {
             c.kind = InputCommand::Kind::Finger;
             c.target = t[1];
             c.vector = {static_cast<float>(a), static_cast<float>(b)};
             c.seconds = n;
+            if (t.size() == 7) c.text = t[6];
         } else if (verb == "press" && t.size() == 3 && number(t[2], a) && a >= 0 && a <= 3600) {
             c.kind = InputCommand::Kind::Press;
             c.target = t[1];
@@ -339,6 +340,7 @@ void InputScriptPlayer::play(InputScript script) {
     waiting_ = nullptr;
     current_ = nullptr;
     failed_ = false;
+    fingerUntil_ = nullptr;
     failure_.clear();
 }
 
@@ -349,6 +351,9 @@ std::vector<std::string> InputScriptPlayer::unknownNames(const InputScript& scri
         std::string argument;
         if (c.kind == InputCommand::Kind::Expect && !c.target.starts_with("scene:") && !condition(c.target, argument))
             out.push_back(whereIs(c) + ": no condition \"" + c.target.substr(0, c.target.find_first_of(":<>=!")) + "\"");
+        else if (c.kind == InputCommand::Kind::Finger && !c.text.empty() && !c.text.starts_with("scene:") &&
+                 !condition(c.text, argument))
+            out.push_back(whereIs(c) + ": no condition \"" + c.text.substr(0, c.text.find_first_of(":<>=!")) + "\"");
         else if (c.kind == InputCommand::Kind::Do && !actions.contains(c.target))
             out.push_back(whereIs(c) + ": no action \"" + c.target + "\"");
         else if (c.kind == InputCommand::Kind::After && !clients.empty() &&
@@ -430,6 +435,16 @@ void InputScriptPlayer::update() {
         }
         return;
     }
+    if (fingerDown_ && fingerUntil_) {
+        // A finger held until a condition lifts as soon as it holds (else at its time, as any finger).
+        InputCommand test = *fingerUntil_;
+        test.target = fingerUntil_->text;
+        if (holds(test)) {
+            emit("until " + test.target);
+            resumeAt_ = now;
+        }
+        if (now >= resumeAt_) fingerUntil_ = nullptr;
+    }
     if (now < resumeAt_) return;
     if (!heldAxis_.empty()) {
         engine::Input::setAxis(heldAxis_, 0);
@@ -493,6 +508,10 @@ void InputScriptPlayer::update() {
         resumeAt_ = now + c.seconds;
         break;
     case InputCommand::Kind::Finger: {
+        if (std::string argument; !c.text.empty() && !c.text.starts_with("scene:") && !condition(c.text, argument)) {
+            fail(c, "no such condition");
+            return;
+        }
         SimInput input(engine());
         const std::string line = runInputCommand(input, c);
         emit(line);
@@ -501,6 +520,7 @@ void InputScriptPlayer::update() {
             return;
         }
         fingerDown_ = true;
+        fingerUntil_ = c.text.empty() ? nullptr : &c;
         if (const std::optional<Vec2> from = fingerPoint(input, c.target)) {
             fingerAt_ = *from + c.vector;
             EventSystem::current().pointerDown(engine(), *from, SCRIPT_FINGER_ID);

@@ -13,7 +13,9 @@
 //   hold <axis> <value> <seconds>   hold a named axis ("Horizontal", "Vertical") at a value, then release it
 //   finger <object|x,y> <dx> <dy> <seconds>   a finger lands on the object's screen centre (or the pixel
 //                             point), slides by (dx, dy) pixels over a few frames, stays, and lifts after the
-//                             seconds; the screen under it is pressed while it rests (a held button)
+//                             seconds; the screen under it is pressed while it rests (a held button);
+//                             "finger ... <seconds> until <condition>" lifts as soon as the condition holds
+//                             (as for expect), at the latest after the seconds
 //   press <object> <seconds>  a second finger presses the object and lifts after the seconds while the script
 //                             goes on (a button held while the script expects what the hold does)
 //   await <object> [seconds]  wait until the object is shown (default 30 s); the script fails when it is not
@@ -127,6 +129,7 @@ private:
     double giveUpAt_ = 0;
     std::string heldAxis_;
     bool fingerDown_ = false;
+    const InputCommand* fingerUntil_ = nullptr;  // the resting finger's command, when it lifts on a condition
     Vec2 fingerAt_{};  // where the finger rests, for the screen's press and release
     bool pressDown_ = false;
     Vec2 pressAt_{};
