@@ -61,6 +61,9 @@ constexpr float STEER_STEP_SECONDS = 0.1f;
 constexpr float CHASE_IDLE_SECONDS = 3.0f;
 constexpr float WALK_SECONDS = 60.0f;
 constexpr float WALK_REACH = 0.5f;
+constexpr float STUCK_SECONDS = 0.5f;
+constexpr float STUCK_METRES = 0.1f;
+constexpr float DETOUR_SECONDS = 0.4f;
 constexpr float STICK_PIXELS = 32.0f;
 constexpr std::string_view QUEST_FOE = "questFoe";
 
@@ -76,6 +79,11 @@ struct Steering {
     float reach = WALK_REACH;
     bool arrived = false;
     bool over = false;
+    // Progress of a walk, looked at every half second: standing still, it steps aside for a moment.
+    glm::vec3 checkedAt{0.0f};
+    float checkLeft = STUCK_SECONDS;
+    float detour = 0;
+    int detours = 0;
 };
 std::shared_ptr<Steering> steering;  // the one holding the thumb
 
@@ -172,8 +180,21 @@ void walkStep(const std::shared_ptr<Steering>& walk) {
     if (end) {
         lift(*walk);
         walk->over = true;
-        engine::Log::infof("walk to {}: {} at ({:.1f}, {:.1f})", walk->name, end, from.x, from.z);
+        engine::Log::infof("walk to {}: {} at ({:.1f}, {:.1f}){}", walk->name, end, from.x, from.z,
+                           there ? fmt::format(", {:.1f} from it", glm::length(toward)) : std::string());
         return;
+    }
+    // A body in the way: a few steps aside, to one side and then the other, as a player walks round it.
+    if (walk->detour > 0) {
+        walk->detour -= STEER_STEP_SECONDS;
+        toward = glm::vec3(-toward.z, 0, toward.x) * (walk->detours % 2 ? -1.0f : 1.0f);
+    } else if ((walk->checkLeft -= STEER_STEP_SECONDS) <= 0) {
+        if (glm::distance(from, walk->checkedAt) < STUCK_METRES) {
+            walk->detour = DETOUR_SECONDS;
+            ++walk->detours;
+        }
+        walk->checkedAt = from;
+        walk->checkLeft = STUCK_SECONDS;
     }
     push(*walk, toward);
     util->invokeLater([walk] { walkStep(walk); }, STEER_STEP_SECONDS);
@@ -216,7 +237,8 @@ void addQuestChecks(engine::Engine& engine, Conditions& conditions, Actions& act
         return true;
     };
     // "walkTo <where>[<metres]": the player's thumb on the touch stick steers toward a place and lifts within
-    // the metres of it (half a metre unless given), when a window opens over the world, or after 60 s. The
+    // the metres of it (half a metre unless given), when a window opens over the world, or after 60 s; held up by
+// a body in the way, it steps aside for a moment (one side, then the other). The
     // place is a ground point "X,Z" ("~" keeps the player's own coordinate), the nearest NPC of that name in
     // play (alive or beaten) or loose item of that name, or else the scene object of that name (or that name
 // numbered, as the scene numbers interactive objects). The script
