@@ -83,6 +83,19 @@ game::VorlikItem* carriedItem(game::PlayerAttackComponent& player, const std::st
     return nullptr;
 }
 
+bool shows(const game::VorlikItem* item, const std::string& name) {
+    return item && (item->name() == name || item->getDisplayName() == name);
+}
+
+// The label under a row's object by that name.
+const ui::UILabel* labelUnder(engine::GameObject& row, std::string_view name) {
+    for (ui::UILabel* label : row.getComponentsInChildren<ui::UILabel>(true))
+        if (label->gameObject().name() == name) return label;
+    return nullptr;
+}
+
+} // namespace
+
 // Where the nearest NPC of that name in play stands, alive or beaten (by ground distance from `from`); without
 // one, the nearest item of that name lying loose in the world, a place of that name, or another player.
 std::optional<glm::vec3> nearestNamed(engine::Engine& engine, const std::string& name, const glm::vec3& from) {
@@ -123,18 +136,6 @@ std::optional<glm::vec3> nearestNamed(engine::Engine& engine, const std::string&
     return best;
 }
 
-bool shows(const game::VorlikItem* item, const std::string& name) {
-    return item && (item->name() == name || item->getDisplayName() == name);
-}
-
-// The label under a row's object by that name.
-const ui::UILabel* labelUnder(engine::GameObject& row, std::string_view name) {
-    for (ui::UILabel* label : row.getComponentsInChildren<ui::UILabel>(true))
-        if (label->gameObject().name() == name) return label;
-    return nullptr;
-}
-
-} // namespace
 #endif
 
 void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& actions) {
