@@ -343,7 +343,7 @@ class Ledger final : public LootLedger {
     return !server_.store().keys(feature::scoped("startedQuest", player)).empty();
   }
 
-  // The grants of the pieces the beaten player wore, each ruined.
+  // The grants of the pieces the beaten player wore, each ruined; none for a piece it loot-blocked.
   std::vector<std::string> shedEquipment(const Beating& b) const {
     std::vector<std::string> grants;
     if (b.equipmentNames.empty() || b.equipmentRecord.size() > MAX_RECORD_BYTES) return grants;
@@ -353,6 +353,11 @@ class Ledger final : public LootLedger {
     for (std::size_t i = 0; i < names.size() && grants.size() < MAX_SHED_ITEMS; ++i) {
       const std::string& name = names[i];
       if (name.empty() || name.size() > MAX_LOOT_NAME || name.find('|') != std::string::npos) continue;
+      // A piece its owner loot-blocked is not the killer's to take.
+      const std::string snKey = std::string(SAVE_ITEM_LIST) + std::to_string(i) + "sn";
+      const auto sn = record.find(snKey);
+      if (sn != record.end() && sn->is_string() && feature::isLootBlocked(server_.store(), b.dead, sn->get<std::string>()))
+        continue;
       if (auto one = ruinedRecord(record, i)) grants.push_back(name + "|1|" + *one);
     }
     return grants;
