@@ -59,8 +59,8 @@ void addStartupChecks(engine::Engine& engine, Conditions& conditions, Actions& a
     conditions["tracking"] = [](const std::string& state) {
         return (state == "on" || state == "off") && game::RemoteContent::isTrackingOn == (state == "on");
     };
-    // "label:OBJECT=TEXT": a toolkit label on the active object OBJECT (a cut-scene's caption) reads TEXT.
-    conditions["label"] = [&engine](const std::string& arg) {
+    // "caption:OBJECT=TEXT": a toolkit label on the active object OBJECT (a cut-scene's caption) reads TEXT.
+    conditions["caption"] = [&engine](const std::string& arg) {
         const auto eq = arg.find('=');
         if (eq == std::string::npos || eq == 0) return false;
         const std::string object = arg.substr(0, eq), text = arg.substr(eq + 1);
