@@ -6,6 +6,7 @@
 //   adsOff             the phone keeps the mark that turns adverts off
 //   storePageOpened    the phone was asked to open the game's store page
 //   signInHidden       the start screen offers no sign-in choice
+//   caption:<object>=<text>   a toolkit label on that active object (a cut-scene's caption) shows the text
 // Actions:
 //   tapRow <label>     taps the row of the open list whose label begins with the text (rows of one list share
 //                      their object's name, so a path cannot tell them apart)
