@@ -11,6 +11,10 @@
 //   label:<name>:<text>         the name tag over the character of that name is shown and reads the text
 //                               (colour codes left out)
 //   bloom                       the world camera's bloom is on and worked the last frame's image
+//   npcHurt:<Name>              an NPC of that name in play has lost life (below its maximum), as this
+//                               client keeps it
+//   aiStanding<op><n>           how many AI enemies (such as the cellar's zombies) stand here, alive
+//   zombie                      the local player wears the zombie look: the zombie effect runs
 // and the action
 //   touch <user>                the local player, within arm's reach of that other player, touches the body:
 //                               the contact a walk into it makes, which opens its menu in the interaction menu
@@ -20,6 +24,7 @@
 
 #ifdef MARROWBY_WITH_GAME
 #include "actors/NACManager.h"
+#include "actors/NetworkedAI.h"
 #include "actors/NPCAttackComponent.h"
 #include "actors/NPCPool.h"
 #include "actors/NetworkedNPC.h"
@@ -99,6 +104,31 @@ void addFightChecks(engine::Engine& engine, Conditions& conditions, Actions& act
             if (!subState.empty() ? inSubState(*npc, subState) : c ? c->holds(npc->getLife()) : !npc->isDead) return true;
         }
         return false;
+    };
+    conditions["npcHurt"] = [](const std::string& name) {
+        game::NPCPool* pool = game::NPCPool::get();
+        if (!pool) return false;
+        for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
+            game::NPCAttackComponent* npc = sync->comp.get();
+            if (npc && npc->gameObject().activeInHierarchy() && npc->gameObject().name() == name &&
+                npc->getLife() < npc->getMaxLife())
+                return true;
+        }
+        return false;
+    };
+    conditions["aiStanding"] = [&engine](const std::string& text) {
+        const auto c = comparison(text);
+        if (!c || !c->name.empty()) return false;
+        int standing = 0;
+        for (game::NetworkedAI* ai : engine.findObjectsOfType<game::NetworkedAI>()) {
+            const game::EnemyAttackComponent* f = ai->puppet.get();
+            standing += f && !f->isDead;
+        }
+        return c->holds(standing);
+    };
+    conditions["zombie"] = [](const std::string&) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        return p && p->isZombiefied && p->attackPrefix == "Z";
     };
     conditions["state"] = [](const std::string& name) {
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);

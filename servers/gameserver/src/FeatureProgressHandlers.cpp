@@ -86,6 +86,10 @@ void bump(Store& store, std::string_view user, std::string_view stat) {
   putText(store, scope, stat, std::to_string((now ? std::atoi(now->c_str()) : 0) + 1));
 }
 
+// Where the server counts the upgrades of one owned item, by the request that made them.
+std::string itemUpgradeStat(std::string_view sn, std::int16_t code) { return std::string(sn) + ":" + std::to_string(code); }
+constexpr std::int16_t ACTION_UP_LOOT_BLOCKED = 407;
+
 const char* const NAME_TAG = "Name Tag";
 
 // Rewards the server grants, whatever count the claim carries: the link rewards (1 like, 2 picture-page
@@ -305,6 +309,10 @@ gs::Object questArrays(const Store& store, const std::string& suffix,
 
 }  // namespace
 
+bool isLootBlocked(const Store& store, std::string_view user, std::string_view sn) {
+  return !sn.empty() && getText(store, scoped("stats", user), itemUpgradeStat(sn, ACTION_UP_LOOT_BLOCKED)).has_value();
+}
+
 // The server's own names: the spin draws only these, the claim grants the one drawn.
 const std::vector<std::string> WHEEL_PRIZES = {"$100", "VIP Token", "Apple", "Name Tag"};
 
@@ -357,7 +365,7 @@ void registerProgressHandlers(GameServer& server) {
       const std::string* sn = r.params.getText("sn");
       if (!sn || !owns(store, r.userName, *sn)) return status(false, "notOwner");
       if (!spendUpgradeItem(server, r.userName, code)) return status(false, "noUpgradeItem");
-      bump(store, r.userName, *sn + ":" + std::to_string(code));
+      bump(store, r.userName, itemUpgradeStat(*sn, code));
       const std::string record = nlohmann::json{{"saveItemList0targetSn", *sn}}.dump();
       server.queueActionMessage(r.userName, PICKUP_ITEM, std::string(itemGrant(code)) + "|1|" + record);
       server.log("item " + *sn + " of " + r.userName + " upgraded with " + itemGrant(code));
@@ -879,6 +887,12 @@ void addQuestSeedKinds(SeedKinds& kinds) {
     const std::string key = f[0] + "|" + f[1];
     const std::string chain = feature::getText(store, "questDoc", key).value_or("");
     feature::putText(store, "questDoc", key, chain + (chain.empty() ? "" : "\n") + f[2] + "|" + doc);
+    return true;
+  };
+  // A quest of a giver's chain the player already completed: the giver serves the next one.
+  kinds["questDone"] = [](GameServer& server, const std::vector<std::string>& f) {
+    if (f.size() != 2 || f[0].empty() || f[1].empty()) return false;
+    feature::putText(server.store(), feature::scoped("questDone", f[0]), f[1], "1");
     return true;
   };
   // A player's count of own quests that passed review: at five the player reviews others' quests.

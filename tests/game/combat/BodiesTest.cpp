@@ -350,8 +350,16 @@ TEST_F(BodiesTest, AZombieDrivenHereHurtsAndKillsThePlayerWithItsBody) {
     const float full = player.getLife();
     ASSERT_GT(full, 0);
     for (int i = 0; i < 40 && player.getLife() == full; ++i) run(0.25);
-    EXPECT_LT(player.getLife(), full);
+    // A zombie is no player: its blow costs at least its strength, without the armour share of a fight
+    // between players, and it never fights its own kind.
+    EXPECT_FALSE(game::PlayerAttackComponent::isPvP);
+    EXPECT_LE(player.getLife(), full - zombie.getStrength());
     EXPECT_EQ(zombie.getTarget(), &player);
+    auto& second = shipped<game::ZombieAttackComponent>("npc/Zombie", {1.6f, 0, 0});
+    EXPECT_FALSE(zombie.canAttack(second));
+    EXPECT_FALSE(second.canAttack(zombie));
+    EXPECT_TRUE(player.canAttack(zombie));
+    eng.destroy(&second.gameObject());
     for (int i = 0; i < 600 && !player.isDead; ++i) run(0.25);
     EXPECT_TRUE(player.isDead);
     eng.destroy(&zombie.gameObject());
