@@ -889,6 +889,12 @@ void addQuestSeedKinds(SeedKinds& kinds) {
     feature::putText(store, "questDoc", key, chain + (chain.empty() ? "" : "\n") + f[2] + "|" + doc);
     return true;
   };
+  // A quest of a giver's chain the player already completed: the giver serves the next one.
+  kinds["questDone"] = [](GameServer& server, const std::vector<std::string>& f) {
+    if (f.size() != 2 || f[0].empty() || f[1].empty()) return false;
+    feature::putText(server.store(), feature::scoped("questDone", f[0]), f[1], "1");
+    return true;
+  };
   // A player's count of own quests that passed review: at five the player reviews others' quests.
   kinds["approvals"] = [](GameServer& server, const std::vector<std::string>& f) {
     char* end = nullptr;
