@@ -103,15 +103,19 @@ std::optional<gs::Object> buyDynamicOffer(GameServer& server, const Request& r, 
   const std::int64_t each = kept.is_number_integer() && kept.get<std::int64_t>() >= 1 ? kept.get<std::int64_t>() : 1;
   if (each * count > MAX_AMOUNT) return status(false, "badRequest");
   const auto amount = std::int32_t(each * count);
-  // The counter starts again with the process; the records it serves may be older.
-  static std::atomic<std::uint64_t> next{1};
-  std::string sn;
-  do sn = std::string(r.userName) + ",dyn" + std::to_string(next++) + "," + offer->name;
-  while (getText(store, scoped("inv", r.userName), sn));
-  record["saveItemList0sn"] = sn;
-  record["saveItemList0count"] = amount;
   records::setMoney(store, r.userName, offer->currency, wallet - cost);
-  records::giveItem(store, r.userName, sn, offer->name, amount);
+  const std::string sn = giveArriving(store, r.userName, offer->name, amount, [&] {
+    // The counter starts again with the process; the records it serves may be older.
+    static std::atomic<std::uint64_t> next{1};
+    std::string fresh;
+    do fresh = std::string(r.userName) + ",dyn" + std::to_string(next++) + "," + offer->name;
+    while (getText(store, scoped("inv", r.userName), fresh));
+    return fresh;
+  });
+  // An entry without serial is told by its kind alone.
+  if (sn.front() == '?') record.erase("saveItemList0sn");
+  else record["saveItemList0sn"] = sn;
+  record["saveItemList0count"] = amount;
   server.queueActionMessage(r.userName, PICKUP_ITEM,
                             offer->name + "|" + std::to_string(amount) + "|" + escapedPipes(record.dump()));
   queueCurrencyChange(server, r.userName, offer->currency, -cost);

@@ -107,7 +107,7 @@ std::optional<Item> bindClientSerial(Store& store, std::string_view user, std::s
   return bound;
 }
 
-// The entry of a kind the player holds that a purchase of it joins: the first with pieces left and in no open
+// The entry of a kind the player holds that an arriving stack of it joins: the first with pieces left and in no open
 // trade (a traded stack's count is what the trade hands over).
 std::optional<std::string> heldStack(const Store& store, std::string_view user, std::string_view name) {
   const std::string inv = scoped("inv", user);
@@ -220,11 +220,15 @@ std::optional<std::string> savedItemFields(const Store& store, std::string_view 
 
 // A stored item's record: what the save held of it when it went in, with the serial and count the server
 // holds; the serial and count alone when nothing was kept.
-std::string storedItemRecord(const Store& store, std::string_view user, std::string_view sn, std::int32_t count) {
+// Named `as` when it arrives in the bag under another entry's key; one held without serial names none.
+std::string storedItemRecord(const Store& store, std::string_view user, std::string_view sn, std::int32_t count,
+                             std::string_view as = {}) {
+  if (as.empty()) as = sn;
   auto kept = getText(store, scoped("storedRecord", user), sn);
   auto record = kept ? nlohmann::json::parse(*kept, nullptr, false) : nlohmann::json();
-  if (!record.is_object()) return itemRecord(sn, count);
-  record["saveItemList0sn"] = std::string(sn);
+  if (!record.is_object()) record = nlohmann::json::object();
+  if (!as.empty() && as.front() == '?') record.erase("saveItemList0sn");
+  else record["saveItemList0sn"] = std::string(as);
   record["saveItemList0count"] = count;
   return record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
@@ -518,6 +522,15 @@ gs::Object storagePage(const Store& store, std::string_view user, bool newestFir
 
 }  // namespace
 
+std::string giveArriving(Store& store, std::string_view user, std::string_view name, std::int32_t count,
+                         const std::function<std::string()>& fresh) {
+  std::optional<std::string> held = records::stacksAsOne(name) ? heldStack(store, user, name) : std::nullopt;
+  if (held && records::itemCount(store, user, *held) > INT32_MAX - count) held.reset();
+  const std::string key = held ? *held : fresh();
+  records::giveItem(store, user, key, name, records::itemCount(store, user, key) + count);
+  return key;
+}
+
 void registerEconomyHandlers(GameServer& server) {
   Store& store = server.store();
   records::openCatalog(store);
@@ -543,17 +556,7 @@ void registerEconomyHandlers(GameServer& server) {
     if (store.keys(scoped("inv", r.userName)).size() >= MAX_OWNED_ENTRIES) return status(false, "inventoryFull");
     records::setMoney(store, r.userName, a->currency, wallet - cost);
     if (nameTags) putText(store, "nameTagBought", r.userName, std::to_string(now));
-    // The client melts a bought stack into the one of that kind it holds, which keeps its serial: the purchase
-    // joins that entry here too, so whatever the server takes of it later names the stack the client has.
-    std::optional<std::string> held = records::stacksAsOne(*itemId) ? heldStack(store, r.userName, *itemId)
-                                                                    : std::nullopt;
-    std::int32_t before = held ? records::itemCount(store, r.userName, *held) : 0;
-    if (before > INT32_MAX - count) {
-      held.reset();
-      before = 0;
-    }
-    std::string sn = held ? *held : newSerial(store, r.userName, *itemId);
-    records::giveItem(store, r.userName, held && held->front() == '?' ? "" : sn, *itemId, before + count);
+    const std::string sn = giveArriving(store, r.userName, *itemId, count, [&] { return newSerial(store, r.userName, *itemId); });
     // The client applies the change when it fetches its queued messages; that ends its purchase. An entry
     // without serial is told by its kind alone, as its losses are.
     server.queueActionMessage(r.userName, PICKUP_ITEM,
@@ -735,16 +738,14 @@ void registerEconomyHandlers(GameServer& server) {
   answer(server, 99, [&store, &server](const Request& r) {
     const std::string* sn = r.params.getText("itemId");
     if (!sn) return status(false, "badRequest");
-    std::string storage = scoped("storage", r.userName), inv = scoped("inv", r.userName);
+    const std::string storage = scoped("storage", r.userName);
     auto stored = findItem(store, storage, *sn);
     if (!stored) return status(false, "notStored");
-    const std::string record = storedItemRecord(store, r.userName, *sn, stored->count);
+    const std::string key = giveArriving(store, r.userName, stored->name, stored->count, [&] { return *sn; });
+    const std::string record = storedItemRecord(store, r.userName, *sn, stored->count, key);
     store.erase(storage, *sn);
     store.erase(scoped("storedAt", r.userName), *sn);
     store.erase(scoped("storedRecord", r.userName), *sn);
-    Item held = findItem(store, inv, *sn).value_or(Item{stored->name, 0});
-    held.count += stored->count;
-    putItem(store, inv, *sn, held);
     server.queueActionMessage(r.userName, PICKUP_ITEM, stored->name + "|" + std::to_string(stored->count) + "|" + record);
     server.log(r.userName + " took " + std::to_string(stored->count) + " " + stored->name + " out of the locker");
     return status(true);

@@ -47,6 +47,13 @@ void queueCurrencyChange(GameServer& server, const std::string& user, std::strin
 // True once the player loot-blocked the item of that serial with a loot blocker (the server's own record).
 bool isLootBlocked(const Store& store, std::string_view user, std::string_view sn);
 
+// Puts count of name arriving in the player's bag into the server's records and returns the key they went
+// under. The client melts an arriving stack of a kind it stacks into the one of that kind it holds, which keeps
+// its serial: such a stack joins the entry the player holds here too ("?" + name for one held without serial),
+// so whatever the server takes of it later names the stack the client has. Any other goes under fresh().
+std::string giveArriving(Store& store, std::string_view user, std::string_view name, std::int32_t count,
+                         const std::function<std::string()>& fresh);
+
 void registerEconomyHandlers(GameServer& server);
 void registerDynamicStoreHandlers(GameServer& server);
 // The store purchase of an offer of the dynamic store the request names ("storeId"), which must be the one

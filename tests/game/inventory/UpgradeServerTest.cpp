@@ -553,4 +553,33 @@ TEST_F(PurchaseServerTest, TwoPurchasesOfAStackedKindStayOneStackTheServerSpends
     EXPECT_FALSE(carriedNamed("Strength Shake")->sn.has_value() && !carriedNamed("Strength Shake")->sn->empty());
 }
 
+// A stack of a kind the client stacks that comes from a dynamic store's offer or out of the locker melts into the
+// one the bag holds, so the server keeps it in that stack's entry too: all of it can be spent by the bag's serial.
+TEST_F(PurchaseServerTest, AStackFromADynamicOfferOrTheLockerJoinsTheHeldStackOnTheServer) {
+    ASSERT_TRUE(settle([&](game::ResponseCallback cb) { hub->buyFromStore("Bubble Gum", 1, cb); }, "Bubble Gum", 1));
+    const std::string first = *carriedNamed("Bubble Gum")->sn;
+
+    // Out of the locker: the whole stack goes in, another is bought, and the stored one comes back into it.
+    ASSERT_TRUE(settle([&](game::ResponseCallback cb) { hub->moveToStorage(carriedNamed("Bubble Gum"), 1, cb); },
+                       "Bubble Gum", 0));
+    ASSERT_TRUE(settle([&](game::ResponseCallback cb) { hub->buyFromStore("Bubble Gum", 2, cb); }, "Bubble Gum", 2));
+    const std::string second = *carriedNamed("Bubble Gum")->sn;
+    ASSERT_NE(second, first);
+    ASSERT_TRUE(settle([&](game::ResponseCallback cb) { hub->getItemFromStorage(first, cb); }, "Bubble Gum", 3));
+    EXPECT_EQ(*carriedNamed("Bubble Gum")->sn, second);
+    EXPECT_EQ(serverHolds(second), 3);
+    EXPECT_EQ(servers::game::records::heldCount(server->store(), "paul", "Bubble Gum"), 3);
+
+    // A dynamic offer of two, bought twice.
+    servers::game::records::setDynamicStoreOffer(server->store(), "mall", "Bubble Gum", R"({"saveItemList0count":2})", "$", 5);
+    std::optional<bool> shown;
+    hub->getDynStoreList("mall", 0, [&](bool, const gs::Object* page) { shown = page && page->getText("name0"); });
+    ASSERT_TRUE(pumpUntil([&] { return shown.has_value(); }));
+    ASSERT_TRUE(*shown);
+    ASSERT_TRUE(settle([&](game::ResponseCallback cb) { hub->buyFromStore("Bubble Gum", 2, cb, "mall"); }, "Bubble Gum", 7));
+    EXPECT_EQ(*carriedNamed("Bubble Gum")->sn, second);
+    EXPECT_EQ(serverHolds(second), 7);
+    EXPECT_EQ(servers::game::records::money(server->store(), "paul", "$"), 200 - 6 * 3 - 5 * 2);
+}
+
 } // namespace
