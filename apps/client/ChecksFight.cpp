@@ -11,6 +11,8 @@
 //   label:<name>:<text>         the name tag over the character of that name is shown and reads the text
 //                               (colour codes left out)
 //   bloom                       the world camera's bloom is on and worked the last frame's image
+//   hunts:<Name>[<op><units>]   an NPC of that name in play runs its attack tree after the local player (and
+//                               stands that far from him: "hunts:Thug<2" caught up with him)
 // and the action
 //   touch <user>                the local player, within arm's reach of that other player, touches the body:
 //                               the contact a walk into it makes, which opens its menu in the interaction menu
@@ -28,6 +30,8 @@
 #include "player/PlayerAttackComponent.h"
 #include "combat/MobileBloom.h"
 #include "ui/PlayerNameLabel.h"
+
+#include "behaviour/Tree.h"
 
 #include "engine/GameObject.h"
 #include "engine/world/Animator.h"
@@ -151,6 +155,22 @@ void addFightChecks(engine::Engine& engine, Conditions& conditions, Actions& act
             const ui::UILabel* label = tag->nameLabel.get();
             if (!who || !label || !label->gameObject().activeInHierarchy()) continue;
             if (who->gameObject().name() == name && label->visibleText().find(shown) != std::string::npos) return true;
+        }
+        return false;
+    };
+    conditions["hunts"] = [](const std::string& text) {
+        game::NPCPool* pool = game::NPCPool::get();
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        if (!pool || !p || text.empty()) return false;
+        const auto c = comparison(text);
+        const std::string name = c ? c->name : text;
+        for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
+            game::NPCAttackComponent* npc = sync->comp.get();
+            if (!npc || npc->isDead || !npc->gameObject().activeInHierarchy() || npc->gameObject().name() != name) continue;
+            const bt::Tree* tree = npc->getTree();
+            if (!tree || tree->asset() != npc->attackBehavior || npc->getTarget() != p) continue;
+            const glm::vec3 apart = npc->getMyTransformForMoving().position() - p->getMyTransformForMoving().position();
+            if (!c || c->holds(glm::length(glm::vec2(apart.x, apart.z)))) return true;
         }
         return false;
     };
