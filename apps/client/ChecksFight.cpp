@@ -13,6 +13,9 @@
 //   bloom                       the world camera's bloom is on and worked the last frame's image
 //   hunts:<Name>[<op><units>]   an NPC of that name in play runs its attack tree after the local player (and
 //                               stands that far from him: "hunts:Thug<2" caught up with him)
+//   npcPlays:<Name>:<State>     the animator of an NPC of that name in play plays or enters the state
+//   tackle<op><level>           the local player's tackle level ("tackle>=1": it may tackle); "tackling":
+//                               it runs in tackle mode now
 // and the action
 //   touch <user>                the local player, within arm's reach of that other player, touches the body:
 //                               the contact a walk into it makes, which opens its menu in the interaction menu
@@ -171,6 +174,27 @@ void addFightChecks(engine::Engine& engine, Conditions& conditions, Actions& act
             if (!tree || tree->asset() != npc->attackBehavior || npc->getTarget() != p) continue;
             const glm::vec3 apart = npc->getMyTransformForMoving().position() - p->getMyTransformForMoving().position();
             if (!c || c->holds(glm::length(glm::vec2(apart.x, apart.z)))) return true;
+        }
+        return false;
+    };
+    conditions["tackle"] = [](const std::string& text) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        const auto c = comparison(text);
+        return p && c && c->name.empty() && c->holds(float(p->getTackleAttackLevel()));
+    };
+    conditions["tackling"] = [](const std::string&) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        return p && p->isTackleMode;
+    };
+    conditions["npcPlays"] = [](const std::string& text) {
+        game::NPCPool* pool = game::NPCPool::get();
+        const std::size_t colon = text.find(':');
+        if (!pool || colon == std::string::npos) return false;
+        const std::string name = text.substr(0, colon), state = text.substr(colon + 1);
+        for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
+            game::NPCAttackComponent* npc = sync->comp.get();
+            const engine::Animator* a = npc ? npc->getAnimator() : nullptr;
+            if (a && npc->gameObject().activeInHierarchy() && npc->gameObject().name() == name && plays(*a, state)) return true;
         }
         return false;
     };

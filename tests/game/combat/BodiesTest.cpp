@@ -166,8 +166,8 @@ TEST_F(BodiesTest, EveryShippedFighterHasTheSkeletonTheItemsLookUpAndLimbsOnItsS
                   dynamic_cast<game::PlayerAttackComponent*>(c.fighter) || dynamic_cast<game::NetworkAttackComponent*>(c.fighter)
                       ? "Fighter"
                       : "NPCFighter");
-        // Its controller holds every hurt state a plain hit draws from.
-        for (const char* hurt : {"Hurt1", "Hurt2", "Hurt3", "Hurt4", "Hurt5", "Hurt6"}) {
+        // Its controller holds every hurt state a hit, a knock-down, a countered blow or a tackle cross-fades to.
+        for (const char* hurt : {"Hurt1", "Hurt2", "Hurt3", "Hurt4", "Hurt5", "Hurt6", "Hurt14", "Hurt15", "Hurt16", "Hurt999"}) {
             c.fighter->playHurtState(hurt);
             EXPECT_TRUE(c.fighter->getAnimator()->getNextAnimatorStateInfo(0).isName(hurt)) << hurt;
         }
