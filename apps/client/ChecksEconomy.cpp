@@ -4,6 +4,7 @@
 #include "core/SceneInitializers.h"
 #include "core/ZELUtil.h"
 #include "economy/PhoneAlert.h"
+#include "economy/TradeUI.h"
 #include "social/ScoreItem.h"
 #include "engine/Engine.h"
 #include "player/PlayerAttackComponent.h"
@@ -80,6 +81,27 @@ void addEconomyChecks(engine::Engine& engine, Conditions& conditions, Actions& a
             if (row->gameObject().activeInHierarchy() && reads(row->nameLabel, name) && reads(row->secondLabel, second) &&
                 reads(row->thirdLabel, third))
                 return true;
+        }
+        return false;
+    };
+    // "tradeItems<op>N": the trade screen's last list from the server holds N entries (both sides' items).
+    // "tradeSeal:none|mine|theirs": the server's seal on the open trade as this client holds it: none, sealed by
+    // this player, or sealed by the partner only.
+    conditions["tradeItems"] = [&engine](const std::string& text) {
+        const auto wanted = comparison(text);
+        if (!wanted) return false;
+        for (game::TradeUI* trade : engine.findObjectsOfType<game::TradeUI>()) {
+            if (!trade->gameObject().activeInHierarchy() || !trade->lastRefresh) continue;
+            const auto* ids = trade->lastRefresh->getTextArray("ids");
+            return wanted->holds(ids ? double(ids->size()) : 0.0);
+        }
+        return false;
+    };
+    conditions["tradeSeal"] = [&engine](const std::string& seal) {
+        for (game::TradeUI* trade : engine.findObjectsOfType<game::TradeUI>()) {
+            if (!trade->gameObject().activeInHierarchy()) continue;
+            const char* now = !trade->isCommitted ? "none" : trade->committedByMe ? "mine" : "theirs";
+            return seal == now;
         }
         return false;
     };

@@ -16,6 +16,10 @@
 //   npcPlays:<Name>:<State>     the animator of an NPC of that name in play plays or enters the state
 //   tackle<op><level>           the local player's tackle level ("tackle>=1": it may tackle); "tackling":
 //                               it runs in tackle mode now
+//   npcHurt:<Name>              an NPC of that name in play has lost life (below its maximum), as this
+//                               client keeps it
+//   aiBeaten<op><n>             how many AI enemies (such as the cellar's zombies) lie beaten here
+//   zombie                      the local player wears the zombie look: the zombie effect runs
 // and the action
 //   touch <user>                the local player, within arm's reach of that other player, touches the body:
 //                               the contact a walk into it makes, which opens its menu in the interaction menu
@@ -25,6 +29,7 @@
 
 #ifdef MARROWBY_WITH_GAME
 #include "actors/NACManager.h"
+#include "actors/NetworkedAI.h"
 #include "actors/NPCAttackComponent.h"
 #include "actors/NPCPool.h"
 #include "actors/NetworkedNPC.h"
@@ -106,6 +111,31 @@ void addFightChecks(engine::Engine& engine, Conditions& conditions, Actions& act
             if (!subState.empty() ? inSubState(*npc, subState) : c ? c->holds(npc->getLife()) : !npc->isDead) return true;
         }
         return false;
+    };
+    conditions["npcHurt"] = [](const std::string& name) {
+        game::NPCPool* pool = game::NPCPool::get();
+        if (!pool) return false;
+        for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
+            game::NPCAttackComponent* npc = sync->comp.get();
+            if (npc && npc->gameObject().activeInHierarchy() && npc->gameObject().name() == name &&
+                npc->getLife() < npc->getMaxLife())
+                return true;
+        }
+        return false;
+    };
+    conditions["aiBeaten"] = [&engine](const std::string& text) {
+        const auto c = comparison(text);
+        if (!c || !c->name.empty()) return false;
+        int beaten = 0;
+        for (game::NetworkedAI* ai : engine.findObjectsOfType<game::NetworkedAI>(true)) {
+            const game::EnemyAttackComponent* f = ai->puppet.get();
+            beaten += f && f->isDead;
+        }
+        return c->holds(beaten);
+    };
+    conditions["zombie"] = [](const std::string&) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        return p && p->isZombiefied && p->attackPrefix == "Z";
     };
     conditions["state"] = [](const std::string& name) {
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);

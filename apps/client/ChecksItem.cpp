@@ -3,6 +3,8 @@
 //   defence<op><value>           the share of a hit the worn armour takes, in per cent (0 to 100)
 //   itemLevel:<Item><op><value>  the level of the first carried item of that name
 //   damage:<Item><op><value>     the damage of the first carried weapon of that name
+//   maxDamage:<Item><op><value>  the maximum damage of the first carried weapon of that name
+//   lootBlocked:<Item>           the first carried item of that name is marked loot-blocked
 //   rounds:<Clip><op><value>     the rounds left in the first carried ammunition clip of that name (0 once none is)
 //   flying                       the local player's jet pack is thrusting
 //   tier<op><value>, playerLevel<op><value>   the local player's tier and level
@@ -12,8 +14,14 @@
 //   condition:<Item><op><value>  the condition (wear left) of the first carried item of that name, in per cent
 //                                of its maximum
 //   wornDown:<Item>              the first carried item of that name has less condition than "noteCondition" noted
+//   lying:<Item><op><count>      how many items of that name lie loose in the world (out of every bag)
 //   near:<Name><op><metres>      the ground distance from the local player to the nearest NPC of that name in
-//                                play, or without one to the nearest item of that name lying loose
+//                                play (or AI enemy standing), or without one to the nearest item of that name
+//                                lying loose, or without one to the nearest place of that name the player can use
+//                                (an interactive object), or without one to another player's character of that
+//                                user name
+//   overCapacity:<weight>, fits:<weight>   the local player's capacity probe (the settings item it carries)
+//                                finds no room, or room, for one more item of that weight
 // Actions:
 //   use <Item>                   the bag's "Use" on the first carried item of that name
 //   tapStoreItem <Item>          taps the open store's row of that item, by its label or its item's own name
@@ -23,15 +31,18 @@
 //   noteCondition <Item>         notes the condition of the first carried item of that name
 //   aimAt <Name>                 the player's finger on the view's turning strip turns the camera (and the
 //                                crosshair in its middle) towards the nearest NPC of that name in play, or
-//                                without one the nearest item of that name lying loose
+//                                without one the nearest item of that name lying loose or place to use
 #include "DemoPlay.h"
 
 #include "engine/Engine.h"
 
 #ifdef MARROWBY_WITH_GAME
+#include "actors/NACManager.h"
 #include "actors/NPCAttackComponent.h"
+#include "actors/NetworkAttackComponent.h"
 #include "actors/NPCPool.h"
 #include "actors/NetworkedNPC.h"
+#include "actors/NetworkedAI.h"
 #include "core/ZELUtil.h"
 #include "inventory/InventoryItemData.h"
 #include "player/CameraRig.h"
@@ -40,6 +51,7 @@
 #include "items/JetPack.h"
 #include "player/PlayerAttackComponent.h"
 #include "ui/ZELText.h"
+#include "world/interaction/InteractiveObject.h"
 
 #include <ui/EventSystem.h>
 #include <ui/SimInput.h>
@@ -54,6 +66,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #endif
@@ -71,7 +84,7 @@ game::VorlikItem* carriedItem(game::PlayerAttackComponent& player, const std::st
 }
 
 // Where the nearest NPC of that name in play stands, alive or beaten (by ground distance from `from`); without
-// one, the nearest item of that name lying loose in the world.
+// one, the nearest item of that name lying loose in the world, a place of that name, or another player.
 std::optional<glm::vec3> nearestNamed(engine::Engine& engine, const std::string& name, const glm::vec3& from) {
     std::optional<glm::vec3> best;
     auto consider = [&](const glm::vec3& at) {
@@ -83,11 +96,30 @@ std::optional<glm::vec3> nearestNamed(engine::Engine& engine, const std::string&
             if (npc && npc->gameObject().activeInHierarchy() && npc->gameObject().name() == name) consider(npc->transform().position());
         }
     if (best) return best;
+    for (game::NetworkedAI* ai : engine.findObjectsOfType<game::NetworkedAI>()) {
+        const game::EnemyAttackComponent* f = ai->puppet.get();
+        if (f && !f->isDead && f->gameObject().activeInHierarchy() && f->gameObject().name() == name) consider(f->transform().position());
+    }
+    if (best) return best;
     for (game::VorlikItem* item : engine.findObjectsOfType<game::VorlikItem>()) {
         const engine::GameObject& o = item->gameObject();
         if (item->name() == name && !o.transform().parent() && o.activeInHierarchy() && !o.isDestroying())
             consider(o.transform().position());
     }
+    if (best) return best;
+    // A place's object carries its number after its name ("Elevator_3").
+    auto namedPlace = [&name](const std::string& object) {
+        if (!object.starts_with(name)) return false;
+        const std::string_view rest = std::string_view(object).substr(name.size());
+        return rest.empty() || (rest.size() > 1 && rest[0] == '_' &&
+                                rest.find_first_not_of("0123456789", 1) == std::string_view::npos);
+    };
+    for (game::InteractiveObject* place : engine.findObjectsOfType<game::InteractiveObject>())
+        if (namedPlace(place->gameObject().name()) && place->gameObject().activeInHierarchy()) consider(place->transform().position());
+    if (best) return best;
+    game::NACManager* registry = game::NACManager::instance.get();
+    if (game::NetworkAttackComponent* other = registry ? registry->findPlayer(name) : nullptr)
+        if (other->gameObject().activeInHierarchy()) consider(other->getMyTransformForMoving().position());
     return best;
 }
 
@@ -153,6 +185,17 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         auto* weapon = c && p ? dynamic_cast<game::Weapon*>(carriedItem(*p, c->name)) : nullptr;
         return weapon && c->holds(weapon->getDamage());
     };
+    conditions["maxDamage"] = [](const std::string& text) {
+        const auto c = comparison(text);
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        auto* weapon = c && p ? dynamic_cast<game::Weapon*>(carriedItem(*p, c->name)) : nullptr;
+        return weapon && c->holds(weapon->getMaxDamage());
+    };
+    conditions["lootBlocked"] = [](const std::string& name) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        game::VorlikItem* item = p ? carriedItem(*p, name) : nullptr;
+        return item && item->ltBlk;
+    };
     conditions["rounds"] = [](const std::string& text) {
         const auto c = comparison(text);
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
@@ -196,6 +239,28 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         (*conditionNoted)[name] = item->getLife();
         return true;
     };
+    conditions["lying"] = [&engine](const std::string& text) {
+        const auto c = comparison(text);
+        if (!c || c->name.empty()) return false;
+        int count = 0;
+        for (game::VorlikItem* item : engine.findObjectsOfType<game::VorlikItem>()) {
+            const engine::GameObject& o = item->gameObject();
+            // A bagged item has no parent either; it sits on the hidden layer.
+            if (item->name() == c->name && !o.transform().parent() && o.activeInHierarchy() && !o.isDestroying() &&
+                engine.layers().layerToName(o.layer()) != "hidden")
+                ++count;
+        }
+        return c->holds(count);
+    };
+    const auto probe = [](const std::string& text, bool over) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        char* end = nullptr;
+        const float weight = std::strtof(text.c_str(), &end);
+        // Without the settings item there is no probe, and it answers "room" for anything.
+        return p && p->mySettings && end && *end == 0 && !text.empty() && p->isOverCapacity(weight) == over;
+    };
+    conditions["overCapacity"] = [probe](const std::string& text) { return probe(text, true); };
+    conditions["fits"] = [probe](const std::string& text) { return probe(text, false); };
     conditions["near"] = [&engine](const std::string& text) {
         const auto c = comparison(text);
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);

@@ -9,6 +9,9 @@
 //   wallet:<currency><op><amount>   "$": the money the HUD shows; else the count of that currency's stack
 //   life<op><value>, energy<op><value>
 //   loot:<Item>               an item of that name lies loose in the world (dropped, shed or left by the server)
+//   lifeGain<op><value>       the life gained since the action "noteLife" (negative: lost)
+// and the action
+//   noteLife                  remembers the local player's life as it is now
 #include "DemoPlay.h"
 
 #include "engine/Engine.h"
@@ -23,6 +26,7 @@
 #include "ui/AbstractUI.h"
 
 #include <charconv>
+#include <memory>
 #include <cmath>
 #include <optional>
 #endif
@@ -124,6 +128,18 @@ void addJourneyChecks(engine::Engine& engine, Conditions& conditions, Actions& a
         const auto c = comparison(text);
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
         return c && c->name.empty() && p && c->holds(p->getEnergy());
+    };
+    auto notedLife = std::make_shared<std::optional<float>>();
+    actions["noteLife"] = [notedLife](const std::string&) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        if (!p) return false;
+        *notedLife = p->getLife();
+        return true;
+    };
+    conditions["lifeGain"] = [notedLife](const std::string& text) {
+        const auto c = comparison(text);
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        return c && c->name.empty() && p && notedLife->has_value() && c->holds(p->getLife() - **notedLife);
     };
 #else
     (void)engine;

@@ -32,6 +32,7 @@ struct Options {
     std::string includeFolder;  // where the script's includes are; empty: the folder above the script's
     std::string markFolder;   // a journey's shared folder of reached marks
     std::string clientName;   // this client's name in the journey
+    std::string language;     // the phone's system language by its English name ("German"); empty: the default
     std::vector<std::string> clients;  // every client of the journey (for --check)
     bool check = false;       // only read the script and name what the program does not know
     bool ok = true;
@@ -41,7 +42,7 @@ void usage() {
     std::fprintf(stderr, "usage: marrowby [--seconds N] [--frames N] [--fixed-dt S [--max-speed X]] [--log FILE] [--data DIR]\n"
                          "                [--content-ports FILE] [--ca FILE] [--first-scene NAME] [--script FILE]\n"
                          "                [--until-scene NAME] [--game-port N] [--includes DIR]\n"
-                         "                [--marks DIR --client NAME] [--check [--clients A,B,...]]\n"
+                         "                [--marks DIR --client NAME] [--check [--clients A,B,...]] [--language NAME]\n"
                          "With --until-scene the exit status is 0 once that scene is reached, 1 when the time runs out.\n"
                          "A script that awaits or expects something exits 0 only when all of it came to pass.\n"
                          "--check reads the script and exits 0 when the program knows every line of it, else 1.\n");
@@ -68,6 +69,7 @@ Options parse(int argc, char** argv) {
         else if (a == "--includes" && (v = value())) o.includeFolder = v;
         else if (a == "--marks" && (v = value())) o.markFolder = v;
         else if (a == "--client" && (v = value())) o.clientName = v;
+        else if (a == "--language" && (v = value())) o.language = v;
         else if (a == "--clients" && (v = value())) {
             std::stringstream list(v);
             for (std::string name; std::getline(list, name, ',');)
@@ -158,6 +160,7 @@ int main(int argc, char** argv) {
 
     engine::Engine eng;
     eng.device().dataPath = opt.dataPath.empty() ? defaultDataPath() : opt.dataPath;
+    if (!opt.language.empty()) eng.device().language = opt.language;
     eng.scenes().addSceneFolder("content/scenes");
     eng.resources().setFolder("content/resources");
 

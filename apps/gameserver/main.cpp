@@ -144,6 +144,7 @@ int main(int argc, char** argv) {
   servers::game::registerFightHandlers(server);
   servers::game::registerAccountHandlers(server);
   servers::game::registerLootHandlers(server);
+  servers::game::records::openShippedEconomy(server.store());
   if (!seedPath.empty() && !applySeed(server, seedPath)) return 2;
   // Before start: the "listening" line tells a supervisor it may signal us from then on.
   std::signal(SIGINT, onSignal);

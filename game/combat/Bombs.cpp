@@ -184,6 +184,13 @@ bool colliderOn(const VorlikItem& item) {
     return collider && collider->enabled();
 }
 
+// A lob rises steeply at a close target and may still be inside the thrower's body when its collider comes
+// back: that touch is no landing.
+bool touchesThrower(const VorlikItem& item, const engine::Collider& other) {
+    const AttackComponent* thrower = item.owner.get();
+    return thrower && &other.transform().root() == &thrower->transform().root();
+}
+
 engine::Routine colliderBackAfterGap(VorlikItem& item) {
     engine::Ref<VorlikItem> self(&item);
     co_await engine::seconds(Grenade::COLLIDER_GAP_SECONDS);
@@ -202,7 +209,7 @@ void Grenade::throwAt(const glm::vec3& point) {
 bool Grenade::pickUp(AttackComponent& fighter) { return !isArmed && ThrowingWeapon::pickUp(fighter); }
 
 void Grenade::onTriggerEnter(engine::Collider& other) {
-    if (!colliderOn(*this)) return;  // a contact queued while the collider was off
+    if (!colliderOn(*this) || touchesThrower(*this, other)) return;  // a contact queued while the collider was off
     if (activateParticlesOnImpact) playImpact(other);
     if (!isArmed) return;
     isArmed = false;
@@ -223,7 +230,8 @@ void FartStick::throwAt(const glm::vec3& point) {
 }
 
 void FartStick::onTriggerEnter(engine::Collider& other) {
-    if (!colliderOn(*this)) return;  // the stick stays armed: only its switched-off collider stops a second release
+    // The stick stays armed: only its switched-off collider stops a second release.
+    if (!colliderOn(*this) || touchesThrower(*this, other)) return;
     if (isArmed) {
         setColliderEnabled(false);
         releaseBomb(attachedBomb, transform(), owner);

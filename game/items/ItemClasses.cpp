@@ -497,9 +497,14 @@ void Weapon::throwAt(const glm::vec3& point) {
     if (body) body->setKinematic(false);
     const bool quiet = ZELUtil::doNotAnnounceEquipment;
     ZELUtil::doNotAnnounceEquipment = true;
+    // The drop puts an item down beside its owner (two along the world's z, tossed up); a throw leaves from the
+    // hand that lets go, at rest until the throw's own push, or where it flies would hang on the compass.
+    const glm::vec3 released = transform().position();
     drop(false, true);
     ZELUtil::doNotAnnounceEquipment = quiet;
+    transform().setPosition(released);
     if (body) {
+        body->setVelocity(glm::vec3(0.0f));
         const glm::vec3 torque = overrideThrowTorqueRotation != glm::vec3(0.0f) ? overrideThrowTorqueRotation : glm::vec3(0, 0, 1);
         body->addRelativeTorque(torque * throwTorqueMultiplier, engine::ForceMode::Impulse);
         glm::vec3 dir = point - transform().position();

@@ -133,6 +133,10 @@ bool PlayerStatsUI::onMessage(std::string_view message, const engine::MessageArg
             (this->*handler)();
             return true;
         }
+    if (message == "onCloseClicked") {
+        closeAndReOpenPreviousUI();
+        return true;
+    }
     return AbstractUI::onMessage(message, arg);
 }
 

@@ -187,12 +187,13 @@ void parseInto(Parse& p, std::string_view text, const std::string& file, const s
             c.target = t[1];
             c.vector = {static_cast<float>(a), 0};
             c.seconds = b;
-        } else if (verb == "finger" && t.size() == 5 && number(t[2], a) && number(t[3], b) && number(t[4], n) && n >= 0 &&
-                   n <= 3600) {
+        } else if (verb == "finger" && (t.size() == 5 || (t.size() == 7 && t[5] == "until")) && number(t[2], a) &&
+                   number(t[3], b) && number(t[4], n) && n >= 0 && n <= 3600) {
             c.kind = InputCommand::Kind::Finger;
             c.target = t[1];
             c.vector = {static_cast<float>(a), static_cast<float>(b)};
             c.seconds = n;
+            if (t.size() == 7) c.text = t[6];
         } else if (verb == "press" && t.size() == 3 && number(t[2], a) && a >= 0 && a <= 3600) {
             c.kind = InputCommand::Kind::Press;
             c.target = t[1];
@@ -215,6 +216,14 @@ void parseInto(Parse& p, std::string_view text, const std::string& file, const s
             c.target = t[1];
             c.text = t[2];
             c.seconds = t.size() == 4 ? a : 60;
+        } else if (verb == "label" && t.size() == 2 && plainName(t[1])) {
+            c.kind = InputCommand::Kind::Label;
+            c.text = t[1];
+        } else if (verb == "until" && t.size() == 4 && plainName(t[2]) && number(t[3], a) && a >= 1 && a <= 1000) {
+            c.kind = InputCommand::Kind::Until;
+            c.target = t[1];
+            c.text = t[2];
+            c.steps = static_cast<int>(a);
         } else if (verb == "include" && t.size() >= 2) {
             if (p.includeFolder.empty()) {
                 fail("include needs a script read from a file");
@@ -276,6 +285,8 @@ std::string runInputCommandName(const InputCommand& c) {
     case InputCommand::Kind::Expect: return "expect " + c.target;
     case InputCommand::Kind::After: return "after " + c.target + " " + c.text;
     case InputCommand::Kind::Mark: return "mark " + c.text;
+    case InputCommand::Kind::Label: return "label " + c.text;
+    case InputCommand::Kind::Until: return "until " + c.target;
     case InputCommand::Kind::Do: return "do " + c.target + (c.text.empty() ? "" : " " + c.text);
     case InputCommand::Kind::Finger: return "finger " + c.target;
     case InputCommand::Kind::Press: return "press " + c.target;
@@ -325,6 +336,8 @@ std::string runInputCommand(SimInput& input, const InputCommand& c) {
     case InputCommand::Kind::Do: return "do " + c.target;
     case InputCommand::Kind::Mark: return "mark " + c.text;
     case InputCommand::Kind::After: return "after " + c.target + " " + c.text;
+    case InputCommand::Kind::Label: return "label " + c.text;
+    case InputCommand::Kind::Until: return "until " + c.target;
     case InputCommand::Kind::Quit:
         input.engine().quit();
         return "quit";
@@ -339,6 +352,8 @@ void InputScriptPlayer::play(InputScript script) {
     waiting_ = nullptr;
     current_ = nullptr;
     failed_ = false;
+    fingerUntil_ = nullptr;
+    rounds_.clear();
     failure_.clear();
 }
 
@@ -349,6 +364,11 @@ std::vector<std::string> InputScriptPlayer::unknownNames(const InputScript& scri
         std::string argument;
         if (c.kind == InputCommand::Kind::Expect && !c.target.starts_with("scene:") && !condition(c.target, argument))
             out.push_back(whereIs(c) + ": no condition \"" + c.target.substr(0, c.target.find_first_of(":<>=!")) + "\"");
+        else if (c.kind == InputCommand::Kind::Until && !c.target.starts_with("scene:") && !condition(c.target, argument))
+            out.push_back(whereIs(c) + ": no condition \"" + c.target.substr(0, c.target.find_first_of(":<>=!")) + "\"");
+        else if (c.kind == InputCommand::Kind::Finger && !c.text.empty() && !c.text.starts_with("scene:") &&
+                 !condition(c.text, argument))
+            out.push_back(whereIs(c) + ": no condition \"" + c.text.substr(0, c.text.find_first_of(":<>=!")) + "\"");
         else if (c.kind == InputCommand::Kind::Do && !actions.contains(c.target))
             out.push_back(whereIs(c) + ": no action \"" + c.target + "\"");
         else if (c.kind == InputCommand::Kind::After && !clients.empty() &&
@@ -430,6 +450,16 @@ void InputScriptPlayer::update() {
         }
         return;
     }
+    if (fingerDown_ && fingerUntil_) {
+        // A finger held until a condition lifts as soon as it holds (else at its time, as any finger).
+        InputCommand test = *fingerUntil_;
+        test.target = fingerUntil_->text;
+        if (holds(test)) {
+            emit("until " + test.target);
+            resumeAt_ = now;
+        }
+        if (now >= resumeAt_) fingerUntil_ = nullptr;
+    }
     if (now < resumeAt_) return;
     if (!heldAxis_.empty()) {
         engine::Input::setAxis(heldAxis_, 0);
@@ -493,6 +523,10 @@ void InputScriptPlayer::update() {
         resumeAt_ = now + c.seconds;
         break;
     case InputCommand::Kind::Finger: {
+        if (std::string argument; !c.text.empty() && !c.text.starts_with("scene:") && !condition(c.text, argument)) {
+            fail(c, "no such condition");
+            return;
+        }
         SimInput input(engine());
         const std::string line = runInputCommand(input, c);
         emit(line);
@@ -501,6 +535,7 @@ void InputScriptPlayer::update() {
             return;
         }
         fingerDown_ = true;
+        fingerUntil_ = c.text.empty() ? nullptr : &c;
         if (const std::optional<Vec2> from = fingerPoint(input, c.target)) {
             fingerAt_ = *from + c.vector;
             EventSystem::current().pointerDown(engine(), *from, SCRIPT_FINGER_ID);
@@ -524,6 +559,35 @@ void InputScriptPlayer::update() {
         pressDown_ = true;
         pressAt_ = *fingerPoint(input, c.target);
         liftPressAt_ = now + c.seconds;
+        return;
+    }
+    case InputCommand::Kind::Label:
+        return;
+    case InputCommand::Kind::Until: {
+        if (std::string argument; !c.target.starts_with("scene:") && !condition(c.target, argument)) {
+            fail(c, "no such condition");
+            return;
+        }
+        const std::size_t at = next_ - 1;
+        if (holds(c)) {
+            emit("until " + c.target);
+            rounds_.erase(at);  // an inner loop counts afresh the next time round an outer one
+            return;
+        }
+        std::size_t label = at;
+        while (label > 0 && !(script_.commands[label - 1].kind == InputCommand::Kind::Label &&
+                              script_.commands[label - 1].text == c.text))
+            --label;
+        if (label == 0) {
+            fail(c, "no label \"" + c.text + "\" before it");
+            return;
+        }
+        if (++rounds_[at] >= c.steps) {
+            fail(c, "not come true after " + std::to_string(c.steps) + " rounds");
+            return;
+        }
+        emit("again from " + c.text);
+        next_ = label;
         return;
     }
     case InputCommand::Kind::Do: {

@@ -60,6 +60,30 @@ void openCatalog(Store& store) {
     if (!feature::getText(store, "catalog", e.name)) setStoreArticle(store, e.name, e.currency, e.price);
 }
 
+void openShippedEconomy(Store& store) {
+  // Crafting: a mask of the home base store's gums, scaled to the player's level (its category is the one the
+  // settings name).
+  if (!recipe(store, "Hockey Mask")) setRecipe(store, "Hockey Mask", Recipe{"Armour", "Bubble Gum=2", 2, 0, "Mask", false});
+  // A first weapon the same way: a gum for each level it is made at.
+  if (!recipe(store, "NOOB Sword")) setRecipe(store, "NOOB Sword", Recipe{"Weapons", "Bubble Gum=1", 1, 0, "Weapon", false});
+  // Materials of a craft above its recipe's level are scaled by the multiplier the shipped remote
+  // configuration gives the clients, so that what the crafting screen shows is what the server takes.
+  if (!feature::getText(store, "config", "scrapeUpscaleMult")) feature::putText(store, "config", "scrapeUpscaleMult", "1.5");
+  for (const char* category : {"General", "Clans", "Trading"}) addForumCategory(store, category);
+  // The street vendor's stall in the main hall: offers of the day below the store's prices.
+  struct Offer {
+    const char* storeId;
+    const char* name;
+    const char* currency;
+    std::int32_t price;
+    const char* record;
+  };
+  for (const Offer& o : {Offer{"streetVendor", "Hockey Mask", "$", 30, "{}"},
+                         Offer{"streetVendor", "Energy Drink", "$", 9, "{\"saveItemList0count\":1}"}})
+    if (!hasDynamicStoreOffer(store, o.storeId, o.name))
+      setDynamicStoreOffer(store, o.storeId, o.name, o.record, o.currency, o.price);
+}
+
 }  // namespace servers::game::records
 
 namespace servers::game {

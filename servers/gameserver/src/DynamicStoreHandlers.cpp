@@ -142,6 +142,10 @@ bool setDynamicStoreOffer(Store& store, std::string_view storeId, std::string_vi
   return true;
 }
 
+bool hasDynamicStoreOffer(const Store& store, std::string_view storeId, std::string_view name) {
+  return feature::getText(store, offerScope(storeId), name).has_value();
+}
+
 }  // namespace records
 
 }  // namespace servers::game

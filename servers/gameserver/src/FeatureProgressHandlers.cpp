@@ -86,6 +86,10 @@ void bump(Store& store, std::string_view user, std::string_view stat) {
   putText(store, scope, stat, std::to_string((now ? std::atoi(now->c_str()) : 0) + 1));
 }
 
+// Where the server counts the upgrades of one owned item, by the request that made them.
+std::string itemUpgradeStat(std::string_view sn, std::int16_t code) { return std::string(sn) + ":" + std::to_string(code); }
+constexpr std::int16_t ACTION_UP_LOOT_BLOCKED = 407;
+
 const char* const NAME_TAG = "Name Tag";
 
 // Rewards the server grants, whatever count the claim carries: the link rewards (1 like, 2 picture-page
@@ -305,6 +309,10 @@ gs::Object questArrays(const Store& store, const std::string& suffix,
 
 }  // namespace
 
+bool isLootBlocked(const Store& store, std::string_view user, std::string_view sn) {
+  return !sn.empty() && getText(store, scoped("stats", user), itemUpgradeStat(sn, ACTION_UP_LOOT_BLOCKED)).has_value();
+}
+
 // The server's own names: the spin draws only these, the claim grants the one drawn.
 const std::vector<std::string> WHEEL_PRIZES = {"$100", "VIP Token", "Apple", "Name Tag"};
 
@@ -357,7 +365,7 @@ void registerProgressHandlers(GameServer& server) {
       const std::string* sn = r.params.getText("sn");
       if (!sn || !owns(store, r.userName, *sn)) return status(false, "notOwner");
       if (!spendUpgradeItem(server, r.userName, code)) return status(false, "noUpgradeItem");
-      bump(store, r.userName, *sn + ":" + std::to_string(code));
+      bump(store, r.userName, itemUpgradeStat(*sn, code));
       const std::string record = nlohmann::json{{"saveItemList0targetSn", *sn}}.dump();
       server.queueActionMessage(r.userName, PICKUP_ITEM, std::string(itemGrant(code)) + "|1|" + record);
       server.log("item " + *sn + " of " + r.userName + " upgraded with " + itemGrant(code));
@@ -703,10 +711,8 @@ void registerProgressHandlers(GameServer& server) {
 
   // Spawn data of an area, from its record "template*factor,...|max|seconds" (the "default" record for
   // areas without one). An area whose record lists nothing has nothing to spawn: the answer has no "list".
-  // Thugs and bullies go for the players they see; the home base, the infirmary where beaten players wake, is
-  // a peace area whose set-up never ends the arrival invincibility, so it gets none of them.
   if (!getText(store, "spawnArea", "default")) putText(store, "spawnArea", "default", "Thug*1,Bully*1.5,Gunman*2|4|30");
-  if (!getText(store, "spawnArea", "BD_Infirmary")) putText(store, "spawnArea", "BD_Infirmary", "|0|0");
+  if (!getText(store, "spawnArea", "BD_Infirmary")) putText(store, "spawnArea", "BD_Infirmary", "Thug*1,Bully*1.5|2|0");
   answer(server, 414, [&server, &store](const Request& r) {
     gs::Object o;
     const std::string* id = r.params.getText("id");

@@ -44,6 +44,9 @@ void queueItemTaken(GameServer& server, const std::string& user, std::string_vie
 void queueCurrencyChange(GameServer& server, const std::string& user, std::string_view currency, std::int64_t delta,
                          std::int32_t type = 5);
 
+// True once the player loot-blocked the item of that serial with a loot blocker (the server's own record).
+bool isLootBlocked(const Store& store, std::string_view user, std::string_view sn);
+
 void registerEconomyHandlers(GameServer& server);
 void registerDynamicStoreHandlers(GameServer& server);
 // The store purchase of an offer of the dynamic store the request names ("storeId"), which must be the one

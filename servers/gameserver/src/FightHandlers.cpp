@@ -20,7 +20,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::int16_t ACTION_PRIZE_FIGHT_CHALLENGE = 61;
 constexpr std::int16_t ACTION_INIT_STAT_PUMP = 103;
 constexpr std::int16_t ACTION_START_STAT_PUMP = 104;
 constexpr std::int16_t ACTION_SWIPE_STAT_PUMP = 105;
@@ -137,22 +136,6 @@ class Referee final : public FightReferee {
     if (verdict) announce(*verdict);
   }
 
-  // A prize fight starts on the server's word to both players, when the opponent is in the challenger's
-  // room and neither is in a prize fight already.
-  void onPrizeFightChallenge(const Request& r) {
-    const std::string* op = r.params.getText("op");
-    if (!op || op->empty() || *op == r.userName || !inRoom(r.roomName, *op)) return;
-    {
-      std::lock_guard lock(mutex_);
-      if (inPrizeFight(r.userName) || inPrizeFight(*op)) return;
-      const auto now = server_.now();
-      prizeFights_[r.userName] = now;
-      prizeFights_[*op] = now;
-    }
-    server_.sendServerPrivateMessage(r.userName, *op, "/startPrizeFightMode");
-    server_.sendServerPrivateMessage(*op, r.userName, "/startPrizeFightMode");
-  }
-
  private:
   double secondsSince(Clock::time_point t) const { return std::chrono::duration<double>(server_.now() - t).count(); }
   std::vector<Pump>::iterator pumpOf(const std::string& player) {
@@ -174,14 +157,6 @@ class Referee final : public FightReferee {
       if (it->first == player || it->second.challenger == player) return true;
       ++it;
     }
-    return false;
-  }
-
-  bool inPrizeFight(const std::string& player) {
-    auto it = prizeFights_.find(player);
-    if (it == prizeFights_.end()) return false;
-    if (secondsSince(it->second) <= rules_.prizeFightSeconds) return true;
-    prizeFights_.erase(it);
     return false;
   }
 
@@ -214,7 +189,6 @@ class Referee final : public FightReferee {
   mutable std::mutex mutex_;
   std::map<std::string, Challenge> challenges_;  // by the challenged player
   std::vector<Pump> pumps_;
-  std::map<std::string, Clock::time_point> prizeFights_;
 };
 
 }  // namespace
@@ -224,7 +198,6 @@ std::shared_ptr<FightReferee> registerFightHandlers(GameServer& server, FightRul
   server.onRequest(ACTION_INIT_STAT_PUMP, [referee](const Request& r) { referee->onInitAnswer(r); });
   server.onRequest(ACTION_START_STAT_PUMP, [referee](const Request& r) { referee->onStart(r); });
   server.onRequest(ACTION_SWIPE_STAT_PUMP, [referee](const Request& r) { referee->onSwipe(r); });
-  server.onRequest(ACTION_PRIZE_FIGHT_CHALLENGE, [referee](const Request& r) { referee->onPrizeFightChallenge(r); });
   return referee;
 }
 

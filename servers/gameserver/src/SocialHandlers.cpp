@@ -134,7 +134,17 @@ struct Bounty {
 struct TradeItem {
   std::string id, name, seller;
   std::int32_t count = 0;
+  // VIP tokens or name tags the seller was paid into its wallet ("VIPs", "Tags"), not held as items: the
+  // entry moves money, checked against the wallet at the swap. Empty for an item.
+  std::string wallet;
 };
+// What a seller has put into the trade from its wallet in that currency.
+std::int64_t walletStake(const std::vector<TradeItem>& items, const std::string& seller, const std::string& wallet) {
+  std::int64_t n = 0;
+  for (const TradeItem& i : items)
+    if (i.seller == seller && i.wallet == wallet) n += i.count;
+  return n;
+}
 struct Trade {
   std::string a, b;
   std::int32_t aId = 0, bId = 0;  // their sessions: a trade ends with either
@@ -148,10 +158,12 @@ struct Trade {
 constexpr std::size_t MAX_INBOX_MESSAGES = 200;
 constexpr std::size_t MAX_TRADE_ENTRIES = 64;
 constexpr std::chrono::minutes TRADE_DURATION{5};
+constexpr std::chrono::minutes PRIZE_FIGHT_LENGTH{3};  // as long as the fighters' own timer runs
 
 // Over, and its entries free again.
 void endTrade(GameServer& server, Trade& t) {
-  for (const TradeItem& i : t.items) records::unlockFromTrade(server.store(), i.seller, i.id);
+  for (const TradeItem& i : t.items)
+    if (i.wallet.empty()) records::unlockFromTrade(server.store(), i.seller, i.id);
   t.over = true;
   ++t.modCount;
 }
@@ -179,7 +191,11 @@ struct State {
   std::map<std::string, Clock::time_point> lastBeatdown;  // victim -> when it last counted
   std::map<std::string, War> wars;                        // by war room
   std::map<std::string, Duel> duels;
-  std::map<std::string, std::string> prizeFights;  // fighter -> opponent, both ways
+  struct PrizeFight {
+    std::string opponent;
+    Clock::time_point started;
+  };
+  std::map<std::string, PrizeFight> prizeFights;  // by fighter, both ways
   std::map<std::string, Tournament> tournaments;
   std::map<std::string, std::vector<Topic>> forum;
   std::map<std::string, Bounty> bounties;
@@ -1228,7 +1244,9 @@ void settleBeating(GameServer& server, State& st, const Beating& b) {
     st.tournaments.erase(it);
     break;
   }
-  if (auto fight = st.prizeFights.find(winner); kind.empty() && fight != st.prizeFights.end() && fight->second == b.dead) {
+  if (auto fight = st.prizeFights.find(winner);
+      kind.empty() && fight != st.prizeFights.end() && fight->second.opponent == b.dead &&
+      server.now() - fight->second.started <= PRIZE_FIGHT_LENGTH) {
     kind = "prize_";
     st.prizeFights.erase(winner);
     st.prizeFights.erase(b.dead);
@@ -1247,19 +1265,26 @@ void settleBeating(GameServer& server, State& st, const Beating& b) {
 }
 
 void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st) {
-  // A prize fight starts when a prize fighter hit by another tells of it: only between two players whose own
-  // saved states make them prize fighters and who fight no prize fight yet. Each is told to fight the other.
+  // A prize fight starts when a prize fighter hit by another tells of it: only between two players in the same
+  // room whose own saved states make them prize fighters and who fight no prize fight yet (one lasts three
+  // minutes at most). Each is told to fight the other.
   server.onRequest(61, [st, &server](const Request& r) {
     const std::string op = text(r, "op");
-    if (op.empty() || op == r.userName || st->prizeFights.count(op) || st->prizeFights.count(r.userName)) return;
+    if (op.empty() || op == r.userName || r.roomName.empty()) return;
+    const auto users = server.usersInRoom(r.roomName);
+    if (std::find(users.begin(), users.end(), op) == users.end()) return;
+    const auto now = server.now();
+    // Fights over by time are dropped as the next one is asked for, so the list holds running ones only.
+    std::erase_if(st->prizeFights, [&](const auto& fight) { return now - fight.second.started > PRIZE_FIGHT_LENGTH; });
+    if (st->prizeFights.count(op) || st->prizeFights.count(r.userName)) return;
     if (!profileOf(server.store(), op).prizeFighter || !profileOf(server.store(), r.userName).prizeFighter) {
       server.log("prize fight of " + r.userName + " with " + op + " refused: no prize fighters");
       return;
     }
     if (!server.sendServerPrivateMessage(op, r.userName, "/startPrizeFightMode")) return;
     server.sendServerPrivateMessage(r.userName, op, "/startPrizeFightMode");
-    st->prizeFights[op] = r.userName;
-    st->prizeFights[r.userName] = op;
+    st->prizeFights[op] = {r.userName, now};
+    st->prizeFights[r.userName] = {op, now};
     server.log("prize fight of " + r.userName + " and " + op);
   });
   // The forum: the categories the server keeps; "News" and "FAQ" take topics, replies and junk marks only
@@ -1455,13 +1480,28 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     };
     // Only what the player has; a kind held without serial goes in under the serial the client gave it.
     if (records::itemCount(server.store(), r.userName, id) == 0) records::bindClientSerial(server.store(), r.userName, id, *count);
-    if (records::itemCount(server.store(), r.userName, id) < *count) return refuse("not held");
+    std::string wallet;
+    if (records::itemCount(server.store(), r.userName, id) == 0) {
+      // VIP tokens and name tags the player was paid (a duel's bets, a war, a sale) are in its wallet: the
+      // client's stack of them (named "<player>,<uuid>,<kind>" by the client) goes in as that money.
+      const auto parts = feature::split(id, ',');
+      const std::string kind = parts.size() == 3 && parts[0] == r.userName && parts[1].size() == 36 ? parts[2] : "";
+      wallet = kind == "VIP Token" ? "VIPs" : kind == "Name Tag" ? "Tags" : "";
+      if (!wallet.empty() &&
+          records::money(server.store(), r.userName, wallet) < walletStake(t.items, r.userName, wallet) + *count)
+        wallet.clear();
+    }
+    if (wallet.empty() && records::itemCount(server.store(), r.userName, id) < *count) return refuse("not held");
     if (std::any_of(t.items.begin(), t.items.end(), [&](const TradeItem& i) { return i.id == id && i.seller == r.userName; }))
       return refuse("already in the trade");
     if (t.items.size() >= MAX_TRADE_ENTRIES) return refuse("trade full");
-    auto stored = feature::getText(server.store(), feature::scoped("inv", r.userName), id);
-    t.items.push_back({id, stored ? feature::split(*stored, '|')[0] : id, r.userName, *count});
-    records::lockForTrade(server.store(), r.userName, id);
+    if (!wallet.empty()) {
+      t.items.push_back({id, feature::split(id, ',')[2], r.userName, *count, wallet});
+    } else {
+      auto stored = feature::getText(server.store(), feature::scoped("inv", r.userName), id);
+      t.items.push_back({id, stored ? feature::split(*stored, '|')[0] : id, r.userName, *count, ""});
+      records::lockForTrade(server.store(), r.userName, id);
+    }
     t.committed.clear();
     ++t.modCount;
   });
@@ -1470,10 +1510,12 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     if (it == st->trades.end() || it->second->over) return;
     auto& items = it->second->items;
     std::string id = text(r, "itemId");
-    const std::size_t before = items.size();
-    items.erase(std::remove_if(items.begin(), items.end(), [&](const TradeItem& i) { return i.id == id && i.seller == r.userName; }),
-                items.end());
-    if (items.size() != before) records::unlockFromTrade(server.store(), r.userName, id);
+    const auto taken = std::find_if(items.begin(), items.end(), [&](const TradeItem& i) { return i.id == id && i.seller == r.userName; });
+    if (taken != items.end()) {
+      server.log("trade: " + escapeForLog(r.userName) + " takes back " + std::to_string(taken->count) + " " + escapeForLog(taken->name));
+      if (taken->wallet.empty()) records::unlockFromTrade(server.store(), r.userName, id);
+      items.erase(taken);
+    }
     it->second->committed.clear();
     ++it->second->modCount;
   });
@@ -1493,6 +1535,7 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     if (t.committed.size() < 2) return;
     Store& store = server.store();
     const auto missing = std::find_if(t.items.begin(), t.items.end(), [&](const TradeItem& i) {
+      if (!i.wallet.empty()) return records::money(store, i.seller, i.wallet) < walletStake(t.items, i.seller, i.wallet);
       return records::itemCount(store, i.seller, i.id) < i.count;
     });
     if (missing != t.items.end()) {
@@ -1503,6 +1546,14 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
       for (const TradeItem& i : t.items) {
         const std::string& to = i.seller == t.a ? t.b : t.a;
         moved += (moved.empty() ? " " : ", ") + std::to_string(i.count) + " " + i.name + " to " + to;
+        if (!i.wallet.empty()) {
+          records::setMoney(store, i.seller, i.wallet, records::money(store, i.seller, i.wallet) - i.count);
+          records::setMoney(store, to, i.wallet, records::money(store, to, i.wallet) + i.count);
+          feature::queueCurrencyChange(server, i.seller, i.wallet, -std::int64_t(i.count));
+          feature::queueCurrencyChange(server, to, i.wallet, i.count);
+          server.log("trade: " + i.seller + " gives " + std::to_string(i.count) + " " + i.name + " to " + to);
+          continue;
+        }
         const std::int32_t have = records::itemCount(store, i.seller, i.id);
         records::giveItem(store, i.seller, i.id, i.name, have - i.count);
         records::giveItem(store, to, i.id, i.name, records::itemCount(store, to, i.id) + i.count);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "FeatureRecords.h"
+#include "gameserver_server/GameServer.h"
 #include "gameserver_server/Store.h"
 #include "gswire/Codec.h"
 
@@ -36,6 +37,8 @@ void registerTrackingHandlers(GameServer& server) {
     const std::int64_t before = records::trackedCount(store, *name);
     if (before == 0 && store.keys(SCOPE).size() >= MAX_EVENT_NAMES) return;
     putText(store, SCOPE, *name, std::to_string(before + 1));
+    // Once a name: the log grows no further than the names kept.
+    if (before == 0) server.log("tracked " + escapeForLog(*name) + " first from " + escapeForLog(r.userName));
   });
 }
 

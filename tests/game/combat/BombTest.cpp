@@ -150,6 +150,11 @@ TEST_F(BombTest, AGrenadeReleasesOneBombAfterItsColliderGapAndIsGone) {
     EXPECT_FALSE(g.pickUp(*player));
     run(0.12);
     EXPECT_TRUE(g.getComponent<engine::Collider>()->enabled());
+    // Still inside the thrower's body after the gap (a steep lob): no landing.
+    ASSERT_NE(player->getComponent<engine::Collider>(), nullptr);
+    g.onTriggerEnter(*player->getComponent<engine::Collider>());
+    EXPECT_TRUE(g.isArmed);
+    EXPECT_EQ(count<LocalBombItem>(), 0);
     g.onTriggerEnter(*target.getComponent<engine::Collider>());
     eng.step(0.02);
     EXPECT_FALSE(flying);
@@ -195,6 +200,8 @@ TEST_F(BombTest, AGasStickReleasesOneBombAndStaysUntilItsThrownLifeEnds) {
     auto& target = enemy({0, 0, 5});
     engine::Ref<game::Weapon> flying(s.launchAt(target.transform().position()));
     run(0.12);
+    s.onTriggerEnter(*player->getComponent<engine::Collider>());  // the thrower's own body: no landing
+    EXPECT_EQ(count<LocalBombItem>(), 0);
     s.onTriggerEnter(*target.getComponent<engine::Collider>());
     s.onTriggerEnter(*target.getComponent<engine::Collider>());
     EXPECT_FALSE(s.getComponent<engine::Collider>()->enabled());
@@ -221,7 +228,7 @@ TEST_F(BombTest, HomingAmmoTurnsToAPointSixAboveTheCurrentOpponentEachStep) {
     ASSERT_TRUE(ammo.pickUp(*player));
     ammo.setCount(1);
     ammo.throwTorqueMultiplier = 0;  // no spin: any turn is the steering's
-    ammo.transform().setPosition({0, 1, 0});
+    ammo.transform().setPosition({0, 1, 2});  // a launcher's nozzle, clear of the thrower's body
     // No opponent: the heading stays what the throw left.
     ammo.launchAt({0, 0, 30});
     const glm::quat heading = ammo.transform().rotation();

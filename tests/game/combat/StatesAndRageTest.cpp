@@ -237,6 +237,25 @@ TEST_F(StatesAndRageTest, SubStatesFollowTheStatesEnteredAndStayWhenLeft) {
     EXPECT_EQ(bare.currentSubState, 0);
 }
 
+// The counter moves' hand set (4) carries a counter on into a second burst, still countering; below it
+// the counter ends after the first.
+TEST_F(StatesAndRageTest, TheFourthHandSetCountersWithASecondBurst) {
+    for (int set : {2, 3, 4}) {
+        SCOPED_TRACE(set);
+        auto& f = stateFighter("Kid" + std::to_string(set));
+        run(0.05);
+        f.getAnimator()->setInteger("handAtk", set);
+        f.counterAttack();
+        run(0.4);
+        EXPECT_TRUE(playing(*f.getAnimator(), "CounterAttack1"));
+        run(0.7);
+        EXPECT_EQ(playing(*f.getAnimator(), "CounterAttack2"), set == 4);
+        EXPECT_EQ(f.isCountering(), set == 4);
+        run(1.0);
+        EXPECT_FALSE(f.isCountering());
+    }
+}
+
 TEST_F(StatesAndRageTest, GenericActionsRunInOrderAndRageParticlesEndRageModeEachAfterItsTime) {
     std::string error;
     auto c = engine::AnimatorController::fromJson(nlohmann::json::parse(R"({

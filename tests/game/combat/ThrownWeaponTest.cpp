@@ -3,6 +3,7 @@
 
 #include "CombatFixture.h"
 
+#include "combat/Bombs.h"
 #include "combat/FightCage.h"
 #include "items/ItemSerializer.h"
 #include "ui/GenericListUI.h"
@@ -163,24 +164,81 @@ TEST_F(ThrownWeaponTest, TheAttackThrowsAtTheOpponentOrTenAheadAndTheFlyingPiece
 }
 
 TEST_F(ThrownWeaponTest, AThrownPieceSteppedThroughPhysicsHurtsTheFighterItReachesOnce) {
+    player->transform().find("rightHand")->setLocalPosition({0.3f, 1.2f, 0.2f});
     ThrowingWeapon& stack = held("ThrowingStar", *player, 5);
-    stack.throwForceMultiplier = 16;
-    auto& enemy = fighter("Enemy", {0, 0, 12}, 1);
+    auto& enemy = fighter("Enemy", {0, 0, 4}, 1);
+    enemy.getComponent<engine::CapsuleCollider>()->radius = 0.5f;
+    enemy.getComponent<engine::CapsuleCollider>()->height = 2.0f;
     enemy.setMaxLife(100);
     enemy.updateLife(100);
     player->setTarget(&enemy);
     stack.attack();
-    // A wide, tall body: the throw rises 3 above its aim and may drift with its spin.
-    enemy.getComponent<engine::CapsuleCollider>()->setEnabled(false);
-    auto& body = enemy.gameObject().addComponent<engine::BoxCollider>();
-    body.isTrigger = true;
-    body.size = {8, 12, 1};
     for (int i = 0; i < 150 && enemy.getLife() == 100; ++i) eng.step(0.02);
     EXPECT_LT(enemy.getLife(), 100);
     EXPECT_FLOAT_EQ(player->getLife(), player->getMaxLife());  // leaving the thrower's hand hurts nobody
+    const float hit = enemy.getLife();
     for (int i = 0; i < 20; ++i) eng.step(0.02);
+    EXPECT_EQ(enemy.getLife(), hit);  // passing on through the body hurts no more
     EXPECT_EQ(objectsNamed("StarSpark"), 1);  // the impact shows once
     EXPECT_EQ(stack.getCount(), 4);
+}
+
+TEST_F(ThrownWeaponTest, AStarThrownFromTheHandAtATappedBodyLandsWhicheverWayTheThrowerFaces) {
+    // A brawler's body, a hand at chest height, the tap on the near side of the chest: the throw rises 3 above
+    // the tap and comes down on the body at a fighting distance, facing any way.
+    player->transform().find("rightHand")->setLocalPosition({0.3f, 1.2f, 0.2f});
+    ThrowingWeapon& stack = held("ThrowingStar", *player, 25);
+    auto& enemy = fighter("Enemy", {0, 0, 0}, 1);
+    enemy.getComponent<engine::CapsuleCollider>()->radius = 0.5f;
+    enemy.getComponent<engine::CapsuleCollider>()->height = 2.0f;
+    enemy.setMaxLife(100);
+    int throws = 0;
+    for (const float distance : {1.0f, 1.5f, 3.0f, 5.0f})
+        for (const glm::vec3 facing : {glm::vec3(0, 0, 1), glm::vec3(0, 0, -1), glm::vec3(1, 0, 0), glm::vec3(-1, 0, 0)}) {
+            SCOPED_TRACE(testing::Message() << "distance " << distance << " facing " << facing.x << "," << facing.z);
+            enemy.updateLife(100);
+            enemy.transform().setPosition(distance * facing);
+            player->transform().lookAt(distance * facing);
+            eng.step(0.02);
+            player->throwAt(enemy.transform().position() - 0.5f * facing + glm::vec3(0, 1.2f, 0));
+            ++throws;
+            for (int i = 0; i < 100 && enemy.getLife() == 100; ++i) eng.step(0.02);
+            EXPECT_LT(enemy.getLife(), 100);
+            for (int i = 0; i < 80; ++i) eng.step(0.02);  // the throw's wind-down
+        }
+    EXPECT_EQ(stack.getCount(), 25 - throws);
+    EXPECT_FLOAT_EQ(player->getLife(), player->getMaxLife());
+}
+
+TEST_F(ThrownWeaponTest, AGrenadeOrGasStickThrownAtATappedBodyLetsItsBombGoAtIt) {
+    player->transform().find("rightHand")->setLocalPosition({0.3f, 1.2f, 0.2f});
+    for (const char* name : {"FragGrenade", "GasStick"})
+        for (const float distance : {1.5f, 3.0f, 5.0f}) {
+            SCOPED_TRACE(testing::Message() << name << " at " << distance);
+            ThrowingWeapon& stack = held(name, *player, 2);
+            const glm::vec3 facing = glm::normalize(glm::vec3(distance, 0, -1.0f));
+            auto& enemy = fighter("Enemy", distance * facing, 1);
+            enemy.getComponent<engine::CapsuleCollider>()->radius = 0.5f;
+            enemy.getComponent<engine::CapsuleCollider>()->height = 2.0f;
+            const std::vector<game::LocalBombItem*> earlier = eng.findObjectsOfType<game::LocalBombItem>();
+            player->throwAt(enemy.transform().position() - 0.5f * facing + glm::vec3(0, 1.2f, 0));
+            game::LocalBombItem* bomb = nullptr;
+            for (int i = 0; i < 100 && !bomb; ++i) {
+                eng.step(0.02);
+                for (auto* b : eng.findObjectsOfType<game::LocalBombItem>())
+                    if (std::find(earlier.begin(), earlier.end(), b) == earlier.end()) bomb = b;
+            }
+            ASSERT_TRUE(bomb);
+            const glm::vec3 d = bomb->transform().position() - enemy.transform().position();
+            EXPECT_LT(glm::length(glm::vec2(d.x, d.z)), 1.5f);  // on the body, or at its feet
+            EXPECT_EQ(bomb->owner.get(), player);
+            for (int i = 0; i < 100; ++i) eng.step(0.02);  // the bomb's passes and the throw's wind-down
+            stack.placeInBag(true);
+            player->removeFromItemList(stack);
+            eng.destroy(&stack.gameObject());
+            eng.destroy(&enemy.gameObject());
+            eng.step(0.02);
+        }
 }
 
 TEST_F(ThrownWeaponTest, StackTextsWeightRecordAndPlaceholders) {

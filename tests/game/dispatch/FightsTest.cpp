@@ -507,6 +507,9 @@ TEST_F(FightsTest, PrizeFightStartsForBothOnTheServersWordOnly) {
     RecordingPlayer& a = playerOf(alice);
     a.isPrizeFighter = true;
     characters["bob"]->isPrizeFighter = true;
+    // The server goes by the states it keeps: both saved as prize fighters.
+    const std::string saved = R"({"isPrizeFighter":1})";
+    for (const char* name : {"alice", "bob"}) server->store().put("state", name, gs::Bytes(saved.begin(), saved.end()));
 
     // A peer's say-so starts nothing.
     carol.sendCommand("alice", "/startPrizeFightMode");

@@ -61,9 +61,11 @@ TEST_F(LootDropTest, MoneyOddsOfThreeGiveMoneyTwiceInThreeAndTheCapDrawsFromAQua
     }
     EXPECT_NEAR(kinds["MoneyItem"], n * 2 / 3, n / 20);
     for (const char* food : {"Apple", "Chocolate Bar", "Energy Drink"}) EXPECT_NEAR(kinds[food], n / 9, n / 25) << food;
-    // Without a cap the money keeps the count it drew at creation: 2 to 35 by default.
+    // Without a cap the money keeps the count it drew at creation: 2 to 35 by default. That draw is not the
+    // loot's seeded one; about 2000 money drops make missing either end a chance below 1e-25 (with 270 it
+    // was 7 in 10000).
     std::set<int> counts;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < n; ++i) {
         if (auto* money = dynamic_cast<game::MoneyItem*>(util->dropLoot(fighter, 100, 3, 0))) {
             EXPECT_GE(money->getCount(), 2);
             EXPECT_LE(money->getCount(), 35);

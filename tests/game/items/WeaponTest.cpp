@@ -150,17 +150,20 @@ TEST_F(WeaponTest, AThrowSpinsAboutTheForwardAxisOrTheOverrideAndPushesTowardsTh
         auto* body = w.getComponent<engine::Rigidbody>();
         ASSERT_NE(body, nullptr);
         body->setKinematic(true);
-        const glm::vec3 before = body->velocity(), spinBefore = body->angularVelocity();
-        const glm::vec3 point = w.transform().position() + glm::vec3(0, 0, 10);
+        body->setVelocity({3, 0, 0});
+        const glm::vec3 spinBefore = body->angularVelocity();
+        const glm::vec3 released = w.transform().position();
+        const glm::vec3 point = released + glm::vec3(0, 0, 10);
         w.throwAt(point);
+        // It leaves from where the hand let go, whichever way the drop would have put it down.
+        EXPECT_EQ(w.transform().position(), released);
         EXPECT_FALSE(body->isKinematic());
         const glm::vec3 spin = body->angularVelocity() - spinBefore;
         ASSERT_GT(glm::length(spin), 0.0f);
         EXPECT_NEAR(glm::distance(glm::normalize(spin), c.spinAxis), 0, 1e-4f);
-        // The drop's own pop plus the push from where the drop left the weapon towards the point.
-        const glm::vec3 pop = glm::vec3(0.7f, 1.2f, 0.0f) * 4.0f;
-        const glm::vec3 push = (body->velocity() - before) * body->mass() - pop;
-        EXPECT_NEAR(glm::distance(push, glm::normalize(point - w.transform().position()) * w.throwForceMultiplier), 0, 1e-3f);
+        // Only the push towards the point moves it: neither the drop's pop nor what it moved at before.
+        const glm::vec3 push = body->velocity() * body->mass();
+        EXPECT_NEAR(glm::distance(push, glm::normalize(point - released) * w.throwForceMultiplier), 0, 1e-3f);
     }
 }
 

@@ -240,6 +240,16 @@ TEST_F(ItemContent, TheShippedFoodsRestoreWhatTheySayAndTheCapIsAHelmet) {
     EXPECT_GT(helmet->getDefense(), 0.0f);
 }
 
+// What restores the player is used from the bag or from a quick slot: a slot takes each of them.
+TEST_F(ItemContent, TheShippedRestoringItemsGoIntoQuickSlots) {
+    for (const char* name : {"Apple", "Chocolate Bar", "Energy Drink", "Quick Fix Tool"}) {
+        SCOPED_TRACE(name);
+        game::VorlikItem* item = game::instantiateItem(name);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->assignableToSlot);
+    }
+}
+
 TEST_F(ItemContent, TokensAndTagsLeaveTheBagsRoomFree) {
     // They change hands in fifties and hundreds (purchases, bets): held by the hundred they still let the
     // player pick up an apple.

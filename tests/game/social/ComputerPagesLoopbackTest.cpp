@@ -15,15 +15,12 @@
 
 #include "gameserver_server/FeatureHandlers.h"
 #include "gameserver_server/GameServer.h"
-#include "gameserver_server/Seed.h"
 
 #include <ui/Controls.h>
 #include <ui/ToolkitControls.h>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -192,16 +189,10 @@ TEST_F(ComputerPages, CraftFromHeldMaterialsAtThePlayersLevelThenFailWithoutThem
     game::VorlikItem::ignoreCapacity = false;
 }
 
-// The market's shipped recipe: the server names only the product's level and tier, the preview keeps the rest
+// The server's shipped recipe: the server names only the product's level and tier, the preview keeps the rest
 // of the shipped template (its weight, a new item's full condition).
 TEST_F(ComputerPages, ARecipesPreviewIsTheShippedItemAtTheRecipesLevel) {
-    std::ifstream seed(std::string(MARROWBY_SOURCE_DIR) + "/journeys/market/seed");
-    std::stringstream recipes;
-    for (std::string line; std::getline(seed, line);)
-        if (line.starts_with("recipe|Hockey Mask|")) recipes << line << "\n";
-    ASSERT_FALSE(recipes.str().empty());
-    std::string error;
-    ASSERT_TRUE(servers::game::applySeed(*server, recipes, error)) << error;
+    servers::game::records::openShippedEconomy(server->store());
     ComputerUI::craftCategory = {"Armour"};
     player->setLevel(2);
 

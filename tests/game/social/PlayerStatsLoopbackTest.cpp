@@ -11,6 +11,7 @@
 #include "ui/MessageUI.h"
 
 #include <engine/Transform.h>
+#include <ui/SimInput.h>
 
 namespace {
 
@@ -84,6 +85,17 @@ TEST_F(PlayerStats, EachMoreButtonAsksForThatPlayersOpponentsOfItsKind) {
     }
     for (auto* computer : engine.findObjectsOfType<game::ComputerUI>(true))
         EXPECT_FALSE(computer->gameObject().activeSelf());
+}
+
+// The shipped screen's Close button takes the player back to where the statistics were opened from.
+TEST_F(PlayerStats, TheCloseButtonClosesTheScreen) {
+    PlayerStatsUI* s = open("bob");
+    ASSERT_NE(s, nullptr);
+    engine::Transform* close = s->transform().find("Panel/CloseButton");
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(ui::SimInput(engine).click(close->gameObject()));
+    frames();
+    EXPECT_TRUE(engine.findObjectsOfType<PlayerStatsUI>().empty());
 }
 
 TEST_F(PlayerStats, CountsOfAnotherSizeAreRefusedWhole) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -117,6 +118,84 @@ TEST_F(InputScriptVerbs, AFingerLandsOnItsTargetSlidesStaysAndLifts) {
     EXPECT_FALSE(engine.quitRequested());
     EXPECT_EQ(out, (std::vector<std::string>{"finger Nowhere (not reached)",
                                              "failed at line 1: finger Nowhere: nothing to put the finger on"}));
+}
+
+// A walk held until the walker is near enough: the finger lifts the frame the condition holds, or at its time
+// when it never comes true; an unknown condition fails the script before the finger lands.
+TEST_F(InputScriptVerbs, AFingerHeldUntilAConditionLiftsWhenItHoldsOrAtItsTime) {
+    auto bad = ui::parseInputScript("finger Stick 0 10 1 until\nfinger Stick 0 10 1 while near\n");
+    EXPECT_TRUE(bad.commands.empty());
+    EXPECT_EQ(bad.errors.size(), 2u);
+    engine.createObject("Stick").addComponent<ui::ScreenImage>().pixelInset = {100, 50, 40, 40};
+    double distance = 10;
+    player->conditions["near"] = [&](const std::string& arg) { return arg == "<4" && distance < 4; };
+    auto run = [&](double seconds) {
+        for (double t = 0; t < seconds; t += 0.05) {
+            engine.step(0.05);
+            if (engine::Input::touchCount() > 0) distance -= 0.25;  // walking while the finger rests
+        }
+    };
+    play("finger Stick 0 10 8 until near<4\nquit\n");
+    run(2.0);
+    EXPECT_FALSE(player->failed());
+    EXPECT_EQ(engine::Input::touchCount(), 0);  // lifted after about 1.2 s, long before its 8 s
+    EXPECT_GT(distance, 3.0);
+    EXPECT_TRUE(engine.quitRequested());
+    EXPECT_EQ(out, (std::vector<std::string>{"finger Stick", "until near<4", "lift finger", "quit"}));
+
+    out.clear();
+    distance = 100;
+    play("finger Stick 0 10 0.5 until near<4\nexpect near<4 0\n");
+    run(1.0);
+    EXPECT_EQ(engine::Input::touchCount(), 0);  // lifted at its time all the same
+    EXPECT_NEAR(distance, 97.5, 0.3);            // walked for its half second, no longer
+    EXPECT_EQ(out, (std::vector<std::string>{"finger Stick", "lift finger",
+                                             "failed at line 2: expect near<4: not come true within 0 s"}));
+
+    out.clear();
+    play("finger Stick 0 10 1 until far>4\n");
+    run(0.2);
+    EXPECT_TRUE(player->failed());
+    EXPECT_EQ(engine::Input::touchCount(), 0);
+    EXPECT_EQ(out.back(), "failed at line 1: finger Stick: no such condition");
+    EXPECT_EQ(player->unknownNames(ui::parseInputScript("finger Stick 0 10 1 until far>4\n"), {}),
+              std::vector<std::string>{"line 1: no condition \"far\""});
+}
+
+// "Again until": the commands from the label run again until the condition holds; an inner loop counts its
+// rounds afresh each time round the outer one; too many rounds, or a label that is not before it, fail.
+TEST_F(InputScriptVerbs, UntilRunsTheCommandsFromItsLabelAgainUntilItsConditionHolds) {
+    auto bad = ui::parseInputScript("label\nuntil drop round\nuntil drop round 0\nuntil drop .x 2\nlabel a b\n");
+    EXPECT_TRUE(bad.commands.empty());
+    EXPECT_EQ(bad.errors.size(), 5u);
+
+    int drops = 0, swings = 0;
+    player->conditions["drop"] = [&](const std::string&) { return drops >= 3; };
+    player->conditions["beaten"] = [&](const std::string&) { return swings % 2 == 0; };
+    player->actions["swing"] = [&](const std::string&) { ++swings; return true; };
+    player->actions["look"] = [&](const std::string&) { drops += swings % 4 == 0; return true; };
+    // Each round: swing until the foe is beaten (two swings), then look for a drop (one in two rounds).
+    play("label round\nlabel fight\ndo swing\nuntil beaten fight 3\ndo look\nuntil drop round 10\nquit\n");
+    engine.runUntil([&] { return player->finished(); }, 10, 0.05);
+    EXPECT_FALSE(player->failed()) << player->failure();
+    EXPECT_TRUE(engine.quitRequested());
+    EXPECT_EQ(drops, 3);
+    EXPECT_EQ(swings, 12);  // six rounds of two swings: the inner loop's 3 rounds are per outer round
+    EXPECT_EQ(std::count(out.begin(), out.end(), "again from round"), 5);
+
+    out.clear();
+    drops = 0;
+    play("label round\ndo swing\nuntil drop round 2\n");
+    engine.runUntil([&] { return player->finished(); }, 10, 0.05);
+    EXPECT_TRUE(player->failed());
+    EXPECT_EQ(out.back(), "failed at line 3: until drop: not come true after 2 rounds");
+
+    out.clear();
+    play("until drop round 2\nlabel round\n");
+    engine.runUntil([&] { return player->finished(); }, 10, 0.05);
+    EXPECT_EQ(out.back(), "failed at line 1: until drop: no label \"round\" before it");
+    EXPECT_EQ(player->unknownNames(ui::parseInputScript("label a\nuntil gone a 2\n"), {}),
+              std::vector<std::string>{"line 2: no condition \"gone\""});
 }
 
 TEST_F(InputScriptVerbs, APressHoldsAButtonWhileTheScriptGoesOnAndLiftsOnTime) {

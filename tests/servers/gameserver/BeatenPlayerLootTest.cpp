@@ -5,7 +5,9 @@
 
 #include "Loopback.h"
 
+#include "gameserver_server/FeatureHandlers.h"
 #include "gameserver_server/LootHandlers.h"
+#include "gameserver_server/Store.h"
 #include "gswire/Codec.h"
 
 #include <nlohmann/json.hpp>
@@ -40,8 +42,8 @@ class BeatenPlayerLoot : public ::testing::Test {
   void moveTo(Peer& p, float x, float z) {
     p.toRoom(Object().putShort("a", 1).putBool("g", true).putShort("t", 1).putFloatArray("pos", {x, 0, z}));
   }
-  // Dora, level 8, wearing a jacket and a bat, is hit by carl and dies.
-  void beatDora() {
+  // Dora, level 8, wearing a jacket and a bat, is hit by carl and dies; carl is owed `owed` drops then.
+  void beatDora(std::size_t owed = 4) {
     moveTo(*carl, 1, 1);
     moveTo(*dora, 4, 2);
     const nlohmann::json record = {{"saveItemList0sn", "dora,7,Leather Jacket"}, {"saveItemList0price", 400},
@@ -57,7 +59,7 @@ class BeatenPlayerLoot : public ::testing::Test {
     ASSERT_TRUE(carl->pumpUntil([&] { return !server->received(54).empty(); }));
     // The dying client's plain notice, without a broadcast header: the room is told as of a broadcast.
     dora->toRoom(Object().putShort("a", 6).putText("playerName", "dora"));
-    ASSERT_TRUE(carl->pumpUntil([&] { return ledger->unclaimed("carl") == 4; })) << ledger->unclaimed("carl");
+    ASSERT_TRUE(carl->pumpUntil([&] { return ledger->unclaimed("carl") == owed; })) << ledger->unclaimed("carl");
     ASSERT_TRUE(carl->pumpUntil([&] {
       for (const gs::Event& e : carl->events)
         if (e.params && e.params->getShort("a") == 6 && e.params->getText("playerName") &&
@@ -166,6 +168,20 @@ TEST_F(BeatenPlayerLoot, ABeatenPlayerLeavesTagScrapRuinedEquipmentAndACrate) {
       EXPECT_EQ(one["saveItemList0tag"], "a|b");
     }
   }
+}
+
+// A piece dora loot-blocked with a loot blocker (the server's own record of it) is no loot for her killer.
+TEST_F(BeatenPlayerLoot, ALootBlockedPieceIsNoLootForTheKiller) {
+  servers::game::Store& s = server->store();
+  servers::game::records::giveItem(s, "dora", "dora,8,Bat", "Bat", 1);
+  servers::game::records::giveItem(s, "dora", "dora,9,Loot Blocker", "Loot Blocker", 1);
+  ASSERT_EQ(dora->ask(Object().putShort("a", 407).putText("sn", "dora,8,Bat")).getBool("status"), true);
+  beatDora(3);
+  claim(*carl, "Loot Items");
+  claim(*carl, "Loot Items");
+  ASSERT_TRUE(logged("loot claim of carl refused: no such drop: Loot Items"));
+  ASSERT_TRUE(carl->pumpUntil([&] { return queued("carl").size() == 1; }));
+  EXPECT_TRUE(queued("carl")[0].starts_with("Leather Jacket|1|")) << queued("carl")[0];
 }
 
 TEST_F(BeatenPlayerLoot, WhileTheKillersQuestRunsItsTagMayBeThreeOnceAndADeathWithoutAFightLeavesNothing) {
@@ -336,6 +352,33 @@ TEST_F(BeatenPlayerLoot, AnAiEnemyIsDrivenByTheFirstWhoNamesItAndANewTargetIsThe
   dora->toRoom(ai(120, "ai-1"));
   ASSERT_TRUE(dora->pumpUntil([&] { return answers(*dora, 119).size() == 2; }));
   EXPECT_EQ(*answers(*dora, 119)[1].getText("sender"), "dora");
+}
+
+}  // namespace
+
+namespace {
+
+// The server does not follow an AI's life: a zombie the room learns of is drool each player there may claim
+// once; another kind, a zombie named again, or a flood of fresh zombie ids past the burst vouch nothing more.
+TEST_F(BeatenPlayerLoot, AZombieTheRoomLearnsOfIsDroolForEachPlayerThereOnce) {
+  auto ai = [](const std::string& id, const std::string& kind) {
+    return Object().putShort("a", 120).putText("id", id).putText("aiName", kind);
+  };
+  carl->toRoom(ai("thug-1", "Thug"));
+  carl->toRoom(ai("zed-1", "Zombie"));
+  carl->toRoom(ai("zed-1", "Zombie"));
+  ASSERT_TRUE(carl->pumpUntil([&] { return answers(*dora, 120).size() == 3; }));
+  EXPECT_EQ(ledger->unclaimed("carl"), 1u);
+  EXPECT_EQ(ledger->unclaimed("dora"), 1u);
+  claim(*dora, "Zombie Drool");
+  claim(*dora, "Zombie Drool");
+  ASSERT_TRUE(logged("loot claim of dora refused: no such drop: Zombie Drool"));
+  ASSERT_TRUE(dora->pumpUntil([&] { return queued("dora").size() == 1; }));
+  EXPECT_EQ(queued("dora")[0], "Zombie Drool|1");
+
+  for (int i = 0; i < 20; ++i) carl->toRoom(ai("zed-x" + std::to_string(i), "Zombie"));
+  ASSERT_TRUE(carl->pumpUntil([&] { return answers(*dora, 120).size() == 23; }));
+  EXPECT_EQ(ledger->unclaimed("carl"), 8u);  // the first and seven more of the burst
 }
 
 }  // namespace

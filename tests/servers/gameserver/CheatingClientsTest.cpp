@@ -444,6 +444,53 @@ TEST_F(Trading, AllEntriesMoveOrNoneDo) {
   EXPECT_EQ(told[1], "remove|alice,sn1,Sword|1");
 }
 
+// VIP tokens bob was paid into his wallet (a duel's bets) go into a trade as his client's stack of them: no
+// more than the wallet holds over all his stacks, checked again at the swap, and moved wallet to wallet.
+TEST_F(Trading, PaidVipTokensMoveFromWalletToWallet) {
+  servers::game::Store& s = server->store();
+  records::setMoney(s, "bob", "VIPs", 40);
+  const std::string tokens = "bob,00000000-0000-0000-0000-000000000001,VIP Token";
+  const std::string more = "bob,00000000-0000-0000-0000-000000000002,VIP Token";
+  Peer& alice = peer("alice", "");
+  Peer& bob = peer("bob", "");
+  ASSERT_TRUE(open(alice, bob, "alice"));
+  bob.client.sendExtensionRequest("z", add(tokens, 30));
+  bob.client.sendExtensionRequest("z", add(more, 20));  // 50 of his 40
+  bob.client.sendExtensionRequest("z", add("alice,00000000-0000-0000-0000-000000000003,VIP Token", 1));  // not his
+  alice.client.sendExtensionRequest("z", add("alice,sn1,Sword", 1));
+  bob.ask(poll());
+  const Object listed = alice.ask(poll());
+  ASSERT_EQ(listed.getTextArray("ids")->size(), 2u);
+  EXPECT_EQ((*listed.getTextArray("names"))[0], "VIP Token");
+  EXPECT_TRUE(logged("trade entry " + more + " of bob refused: not held"));
+
+  // Spent down to 20 before the seals: nothing moves.
+  records::setMoney(s, "bob", "VIPs", 20);
+  alice.client.sendExtensionRequest("z", Object().putShort("a", 132));
+  bob.client.sendExtensionRequest("z", Object().putShort("a", 132));
+  ASSERT_TRUE(alice.pumpUntil([&] { return alice.ask(poll()).getBool("isOver") == true; }));
+  EXPECT_TRUE(logged("trade of alice and bob undone: bob no longer holds " + tokens));
+  EXPECT_EQ(records::money(s, "alice", "VIPs"), 0);
+  bob.ask(poll());
+
+  records::setMoney(s, "bob", "VIPs", 40);
+  ASSERT_TRUE(open(alice, bob, "alice"));
+  bob.client.sendExtensionRequest("z", add(tokens, 30));
+  alice.client.sendExtensionRequest("z", add("alice,sn1,Sword", 1));
+  bob.ask(poll());
+  alice.client.sendExtensionRequest("z", Object().putShort("a", 132));
+  bob.client.sendExtensionRequest("z", Object().putShort("a", 132));
+  ASSERT_TRUE(alice.pumpUntil([&] { return alice.ask(poll()).getBool("isOver") == true; }));
+  EXPECT_EQ(records::money(s, "bob", "VIPs"), 10);
+  EXPECT_EQ(records::money(s, "alice", "VIPs"), 30);
+  EXPECT_EQ(held("bob", "alice,sn1,Sword"), 1);
+  auto told = [](std::vector<std::string> lines, const std::string& prefix) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); });
+  };
+  EXPECT_TRUE(told(alice.queued(), "VIP Token|30|"));
+  EXPECT_TRUE(told(bob.queued(), "VIP Token|-30|"));
+}
+
 // Whatever else bob asks of the items he put into an open trade, they stay his and stay in the trade.
 TEST_F(Trading, ItemsInAnOpenTradeGoNowhereElse) {
   Peer& alice = peer("alice", "");

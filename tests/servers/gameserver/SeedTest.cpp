@@ -2,10 +2,14 @@
 #include "Loopback.h"
 
 #include "gameserver_server/FeatureHandlers.h"
+#include "gameserver_server/Grants.h"
 #include "gameserver_server/Seed.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 using namespace loopback;
@@ -117,6 +121,65 @@ TEST(GameServerSeed, SetsRecipesForumCategoriesDynamicOffersAndLevels) {
   EXPECT_EQ(server.store().keys("forumCategory"), std::vector<std::string>{"General"});
   EXPECT_EQ(server.store().keys("dynStore.streetVendor"), std::vector<std::string>{"Energy Drink"});
   EXPECT_EQ(*server.store().get("stats.ann", "level"), gs::Bytes({'4'}));
+}
+
+// The game's own recipes, forum categories and offers: what they name is a client template, a recipe's
+// materials are sold in a store, and each offer's store is a dynamic store some scene places. A record the
+// store already holds (a seed's, or an operator's change kept in the database) is left as it is.
+TEST(GameServerSeed, TheShippedEconomyNamesWhatTheClientBuildsAndTheStoresSell) {
+  servers::game::GameServer server(serverConfig());
+  records::setDynamicStoreOffer(server.store(), "streetVendor", "Hockey Mask", "{}", "$", 44);
+  records::openShippedEconomy(server.store());
+  const auto templates = servers::game::clientTemplateNames("content/resources");
+  ASSERT_FALSE(templates.empty());
+  const auto recipes = server.store().keys("recipes");
+  ASSERT_FALSE(recipes.empty());
+  for (const std::string& name : recipes) {
+    EXPECT_TRUE(servers::game::clientCanBuild(templates, name)) << name;
+    const auto recipe = records::recipe(server.store(), name);
+    ASSERT_TRUE(recipe) << name;
+    std::istringstream materials(recipe->materials);
+    for (std::string entry; std::getline(materials, entry, ',');) {
+      const std::string material = entry.substr(0, entry.find('='));
+      const auto& sold = records::shippedCatalog();
+      EXPECT_TRUE(std::any_of(sold.begin(), sold.end(), [&](const auto& e) { return material == e.name; })) << material;
+    }
+  }
+  EXPECT_FALSE(server.store().keys("forumCategory").empty());
+  // The server scales materials as the shipped configuration tells the clients to.
+  std::ifstream remote("content/remote/config.json");
+  const auto config = nlohmann::json::parse(remote, nullptr, false);
+  ASSERT_TRUE(config.contains("scrapeUpscaleMult"));
+  const auto mult = server.store().get("config", "scrapeUpscaleMult");
+  ASSERT_TRUE(mult);
+  EXPECT_DOUBLE_EQ(std::stod(std::string(mult->begin(), mult->end())), config["scrapeUpscaleMult"].get<double>());
+
+  std::vector<std::string> dynamicStores;
+  auto collect = [&](const nlohmann::json& node, auto& self) -> void {
+    if (node.is_object()) {
+      if (node.contains("type") && node["type"] == "ShopInteraction" && node.contains("fields") &&
+          node["fields"].value("isDynamic", false) && node["fields"]["id"].is_string())
+        dynamicStores.push_back(node["fields"]["id"]);
+      for (const auto& [key, child] : node.items()) self(child, self);
+    } else if (node.is_array()) {
+      for (const auto& child : node) self(child, self);
+    }
+  };
+  for (const auto& file : std::filesystem::directory_iterator("content/scenes")) {
+    std::ifstream in(file.path());
+    collect(nlohmann::json::parse(in, nullptr, false), collect);
+  }
+  std::size_t offers = 0;
+  for (const std::string& storeId : dynamicStores) {
+    for (const std::string& name : server.store().keys("dynStore." + storeId)) {
+      ++offers;
+      EXPECT_TRUE(servers::game::clientCanBuild(templates, name)) << name;
+    }
+  }
+  EXPECT_GE(offers, 1u);
+  const auto kept = server.store().get("dynStore.streetVendor", "Hockey Mask");
+  ASSERT_TRUE(kept);
+  EXPECT_NE(std::string(kept->begin(), kept->end()).find("\"p\":44"), std::string::npos);
 }
 
 TEST(GameServerSeed, TheSettingsNameTheCategoriesOfTheRecipesHeld) {

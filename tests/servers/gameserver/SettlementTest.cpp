@@ -6,6 +6,7 @@
 
 #include "gameserver_server/AccountHandlers.h"
 #include "gameserver_server/FeatureHandlers.h"
+#include "gameserver_server/FightHandlers.h"
 #include "gswire/Codec.h"
 
 #include <algorithm>
@@ -26,6 +27,8 @@ class Settlement : public ::testing::Test {
     config.clock = clock;
     config.tickPeriod = std::chrono::milliseconds(20);
     server = std::make_unique<servers::game::GameServer>(config);
+    // As the shipped server: the fight referee's requests come on top of the social ones.
+    servers::game::registerFightHandlers(*server);
     auto& store = server->store();
     for (const char* name : {"alice", "bob", "carl", "dora"}) {
       records::addAccount(store, name);
@@ -180,6 +183,38 @@ TEST_F(Settlement, APrizeFightIsOnlyBetweenPrizeFightersAndEndsWithBothResultsQu
   beat("bob", "alice");
   ASSERT_TRUE(logged("fight won by bob over alice"));
   EXPECT_EQ(queuedTypes("bob"), std::vector<std::int32_t>{7});
+}
+
+// A prize fight lasts three minutes: a beating after that settles no prize, and both may be challenged again.
+// A challenge names an opponent in the challenger's room.
+TEST_F(Settlement, APrizeFightEndsAfterThreeMinutesAndNeedsBothInTheRoom) {
+  const std::string fighter = R"({"isPrizeFighter":1,"level":3})";
+  for (const char* name : {"alice", "bob"}) server->store().put("state", name, gs::Bytes(fighter.begin(), fighter.end()));
+  const auto count = [&](const std::string& line) {
+    std::lock_guard lock(mutex);
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(line) != std::string::npos; });
+  };
+  const auto challenge = [&](const std::string& from, const std::string& to) {
+    const std::size_t before = server->received(61).size();
+    peer(from).toRoom(Object().putShort("a", 61).putText("op", to));
+    ASSERT_TRUE(peer(from).pumpUntil([&] { return server->received(61).size() > before; }));
+  };
+  ASSERT_TRUE(peer("bob").join("Gym"));
+  challenge("alice", "bob");
+  challenge("alice", "alice");
+  ASSERT_TRUE(peer("bob").join("Town"));
+  challenge("alice", "bob");
+  ASSERT_TRUE(logged("prize fight of alice and bob"));
+  // Fighting still: no second fight.
+  challenge("bob", "alice");
+  EXPECT_EQ(count("prize fight of bob and alice"), 0);
+  clock->advance(std::chrono::minutes(3) + std::chrono::seconds(1));
+  beat("bob", "alice");
+  EXPECT_TRUE(queuedTypes("bob").empty());
+  EXPECT_TRUE(queuedTypes("alice").empty());
+  challenge("bob", "alice");
+  ASSERT_TRUE(logged("prize fight of bob and alice"));
+  EXPECT_EQ(count("prize fight of alice and bob"), 1);
 }
 
 TEST_F(Settlement, ATournamentNeedsTheLevelTheServerKeepsAndEndsWithAPaidWinner) {

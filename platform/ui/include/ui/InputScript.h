@@ -13,7 +13,9 @@
 //   hold <axis> <value> <seconds>   hold a named axis ("Horizontal", "Vertical") at a value, then release it
 //   finger <object|x,y> <dx> <dy> <seconds>   a finger lands on the object's screen centre (or the pixel
 //                             point), slides by (dx, dy) pixels over a few frames, stays, and lifts after the
-//                             seconds; the screen under it is pressed while it rests (a held button)
+//                             seconds; the screen under it is pressed while it rests (a held button);
+//                             "finger ... <seconds> until <condition>" lifts as soon as the condition holds
+//                             (as for expect), at the latest after the seconds
 //   press <object> <seconds>  a second finger presses the object and lifts after the seconds while the script
 //                             goes on (a button held while the script expects what the hold does)
 //   await <object> [seconds]  wait until the object is shown (default 30 s); the script fails when it is not
@@ -27,6 +29,10 @@
 //   mark <name>               tell the other clients of a journey that this one got here
 //   after <client> <mark> [seconds]  wait until that client of the journey reached the mark (default 60 s,
 //                             paced in real time), else fail naming the client, the mark and the line
+//   label <name>              where an "until" may send the script back to
+//   until <condition> <label> <times>  when the condition (as for expect) holds, go on; otherwise run the
+//                             commands again from that label (before it), at most <times> rounds in all,
+//                             then fail (a player's "again, until ...": fight on until the loot drops)
 //   include <file> [args...]  the commands of another script (loadInputScript only; the path is relative to
 //                             the include folder, journeys/ for a journey), "$1".."$9" in the included script read as
 //                             the args
@@ -49,7 +55,7 @@ namespace ui {
 class SimInput;
 
 struct InputCommand {
-    enum class Kind { Click, Type, Submit, Drag, Tap, Hover, Escape, Dump, Wait, Hold, Finger, Press, Await, Expect, Do, Mark, After, Quit };
+    enum class Kind { Click, Type, Submit, Drag, Tap, Hover, Escape, Dump, Wait, Hold, Finger, Press, Await, Expect, Do, Mark, After, Label, Until, Quit };
     Kind kind = Kind::Dump;
     std::string target;
     std::string text;
@@ -127,6 +133,8 @@ private:
     double giveUpAt_ = 0;
     std::string heldAxis_;
     bool fingerDown_ = false;
+    const InputCommand* fingerUntil_ = nullptr;
+    std::map<std::size_t, int> rounds_;  // rounds run so far by each "until", by its place in the script  // the resting finger's command, when it lifts on a condition
     Vec2 fingerAt_{};  // where the finger rests, for the screen's press and release
     bool pressDown_ = false;
     Vec2 pressAt_{};

@@ -58,6 +58,9 @@ struct CatalogEntry {
 const std::vector<CatalogEntry>& shippedCatalog();
 // Puts every shipped article the store does not hold yet into its catalog.
 void openCatalog(Store& store);
+// The game's own recipes, forum categories and dynamic store offers, each one the store does not hold yet
+// (the server program opens them before its seed, which may add more).
+void openShippedEconomy(Store& store);
 // What a fixed store the client opens by its id (a home's furnishing menu) sells of the catalog; none for a
 // store id that is no fixed store.
 const std::vector<std::string>* fixedStoreArticles(std::string_view storeId);
@@ -79,6 +82,7 @@ void placeBounty(Store& store, std::string_view target, std::string_view placer,
 // when any of them is unusable.
 bool setDynamicStoreOffer(Store& store, std::string_view storeId, std::string_view name, std::string_view data,
                           std::string_view currency, std::int32_t price);
+bool hasDynamicStoreOffer(const Store& store, std::string_view storeId, std::string_view name);
 // A recipe of a crafting category: the materials ("name=count" joined by ","), what is made (its level, tier
 // and class) and whether it may be made below its level. Listed newest first, or by name.
 struct Recipe {

@@ -19,7 +19,6 @@ struct FightRules {
   double minSwipeGapSeconds = 0.3;  // a player's swipes closer than this are dropped (a panel lasts 0.5 s)
   float damagePerLead = 0.01f;      // the winner's final hit grows with its lead...
   float minDamage = 1, maxDamage = 50;  // ...within these bounds
-  double prizeFightSeconds = 180;   // a prize fight's length; a player in one is not challenged again
 };
 
 class FightReferee {
