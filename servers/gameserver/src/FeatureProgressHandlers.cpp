@@ -711,8 +711,10 @@ void registerProgressHandlers(GameServer& server) {
 
   // Spawn data of an area, from its record "template*factor,...|max|seconds" (the "default" record for
   // areas without one). An area whose record lists nothing has nothing to spawn: the answer has no "list".
+  // Thugs and bullies go for the players they see; the home base, the infirmary where beaten players wake, is
+  // a peace area whose set-up never ends the arrival invincibility, so it gets none of them.
   if (!getText(store, "spawnArea", "default")) putText(store, "spawnArea", "default", "Thug*1,Bully*1.5,Gunman*2|4|30");
-  if (!getText(store, "spawnArea", "BD_Infirmary")) putText(store, "spawnArea", "BD_Infirmary", "Thug*1,Bully*1.5|2|0");
+  if (!getText(store, "spawnArea", "BD_Infirmary")) putText(store, "spawnArea", "BD_Infirmary", "|0|0");
   answer(server, 414, [&server, &store](const Request& r) {
     gs::Object o;
     const std::string* id = r.params.getText("id");
