@@ -711,10 +711,8 @@ void registerProgressHandlers(GameServer& server) {
 
   // Spawn data of an area, from its record "template*factor,...|max|seconds" (the "default" record for
   // areas without one). An area whose record lists nothing has nothing to spawn: the answer has no "list".
-  // Thugs and bullies go for the players they see; the home base, the infirmary where beaten players wake, is
-  // a peace area whose set-up never ends the arrival invincibility, so it gets none of them.
   if (!getText(store, "spawnArea", "default")) putText(store, "spawnArea", "default", "Thug*1,Bully*1.5,Gunman*2|4|30");
-  if (!getText(store, "spawnArea", "BD_Infirmary")) putText(store, "spawnArea", "BD_Infirmary", "|0|0");
+  if (!getText(store, "spawnArea", "BD_Infirmary")) putText(store, "spawnArea", "BD_Infirmary", "Thug*1,Bully*1.5|2|0");
   answer(server, 414, [&server, &store](const Request& r) {
     gs::Object o;
     const std::string* id = r.params.getText("id");
@@ -889,6 +887,12 @@ void addQuestSeedKinds(SeedKinds& kinds) {
     const std::string key = f[0] + "|" + f[1];
     const std::string chain = feature::getText(store, "questDoc", key).value_or("");
     feature::putText(store, "questDoc", key, chain + (chain.empty() ? "" : "\n") + f[2] + "|" + doc);
+    return true;
+  };
+  // A quest of a giver's chain the player already completed: the giver serves the next one.
+  kinds["questDone"] = [](GameServer& server, const std::vector<std::string>& f) {
+    if (f.size() != 2 || f[0].empty() || f[1].empty()) return false;
+    feature::putText(server.store(), feature::scoped("questDone", f[0]), f[1], "1");
     return true;
   };
   // A player's count of own quests that passed review: at five the player reviews others' quests.

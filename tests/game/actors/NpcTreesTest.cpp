@@ -77,9 +77,6 @@ protected:
         return a;
     }
 
-    // Out of a thug's sight of the player: it goes for a player it sees.
-    static constexpr glm::vec3 OUT_OF_SIGHT{0, 0, 100};
-
     engine::Engine engine;
     engine::LogCapture log;
     NPCPool* pool = nullptr;
@@ -89,11 +86,11 @@ protected:
 TEST_F(NpcTreesTest, EachFighterRunsItsOwnCopiesOnlyWhileItIsInControl) {
     NPCAttackComponent& a = spawn(1);
     NPCAttackComponent& b = spawn(2);
-    auto shared = engine.resources().loadAsset<bt::TreeAsset>("trees/NpcProwl");
+    auto shared = engine.resources().loadAsset<bt::TreeAsset>("trees/NpcNeutral");
     ASSERT_TRUE(shared && a.neutralBehavior && a.attackBehavior && a.fleeBehavior);
     EXPECT_NE(a.neutralBehavior, shared);
     EXPECT_NE(a.neutralBehavior, b.neutralBehavior);
-    EXPECT_EQ(a.neutralBehavior->name(), "trees/NpcProwl");
+    EXPECT_EQ(a.neutralBehavior->name(), "trees/NpcNeutral");
     EXPECT_EQ(a.attackBehavior->name(), "trees/NpcAttack");
     EXPECT_EQ(a.fleeBehavior->name(), "trees/NpcFlee");
 
@@ -117,7 +114,7 @@ TEST_F(NpcTreesTest, EachFighterRunsItsOwnCopiesOnlyWhileItIsInControl) {
 
 TEST_F(NpcTreesTest, SwitchesRunOneAtATimeInOrderAndSkipTheDeadAndTreeless) {
     std::vector<NPCAttackComponent*> npcs;
-    for (int i = 0; i < 20; ++i) npcs.push_back(&spawn(100 + i, "Thug", 10, OUT_OF_SIGHT));
+    for (int i = 0; i < 20; ++i) npcs.push_back(&spawn(100 + i));
     engine.step(0.05);
     for (NPCAttackComponent* n : npcs) n->changeBehavior(n->attackBehavior, "targetToSearchFor", &player->gameObject());
     // Asked again before its switch ran (an idle NPC asks every frame): nothing more queued.
@@ -250,9 +247,9 @@ TEST_F(NpcTreesTest, TheAttackerCapComesFromTheNpcsTableThenTheSharedOne) {
 TEST_F(NpcTreesTest, ACappedTargetAdmitsNewAttackersOnlyAfterTheRecordIsCleared) {
     AttackTask::secondsBeforeResetAttackerCount = 10;
     engine.runFor(1.0);
-    NPCAttackComponent& a = spawn(1, "Thug", 10, OUT_OF_SIGHT);
-    NPCAttackComponent& b = spawn(2, "Thug", 10, OUT_OF_SIGHT);
-    NPCAttackComponent& c = spawn(3, "Thug", 10, OUT_OF_SIGHT);
+    NPCAttackComponent& a = spawn(1);
+    NPCAttackComponent& b = spawn(2);
+    NPCAttackComponent& c = spawn(3);
     EXPECT_TRUE(AttackTask::isCanAttack(*player, a, 2));
     EXPECT_TRUE(AttackTask::isCanAttack(*player, b, 2));
     EXPECT_FALSE(AttackTask::isCanAttack(*player, c, 2));

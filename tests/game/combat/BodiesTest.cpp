@@ -298,49 +298,42 @@ TEST_F(BodiesTest, AThugThatAttacksHitsThePlayerThroughItsLimbs) {
     EXPECT_LT(player.getLife(), full);
 }
 
-// A street fighter minding its own business (the thug, the bully, the brawler) goes for the player who comes
-// near, walks up, lands its blows through its limbs and keeps its guard up after each; the player's hits on its
-// guard hurt it less.
-TEST_F(BodiesTest, AStreetFighterGoesForAPlayerNearbyHitsThroughItsLimbsAndGuardsAfterItsBlows) {
+// A brawler minding its own business goes for the player who comes near, walks up, lands its blows through
+// its limbs and keeps its guard up after each; the player's hits on its guard hurt it less.
+TEST_F(BodiesTest, ABrawlerGoesForAPlayerNearbyHitsThroughItsLimbsAndGuardsAfterItsBlows) {
     game::RemoteContent::config = nlohmann::json::parse(R"({"concAttackers": {"default": 2}})");
     game::PlayerAttackComponent& player = shippedPlayer();
-    for (const char* name : {"Thug", "Bully", "Brawler"}) {
-        SCOPED_TRACE(name);
-        player.setLife(player.getMaxLife());
-        game::NPCAttackComponent* thug = pool->spawnNPC(name, nextNpcId++, 3, false);
-        ASSERT_NE(thug, nullptr);
-        thug->transform().setPosition({5, 0, 0});
-        thug->networkSync->setMine(true);
-        game::NPCAttackComponent* far = pool->spawnNPC(name, nextNpcId++, 3, false);
-        ASSERT_NE(far, nullptr);
-        far->transform().setPosition({0, 0, 60});
-        far->networkSync->setMine(true);
-        const float full = player.getLife();
-        bool guarded = false;
-        eng.runUntil([&] {
-            guarded = guarded || thug->isBlocking();
-            return player.getLife() < full && guarded;
-        }, 20.0, 1.0 / 60.0);
-        EXPECT_LT(player.getLife(), full);
-        EXPECT_TRUE(guarded);
-        EXPECT_LT(glm::length(thug->transform().position() - player.transform().position()), 3.0f);
-        EXPECT_EQ(thug->getTarget(), &player);
-        ASSERT_NE(far->getTree(), nullptr);
-        EXPECT_EQ(far->getTree()->asset(), far->neutralBehavior);  // too far to notice
-        // A punch on the guard takes a quarter of what it takes at ease.
-        thug->stopBehaviorTree();
-        eng.runUntil([&] { return thug->isBlocking(); }, 5.0, 1.0 / 60.0);
-        ASSERT_TRUE(thug->isBlocking());
-        const float before = thug->getLife();
-        thug->receiveHit(player, nullptr, true);
-        const float blocked = before - thug->getLife();
-        eng.runUntil([&] { return !thug->isBlocking() && !thug->isDeadOrHurt(); }, 5.0, 1.0 / 60.0);
-        const float open = thug->getLife();
-        thug->receiveHit(player, nullptr, true);
-        EXPECT_NEAR(blocked * 4, (open - thug->getLife()) / 1.025f, 0.01f);
-        pool->returnToPool(*thug);
-        pool->returnToPool(*far);
-    }
+    game::NPCAttackComponent* thug = pool->spawnNPC("Brawler", nextNpcId++, 3, false);
+    ASSERT_NE(thug, nullptr);
+    thug->transform().setPosition({5, 0, 0});
+    thug->networkSync->setMine(true);
+    game::NPCAttackComponent* far = pool->spawnNPC("Brawler", nextNpcId++, 3, false);
+    ASSERT_NE(far, nullptr);
+    far->transform().setPosition({0, 0, 60});
+    far->networkSync->setMine(true);
+    const float full = player.getLife();
+    bool guarded = false;
+    eng.runUntil([&] {
+        guarded = guarded || thug->isBlocking();
+        return player.getLife() < full && guarded;
+    }, 20.0, 1.0 / 60.0);
+    EXPECT_LT(player.getLife(), full);
+    EXPECT_TRUE(guarded);
+    EXPECT_LT(glm::length(thug->transform().position() - player.transform().position()), 3.0f);
+    EXPECT_EQ(thug->getTarget(), &player);
+    ASSERT_NE(far->getTree(), nullptr);
+    EXPECT_EQ(far->getTree()->asset(), far->neutralBehavior);  // too far to notice
+    // A punch on the guard takes a quarter of what it takes at ease.
+    thug->stopBehaviorTree();
+    eng.runUntil([&] { return thug->isBlocking(); }, 5.0, 1.0 / 60.0);
+    ASSERT_TRUE(thug->isBlocking());
+    const float before = thug->getLife();
+    thug->receiveHit(player, nullptr, true);
+    const float blocked = before - thug->getLife();
+    eng.runUntil([&] { return !thug->isBlocking() && !thug->isDeadOrHurt(); }, 5.0, 1.0 / 60.0);
+    const float open = thug->getLife();
+    thug->receiveHit(player, nullptr, true);
+    EXPECT_NEAR(blocked * 4, (open - thug->getLife()) / 1.025f, 0.01f);
 }
 // Off a roof the body falls fast, the animator passes through the fall states, and a landing after more than
 // a second of falling costs a share of the maximum life and knocks the player down; a short drop costs nothing.

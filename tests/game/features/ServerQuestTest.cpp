@@ -382,11 +382,10 @@ TEST_F(ServerQuestTest, SpawningWaitsAtTheCapAndAFallenEnemyIsCountedOnce) {
     game::registerActorTypes();
     game::NPCPool::resetRun();
     engine.createObject("NPCPool").addComponent<game::NPCPool>();
-    // Out of the thugs' sight of the player, so that none of them falls to another's blow.
     for (float x : {-5.0f, 5.0f}) {
         engine::GameObject& spot = engine.createObject("Spot");
         spot.setTag(game::NPCSpawnBiom::SPAWN_SPOT_TAG);
-        spot.transform().setPosition({x, 2.5f, 100});
+        spot.transform().setPosition({x, 2.5f, 10});
     }
     NetworkCore& h = connect();
     auto& p = bindPlayer(h);

@@ -78,7 +78,7 @@ TEST_F(SpawnAndNpcLoot, EachAreaGetsTheListOfItsRecord) {
     float time;
   };
   const Case cases[] = {
-      {"BD_Infirmary", {}, 0, 0},  // the home base: no street fighters
+      {"BD_Infirmary", {"Thug", "Bully"}, 2, 0},
       {"Fields", {"Thug", "Bully", "Gunman"}, 4, 30},  // no record of its own: the default one
       {"Empty", {}, 0, 0},
   };
