@@ -18,7 +18,7 @@
 //                               it runs in tackle mode now
 //   npcHurt:<Name>              an NPC of that name in play has lost life (below its maximum), as this
 //                               client keeps it
-//   aiBeaten<op><n>             how many AI enemies (such as the cellar's zombies) lie beaten here
+//   aiStanding<op><n>           how many AI enemies (such as the cellar's zombies) stand here, alive
 //   zombie                      the local player wears the zombie look: the zombie effect runs
 // and the action
 //   touch <user>                the local player, within arm's reach of that other player, touches the body:
@@ -123,15 +123,15 @@ void addFightChecks(engine::Engine& engine, Conditions& conditions, Actions& act
         }
         return false;
     };
-    conditions["aiBeaten"] = [&engine](const std::string& text) {
+    conditions["aiStanding"] = [&engine](const std::string& text) {
         const auto c = comparison(text);
         if (!c || !c->name.empty()) return false;
-        int beaten = 0;
-        for (game::NetworkedAI* ai : engine.findObjectsOfType<game::NetworkedAI>(true)) {
+        int standing = 0;
+        for (game::NetworkedAI* ai : engine.findObjectsOfType<game::NetworkedAI>()) {
             const game::EnemyAttackComponent* f = ai->puppet.get();
-            beaten += f && f->isDead;
+            standing += f && !f->isDead;
         }
-        return c->holds(beaten);
+        return c->holds(standing);
     };
     conditions["zombie"] = [](const std::string&) {
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);

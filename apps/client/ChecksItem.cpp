@@ -83,9 +83,22 @@ game::VorlikItem* carriedItem(game::PlayerAttackComponent& player, const std::st
     return nullptr;
 }
 
+bool shows(const game::VorlikItem* item, const std::string& name) {
+    return item && (item->name() == name || item->getDisplayName() == name);
+}
+
+// The label under a row's object by that name.
+const ui::UILabel* labelUnder(engine::GameObject& row, std::string_view name) {
+    for (ui::UILabel* label : row.getComponentsInChildren<ui::UILabel>(true))
+        if (label->gameObject().name() == name) return label;
+    return nullptr;
+}
+
+} // namespace
+
 // Where the nearest NPC of that name in play stands, alive or beaten (by ground distance from `from`); without
 // one, the nearest item of that name lying loose in the world, a place of that name, or another player.
-std::optional<glm::vec3> nearestNamed(engine::Engine& engine, const std::string& name, const glm::vec3& from) {
+std::optional<glm::vec3> nearestNamedSpot(engine::Engine& engine, const std::string& name, const glm::vec3& from) {
     std::optional<glm::vec3> best;
     auto consider = [&](const glm::vec3& at) {
         if (!best || std::hypot(at.x - from.x, at.z - from.z) < std::hypot(best->x - from.x, best->z - from.z)) best = at;
@@ -123,18 +136,6 @@ std::optional<glm::vec3> nearestNamed(engine::Engine& engine, const std::string&
     return best;
 }
 
-bool shows(const game::VorlikItem* item, const std::string& name) {
-    return item && (item->name() == name || item->getDisplayName() == name);
-}
-
-// The label under a row's object by that name.
-const ui::UILabel* labelUnder(engine::GameObject& row, std::string_view name) {
-    for (ui::UILabel* label : row.getComponentsInChildren<ui::UILabel>(true))
-        if (label->gameObject().name() == name) return label;
-    return nullptr;
-}
-
-} // namespace
 #endif
 
 void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& actions) {
@@ -266,7 +267,7 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
         if (!c || !p) return false;
         const glm::vec3 at = p->getMyTransformForMoving().position();
-        const std::optional<glm::vec3> there = nearestNamed(engine, c->name, at);
+        const std::optional<glm::vec3> there = nearestNamedSpot(engine, c->name, at);
         return there && c->holds(std::hypot(there->x - at.x, there->z - at.z));
     };
     actions["noteSerial"] = [noted](const std::string& name) {
@@ -305,7 +306,7 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         engine::GameObject* sensor = engine.find("RotateSensor");
         auto* spin = sensor ? sensor->getComponent<game::MySpinWithMouse>() : nullptr;
         engine::GameObject* pivot = spin ? spin->target.get() : nullptr;
-        const std::optional<glm::vec3> there = pivot ? nearestNamed(engine, name, pivot->transform().position()) : std::nullopt;
+        const std::optional<glm::vec3> there = pivot ? nearestNamedSpot(engine, name, pivot->transform().position()) : std::nullopt;
         if (!there) return false;
         const glm::vec3 to = *there - pivot->transform().position();
         const glm::vec3 ahead = pivot->transform().forward();

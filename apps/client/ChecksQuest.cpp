@@ -22,6 +22,7 @@
 #include "quests/Tutorial.h"
 
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
 
 #include <ui/EventSystem.h>
@@ -33,6 +34,9 @@
 #include "engine/world/Input.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
 
 #include <charconv>
 #endif
@@ -48,23 +52,74 @@ int whole(const std::string& text, int fallback) {
     return n;
 }
 
-// The thumb that "chase" rests on the touch stick: not the script's own finger, which a "finger" line uses.
-constexpr int CHASE_FINGER_ID = ui::SCRIPT_FINGER_ID + 1;
+// The thumb that "chase" and "walkTo" rest on the touch stick: not the script's own finger, which a "finger"
+// line uses. One steering at a time: a new one takes the thumb from the last.
+constexpr int STEER_FINGER_ID = ui::SCRIPT_FINGER_ID + 1;
 constexpr float CHASE_REACH = 1.2f;
 constexpr float CHASE_SECONDS = 200.0f;
-constexpr float CHASE_STEP_SECONDS = 0.1f;
+constexpr float STEER_STEP_SECONDS = 0.1f;
 constexpr float CHASE_IDLE_SECONDS = 3.0f;
+constexpr float WALK_SECONDS = 60.0f;
+constexpr float WALK_REACH = 0.5f;
+constexpr float STUCK_SECONDS = 0.5f;
+constexpr float STUCK_METRES = 0.1f;
+constexpr float DETOUR_SECONDS = 0.4f;
 constexpr float STICK_PIXELS = 32.0f;
 constexpr std::string_view QUEST_FOE = "questFoe";
 
-struct Chase {
+struct Steering {
     engine::Engine* engine = nullptr;
     std::string name;
     glm::vec2 stick{0.0f};
     bool pressed = false;
     float left = CHASE_SECONDS;
     float idle = 0;   // seconds without a quarry in sight
+    // A walk: where to (null: nothing there now), how close is there, and whether it got there.
+    std::function<std::optional<glm::vec3>(const glm::vec3& from)> goal;
+    float reach = WALK_REACH;
+    bool arrived = false;
+    bool over = false;
+    // Progress of a walk, looked at every half second: standing still, it steps aside for a moment.
+    glm::vec3 checkedAt{0.0f};
+    float checkLeft = STUCK_SECONDS;
+    float detour = 0;
+    int detours = 0;
 };
+std::shared_ptr<Steering> steering;  // the one holding the thumb
+
+// The thumb on the stick pushed toward a ground direction as the camera sees it.
+void push(Steering& s, const glm::vec3& toward) {
+    const engine::GameObject* camera = s.engine->find("PlayerCamera");
+    glm::vec3 local = camera ? glm::inverse(camera->transform().rotation()) * toward : toward;
+    glm::vec2 along(local.x, local.z);
+    along = glm::length(along) > 0 ? along / glm::length(along) * STICK_PIXELS : along;
+    if (!s.pressed) engine::Input::touchDown(STEER_FINGER_ID, s.stick);
+    engine::Input::touchMove(STEER_FINGER_ID, s.stick + along);
+    s.pressed = true;
+}
+
+void lift(Steering& s) {
+    if (s.pressed) engine::Input::touchUp(STEER_FINGER_ID);
+    s.pressed = false;
+}
+
+// A new steering: the last one lets go of the thumb. None without a stick on the screen.
+std::shared_ptr<Steering> takeThumb(engine::Engine& engine) {
+    ui::SimInput input(engine);
+    engine::GameObject* stick = input.find("LeftJoystick");
+    std::optional<ui::Vec2> at;
+    if (const auto* image = stick ? stick->getComponent<ui::ScreenImage>() : nullptr) at = image->pixelInset.center();
+    else if (stick) at = ui::screenPointOf(*stick);
+    if (!at || !game::ZELUtil::getInstance()) return nullptr;
+    if (steering) {
+        lift(*steering);
+        steering->over = true;
+    }
+    steering = std::make_shared<Steering>();
+    steering->engine = &engine;
+    steering->stick = glm::vec2(at->x, at->y);
+    return steering;
+}
 
 // An enemy the active quest counts: a server quest's bound NPC, or a quest object to beat.
 bool isQuestFoe(const game::AttackComponent& f) {
@@ -87,30 +142,81 @@ game::AttackComponent* nearestNamed(engine::Engine& engine, const std::string& n
 }
 
 // One step of a chase: the stick pushed toward the quarry as the camera sees it, lifted within reach.
-void chaseStep(const std::shared_ptr<Chase>& chase) {
+void chaseStep(const std::shared_ptr<Steering>& chase) {
+    if (chase->over) return;
     game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
     game::ZELUtil* util = game::ZELUtil::getInstance();
-    chase->left -= CHASE_STEP_SECONDS;
+    chase->left -= STEER_STEP_SECONDS;
     game::AttackComponent* quarry = p ? nearestNamed(*chase->engine, chase->name, p->gameObject().transform().position()) : nullptr;
     glm::vec3 toward{0.0f};
     if (quarry) toward = quarry->gameObject().transform().position() - p->gameObject().transform().position();
     toward.y = 0;
     const bool near = glm::length(toward) <= CHASE_REACH;
-    if (!quarry || near || p->isDead || chase->left <= 0) {
-        if (chase->pressed) engine::Input::touchUp(CHASE_FINGER_ID);
-        chase->pressed = false;
-    } else {
-        const engine::GameObject* camera = chase->engine->find("PlayerCamera");
-        glm::vec3 local = camera ? glm::inverse(camera->transform().rotation()) * toward : toward;
-        glm::vec2 push(local.x, local.z);
-        push = glm::length(push) > 0 ? push / glm::length(push) * STICK_PIXELS : push;
-        if (!chase->pressed) engine::Input::touchDown(CHASE_FINGER_ID, chase->stick);
-        engine::Input::touchMove(CHASE_FINGER_ID, chase->stick + push);
-        chase->pressed = true;
-    }
-    chase->idle = quarry ? 0 : chase->idle + CHASE_STEP_SECONDS;
+    if (!quarry || near || p->isDead || chase->left <= 0) lift(*chase);
+    else push(*chase, toward);
+    chase->idle = quarry ? 0 : chase->idle + STEER_STEP_SECONDS;
     if (chase->idle > CHASE_IDLE_SECONDS || !p || p->isDead || chase->left <= 0 || !util) return;
-    util->invokeLater([chase] { chaseStep(chase); }, CHASE_STEP_SECONDS);
+    util->invokeLater([chase] { chaseStep(chase); }, STEER_STEP_SECONDS);
+}
+
+// One step of a walk: toward the goal until within its reach; a window opening over the world, the player
+// falling, the goal going or the time running out ends it where the player stands.
+void walkStep(const std::shared_ptr<Steering>& walk) {
+    if (walk->over) return;
+    game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+    game::ZELUtil* util = game::ZELUtil::getInstance();
+    walk->left -= STEER_STEP_SECONDS;
+    const glm::vec3 from = p ? p->getMyTransformForMoving().position() : glm::vec3(0.0f);
+    const std::optional<glm::vec3> there = p ? walk->goal(from) : std::nullopt;
+    glm::vec3 toward = there ? *there - from : glm::vec3(0.0f);
+    toward.y = 0;
+    walk->arrived = there && glm::length(toward) <= walk->reach;
+    const char* end = walk->arrived ? "arrived"
+                      : !there      ? "nothing there"
+                      : !util || p->isDead ? "the player fell"
+                      : walk->left <= 0    ? "out of time"
+                      : !game::ZELUtil::isNoScreenOpen() ? "a window opened"
+                                                         : nullptr;
+    if (end) {
+        lift(*walk);
+        walk->over = true;
+        engine::Log::infof("walk to {}: {} at ({:.1f}, {:.1f}){}", walk->name, end, from.x, from.z,
+                           there ? fmt::format(", {:.1f} from it", glm::length(toward)) : std::string());
+        return;
+    }
+    // A body in the way: a few steps aside, to one side and then the other, as a player walks round it.
+    if (walk->detour > 0) {
+        walk->detour -= STEER_STEP_SECONDS;
+        toward = glm::vec3(-toward.z, 0, toward.x) * (walk->detours % 2 ? -1.0f : 1.0f);
+    } else if ((walk->checkLeft -= STEER_STEP_SECONDS) <= 0) {
+        if (glm::distance(from, walk->checkedAt) < STUCK_METRES) {
+            walk->detour = DETOUR_SECONDS;
+            ++walk->detours;
+        }
+        walk->checkedAt = from;
+        walk->checkLeft = STUCK_SECONDS;
+    }
+    push(*walk, toward);
+    util->invokeLater([walk] { walkStep(walk); }, STEER_STEP_SECONDS);
+}
+
+// "X,Z" on the ground, "~" for the player's own coordinate ("~,-14": straight along z to -14).
+std::optional<std::function<std::optional<glm::vec3>(const glm::vec3&)>> groundPoint(const std::string& text) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos) return std::nullopt;
+    std::optional<float> xz[2];
+    const std::string parts[2] = {text.substr(0, comma), text.substr(comma + 1)};
+    for (int i = 0; i < 2; ++i) {
+        if (parts[i] == "~") continue;
+        float v = 0;
+        const auto [end, ec] = std::from_chars(parts[i].data(), parts[i].data() + parts[i].size(), v);
+        if (ec != std::errc() || end != parts[i].data() + parts[i].size()) return std::nullopt;
+        xz[i] = v;
+    }
+    const std::optional<float> x = xz[0], z = xz[1];
+    return [x, z](const glm::vec3& from) -> std::optional<glm::vec3> {
+        return glm::vec3(x.value_or(from.x), from.y, z.value_or(from.z));
+    };
 }
 
 } // namespace
@@ -123,19 +229,59 @@ void addQuestChecks(engine::Engine& engine, Conditions& conditions, Actions& act
     // A button's blows land), until none is in sight for 3 s, the player falls or 200 s pass. The script goes
     // on meanwhile (its taps on A are the fight).
     actions["chase"] = [&engine](const std::string& name) {
-        ui::SimInput input(engine);
-        engine::GameObject* stick = input.find("LeftJoystick");
-        std::optional<ui::Vec2> at;
-        if (const auto* image = stick ? stick->getComponent<ui::ScreenImage>() : nullptr) at = image->pixelInset.center();
-        else if (stick) at = ui::screenPointOf(*stick);
-        if (!at || name.empty() || !game::ZELUtil::getInstance()) return false;
-        auto chase = std::make_shared<Chase>();
-        chase->engine = &engine;
+        if (name.empty()) return false;
+        std::shared_ptr<Steering> chase = takeThumb(engine);
+        if (!chase) return false;
         chase->name = name;
-        chase->stick = glm::vec2(at->x, at->y);
         chaseStep(chase);
         return true;
     };
+    // "walkTo <where>[<metres]": the player's thumb on the touch stick steers toward a place and lifts within
+    // the metres of it (half a metre unless given), when a window opens over the world, or after 60 s; held up by
+// a body in the way, it steps aside for a moment (one side, then the other). The
+    // place is a ground point "X,Z" ("~" keeps the player's own coordinate), the nearest NPC of that name in
+    // play (alive or beaten) or loose item of that name, or else the scene object of that name (or that name
+// numbered, as the scene numbers interactive objects). The script
+    // goes on meanwhile: "arrived" says when the walk got there.
+    actions["walkTo"] = [&engine](const std::string& text) {
+        std::string where = text;
+        float reach = WALK_REACH;
+        if (const std::size_t lt = text.rfind('<'); lt != std::string::npos && lt > 0) {
+            const auto [end, ec] = std::from_chars(text.data() + lt + 1, text.data() + text.size(), reach);
+            if (ec != std::errc() || end != text.data() + text.size() || reach < 0) return false;
+            where = text.substr(0, lt);
+        }
+        std::function<std::optional<glm::vec3>(const glm::vec3&)> goal;
+        if (auto point = groundPoint(where)) {
+            goal = std::move(*point);
+        } else if (!where.empty()) {
+            goal = [&engine, where](const glm::vec3& from) -> std::optional<glm::vec3> {
+                if (auto at = nearestNamedSpot(engine, where, from)) return at;
+                const engine::GameObject* o = engine.find(where);
+                // The scene numbers its interactive objects ("LockerKeeper_2").
+                if (!o) engine.forEachObject([&](engine::GameObject& each) {
+                    const std::string& n = each.name();
+                    if (!o && n.size() > where.size() + 1 && n.starts_with(where) && n[where.size()] == '_' &&
+                        n.find_first_not_of("0123456789", where.size() + 1) == std::string::npos && each.activeInHierarchy())
+                        o = &each;
+                }, false);
+                if (o && o->activeInHierarchy()) return o->transform().position();
+                return std::nullopt;
+            };
+        } else {
+            return false;
+        }
+        std::shared_ptr<Steering> walk = takeThumb(engine);
+        if (!walk) return false;
+        walk->name = where;
+        walk->goal = std::move(goal);
+        walk->reach = reach;
+        walk->left = WALK_SECONDS;
+        walkStep(walk);
+        return true;
+    };
+    // "arrived": the last "walkTo" got there.
+    conditions["arrived"] = [](const std::string&) { return steering && steering->goal && steering->arrived; };
     // "questActive" or "questActive:<name>": the player is in a server quest (of that name).
     conditions["questActive"] = [](const std::string& name) {
         if (!game::NetworkCore::isQuestActive()) return false;

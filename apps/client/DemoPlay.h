@@ -2,6 +2,8 @@
 // What the client program adds for scripted runs (the demo, the end-to-end test): the conditions an input
 // script can wait for, and the closing picture of what the player sees.
 
+#include <glm/vec3.hpp>
+
 #include <functional>
 #include <map>
 #include <optional>
@@ -54,6 +56,11 @@ void addQuestChecks(engine::Engine& engine, Conditions& conditions, Actions& act
 void addEconomyChecks(engine::Engine& engine, Conditions& conditions, Actions& actions);
 void addStartupChecks(engine::Engine& engine, Conditions& conditions, Actions& actions);
 void addJourneyChecks(engine::Engine& engine, Conditions& conditions, Actions& actions);
+
+// Where the nearest NPC of that name in play stands, alive or beaten (by ground distance from `from`); without
+// one, the nearest AI enemy standing, item of that name lying loose in the world, place of that name, or
+// another player of that user name.
+std::optional<glm::vec3> nearestNamedSpot(engine::Engine& engine, const std::string& name, const glm::vec3& from);
 
 // The end of a scripted run: the screen as the player sees it and the message log.
 void printWhatThePlayerSees(engine::Engine& engine);

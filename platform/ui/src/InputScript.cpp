@@ -405,6 +405,11 @@ bool InputScriptPlayer::holds(const InputCommand& c) {
         std::error_code ec;
         return std::filesystem::exists(markFile(markFolder, c.target, c.text), ec);
     }
+    if (c.target.starts_with("!")) {
+        InputCommand inner = c;
+        inner.target = c.target.substr(1);
+        return !holds(inner);
+    }
     if (c.target.starts_with("scene:")) {
         const engine::Scene* active = engine().scenes().activeScene();
         return active && active->name() == std::string_view(c.target).substr(6);
@@ -416,11 +421,13 @@ bool InputScriptPlayer::holds(const InputCommand& c) {
 
 const std::function<bool(const std::string&)>* InputScriptPlayer::condition(const std::string& target,
                                                                               std::string& argument) const {
-    // "bag:Apple>=2" gives "Apple>=2" to "bag"; "life<50" gives "<50" to "life".
-    const std::size_t end = target.find_first_of(":<>=!");
-    auto it = conditions.find(std::string_view(target).substr(0, end));
+    // "bag:Apple>=2" gives "Apple>=2" to "bag"; "life<50" gives "<50" to "life"; "!loot:Apple" is "loot:Apple"
+    // turned round.
+    const std::string_view named = std::string_view(target).substr(target.starts_with("!") ? 1 : 0);
+    const std::size_t end = named.find_first_of(":<>=!");
+    auto it = conditions.find(named.substr(0, end));
     if (it == conditions.end()) return nullptr;
-    argument = end == std::string::npos ? std::string() : target.substr(target[end] == ':' ? end + 1 : end);
+    argument = end == std::string_view::npos ? std::string() : std::string(named.substr(named[end] == ':' ? end + 1 : end));
     return &it->second;
 }
 

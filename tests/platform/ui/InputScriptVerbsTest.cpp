@@ -66,12 +66,12 @@ TEST_F(InputScriptVerbs, WaitForWhatTheyNameAndHoldTheAxisForItsTime) {
     std::vector<std::string> asked;
     player->conditions["online"] = [&](const std::string&) { return online; };
     player->conditions["bag"] = [&](const std::string& arg) { asked.push_back(arg); return true; };
-    play("await Door 5\nexpect online 5\nexpect scene:Lobby 1\nhold Horizontal -0.5 1\nexpect bag:Apple>=2 1\nquit\n");
+    play("await Door 5\nexpect !online 1\nexpect online 5\nexpect scene:Lobby 1\nhold Horizontal -0.5 1\nexpect bag:Apple>=2 1\nquit\n");
     engine.runFor(1, 0.1);
     EXPECT_FALSE(player->finished());
     engine.createObject("Door");
     engine.runFor(1, 0.1);
-    EXPECT_EQ(out, std::vector<std::string>{"await Door"});
+    EXPECT_EQ(out, (std::vector<std::string>{"await Door", "expect !online"}));  // turned round: holds at once
     online = true;
     engine.runFor(0.5, 0.1);
     EXPECT_FLOAT_EQ(engine::Input::getAxis("Horizontal"), -0.5f);  // held
@@ -80,7 +80,7 @@ TEST_F(InputScriptVerbs, WaitForWhatTheyNameAndHoldTheAxisForItsTime) {
     EXPECT_FLOAT_EQ(engine::Input::getAxis("Horizontal"), 0.0f);   // released before the next command
     EXPECT_TRUE(engine.quitRequested());
     EXPECT_FALSE(player->failed());
-    EXPECT_EQ(out, (std::vector<std::string>{"await Door", "expect online", "expect scene:Lobby", "hold Horizontal",
+    EXPECT_EQ(out, (std::vector<std::string>{"await Door", "expect !online", "expect online", "expect scene:Lobby", "hold Horizontal",
                                              "release Horizontal", "expect bag:Apple>=2", "quit"}));
     EXPECT_EQ(asked, std::vector<std::string>{"Apple>=2"});  // the text after the name's colon
 }

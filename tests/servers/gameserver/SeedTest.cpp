@@ -76,6 +76,19 @@ TEST(GameServerSeed, KeepsATackleLevelThatEachLoadOfTheSavedGameCarries) {
   }
 }
 
+TEST(GameServerSeed, MarksQuestsOfAChainDoneForOnePlayer) {
+  servers::game::GameServer server(serverConfig());
+  std::istringstream seed("questDone|ann|story/t1b_0001\nquestDone|ann|story/t1b_0002\n");
+  std::string error;
+  ASSERT_TRUE(servers::game::applySeed(server, seed, error)) << error;
+  EXPECT_EQ(server.store().keys("questDone.ann"), (std::vector<std::string>{"story/t1b_0001", "story/t1b_0002"}));
+  EXPECT_TRUE(server.store().keys("questDone.bob").empty());
+  for (const char* bad : {"questDone|ann|\n", "questDone||story/t1b_0001\n", "questDone|ann|a|b\n"}) {
+    std::istringstream line(bad);
+    EXPECT_FALSE(servers::game::applySeed(server, line, error)) << bad;
+  }
+}
+
 TEST(GameServerSeed, NamesTheNpcsOfAnAreasSpawnData) {
   servers::game::GameServer server(serverConfig());
   std::istringstream seed("spawnArea|Yard|Gunman*1,Thug*2|3|15\n");

@@ -23,7 +23,7 @@
 //                             (the active scene) or one the program names (InputScriptPlayer::conditions),
 //                             as "<name>" or "<name>:<argument>" (the condition gets the text after the colon)
 //                             or "<name><op><value>" (op one of < <= = == != >= >; the condition gets
-//                             "<op><value>")
+//                             "<op><value>"); "!<condition>" waits until a condition of the program does not hold
 //   do <action> [argument]    run an action the program names (InputScriptPlayer::actions); the script fails
 //                             when the action is unknown or answers false
 //   mark <name>               tell the other clients of a journey that this one got here

@@ -31,6 +31,7 @@ void addCoreSeedKinds(SeedKinds& kinds);
 
 // "quest|LEVEL|NAME|LOCATION|BOYS|GIRLS|MEN|WOMEN|ZOMBIES|STORY": an official quest of the generic givers,
 // approved; "questDoc|SCENE|TRACK|ID|DOCUMENT": one more quest document at the end of a giver's chain;
+// "questDone|USER|ID": the player completed that quest of a giver's chain;
 // "approvals|USER|COUNT": how many of the player's own quests passed review (five make a reviewer).
 void addQuestSeedKinds(SeedKinds& kinds);
 // "spawnArea|AREA|TEMPLATE*FACTOR,...|MAX|SECONDS": the NPCs the spawn data of that area lists (the
