@@ -184,7 +184,9 @@ TEST_F(Housing, TheLockerHoldsWhatThePlayerPutsInAndGivesItBackToThatPlayerOnly)
   EXPECT_EQ(take(gus, apples), false);
   EXPECT_EQ(take(fay, apples), true);
   take(fay, apples);  // a repeat is answered as the first and gives nothing more
-  EXPECT_EQ(records::itemCount(s, "fay", apples), 2);
+  // They join the apples still held, as the client melts them into its stack.
+  EXPECT_EQ(records::itemCount(s, "fay", "?Apple"), 3);
+  EXPECT_EQ(records::heldCount(s, "fay", "Apple"), 3);
   const std::vector<std::string> queued = fay.queued();
   ASSERT_EQ(queued.size(), 2u);
   EXPECT_EQ(queued[0], "remove|" + apples + "|2");
