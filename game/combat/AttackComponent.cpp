@@ -2,6 +2,7 @@
 // and the animation-event sounds. Hits, stuns and counters are in AttackHits.cpp.
 
 #include "combat/AttackComponent.h"
+#include "combat/ChainedWeapon.h"
 
 #include "combat/CounterAttackAOE.h"
 #include "combat/HitReceivers.h"
@@ -513,6 +514,7 @@ void AttackComponent::armLimbs() {
         limb->setEnabled(false);
         limb->setEnabled(true);
     }
+    if (auto* chained = dynamic_cast<ChainedWeapon*>(currentWeapon.get())) chained->armLinks();
 }
 
 bool AttackComponent::hasHitThisSwing(const AttackComponent& victim) const {

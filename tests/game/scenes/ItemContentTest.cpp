@@ -187,6 +187,25 @@ TEST_F(ItemContent, EveryShippedItemIsTextedShownAndObtainableAndEveryStoreEntry
     EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
+// A purchase of a kind the client stacks joins the entry the server already keeps for the player, so the server
+// must know which of its articles the client stacks.
+TEST_F(ItemContent, TheServerKnowsWhichOfItsArticlesTheClientStacks) {
+    game::registerActorTypes();
+    std::vector<std::string> faults;
+    int stacks = 0;
+    for (const auto& e : servers::game::records::shippedCatalog()) {
+        game::VorlikItem* item = game::instantiateItem(e.name);
+        if (!item) continue;
+        const bool stacked = dynamic_cast<game::GroupedItem*>(item) != nullptr;
+        stacks += stacked;
+        if (stacked != servers::game::records::stacksAsOne(e.name))
+            faults.push_back(std::string(e.name) + (stacked ? ": stacked by the client" : ": not stacked by the client"));
+        eng.destroyImmediate(&item->gameObject());
+    }
+    EXPECT_GE(stacks, 10) << "the catalog's templates were not found";
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
 } // namespace
 
 namespace {
