@@ -2,23 +2,28 @@
 //   stack:<Item><op><count>     the count of the first carried stack of that name (thrown weapons, shells, bombs;
 //                               0 once none is carried)
 //   target:<Name>               the local player's current opponent is an NPC of that name
-//   shown:<Name>                the view shows the body of a live NPC of that name within a throw's reach
-//                               (10), uncovered
+//   shown:<Name>                the view shows the body of a live NPC of that name, or of the other player of
+//                               that user name, within a throw's reach (10), uncovered
+//   cage:<user>                 a fight cage stands, and the local player and that other player (as this
+//                               client shows it) both stand in it
 //   drained:<Name>              a live NPC of that name in play is down to its drain cap, the share of its
 //                               maximum life no bomb takes (drawn for each NPC)
 //   lost:<Name>                 an NPC of that name that "noteNpcLife" noted has less life now (or lies beaten)
 // and the actions
 //   noteNpcLife <Name>          notes the life of every live NPC of that name in play
-//   tapFighter <Name>           the player's finger taps the nearest live NPC of that name the view shows, on its
-//                               body (the tap a player aims a throw or a launcher with)
+//   tapFighter <Name>           the player's finger taps the nearest live NPC (or the other player) of that name
+//                               the view shows, on its body (the tap a player aims a throw or a launcher with)
 #include "DemoPlay.h"
 
 #include "engine/Engine.h"
 
 #ifdef MARROWBY_WITH_GAME
+#include "actors/NACManager.h"
 #include "actors/NPCAttackComponent.h"
+#include "actors/NetworkAttackComponent.h"
 #include "actors/NPCPool.h"
 #include "actors/NetworkedNPC.h"
+#include "combat/FightCage.h"
 #include "core/ZELUtil.h"
 #include "items/ItemClasses.h"
 #include "player/PlayerAttackComponent.h"
@@ -48,29 +53,48 @@ constexpr int TAP_FINGER_ID = 7;
 // How far off a fighter may be for a tap on it to aim a throw (a star lands within about 5).
 constexpr float THROW_REACH = 10.0f;
 
-// Where the view shows the body of the nearest NPC of that name in play that the view shows at all: the first
-// of a few points from the chest up and to the sides that nothing (the player's own body included) covers.
+// The live fighters of that name in play: NPCs of that name, or the other player of that user name.
+std::vector<game::AttackComponent*> fightersNamed(const std::string& name) {
+    std::vector<game::AttackComponent*> found;
+    if (game::NPCPool* pool = game::NPCPool::get())
+        for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
+            game::NPCAttackComponent* npc = sync->comp.get();
+            if (npc && npc->gameObject().activeInHierarchy() && npc->gameObject().name() == name && !npc->isDead)
+                found.push_back(npc);
+        }
+    game::NACManager* registry = game::NACManager::instance.get();
+    if (game::NetworkAttackComponent* other = registry ? registry->findPlayer(name) : nullptr;
+        other && other->gameObject().activeInHierarchy() && !other->isDead)
+        found.push_back(other);
+    return found;
+}
+
+// Where the view shows the body of the nearest such fighter within a throw's reach: the first of a few points
+// about its middle, up and to the sides, that nothing (the player's own body included) covers.
 std::optional<glm::vec3> shownBody(const std::string& name, float* distanceOut = nullptr) {
     game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
     engine::Camera* camera = engine::Camera::main();
-    game::NPCPool* pool = game::NPCPool::get();
-    if (!p || !camera || !pool) return std::nullopt;
+    if (!p || !camera) return std::nullopt;
     const glm::vec3 from = p->getMyTransformForMoving().position();
     std::optional<glm::vec3> best;
     float bestDistance = 0;
-    for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
-        game::NPCAttackComponent* npc = sync->comp.get();
-        if (!npc || !npc->gameObject().activeInHierarchy() || npc->gameObject().name() != name || npc->isDead) continue;
-        const glm::vec3 at = npc->transform().position();
+    for (game::AttackComponent* fighter : fightersNamed(name)) {
+        const glm::vec3 at = fighter->transform().position();
         const float distance = std::hypot(at.x - from.x, at.z - from.z);
         if (distance > THROW_REACH || (best && distance >= bestDistance)) continue;
+        // From its chest, or about the middle of its body collider (another player's body may float over its
+        // feet, its limbs in the way).
+        const engine::Collider* body = fighter->getBodyCollider();
+        std::vector<glm::vec3> middles{at + glm::vec3(0.0f, 1.0f, 0.0f)};
+        if (body && body->enabled()) middles.push_back(body->bounds().center());
         std::optional<glm::vec3> seen;
-        for (const float up : {1.0f, 1.5f, 1.9f, 0.5f})
+        for (const glm::vec3& middle : middles)
+        for (const float up : {0.0f, 0.5f, 0.9f, -0.5f})
             for (const float side : {0.0f, 0.3f, -0.3f, 0.5f, -0.5f}) {
-                const glm::vec3 screen = camera->worldToScreenPoint(at + glm::vec3(0.0f, up, 0.0f) + side * camera->transform().right());
+                const glm::vec3 screen = camera->worldToScreenPoint(middle + glm::vec3(0.0f, up, 0.0f) + side * camera->transform().right());
                 if (seen || screen.z <= 0) continue;
                 const std::optional<engine::RaycastHit> hit = engine::Physics::raycast(camera->screenPointToRay(screen));
-                if (hit && hit->gameObject() && hit->gameObject()->getComponent<game::AttackComponent>() == npc) seen = screen;
+                if (hit && hit->gameObject() && hit->gameObject()->getComponent<game::AttackComponent>() == fighter) seen = screen;
             }
         if (seen) best = seen, bestDistance = distance;
     }
@@ -88,7 +112,6 @@ int stackCount(const game::VorlikItem* item) {
 #endif
 
 void addArsenalChecks(engine::Engine& engine, Conditions& conditions, Actions& actions) {
-    (void)engine;
 #ifdef MARROWBY_WITH_GAME
     conditions["stack"] = [](const std::string& text) {
         const auto c = comparison(text);
@@ -136,6 +159,20 @@ void addArsenalChecks(engine::Engine& engine, Conditions& conditions, Actions& a
         }
         return false;
     };
+    conditions["cage"] = [&engine](const std::string& user) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        game::NACManager* registry = game::NACManager::instance.get();
+        game::NetworkAttackComponent* other = registry ? registry->findPlayer(user) : nullptr;
+        if (!p || !other) return false;
+        auto inside = [](const glm::vec3& a, const glm::vec3& b) { return std::hypot(a.x - b.x, a.z - b.z) < 2.0f; };
+        for (game::FightCage* cage : engine.findObjectsOfType<game::FightCage>()) {
+            const glm::vec3 at = cage->transform().position();
+            if (cage->gameObject().name() == "fightCage" && inside(p->getMyTransformForMoving().position(), at) &&
+                inside(other->getMyTransformForMoving().position(), at))
+                return true;
+        }
+        return false;
+    };
     conditions["shown"] = [](const std::string& name) { return shownBody(name).has_value(); };
     actions["tapFighter"] = [](const std::string& name) {
         float distance = 0;
@@ -148,6 +185,7 @@ void addArsenalChecks(engine::Engine& engine, Conditions& conditions, Actions& a
         return true;
     };
 #else
+    (void)engine;
     (void)conditions;
     (void)actions;
 #endif

@@ -11,8 +11,15 @@
 //   label:<name>:<text>         the name tag over the character of that name is shown and reads the text
 //                               (colour codes left out)
 //   bloom                       the world camera's bloom is on and worked the last frame's image
+//   hunts:<Name>[<op><units>]   an NPC of that name in play runs its attack tree after the local player (and
+//                               stands that far from him: "hunts:Thug<2" caught up with him)
+//   npcPlays:<Name>:<State>     the animator of an NPC of that name in play plays or enters the state
+//   tackle<op><level>           the local player's tackle level ("tackle>=1": it may tackle); "tackling":
+//                               it runs in tackle mode now
 //   npcHurt:<Name>              an NPC of that name in play has lost life (below its maximum), as this
 //                               client keeps it
+//   aiStanding<op><n>           how many AI enemies (such as the cellar's zombies) stand here, alive
+//   zombie                      the local player wears the zombie look: the zombie effect runs
 // and the action
 //   touch <user>                the local player, within arm's reach of that other player, touches the body:
 //                               the contact a walk into it makes, which opens its menu in the interaction menu
@@ -22,6 +29,7 @@
 
 #ifdef MARROWBY_WITH_GAME
 #include "actors/NACManager.h"
+#include "actors/NetworkedAI.h"
 #include "actors/NPCAttackComponent.h"
 #include "actors/NPCPool.h"
 #include "actors/NetworkedNPC.h"
@@ -30,6 +38,8 @@
 #include "player/PlayerAttackComponent.h"
 #include "combat/MobileBloom.h"
 #include "ui/PlayerNameLabel.h"
+
+#include "behaviour/Tree.h"
 
 #include "engine/GameObject.h"
 #include "engine/world/Animator.h"
@@ -113,6 +123,20 @@ void addFightChecks(engine::Engine& engine, Conditions& conditions, Actions& act
         }
         return false;
     };
+    conditions["aiStanding"] = [&engine](const std::string& text) {
+        const auto c = comparison(text);
+        if (!c || !c->name.empty()) return false;
+        int standing = 0;
+        for (game::NetworkedAI* ai : engine.findObjectsOfType<game::NetworkedAI>()) {
+            const game::EnemyAttackComponent* f = ai->puppet.get();
+            standing += f && !f->isDead;
+        }
+        return c->holds(standing);
+    };
+    conditions["zombie"] = [](const std::string&) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        return p && p->isZombiefied && p->attackPrefix == "Z";
+    };
     conditions["state"] = [](const std::string& name) {
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
         return p && inSubState(*p, name);
@@ -164,6 +188,43 @@ void addFightChecks(engine::Engine& engine, Conditions& conditions, Actions& act
             const ui::UILabel* label = tag->nameLabel.get();
             if (!who || !label || !label->gameObject().activeInHierarchy()) continue;
             if (who->gameObject().name() == name && label->visibleText().find(shown) != std::string::npos) return true;
+        }
+        return false;
+    };
+    conditions["hunts"] = [](const std::string& text) {
+        game::NPCPool* pool = game::NPCPool::get();
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        if (!pool || !p || text.empty()) return false;
+        const auto c = comparison(text);
+        const std::string name = c ? c->name : text;
+        for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
+            game::NPCAttackComponent* npc = sync->comp.get();
+            if (!npc || npc->isDead || !npc->gameObject().activeInHierarchy() || npc->gameObject().name() != name) continue;
+            const bt::Tree* tree = npc->getTree();
+            if (!tree || tree->asset() != npc->attackBehavior || npc->getTarget() != p) continue;
+            const glm::vec3 apart = npc->getMyTransformForMoving().position() - p->getMyTransformForMoving().position();
+            if (!c || c->holds(glm::length(glm::vec2(apart.x, apart.z)))) return true;
+        }
+        return false;
+    };
+    conditions["tackle"] = [](const std::string& text) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        const auto c = comparison(text);
+        return p && c && c->name.empty() && c->holds(float(p->getTackleAttackLevel()));
+    };
+    conditions["tackling"] = [](const std::string&) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        return p && p->isTackleMode;
+    };
+    conditions["npcPlays"] = [](const std::string& text) {
+        game::NPCPool* pool = game::NPCPool::get();
+        const std::size_t colon = text.find(':');
+        if (!pool || colon == std::string::npos) return false;
+        const std::string name = text.substr(0, colon), state = text.substr(colon + 1);
+        for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
+            game::NPCAttackComponent* npc = sync->comp.get();
+            const engine::Animator* a = npc ? npc->getAnimator() : nullptr;
+            if (a && npc->gameObject().activeInHierarchy() && npc->gameObject().name() == name && plays(*a, state)) return true;
         }
         return false;
     };

@@ -5,7 +5,6 @@
 //   damage:<Item><op><value>     the damage of the first carried weapon of that name
 //   maxDamage:<Item><op><value>  the maximum damage of the first carried weapon of that name
 //   lootBlocked:<Item>           the first carried item of that name is marked loot-blocked
-//   loose:<Item><op><count>      how many items of that name lie loose in the world (no holder, shown)
 //   rounds:<Clip><op><value>     the rounds left in the first carried ammunition clip of that name (0 once none is)
 //   flying                       the local player's jet pack is thrusting
 //   tier<op><value>, playerLevel<op><value>   the local player's tier and level
@@ -17,8 +16,10 @@
 //   wornDown:<Item>              the first carried item of that name has less condition than "noteCondition" noted
 //   lying:<Item><op><count>      how many items of that name lie loose in the world (out of every bag)
 //   near:<Name><op><metres>      the ground distance from the local player to the nearest NPC of that name in
-//                                play, or without one to the nearest item of that name lying loose, or without
-//                                one to the nearest place of that name the player can use (an interactive object)
+//                                play (or AI enemy standing), or without one to the nearest item of that name
+//                                lying loose, or without one to the nearest place of that name the player can use
+//                                (an interactive object), or without one to another player's character of that
+//                                user name
 //   overCapacity:<weight>, fits:<weight>   the local player's capacity probe (the settings item it carries)
 //                                finds no room, or room, for one more item of that weight
 // Actions:
@@ -36,9 +37,12 @@
 #include "engine/Engine.h"
 
 #ifdef MARROWBY_WITH_GAME
+#include "actors/NACManager.h"
 #include "actors/NPCAttackComponent.h"
+#include "actors/NetworkAttackComponent.h"
 #include "actors/NPCPool.h"
 #include "actors/NetworkedNPC.h"
+#include "actors/NetworkedAI.h"
 #include "core/ZELUtil.h"
 #include "inventory/InventoryItemData.h"
 #include "player/CameraRig.h"
@@ -92,7 +96,9 @@ const ui::UILabel* labelUnder(engine::GameObject& row, std::string_view name) {
 
 } // namespace
 
-std::optional<glm::vec3> nearestNpcOrLoot(engine::Engine& engine, const std::string& name, const glm::vec3& from) {
+// Where the nearest NPC of that name in play stands, alive or beaten (by ground distance from `from`); without
+// one, the nearest item of that name lying loose in the world, a place of that name, or another player.
+std::optional<glm::vec3> nearestNamedSpot(engine::Engine& engine, const std::string& name, const glm::vec3& from) {
     std::optional<glm::vec3> best;
     auto consider = [&](const glm::vec3& at) {
         if (!best || std::hypot(at.x - from.x, at.z - from.z) < std::hypot(best->x - from.x, best->z - from.z)) best = at;
@@ -102,6 +108,11 @@ std::optional<glm::vec3> nearestNpcOrLoot(engine::Engine& engine, const std::str
             game::NPCAttackComponent* npc = sync->comp.get();
             if (npc && npc->gameObject().activeInHierarchy() && npc->gameObject().name() == name) consider(npc->transform().position());
         }
+    if (best) return best;
+    for (game::NetworkedAI* ai : engine.findObjectsOfType<game::NetworkedAI>()) {
+        const game::EnemyAttackComponent* f = ai->puppet.get();
+        if (f && !f->isDead && f->gameObject().activeInHierarchy() && f->gameObject().name() == name) consider(f->transform().position());
+    }
     if (best) return best;
     for (game::VorlikItem* item : engine.findObjectsOfType<game::VorlikItem>()) {
         const engine::GameObject& o = item->gameObject();
@@ -118,6 +129,10 @@ std::optional<glm::vec3> nearestNpcOrLoot(engine::Engine& engine, const std::str
     };
     for (game::InteractiveObject* place : engine.findObjectsOfType<game::InteractiveObject>())
         if (namedPlace(place->gameObject().name()) && place->gameObject().activeInHierarchy()) consider(place->transform().position());
+    if (best) return best;
+    game::NACManager* registry = game::NACManager::instance.get();
+    if (game::NetworkAttackComponent* other = registry ? registry->findPlayer(name) : nullptr)
+        if (other->gameObject().activeInHierarchy()) consider(other->getMyTransformForMoving().position());
     return best;
 }
 
@@ -182,16 +197,6 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         game::VorlikItem* item = p ? carriedItem(*p, name) : nullptr;
         return item && item->ltBlk;
     };
-    conditions["loose"] = [&engine](const std::string& text) {
-        const auto c = comparison(text);
-        if (!c) return false;
-        int count = 0;
-        for (game::VorlikItem* item : engine.findObjectsOfType<game::VorlikItem>()) {
-            const engine::GameObject& o = item->gameObject();
-            if (item->name() == c->name && !o.transform().parent() && o.activeInHierarchy() && !o.isDestroying()) ++count;
-        }
-        return c->holds(count);
-    };
     conditions["rounds"] = [](const std::string& text) {
         const auto c = comparison(text);
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
@@ -235,15 +240,6 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         (*conditionNoted)[name] = item->getLife();
         return true;
     };
-    const auto probe = [](const std::string& text, bool over) {
-        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
-        char* end = nullptr;
-        const float weight = std::strtof(text.c_str(), &end);
-        // Without the settings item there is no probe, and it answers "room" for anything.
-        return p && p->mySettings && end && *end == 0 && !text.empty() && p->isOverCapacity(weight) == over;
-    };
-    conditions["overCapacity"] = [probe](const std::string& text) { return probe(text, true); };
-    conditions["fits"] = [probe](const std::string& text) { return probe(text, false); };
     conditions["lying"] = [&engine](const std::string& text) {
         const auto c = comparison(text);
         if (!c || c->name.empty()) return false;
@@ -257,12 +253,21 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         }
         return c->holds(count);
     };
+    const auto probe = [](const std::string& text, bool over) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        char* end = nullptr;
+        const float weight = std::strtof(text.c_str(), &end);
+        // Without the settings item there is no probe, and it answers "room" for anything.
+        return p && p->mySettings && end && *end == 0 && !text.empty() && p->isOverCapacity(weight) == over;
+    };
+    conditions["overCapacity"] = [probe](const std::string& text) { return probe(text, true); };
+    conditions["fits"] = [probe](const std::string& text) { return probe(text, false); };
     conditions["near"] = [&engine](const std::string& text) {
         const auto c = comparison(text);
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
         if (!c || !p) return false;
         const glm::vec3 at = p->getMyTransformForMoving().position();
-        const std::optional<glm::vec3> there = nearestNpcOrLoot(engine, c->name, at);
+        const std::optional<glm::vec3> there = nearestNamedSpot(engine, c->name, at);
         return there && c->holds(std::hypot(there->x - at.x, there->z - at.z));
     };
     actions["noteSerial"] = [noted](const std::string& name) {
@@ -301,7 +306,7 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         engine::GameObject* sensor = engine.find("RotateSensor");
         auto* spin = sensor ? sensor->getComponent<game::MySpinWithMouse>() : nullptr;
         engine::GameObject* pivot = spin ? spin->target.get() : nullptr;
-        const std::optional<glm::vec3> there = pivot ? nearestNpcOrLoot(engine, name, pivot->transform().position()) : std::nullopt;
+        const std::optional<glm::vec3> there = pivot ? nearestNamedSpot(engine, name, pivot->transform().position()) : std::nullopt;
         if (!there) return false;
         const glm::vec3 to = *there - pivot->transform().position();
         const glm::vec3 ahead = pivot->transform().forward();

@@ -256,7 +256,7 @@ void addQuestChecks(engine::Engine& engine, Conditions& conditions, Actions& act
             goal = std::move(*point);
         } else if (!where.empty()) {
             goal = [&engine, where](const glm::vec3& from) -> std::optional<glm::vec3> {
-                if (auto at = nearestNpcOrLoot(engine, where, from)) return at;
+                if (auto at = nearestNamedSpot(engine, where, from)) return at;
                 const engine::GameObject* o = engine.find(where);
                 // The scene numbers its interactive objects ("LockerKeeper_2").
                 if (!o) engine.forEachObject([&](engine::GameObject& each) {

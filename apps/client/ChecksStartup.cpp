@@ -6,6 +6,7 @@
 //   adsOff             the phone keeps the mark that turns adverts off
 //   storePageOpened    the phone was asked to open the game's store page
 //   signInHidden       the start screen offers no sign-in choice
+//   caption:<object>=<text>   a toolkit label on that active object (a cut-scene's caption) shows the text
 // Actions:
 //   tapRow <label>     taps the row of the open list whose label begins with the text (rows of one list share
 //                      their object's name, so a path cannot tell them apart)
@@ -23,6 +24,7 @@
 
 #include <phone/Phone.h>
 #include <ui/SimInput.h>
+#include <ui/Toolkit.h>
 
 #include <algorithm>
 
@@ -57,6 +59,17 @@ void addStartupChecks(engine::Engine& engine, Conditions& conditions, Actions& a
     // configuration has been read and does not turn them off).
     conditions["tracking"] = [](const std::string& state) {
         return (state == "on" || state == "off") && game::RemoteContent::isTrackingOn == (state == "on");
+    };
+    // "caption:OBJECT=TEXT": a toolkit label on the active object OBJECT (a cut-scene's caption) reads TEXT.
+    conditions["caption"] = [&engine](const std::string& arg) {
+        const auto eq = arg.find('=');
+        if (eq == std::string::npos || eq == 0) return false;
+        const std::string object = arg.substr(0, eq), text = arg.substr(eq + 1);
+        for (ui::UILabel* label : engine.findObjectsOfType<ui::UILabel>())
+            if (label->gameObject().name() == object && label->gameObject().activeInHierarchy() &&
+                label->visibleText().find(text) != std::string::npos)
+                return !text.empty();
+        return false;
     };
     conditions["quality"] = [](const std::string& text) {
         int preset = -1;

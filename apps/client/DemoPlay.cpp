@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <stdexcept>
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -87,15 +88,23 @@ std::optional<Comparison> comparison(const std::string& text) {
     return c;
 }
 
+// Each area's checks are made apart and then joined: a name two areas both define would otherwise let the later
+// one silently replace the earlier (it once broke the name-tag checks of five journeys).
 void addAreaChecks(engine::Engine& engine, Conditions& conditions, Actions& actions) {
-    addJourneyChecks(engine, conditions, actions);
-    addFightChecks(engine, conditions, actions);
-    addItemChecks(engine, conditions, actions);
-    addArsenalChecks(engine, conditions, actions);
-    addPlaceChecks(engine, conditions, actions);
-    addQuestChecks(engine, conditions, actions);
-    addEconomyChecks(engine, conditions, actions);
-    addStartupChecks(engine, conditions, actions);
+    using Add = void (*)(engine::Engine&, Conditions&, Actions&);
+    auto join = [](auto& into, auto& from, const char* what) {
+        for (auto& [name, check] : from)
+            if (!into.emplace(name, std::move(check)).second)
+                throw std::logic_error(std::string("two script ") + what + "s are named \"" + name + "\"");
+    };
+    for (Add add : {addJourneyChecks, addFightChecks, addItemChecks, addArsenalChecks, addPlaceChecks,
+                    addQuestChecks, addEconomyChecks, addStartupChecks}) {
+        Conditions c;
+        Actions a;
+        add(engine, c, a);
+        join(conditions, c, "condition");
+        join(actions, a, "action");
+    }
 }
 
 void printWhatThePlayerSees(engine::Engine& engine) {

@@ -58,8 +58,9 @@ void addStartupChecks(engine::Engine& engine, Conditions& conditions, Actions& a
 void addJourneyChecks(engine::Engine& engine, Conditions& conditions, Actions& actions);
 
 // Where the nearest NPC of that name in play stands, alive or beaten (by ground distance from `from`); without
-// one, the nearest item of that name lying loose in the world.
-std::optional<glm::vec3> nearestNpcOrLoot(engine::Engine& engine, const std::string& name, const glm::vec3& from);
+// one, the nearest AI enemy standing, item of that name lying loose in the world, place of that name, or
+// another player of that user name.
+std::optional<glm::vec3> nearestNamedSpot(engine::Engine& engine, const std::string& name, const glm::vec3& from);
 
 // The end of a scripted run: the screen as the player sees it and the message log.
 void printWhatThePlayerSees(engine::Engine& engine);

@@ -52,6 +52,11 @@ NetworkedAI* NetworkedAI::addNetworkedAI(std::string_view id, EnemyAttackCompone
     fighter.isEnemyWithPlayer = true;
     ai.id = id.empty() ? std::to_string(engine::Guid::newGuid().hashCode()) : std::string(id);
     ai.puppet = engine::Ref<EnemyAttackComponent>(&fighter);
+    // AI enemies live under the scene's "Crux", where the server's messages about them look them up: a crowd
+    // member made an AI enemy elsewhere would be built a second time by the first message naming it.
+    if (!cruxRoot) cruxRoot = engine::Ref<engine::GameObject>(engine::Engine::current().find("Crux"));
+    if (engine::GameObject* crux = cruxRoot.get(); crux && !fighter.transform().isChildOf(crux->transform()))
+        fighter.transform().setParent(&crux->transform());
     return &ai;
 }
 

@@ -2,6 +2,7 @@
 // and the animation-event sounds. Hits, stuns and counters are in AttackHits.cpp.
 
 #include "combat/AttackComponent.h"
+#include "combat/ChainedWeapon.h"
 
 #include "combat/CounterAttackAOE.h"
 #include "combat/HitReceivers.h"
@@ -507,12 +508,18 @@ void AttackComponent::collectLimbs() {
 
 void AttackComponent::armLimbs() {
     swingHits.clear();
-    for (const auto& ref : limbColliders) {
-        engine::Collider* limb = ref.get();
-        if (!limb || !limb->enabled()) continue;
-        limb->setEnabled(false);
-        limb->setEnabled(true);
+    auto rearm = [](engine::Collider* part) {
+        if (!part || !part->enabled()) return;
+        part->setEnabled(false);
+        part->setEnabled(true);
+    };
+    for (const auto& ref : limbColliders) rearm(ref.get());
+    // A held blade already inside a body when the swing starts counts for this swing too, as a fist does.
+    if (Weapon* held = currentWeapon.get()) {
+        for (engine::Collider* part : held->gameObject().getComponentsInChildren<engine::Collider>(false))
+            if (part->gameObject().compareTag(PLAYER_LIMB) || part->gameObject().compareTag(ENEMY_LIMB)) rearm(part);
     }
+    if (auto* chained = dynamic_cast<ChainedWeapon*>(currentWeapon.get())) chained->armLinks();
 }
 
 bool AttackComponent::hasHitThisSwing(const AttackComponent& victim) const {

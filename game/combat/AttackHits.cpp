@@ -61,10 +61,11 @@ void AttackComponent::onTriggerEnter(engine::Collider& other) {
             if (dynamic_cast<ThrowingWeapon*>(held)) return;
         }
         if (!canAttack(*attacker) || !attacker->isAttacking()) return;
-        // The body's fists and feet swing together: one hit of a swing on each fighter.
+        // The body's fists and feet swing together: one hit of a swing on each fighter. Another player's blow
+        // on this one also comes as his client's hit message: whichever arrives first is the swing's one hit.
         const bool bodyLimb = std::any_of(attacker->limbColliders.begin(), attacker->limbColliders.end(),
                                           [&](const engine::Ref<engine::Collider>& limb) { return limb.get() == &other; });
-        if (bodyLimb) {
+        if (bodyLimb || (attacker->enemyType == 0 && enemyType == 0)) {
             if (attacker->hasHitThisSwing(*this)) return;
             attacker->countSwingHit(*this);
         }

@@ -18,6 +18,7 @@
 #include "ui/AbstractUI.h"
 #include "economy/TradeUI.h"
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 
 #include <glm/vec3.hpp>
@@ -180,6 +181,11 @@ void NetworkCore::installAiMiscRows() {
             tradeExit();
             return;
         }
+        // The accepting side also opens the screen from its request's answer: a screen already open on this
+        // partner is that trade's, and closing the screens above the menu would close it under the player.
+        const std::string partner = textOr(m, "with");
+        for (TradeUI* open : engine::Engine::current().findObjectsOfType<TradeUI>())
+            if (!open->destroyed && !open->isClosing && open->partner == partner) return;
         AbstractUI::backToInteractionUI();
         // A frame later, once the screens above the interaction menu are closed.
         startRoutine(ZELUtil::invokeLaterRoutine(

@@ -106,8 +106,11 @@ void NetworkCore::installRemotePlayerRows() {
         AttackComponent* c = character(m);
         PlayerAttackComponent* p = playerOrNull();
         if (!c || !p) return;
-        if (distanceBetween(*p, *c) < REACH && !p->isDeadOrHurt() && !c->isDeadOrHurt() && (c->isAttacking() || c->isDriving) &&
-            p->canAttack(*c)) {
+        // A swing may have landed here already, through the touch of its limbs on the player's body.
+        const bool swing = c->isAttacking();
+        if (distanceBetween(*p, *c) < REACH && !p->isDeadOrHurt() && !c->isDeadOrHurt() && (swing || c->isDriving) &&
+            p->canAttack(*c) && !(swing && c->hasHitThisSwing(*p))) {
+            if (swing) c->countSwingHit(*p);
             p->receiveHit(*c, c->currentWeapon.get(), true);
         }
         publishHealth(*p);

@@ -216,6 +216,14 @@ void parseInto(Parse& p, std::string_view text, const std::string& file, const s
             c.target = t[1];
             c.text = t[2];
             c.seconds = t.size() == 4 ? a : 60;
+        } else if (verb == "label" && t.size() == 2 && plainName(t[1])) {
+            c.kind = InputCommand::Kind::Label;
+            c.text = t[1];
+        } else if (verb == "until" && t.size() == 4 && plainName(t[2]) && number(t[3], a) && a >= 1 && a <= 1000) {
+            c.kind = InputCommand::Kind::Until;
+            c.target = t[1];
+            c.text = t[2];
+            c.steps = static_cast<int>(a);
         } else if (verb == "include" && t.size() >= 2) {
             if (p.includeFolder.empty()) {
                 fail("include needs a script read from a file");
@@ -277,6 +285,8 @@ std::string runInputCommandName(const InputCommand& c) {
     case InputCommand::Kind::Expect: return "expect " + c.target;
     case InputCommand::Kind::After: return "after " + c.target + " " + c.text;
     case InputCommand::Kind::Mark: return "mark " + c.text;
+    case InputCommand::Kind::Label: return "label " + c.text;
+    case InputCommand::Kind::Until: return "until " + c.target;
     case InputCommand::Kind::Do: return "do " + c.target + (c.text.empty() ? "" : " " + c.text);
     case InputCommand::Kind::Finger: return "finger " + c.target;
     case InputCommand::Kind::Press: return "press " + c.target;
@@ -326,6 +336,8 @@ std::string runInputCommand(SimInput& input, const InputCommand& c) {
     case InputCommand::Kind::Do: return "do " + c.target;
     case InputCommand::Kind::Mark: return "mark " + c.text;
     case InputCommand::Kind::After: return "after " + c.target + " " + c.text;
+    case InputCommand::Kind::Label: return "label " + c.text;
+    case InputCommand::Kind::Until: return "until " + c.target;
     case InputCommand::Kind::Quit:
         input.engine().quit();
         return "quit";
@@ -341,6 +353,7 @@ void InputScriptPlayer::play(InputScript script) {
     current_ = nullptr;
     failed_ = false;
     fingerUntil_ = nullptr;
+    rounds_.clear();
     failure_.clear();
 }
 
@@ -350,6 +363,8 @@ std::vector<std::string> InputScriptPlayer::unknownNames(const InputScript& scri
     for (const InputCommand& c : script.commands) {
         std::string argument;
         if (c.kind == InputCommand::Kind::Expect && !c.target.starts_with("scene:") && !condition(c.target, argument))
+            out.push_back(whereIs(c) + ": no condition \"" + c.target.substr(0, c.target.find_first_of(":<>=!")) + "\"");
+        else if (c.kind == InputCommand::Kind::Until && !c.target.starts_with("scene:") && !condition(c.target, argument))
             out.push_back(whereIs(c) + ": no condition \"" + c.target.substr(0, c.target.find_first_of(":<>=!")) + "\"");
         else if (c.kind == InputCommand::Kind::Finger && !c.text.empty() && !c.text.starts_with("scene:") &&
                  !condition(c.text, argument))
@@ -390,6 +405,11 @@ bool InputScriptPlayer::holds(const InputCommand& c) {
         std::error_code ec;
         return std::filesystem::exists(markFile(markFolder, c.target, c.text), ec);
     }
+    if (c.target.starts_with("!")) {
+        InputCommand inner = c;
+        inner.target = c.target.substr(1);
+        return !holds(inner);
+    }
     if (c.target.starts_with("scene:")) {
         const engine::Scene* active = engine().scenes().activeScene();
         return active && active->name() == std::string_view(c.target).substr(6);
@@ -401,11 +421,13 @@ bool InputScriptPlayer::holds(const InputCommand& c) {
 
 const std::function<bool(const std::string&)>* InputScriptPlayer::condition(const std::string& target,
                                                                               std::string& argument) const {
-    // "bag:Apple>=2" gives "Apple>=2" to "bag"; "life<50" gives "<50" to "life".
-    const std::size_t end = target.find_first_of(":<>=!");
-    auto it = conditions.find(std::string_view(target).substr(0, end));
+    // "bag:Apple>=2" gives "Apple>=2" to "bag"; "life<50" gives "<50" to "life"; "!loot:Apple" is "loot:Apple"
+    // turned round.
+    const std::string_view named = std::string_view(target).substr(target.starts_with("!") ? 1 : 0);
+    const std::size_t end = named.find_first_of(":<>=!");
+    auto it = conditions.find(named.substr(0, end));
     if (it == conditions.end()) return nullptr;
-    argument = end == std::string::npos ? std::string() : target.substr(target[end] == ':' ? end + 1 : end);
+    argument = end == std::string_view::npos ? std::string() : std::string(named.substr(named[end] == ':' ? end + 1 : end));
     return &it->second;
 }
 
@@ -544,6 +566,35 @@ void InputScriptPlayer::update() {
         pressDown_ = true;
         pressAt_ = *fingerPoint(input, c.target);
         liftPressAt_ = now + c.seconds;
+        return;
+    }
+    case InputCommand::Kind::Label:
+        return;
+    case InputCommand::Kind::Until: {
+        if (std::string argument; !c.target.starts_with("scene:") && !condition(c.target, argument)) {
+            fail(c, "no such condition");
+            return;
+        }
+        const std::size_t at = next_ - 1;
+        if (holds(c)) {
+            emit("until " + c.target);
+            rounds_.erase(at);  // an inner loop counts afresh the next time round an outer one
+            return;
+        }
+        std::size_t label = at;
+        while (label > 0 && !(script_.commands[label - 1].kind == InputCommand::Kind::Label &&
+                              script_.commands[label - 1].text == c.text))
+            --label;
+        if (label == 0) {
+            fail(c, "no label \"" + c.text + "\" before it");
+            return;
+        }
+        if (++rounds_[at] >= c.steps) {
+            fail(c, "not come true after " + std::to_string(c.steps) + " rounds");
+            return;
+        }
+        emit("again from " + c.text);
+        next_ = label;
         return;
     }
     case InputCommand::Kind::Do: {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gameserver_server/GameServer.h"
+#include "gameserver_server/LootHandlers.h"
 
 namespace servers::game {
 
@@ -84,6 +85,7 @@ class AiEnemies {
                                    [](const auto& a, const auto& b) { return a.second.touched < b.second.touched; }));
       }
       it = ais.emplace(id, Ai{aiName, {}, Clock::now()}).first;
+      if (auto ledger = server_.lootLedger()) ledger->aiEnemyMet(aiName, users);
     }
     Ai& ai = it->second;
     ai.touched = Clock::now();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gameserver_server/GameServer.h"
+#include "gameserver_server/Seed.h"
 #include "gswire/Codec.h"
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -273,7 +274,7 @@ void registerBuiltinHandlers(GameServer& server) {
     };
     if (!n || !s || *s <= 0 || *n < 0 || !account || account->empty()) return refuse(r.later());
     auto answer = [&server, account = *account, n = *n, s = *s](const Request::Later& to) {
-      gs::Bytes state = server.store().get("state", account).value_or(gs::Bytes{});
+      gs::Bytes state = withKeptTackleLevel(server.store(), account, server.store().get("state", account).value_or(gs::Bytes{}));
       auto at = unitOffsets(state);
       gs::Bytes piece = pieceOf(state, at, static_cast<std::size_t>(n), static_cast<std::size_t>(s));
       gs::Object a;

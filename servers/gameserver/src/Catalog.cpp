@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 
 namespace servers::game::records {
@@ -45,6 +46,15 @@ const std::vector<CatalogEntry>& shippedCatalog() {
     {"Gym Pass", "$", 20}, {"Scooter", "$", 150}, {"PresentBox", "$", 10}, {"Car Key", "$", 200},
   };
   return entries;
+}
+
+bool stacksAsOne(std::string_view name) {
+  static const std::set<std::string, std::less<>> kinds{
+      "Apple", "Chocolate Bar", "Energy Drink", "Repair Kit", "Upgrade Kit", "Training Kit", "Pet Food", "My File",
+      "Prize Fighter", "Quest Maker", "Looter", "Damage Mod", "Loot Blocker", "Level Down Chip", "Tier Up Certificate",
+      "Bubble Gum", "My Settings", "StinkBomb", "JamBomb", "Slot Smash Bomb", "Health Shake", "Energy Shake",
+      "Strength Shake", "Level Up Chip"};
+  return kinds.contains(name);
 }
 
 const std::vector<std::string>* fixedStoreArticles(std::string_view storeId) {

@@ -107,6 +107,17 @@ std::optional<Item> bindClientSerial(Store& store, std::string_view user, std::s
   return bound;
 }
 
+// The entry of a kind the player holds that a purchase of it joins: the first with pieces left and in no open
+// trade (a traded stack's count is what the trade hands over).
+std::optional<std::string> heldStack(const Store& store, std::string_view user, std::string_view name) {
+  const std::string inv = scoped("inv", user);
+  for (const std::string& key : store.keys(inv)) {
+    if (records::inOpenTrade(store, user, key)) continue;
+    if (auto item = findItem(store, inv, key); item && item->name == name && item->count > 0) return key;
+  }
+  return std::nullopt;
+}
+
 bool validCount(std::int32_t count) { return count >= 1 && count <= 999; }
 
 constexpr std::int64_t SELL_SHARE_PERCENT = 85;  // what a store pays back of its price
@@ -532,11 +543,23 @@ void registerEconomyHandlers(GameServer& server) {
     if (store.keys(scoped("inv", r.userName)).size() >= MAX_OWNED_ENTRIES) return status(false, "inventoryFull");
     records::setMoney(store, r.userName, a->currency, wallet - cost);
     if (nameTags) putText(store, "nameTagBought", r.userName, std::to_string(now));
-    std::string sn = newSerial(store, r.userName, *itemId);
-    records::giveItem(store, r.userName, sn, *itemId, count);
-    // The client applies the change when it fetches its queued messages; that ends its purchase.
+    // The client melts a bought stack into the one of that kind it holds, which keeps its serial: the purchase
+    // joins that entry here too, so whatever the server takes of it later names the stack the client has.
+    std::optional<std::string> held = records::stacksAsOne(*itemId) ? heldStack(store, r.userName, *itemId)
+                                                                    : std::nullopt;
+    std::int32_t before = held ? records::itemCount(store, r.userName, *held) : 0;
+    if (before > INT32_MAX - count) {
+      held.reset();
+      before = 0;
+    }
+    std::string sn = held ? *held : newSerial(store, r.userName, *itemId);
+    records::giveItem(store, r.userName, held && held->front() == '?' ? "" : sn, *itemId, before + count);
+    // The client applies the change when it fetches its queued messages; that ends its purchase. An entry
+    // without serial is told by its kind alone, as its losses are.
     server.queueActionMessage(r.userName, PICKUP_ITEM,
-                              *itemId + "|" + std::to_string(count) + "|" + itemRecord(sn, count));
+                              *itemId + "|" + std::to_string(count) + "|" +
+                                  (sn.front() == '?' ? "{\"saveItemList0count\":" + std::to_string(count) + "}"
+                                                     : itemRecord(sn, count)));
     queueCurrencyChange(server, r.userName, a->currency, -cost);
     gs::Object o = status(true);
     o.putText("sn", sn).putText("currency", a->currency).putInt("paid", std::int32_t(cost));

@@ -87,6 +87,8 @@ constexpr auto NPC_STALE_AFTER = std::chrono::seconds(120);
 constexpr std::int16_t ACTION_CHECK_NPC_OUT_OF_RANGE = 413;
 constexpr std::int16_t TARGET_ROOM = 1;
 constexpr std::int16_t TARGET_PLAYER = 4;
+constexpr std::int16_t ACTION_CAGE_FIGHT_INIT = 95;
+constexpr std::int16_t ACTION_CAGE_FIGHT_REPLY = 96;
 constexpr std::int16_t TARGET_NPC_SPAWN = 5;
 constexpr std::int16_t TARGET_NPC_AREA = 6;
 constexpr std::string_view PRELOGIN_PREFIX = "UnAuthed";
@@ -1108,9 +1110,13 @@ struct GameServer::Impl {
       case TARGET_PLAYER: {
         const std::string* to = p.getText("to");
         if (!to) return;
+        bool delivered = false;
         for (auto& [id, u] : sessions) {
-          if (u->loggedIn && !u->preLogin && u->name == *to && u != s) deliver(u);
+          if (u->loggedIn && !u->preLogin && u->name == *to && u != s) delivered = true, deliver(u);
         }
+        if (delivered && (code == ACTION_CAGE_FIGHT_INIT || code == ACTION_CAGE_FIGHT_REPLY))
+          log(std::string(code == ACTION_CAGE_FIGHT_INIT ? "cage fight challenge" : "cage fight answer") + " from " +
+              s->name + " to " + *to);
         return;
       }
       case TARGET_NPC_SPAWN:

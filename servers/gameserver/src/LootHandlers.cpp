@@ -35,9 +35,11 @@ constexpr int NPC_MONEY_MIN = 2, NPC_MONEY_MAX = 35;
 // NPC money per player: a few kills at once, then one every few seconds.
 constexpr double NPC_MONEY_BURST = 6, NPC_MONEY_SECONDS = 5;
 constexpr std::size_t MAX_PAID_PLAYERS = 4096;
+// Zombies' drool per player from AI enemies the server learns of: a few at once, then one every few seconds.
+constexpr double AI_DROOL_BURST = 8, AI_DROOL_SECONDS = 10;
 // What a crate holds: the server draws one grant ("name|count") per crate.
 const char* const CRATE_DROPS[] = {"Scrap Item|3", "Energy Drink|1", "Name Tag|3", "Loot Bag|10"};
-// A dead zombie leaves drool on every client that saw it fall; the NPC kinds that are zombies.
+// A dead zombie leaves drool on every client that saw it fall; the NPC and AI enemy kinds that are zombies.
 constexpr const char* ZOMBIE_DROOL = "Zombie Drool";
 const char* const ZOMBIE_KINDS[] = {"Zombie"};
 constexpr const char* NAME_TAG = "Name Tag";
@@ -164,6 +166,26 @@ class Ledger final : public LootLedger {
     if (oldest) server_.takeRoomItem(oldest->roomName, oldest->id, oldest->prefabName);
   }
 
+  // A client names any id it likes: each player is vouched a burst of zombies' drool, then one every few
+  // seconds, whatever ids come.
+  void aiEnemyMet(const std::string& aiName, const std::vector<std::string>& present) override {
+    if (!isZombie(aiName)) return;
+    NpcDeath met;
+    met.kind = aiName;
+    const auto now = std::chrono::steady_clock::now();
+    if (aiDrool_.size() > MAX_PAID_PLAYERS) aiDrool_.clear();
+    for (const std::string& player : present) {
+      auto& [tokens, at] = aiDrool_[player];
+      if (at == std::chrono::steady_clock::time_point{}) tokens = AI_DROOL_BURST;
+      tokens = std::min(AI_DROOL_BURST, tokens + std::chrono::duration<double>(now - at).count() / AI_DROOL_SECONDS);
+      at = now;
+      if (tokens < 1) continue;
+      tokens -= 1;
+      met.present.push_back(player);
+    }
+    vouchZombieDrool(met);
+  }
+
   void npcDied(const NpcDeath& death) override {
     vouchZombieDrool(death);
     vouchNpcNameTag(death);
@@ -285,9 +307,12 @@ class Ledger final : public LootLedger {
   }
 
   // Each client drops its own copy of the drool where the zombie fell: one claim for each player there.
+  static bool isZombie(const std::string& kind) {
+    return std::any_of(std::begin(ZOMBIE_KINDS), std::end(ZOMBIE_KINDS), [&](const char* k) { return kind == k; });
+  }
+
   void vouchZombieDrool(const NpcDeath& death) {
-    if (std::none_of(std::begin(ZOMBIE_KINDS), std::end(ZOMBIE_KINDS), [&](const char* k) { return death.kind == k; }))
-      return;
+    if (!isZombie(death.kind)) return;
     for (const std::string& player : death.present) vouch(player, ZOMBIE_DROOL, std::string(ZOMBIE_DROOL) + "|1");
   }
 
@@ -347,6 +372,7 @@ class Ledger final : public LootLedger {
   mutable std::mutex mutex_;
   std::map<std::string, std::vector<Drop>> drops_;
   std::map<std::string, std::vector<std::int32_t>> crates_;
+  std::map<std::string, std::pair<double, std::chrono::steady_clock::time_point>> aiDrool_;  // server thread
   std::map<std::string, std::pair<double, std::chrono::steady_clock::time_point>> npcPaid_;  // server thread  // room -> the crates the server left there
 };
 

@@ -1274,9 +1274,8 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     const auto users = server.usersInRoom(r.roomName);
     if (std::find(users.begin(), users.end(), op) == users.end()) return;
     const auto now = server.now();
-    for (const std::string* who : {&op, &r.userName})
-      if (auto fight = st->prizeFights.find(*who); fight != st->prizeFights.end() && now - fight->second.started > PRIZE_FIGHT_LENGTH)
-        st->prizeFights.erase(fight);
+    // Fights over by time are dropped as the next one is asked for, so the list holds running ones only.
+    std::erase_if(st->prizeFights, [&](const auto& fight) { return now - fight.second.started > PRIZE_FIGHT_LENGTH; });
     if (st->prizeFights.count(op) || st->prizeFights.count(r.userName)) return;
     if (!profileOf(server.store(), op).prizeFighter || !profileOf(server.store(), r.userName).prizeFighter) {
       server.log("prize fight of " + r.userName + " with " + op + " refused: no prize fighters");

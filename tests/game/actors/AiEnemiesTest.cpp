@@ -53,9 +53,14 @@ TEST_F(AiEnemiesTest, FindOrCreateMakesAnAlwaysSeekingHostileEnemyUnderCrux) {
     // A locally made enemy takes a fresh numeric id.
     auto* local = game::instantiateOfKind<game::EnemyAttackComponent>("Zombie", "test");
     ASSERT_NE(local, nullptr);
+    local->transform().setPosition({6, 0, 2});
     NetworkedAI* fresh = NetworkedAI::addNetworkedAI({}, *local);
     EXPECT_FALSE(fresh->id.empty());
     EXPECT_EQ(fresh->id, std::to_string(std::stoi(fresh->id)));
+    // It lives under Crux where it stood, so the server's first message naming it finds it: not a second one.
+    EXPECT_EQ(local->transform().parent(), &crux->transform());
+    EXPECT_EQ(local->transform().position(), glm::vec3(6, 0, 2));
+    EXPECT_EQ(NetworkedAI::findOrCreate(fresh->id, "Zombie"), fresh);
 }
 
 TEST_F(AiEnemiesTest, ControllerRunsTheTreeAndOthersSlideTheirPuppet) {
@@ -192,6 +197,7 @@ TEST_F(AiEnemiesTest, ZombiesDroolOneDeathInFourInEveryModeUnlessDropsAreOff) {
         for (game::VorlikItem* item : engine.findObjectsOfType<game::VorlikItem>()) {
             EXPECT_EQ(item->gameObject().name(), ZombieAttackComponent::DROOL_TEMPLATE);
             EXPECT_EQ(item->transform().position(), glm::vec3(3, 0, 4));
+            EXPECT_NE(item->getComponent<engine::Collider>(), nullptr);  // lying there to be walked into
         }
     }
 }

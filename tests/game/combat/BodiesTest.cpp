@@ -14,6 +14,7 @@
 #include "world/interaction/Interactor.h"
 #include "combat/HitReceivers.h"
 #include "combat/MobileBloom.h"
+#include "items/ItemSerializer.h"
 #include "items/SpecialItems.h"
 #include "player/MyCameraRelativeControl.h"
 #include "player/MyJoystick.h"
@@ -165,8 +166,8 @@ TEST_F(BodiesTest, EveryShippedFighterHasTheSkeletonTheItemsLookUpAndLimbsOnItsS
                   dynamic_cast<game::PlayerAttackComponent*>(c.fighter) || dynamic_cast<game::NetworkAttackComponent*>(c.fighter)
                       ? "Fighter"
                       : "NPCFighter");
-        // Its controller holds every hurt state a plain hit draws from.
-        for (const char* hurt : {"Hurt1", "Hurt2", "Hurt3", "Hurt4", "Hurt5", "Hurt6"}) {
+        // Its controller holds every hurt state a hit, a knock-down, a countered blow or a tackle cross-fades to.
+        for (const char* hurt : {"Hurt1", "Hurt2", "Hurt3", "Hurt4", "Hurt5", "Hurt6", "Hurt14", "Hurt15", "Hurt16", "Hurt999"}) {
             c.fighter->playHurtState(hurt);
             EXPECT_TRUE(c.fighter->getAnimator()->getNextAnimatorStateInfo(0).isName(hurt)) << hurt;
         }
@@ -260,6 +261,29 @@ TEST_F(BodiesTest, APunchLandsOnAThugInReachThroughTheFistAndOncePerSwing) {
     tap(player, 'A');
     run(0.6);
     EXPECT_LT(thug.getLife(), afterOne);
+}
+
+// Close up, the blade rests inside the thug's body between swings: each swing lands once all the same.
+TEST_F(BodiesTest, ASwordAlreadyInsideAThugLandsEachSwingOnce) {
+    game::PlayerAttackComponent& player = shippedPlayer();
+    player.setLevel(5);
+    auto* sword = dynamic_cast<game::Weapon*>(game::instantiateItem("NOOB Sword"));
+    ASSERT_NE(sword, nullptr);
+    sword->sn = "p,1,NOOB Sword";
+    ASSERT_TRUE(sword->pickUp(player));
+    ASSERT_EQ(player.currentWeapon.get(), sword);
+    auto& thug = npc("Thug", {0, 0, 1.0f});
+    run(0.5);
+    float before = thug.getLife();
+    for (int swing = 0; swing < 3; ++swing) {
+        SCOPED_TRACE(swing);
+        tap(player, 'A');
+        run(0.9);
+        EXPECT_LT(thug.getLife(), before);
+        before = thug.getLife();
+        run(1.0);
+        EXPECT_EQ(thug.getLife(), before);  // standing still between swings lands nothing
+    }
 }
 
 TEST_F(BodiesTest, AThugThatAttacksHitsThePlayerThroughItsLimbs) {

@@ -82,6 +82,36 @@ TEST_F(ChainedWeaponTest, InTheHandTheLinksAreFreeInTheBagGathered) {
     EXPECT_FALSE(player->holdsItem(w));
 }
 
+TEST_F(ChainedWeaponTest, FreeLinksHangByTheirJointsAndASwingLandsThemOnAFighterInReach) {
+    player->transform().find("rightHand")->setLocalPosition({0.35f, 1.2f, 0.9f});  // the shipped body's fist
+    ChainedWeapon& w = nunchucks();
+    ASSERT_TRUE(w.pickUp(*player));
+    ASSERT_TRUE(allFree(w));
+    for (int i = 0; i < 50; ++i) eng.step(0.02);
+    // Each link within its length of the one before it (the first of the handle): the chain hangs, it does
+    // not fall away.
+    const engine::Transform* before = &w.transform();
+    const float lengths[] = {0.6f, 0.2f, 0.5f};
+    for (std::size_t i = 0; i < w.links.size(); ++i) {
+        const engine::Transform& link = w.links[i]->transform();
+        EXPECT_LE(glm::distance(link.position(), before->position()), lengths[i] + 0.01f) << link.gameObject().name();
+        before = &link;
+    }
+    EXPECT_LT(w.links[0]->transform().position().y, w.transform().position().y);  // below the hand
+    // A fighter in arm's reach: a swing's start lands the links already touching it, once.
+    auto& enemy = fighter("Enemy", {0, 0, 1.3f}, 1);
+    enemy.getComponent<engine::CapsuleCollider>()->radius = 0.5f;
+    enemy.getComponent<engine::CapsuleCollider>()->height = 2.0f;
+    enemy.setMaxLife(100);
+    enemy.updateLife(100);
+    eng.step(0.02);
+    EXPECT_EQ(enemy.getLife(), 100);  // touching it outside a swing does nothing
+    player->currentSubState = game::AttackComponent::ATTACK_SUBSTATE;
+    player->armLimbs();
+    eng.step(0.02);
+    EXPECT_LT(enemy.getLife(), 100);
+}
+
 TEST_F(ChainedWeaponTest, ABaggingRefusedForRoomLeavesTheLinksFree) {
     ChainedWeapon& w = nunchucks();
     w.carryingWeight = 10;  // more than the bag holds

@@ -17,6 +17,7 @@
 
 #include "engine/world/Animator.h"
 #include "engine/world/AnimatorController.h"
+#include "engine/world/Physics.h"
 
 #include <gmock/gmock.h>
 #include <glm/geometric.hpp>
@@ -400,6 +401,35 @@ TEST_F(RemoteRowsTest, HitsAndTacklesReachTheLocalPlayerOnlyWithinReach) {
             return h && !h->empty() && (*h)[0] == alice.getLife();
         }));
     }
+
+    // One swing of bob's lands once, whether its limb's touch or his client's hit message comes first; his next
+    // swing lands again.
+    engine::GameObject& fist = engine.createObject("BobsFist");
+    fist.setTag(AttackComponent::ENEMY_LIMB);
+    fist.transform().setParent(&bob->transform(), false);
+    engine::Collider& limb = fist.addComponent<engine::SphereCollider>();
+    bob->limbColliders.emplace_back(&limb);
+    bob->transform().setPosition({1, 0, 0});
+    bob->currentSubState = AttackComponent::ATTACK_SUBSTATE;
+    for (bool touchFirst : {true, false}) {
+        SCOPED_TRACE(touchFirst ? "touch first" : "message first");
+        bob->armLimbs();
+        alice.setLife(80);
+        alice.currentSubState = 0;
+        if (touchFirst) alice.onTriggerEnter(limb);
+        else push(msg(NetworkCore::ACTION_HIT_PLAYER));
+        const float once = alice.getLife();
+        EXPECT_LT(once, 80.0f);
+        alice.currentSubState = 0;  // up again before the other road's news
+        if (touchFirst) push(msg(NetworkCore::ACTION_HIT_PLAYER));
+        else alice.onTriggerEnter(limb);
+        EXPECT_EQ(alice.getLife(), once);
+    }
+    bob->armLimbs();
+    alice.currentSubState = 0;
+    const float beforeNext = alice.getLife();
+    push(msg(NetworkCore::ACTION_HIT_PLAYER));
+    EXPECT_LT(alice.getLife(), beforeNext);
 
     bob->currentSubState = 0;
     bob->isTackleMode = true;

@@ -475,3 +475,82 @@ TEST_F(UpgradeServerTest, AnEquipmentUpgradeUsesUpOneUpgradeKitAndIsRefusedWitho
 }
 
 } // namespace
+
+namespace {
+
+// The player with money and the shipped recipes, buying from the stores.
+class PurchaseServerTest : public UpgradeServerTest {
+protected:
+    void configure(servers::game::GameServer& s) override {
+        servers::game::records::setMoney(s.store(), "paul", "$", 200);
+        servers::game::records::openShippedEconomy(s.store());
+    }
+    game::VorlikItem* carriedNamed(const std::string& name) {
+        for (const auto& ref : player->itemList)
+            if (game::VorlikItem* item = ref.get(); item && item->name() == name) return item;
+        return nullptr;
+    }
+    int carriedCount(const std::string& name) {
+        int n = 0;
+        for (const auto& ref : player->itemList)
+            if (game::VorlikItem* item = ref.get(); item && item->name() == name)
+                n += dynamic_cast<game::GroupedItem*>(item) ? dynamic_cast<game::GroupedItem*>(item)->getCount() : 1;
+        return n;
+    }
+    // Asks and waits for the answer, then takes the queued messages until the bag holds `expected` of `name`.
+    bool settle(const std::function<void(game::ResponseCallback)>& ask, const std::string& name, int expected) {
+        std::optional<bool> ok;
+        ask([&](bool, const gs::Object* answer) { ok = answer && answer->getBool("status") == true; });
+        if (!pumpUntil([&] { return ok.has_value(); }) || !*ok) return false;
+        player->fetchActionMessages();
+        return pumpUntil([&] { return carriedCount(name) == expected && !player->actionMessagesRequested; });
+    }
+};
+
+// Bought twice, a kind the client stacks is one stack under one serial on both sides, so what the server later
+// takes of it (a craft's materials, a mod put on a weapon) leaves the bag as it leaves the server's records.
+TEST_F(PurchaseServerTest, TwoPurchasesOfAStackedKindStayOneStackTheServerSpendsFrom) {
+    player->setLevel(30);
+    for (int bought = 1; bought <= 3; ++bought)
+        ASSERT_TRUE(settle([&](game::ResponseCallback cb) { hub->buyFromStore("Bubble Gum", 1, cb); }, "Bubble Gum", bought));
+    auto* gum = dynamic_cast<game::GroupedItem*>(carriedNamed("Bubble Gum"));
+    ASSERT_NE(gum, nullptr);
+    ASSERT_TRUE(gum->sn.has_value());
+    EXPECT_EQ(serverHolds(*gum->sn), 3);
+    // The mask takes two gums on the server: the bag keeps the one the server still has.
+    ASSERT_TRUE(settle([&](game::ResponseCallback cb) { hub->craftItem("Hockey Mask", nullptr, cb); }, "Hockey Mask", 1));
+    EXPECT_EQ(carriedCount("Bubble Gum"), 1);
+    EXPECT_EQ(servers::game::records::heldCount(server->store(), "paul", "Bubble Gum"), 1);
+
+    // A mod bought onto the one held: both put on go from the serial the bag names.
+    carried<game::DamageMod>("Damage Mod", "DamageMod", {}, "paul,21,Damage Mod");
+    ASSERT_TRUE(settle([&](game::ResponseCallback cb) { hub->buyFromStore("Damage Mod", 1, cb); }, "Damage Mod", 2));
+    auto* mod = player->getItemOfType<game::DamageMod>();
+    ASSERT_NE(mod, nullptr);
+    EXPECT_EQ(serverHolds("paul,21,Damage Mod"), 2);
+    auto* axe = dynamic_cast<game::Weapon*>(game::instantiateItem("Axe"));
+    ASSERT_NE(axe, nullptr);
+    axe->sn = "paul,7,Axe";
+    axe->pickUp(*player);
+    axe->setMaxDamage(40);
+    for (int left = 1; left >= 0; --left) {
+        SCOPED_TRACE(left);
+        EXPECT_TRUE(mod->onInventoryUse(*player));
+        ASSERT_TRUE(inventory->onOverridedSelectItem);
+        inventory->onOverridedSelectItem(*axe);
+        ASSERT_TRUE(acceptConfirmation());
+        ASSERT_TRUE(pumpUntil([&] { return boxShows("modCompleted") && carriedCount("Damage Mod") == left; }));
+        EXPECT_EQ(serverHolds("paul,21,Damage Mod"), left);
+        for (game::MessageUI* b : engine.findObjectsOfType<game::MessageUI>()) b->close();
+        engine.step(0.02);
+    }
+    EXPECT_GT(axe->getMaxDamage(), 47);
+
+    // A kind held without serial (a grant) takes the purchase in that entry, and the bag's stack gets no serial.
+    ASSERT_TRUE(settle([&](game::ResponseCallback cb) { hub->buyFromStore("Strength Shake", 1, cb); }, "Strength Shake", 1));
+    EXPECT_EQ(serverHolds("?Strength Shake"), 6);
+    EXPECT_EQ(servers::game::records::heldCount(server->store(), "paul", "Strength Shake"), 6);
+    EXPECT_FALSE(carriedNamed("Strength Shake")->sn.has_value() && !carriedNamed("Strength Shake")->sn->empty());
+}
+
+} // namespace

@@ -187,6 +187,25 @@ TEST_F(ItemContent, EveryShippedItemIsTextedShownAndObtainableAndEveryStoreEntry
     EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
+// A purchase of a kind the client stacks joins the entry the server already keeps for the player, so the server
+// must know which of its articles the client stacks.
+TEST_F(ItemContent, TheServerKnowsWhichOfItsArticlesTheClientStacks) {
+    game::registerActorTypes();
+    std::vector<std::string> faults;
+    int stacks = 0;
+    for (const auto& e : servers::game::records::shippedCatalog()) {
+        game::VorlikItem* item = game::instantiateItem(e.name);
+        if (!item) continue;
+        const bool stacked = dynamic_cast<game::GroupedItem*>(item) != nullptr;
+        stacks += stacked;
+        if (stacked != servers::game::records::stacksAsOne(e.name))
+            faults.push_back(std::string(e.name) + (stacked ? ": stacked by the client" : ": not stacked by the client"));
+        eng.destroyImmediate(&item->gameObject());
+    }
+    EXPECT_GE(stacks, 10) << "the catalog's templates were not found";
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
 } // namespace
 
 namespace {
@@ -238,6 +257,16 @@ TEST_F(ItemContent, TheShippedFoodsRestoreWhatTheySayAndTheCapIsAHelmet) {
     ASSERT_NE(helmet, nullptr);
     EXPECT_EQ(helmet->getBoneName(), "Bone_003");
     EXPECT_GT(helmet->getDefense(), 0.0f);
+}
+
+// What restores the player is used from the bag or from a quick slot: a slot takes each of them.
+TEST_F(ItemContent, TheShippedRestoringItemsGoIntoQuickSlots) {
+    for (const char* name : {"Apple", "Chocolate Bar", "Energy Drink", "Quick Fix Tool"}) {
+        SCOPED_TRACE(name);
+        game::VorlikItem* item = game::instantiateItem(name);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->assignableToSlot);
+    }
 }
 
 TEST_F(ItemContent, TokensAndTagsLeaveTheBagsRoomFree) {

@@ -8,6 +8,7 @@
 #include "inventory/InventoryUI_New.h"
 #include "items/ItemClasses.h"
 #include "ui/MessageUI.h"
+#include "world/interaction/InteractionUI.h"
 
 #include <gmock/gmock.h>
 
@@ -194,6 +195,21 @@ TEST_F(Trade, TheBackButtonAsksAndTheTakeBackIsOnlyForOnesOwnItem) {
     view->onBuyClicked();
     ASSERT_TRUE(pumpUntil([&] { return !received(game::NetworkCore::ACTION_TRADE_REMOVE).empty(); }));
     EXPECT_EQ(*received(game::NetworkCore::ACTION_TRADE_REMOVE)[0].getText("itemId"), "alice,srv1,Cake");
+}
+
+// The accepting player's client is told twice, by its request's answer and by the server's message: the
+// second word of the same trade leaves the open screen alone rather than close it under the player's hands.
+TEST_F(Trade, ASecondWordOfTheSameTradeLeavesTheOpenScreenAlone) {
+    ASSERT_NE(game::ZELUtil::findOrCreate<game::InteractionUI>(), nullptr);
+    pumpFor(std::chrono::milliseconds(50));
+    TradeUI& screen = open();
+    const engine::Ref<TradeUI> ref(&screen);
+    pumpFor(std::chrono::milliseconds(50));
+    server->sendTo("alice", req(game::NetworkCore::ACTION_TRADE_ACCEPT).putText("with", "bob"));
+    pumpFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(shown().empty());
+    EXPECT_TRUE(ref && !ref->destroyed);
+    EXPECT_EQ(live<TradeUI>(), &screen);
 }
 
 TEST(TradePick, CurrencyStacksAndSellableRepairableItemsGoIn) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -65,12 +66,12 @@ TEST_F(InputScriptVerbs, WaitForWhatTheyNameAndHoldTheAxisForItsTime) {
     std::vector<std::string> asked;
     player->conditions["online"] = [&](const std::string&) { return online; };
     player->conditions["bag"] = [&](const std::string& arg) { asked.push_back(arg); return true; };
-    play("await Door 5\nexpect online 5\nexpect scene:Lobby 1\nhold Horizontal -0.5 1\nexpect bag:Apple>=2 1\nquit\n");
+    play("await Door 5\nexpect !online 1\nexpect online 5\nexpect scene:Lobby 1\nhold Horizontal -0.5 1\nexpect bag:Apple>=2 1\nquit\n");
     engine.runFor(1, 0.1);
     EXPECT_FALSE(player->finished());
     engine.createObject("Door");
     engine.runFor(1, 0.1);
-    EXPECT_EQ(out, std::vector<std::string>{"await Door"});
+    EXPECT_EQ(out, (std::vector<std::string>{"await Door", "expect !online"}));  // turned round: holds at once
     online = true;
     engine.runFor(0.5, 0.1);
     EXPECT_FLOAT_EQ(engine::Input::getAxis("Horizontal"), -0.5f);  // held
@@ -79,7 +80,7 @@ TEST_F(InputScriptVerbs, WaitForWhatTheyNameAndHoldTheAxisForItsTime) {
     EXPECT_FLOAT_EQ(engine::Input::getAxis("Horizontal"), 0.0f);   // released before the next command
     EXPECT_TRUE(engine.quitRequested());
     EXPECT_FALSE(player->failed());
-    EXPECT_EQ(out, (std::vector<std::string>{"await Door", "expect online", "expect scene:Lobby", "hold Horizontal",
+    EXPECT_EQ(out, (std::vector<std::string>{"await Door", "expect !online", "expect online", "expect scene:Lobby", "hold Horizontal",
                                              "release Horizontal", "expect bag:Apple>=2", "quit"}));
     EXPECT_EQ(asked, std::vector<std::string>{"Apple>=2"});  // the text after the name's colon
 }
@@ -159,6 +160,42 @@ TEST_F(InputScriptVerbs, AFingerHeldUntilAConditionLiftsWhenItHoldsOrAtItsTime) 
     EXPECT_EQ(out.back(), "failed at line 1: finger Stick: no such condition");
     EXPECT_EQ(player->unknownNames(ui::parseInputScript("finger Stick 0 10 1 until far>4\n"), {}),
               std::vector<std::string>{"line 1: no condition \"far\""});
+}
+
+// "Again until": the commands from the label run again until the condition holds; an inner loop counts its
+// rounds afresh each time round the outer one; too many rounds, or a label that is not before it, fail.
+TEST_F(InputScriptVerbs, UntilRunsTheCommandsFromItsLabelAgainUntilItsConditionHolds) {
+    auto bad = ui::parseInputScript("label\nuntil drop round\nuntil drop round 0\nuntil drop .x 2\nlabel a b\n");
+    EXPECT_TRUE(bad.commands.empty());
+    EXPECT_EQ(bad.errors.size(), 5u);
+
+    int drops = 0, swings = 0;
+    player->conditions["drop"] = [&](const std::string&) { return drops >= 3; };
+    player->conditions["beaten"] = [&](const std::string&) { return swings % 2 == 0; };
+    player->actions["swing"] = [&](const std::string&) { ++swings; return true; };
+    player->actions["look"] = [&](const std::string&) { drops += swings % 4 == 0; return true; };
+    // Each round: swing until the foe is beaten (two swings), then look for a drop (one in two rounds).
+    play("label round\nlabel fight\ndo swing\nuntil beaten fight 3\ndo look\nuntil drop round 10\nquit\n");
+    engine.runUntil([&] { return player->finished(); }, 10, 0.05);
+    EXPECT_FALSE(player->failed()) << player->failure();
+    EXPECT_TRUE(engine.quitRequested());
+    EXPECT_EQ(drops, 3);
+    EXPECT_EQ(swings, 12);  // six rounds of two swings: the inner loop's 3 rounds are per outer round
+    EXPECT_EQ(std::count(out.begin(), out.end(), "again from round"), 5);
+
+    out.clear();
+    drops = 0;
+    play("label round\ndo swing\nuntil drop round 2\n");
+    engine.runUntil([&] { return player->finished(); }, 10, 0.05);
+    EXPECT_TRUE(player->failed());
+    EXPECT_EQ(out.back(), "failed at line 3: until drop: not come true after 2 rounds");
+
+    out.clear();
+    play("until drop round 2\nlabel round\n");
+    engine.runUntil([&] { return player->finished(); }, 10, 0.05);
+    EXPECT_EQ(out.back(), "failed at line 1: until drop: no label \"round\" before it");
+    EXPECT_EQ(player->unknownNames(ui::parseInputScript("label a\nuntil gone a 2\n"), {}),
+              std::vector<std::string>{"line 2: no condition \"gone\""});
 }
 
 TEST_F(InputScriptVerbs, APressHoldsAButtonWhileTheScriptGoesOnAndLiftsOnTime) {

@@ -355,3 +355,30 @@ TEST_F(BeatenPlayerLoot, AnAiEnemyIsDrivenByTheFirstWhoNamesItAndANewTargetIsThe
 }
 
 }  // namespace
+
+namespace {
+
+// The server does not follow an AI's life: a zombie the room learns of is drool each player there may claim
+// once; another kind, a zombie named again, or a flood of fresh zombie ids past the burst vouch nothing more.
+TEST_F(BeatenPlayerLoot, AZombieTheRoomLearnsOfIsDroolForEachPlayerThereOnce) {
+  auto ai = [](const std::string& id, const std::string& kind) {
+    return Object().putShort("a", 120).putText("id", id).putText("aiName", kind);
+  };
+  carl->toRoom(ai("thug-1", "Thug"));
+  carl->toRoom(ai("zed-1", "Zombie"));
+  carl->toRoom(ai("zed-1", "Zombie"));
+  ASSERT_TRUE(carl->pumpUntil([&] { return answers(*dora, 120).size() == 3; }));
+  EXPECT_EQ(ledger->unclaimed("carl"), 1u);
+  EXPECT_EQ(ledger->unclaimed("dora"), 1u);
+  claim(*dora, "Zombie Drool");
+  claim(*dora, "Zombie Drool");
+  ASSERT_TRUE(logged("loot claim of dora refused: no such drop: Zombie Drool"));
+  ASSERT_TRUE(dora->pumpUntil([&] { return queued("dora").size() == 1; }));
+  EXPECT_EQ(queued("dora")[0], "Zombie Drool|1");
+
+  for (int i = 0; i < 20; ++i) carl->toRoom(ai("zed-x" + std::to_string(i), "Zombie"));
+  ASSERT_TRUE(carl->pumpUntil([&] { return answers(*dora, 120).size() == 23; }));
+  EXPECT_EQ(ledger->unclaimed("carl"), 8u);  // the first and seven more of the burst
+}
+
+}  // namespace

@@ -53,6 +53,29 @@ TEST(GameServerSeed, HoldsOfficialQuestsAndAppendsQuestDocumentsToAChain) {
   }
 }
 
+// The tackle level the server keeps for a player goes out with each load of that player's saved game only.
+TEST(GameServerSeed, KeepsATackleLevelThatEachLoadOfTheSavedGameCarries) {
+  servers::game::GameServer server(serverConfig());
+  std::istringstream seed("tackle|ann|1\n");
+  std::string error;
+  ASSERT_TRUE(servers::game::applySeed(server, seed, error)) << error;
+  auto bytes = [](const std::string& text) { return gs::Bytes(text.begin(), text.end()); };
+  const gs::Bytes saved = bytes(R"({"level":3,"tackleAttackLevel":0,"lunchMoney":12})");
+  const gs::Bytes loaded = servers::game::withKeptTackleLevel(server.store(), "ann", saved);
+  const auto state = nlohmann::json::parse(loaded.begin(), loaded.end());
+  EXPECT_EQ(state.value("tackleAttackLevel", -1), 1);
+  EXPECT_EQ(state.value("level", 0), 3);
+  EXPECT_EQ(state.value("lunchMoney", 0), 12);
+  // Another player's game, no saved game yet, a state that is no saved game: as they were.
+  EXPECT_EQ(servers::game::withKeptTackleLevel(server.store(), "bob", saved), saved);
+  EXPECT_TRUE(servers::game::withKeptTackleLevel(server.store(), "ann", gs::Bytes{}).empty());
+  EXPECT_EQ(servers::game::withKeptTackleLevel(server.store(), "ann", bytes("[1]")), bytes("[1]"));
+  for (const char* bad : {"tackle|ann|11\n", "tackle|ann|-1\n", "tackle||1\n", "tackle|ann|one\n", "tackle|ann\n"}) {
+    std::istringstream line(bad);
+    EXPECT_FALSE(servers::game::applySeed(server, line, error)) << bad;
+  }
+}
+
 TEST(GameServerSeed, MarksQuestsOfAChainDoneForOnePlayer) {
   servers::game::GameServer server(serverConfig());
   std::istringstream seed("questDone|ann|story/t1b_0001\nquestDone|ann|story/t1b_0002\n");

@@ -182,7 +182,7 @@ TEST_F(TrustChecks, SerialsOfPurchasesStayUniqueOverARestart) {
     start(config);
     Peer& fay = peer("fay", "");
     records::setMoney(server->store(), "fay", "$", 100);
-    const Object bought = fay.ask(Object().putShort("a", 75).putText("itemId", "Apple").putInt("count", 1));
+    const Object bought = fay.ask(Object().putShort("a", 75).putText("itemId", "Cap").putInt("count", 1));
     ASSERT_EQ(bought.getBool("status"), true);
     serials.push_back(*bought.getText("sn"));
   }

@@ -511,6 +511,33 @@ void Rigidbody2D::describe(Schema<Rigidbody2D>& s) {
     s.field("isKinematic", &Rigidbody2D::isKinematic).field("gravityScale", &Rigidbody2D::gravityScale);
 }
 
+Joint::~Joint() { WorldSystems::release(this); }
+
+void Joint::onEnable() {
+    WorldSystems::of(engine()).joints.add(this);
+    length_ = -1.0f;
+}
+
+void Joint::onDisable() {
+    if (WorldSystems* w = worldOf(*this)) w->joints.remove(this);
+}
+
+void Joint::constrain() {
+    Rigidbody* own = getComponent<Rigidbody>();
+    const Rigidbody* other = connectedBody.get();
+    if (!own || !other || own == other) return;
+    const glm::vec3 anchor = other->transform().position();
+    const glm::vec3 at = own->transform().position();
+    const float distance = glm::distance(at, anchor);
+    if (length_ < 0.0f) length_ = distance;
+    if (own->isKinematic() || distance <= length_ || distance < 1e-6f) return;
+    const glm::vec3 out = (at - anchor) / distance;
+    own->transform().setPosition(anchor + out * length_);
+    const glm::vec3 v = own->velocity();
+    const float away = glm::dot(v, out);
+    if (away > 0.0f) own->setVelocity(v - away * out);
+}
+
 void Joint::describe(Schema<Joint>& s) {
     s.field("connectedBody", &Joint::connectedBody)
         .field("breakForce", &Joint::breakForce)

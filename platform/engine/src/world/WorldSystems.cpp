@@ -94,6 +94,11 @@ void WorldSystems::release(const void* component) {
                 w->bodies.remove(b);
                 break;
             }
+        for (Joint* j : w->joints.items())
+            if (j == component) {
+                w->joints.remove(j);
+                break;
+            }
         for (Animator* a : w->animators.items())
             if (a == component) {
                 w->animators.remove(a);
@@ -121,6 +126,7 @@ void WorldSystems::fixedStep() {
     syncTransforms();
     physics.step(engine.fixedDeltaTime());
     for (Rigidbody* b : bodies.items()) b->writeToTransform();
+    for (Joint* j : joints.items()) j->constrain();
     const auto& events = physics.events();
     for (std::size_t i = 0; i < events.size(); ++i) dispatch(events[i]);
 }

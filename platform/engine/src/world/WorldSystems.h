@@ -11,6 +11,7 @@ class Engine;
 class Animator;
 class Collider;
 class Rigidbody;
+class Joint;
 class PlayableDirector;
 class Camera;
 
@@ -49,6 +50,7 @@ public:
     PhysicsWorld physics;
     ComponentList<Collider> colliders;
     ComponentList<Rigidbody> bodies;
+    ComponentList<Joint> joints;
     ComponentList<Animator> animators;
     ComponentList<PlayableDirector> directors;
     ComponentList<Camera> cameras;

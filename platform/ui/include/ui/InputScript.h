@@ -23,12 +23,16 @@
 //                             (the active scene) or one the program names (InputScriptPlayer::conditions),
 //                             as "<name>" or "<name>:<argument>" (the condition gets the text after the colon)
 //                             or "<name><op><value>" (op one of < <= = == != >= >; the condition gets
-//                             "<op><value>")
+//                             "<op><value>"); "!<condition>" waits until a condition of the program does not hold
 //   do <action> [argument]    run an action the program names (InputScriptPlayer::actions); the script fails
 //                             when the action is unknown or answers false
 //   mark <name>               tell the other clients of a journey that this one got here
 //   after <client> <mark> [seconds]  wait until that client of the journey reached the mark (default 60 s,
 //                             paced in real time), else fail naming the client, the mark and the line
+//   label <name>              where an "until" may send the script back to
+//   until <condition> <label> <times>  when the condition (as for expect) holds, go on; otherwise run the
+//                             commands again from that label (before it), at most <times> rounds in all,
+//                             then fail (a player's "again, until ...": fight on until the loot drops)
 //   include <file> [args...]  the commands of another script (loadInputScript only; the path is relative to
 //                             the include folder, journeys/ for a journey), "$1".."$9" in the included script read as
 //                             the args
@@ -51,7 +55,7 @@ namespace ui {
 class SimInput;
 
 struct InputCommand {
-    enum class Kind { Click, Type, Submit, Drag, Tap, Hover, Escape, Dump, Wait, Hold, Finger, Press, Await, Expect, Do, Mark, After, Quit };
+    enum class Kind { Click, Type, Submit, Drag, Tap, Hover, Escape, Dump, Wait, Hold, Finger, Press, Await, Expect, Do, Mark, After, Label, Until, Quit };
     Kind kind = Kind::Dump;
     std::string target;
     std::string text;
@@ -129,7 +133,8 @@ private:
     double giveUpAt_ = 0;
     std::string heldAxis_;
     bool fingerDown_ = false;
-    const InputCommand* fingerUntil_ = nullptr;  // the resting finger's command, when it lifts on a condition
+    const InputCommand* fingerUntil_ = nullptr;
+    std::map<std::size_t, int> rounds_;  // rounds run so far by each "until", by its place in the script  // the resting finger's command, when it lifts on a condition
     Vec2 fingerAt_{};  // where the finger rests, for the screen's press and release
     bool pressDown_ = false;
     Vec2 pressAt_{};

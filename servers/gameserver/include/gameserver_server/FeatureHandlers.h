@@ -56,6 +56,8 @@ struct CatalogEntry {
   std::int32_t price;
 };
 const std::vector<CatalogEntry>& shippedCatalog();
+// Whether the client keeps every piece of this shipped kind in one stack (under the serial of the first).
+bool stacksAsOne(std::string_view name);
 // Puts every shipped article the store does not hold yet into its catalog.
 void openCatalog(Store& store);
 // The game's own recipes, forum categories and dynamic store offers, each one the store does not hold yet

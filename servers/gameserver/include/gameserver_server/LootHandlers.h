@@ -56,6 +56,9 @@ class LootLedger {
   // What the clients drop where an NPC died: a zombie's drool for each player there, the name tag the
   // killer finds while its quest runs (server thread).
   virtual void npcDied(const NpcDeath& death) = 0;
+  // An AI enemy of that kind the room learned of (first named by a client there). The server does not follow
+  // an AI's life, so a zombie's drool is vouched for here, once for each player in the room (server thread).
+  virtual void aiEnemyMet(const std::string& aiName, const std::vector<std::string>& present) = 0;
 };
 
 // The equipment each NPC kind wears (as its template dresses it), which a beaten one sheds ruined for the

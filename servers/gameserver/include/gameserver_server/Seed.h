@@ -7,11 +7,15 @@
 #include <istream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "gswire/Value.h"
 
 namespace servers::game {
 
 class GameServer;
+class Store;
 
 // The fields after the kind. A kind answers false when the line is not one it understands.
 using SeedKind = std::function<bool(GameServer& server, const std::vector<std::string>& fields)>;
@@ -43,8 +47,12 @@ void addEconomySeedKinds(SeedKinds& kinds);
 void addSettingsSeedKinds(SeedKinds& kinds);
 
 // "grant|USER|GRANT|TIMES": TIMES queued character raises (LevelUp, UpStrength, UpMaxLife, UpMaxEnergy,
-// UpTier), each the message an upgrade queues.
+// UpTier), each the message an upgrade queues. "tackle|USER|LEVEL": the tackle level (0 to 10) the server
+// keeps for the player; every load of the player's saved game carries it (withKeptTackleLevel).
 void addFightSeedKinds(SeedKinds& kinds);
+// The player's saved game as a state load hands it out: its "tackleAttackLevel" the one the server keeps for
+// the player, when it keeps one; anything else, or a state that is no saved game, unchanged.
+gs::Bytes withKeptTackleLevel(const Store& store, std::string_view user, const gs::Bytes& state);
 
 // Every kind the server knows.
 SeedKinds seedKinds();

@@ -255,20 +255,46 @@ public:
     static void describe(Schema<Rigidbody2D>& s);
 };
 
-// A joint to another body; state only (the stand-in does not constrain motion).
+// A joint to another body. The stand-in keeps a simulated body within the distance it stood from its connected
+// body when the joint came into the world, as a slack link of a chain: no anchors, springs or angular limits.
 class Joint : public Component {
 public:
+    ~Joint() override;
     Ref<Rigidbody> connectedBody;
     float breakForce = 3.402823466e+38f;
     float breakTorque = 3.402823466e+38f;
     bool enableCollision = false;
     static void describe(Schema<Joint>& s);
+    void onEnable() override;
+    void onDisable() override;
+
+    // Internal: pulls the body back within its length after a physics step.
+    void constrain();
+
+private:
+    float length_ = -1.0f;  // measured on the first step with both bodies
 };
-class FixedJoint : public Joint {};
-class HingeJoint : public Joint {};
-class CharacterJoint : public Joint {};
-class SpringJoint : public Joint {};
-class ConfigurableJoint : public Joint {};
+// The kinds read the joint's fields from a template too.
+class FixedJoint : public Joint {
+public:
+    static void describe(Schema<FixedJoint>& s) { s.inherit<Joint>(); }
+};
+class HingeJoint : public Joint {
+public:
+    static void describe(Schema<HingeJoint>& s) { s.inherit<Joint>(); }
+};
+class CharacterJoint : public Joint {
+public:
+    static void describe(Schema<CharacterJoint>& s) { s.inherit<Joint>(); }
+};
+class SpringJoint : public Joint {
+public:
+    static void describe(Schema<SpringJoint>& s) { s.inherit<Joint>(); }
+};
+class ConfigurableJoint : public Joint {
+public:
+    static void describe(Schema<ConfigurableJoint>& s) { s.inherit<Joint>(); }
+};
 
 struct ContactPoint {
     glm::vec3 point{0.0f};
