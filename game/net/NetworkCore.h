@@ -453,6 +453,9 @@ public:
 
 protected:
     std::optional<std::string> currentRelaySender;
+    // NPC position and animation announcements, sent again and again: kept between sends.
+    gs::Object npcAnnouncement;
+    gs::Object npcAnimAnnouncement;
     // A line of the in-game message log (a localisation key).
     void showGameMessage(std::string_view key);
     void showGameMessage(std::string_view key, std::string_view argument);

@@ -47,8 +47,9 @@ void NetworkFeatures::announceAiHit(std::string, std::string, float) {}
 void NetworkFeatures::announceDamage(std::string, std::string, float, float) {}
 
 void NetworkFeatures::checkNpcOutOfRange(std::int32_t id, float x, float y, float z) {
-    gs::Object o = withCode(NetworkCore::ACTION_CHECK_NPC_OUT_OF_RANGE);
-    o.putInt("id", id).putFloatArray("pos", {x, y, z});
+    gs::Object& o = npcRangeCheck;
+    if (o.empty()) o = withCode(NetworkCore::ACTION_CHECK_NPC_OUT_OF_RANGE);
+    o.putInt("id", id).setFloatArray("pos", {x, y, z});
     notify(o, Transport::Udp, true);
 }
 

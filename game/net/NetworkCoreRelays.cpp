@@ -178,7 +178,10 @@ void NetworkCore::announceAiDie(std::int32_t id, const glm::vec3& point, const s
 
 void NetworkCore::announceNpcAnim(std::int32_t id, int stateHash, const glm::vec3& point) {
     if (!isLoggedIn) return;
-    send(createBroadcast(ACTION_ANIM_NPC, TARGET_NPC_AREA).putFloatArray("aoi", xyz(point)).putInt("id", id).putInt("h", stateHash));
+    gs::Object& m = npcAnimAnnouncement;
+    if (m.empty()) m = createBroadcast(ACTION_ANIM_NPC, TARGET_NPC_AREA);
+    m.setText("playerName", playerName).setFloatArray("aoi", {point.x, point.y, point.z}).putInt("id", id).putInt("h", stateHash);
+    send(m);
 }
 
 void NetworkCore::announceNpcReinforcement(const glm::vec3& point, std::int32_t npcType, const std::string& targetName,
@@ -195,12 +198,15 @@ void NetworkCore::announceNetworkedNpc(const std::string& objectName, std::int32
                                        const glm::vec3& position, const glm::quat& rotation, bool fighting,
                                        bool questDrop) {
     if (!isLoggedIn) return;
-    gs::Object m = createBroadcast(ACTION_ANNOUNCE_NETWORKED_NPC, TARGET_NPC_SPAWN);
-    m.putInt("id", id)
+    // Every NPC this client drives says where it stands every few seconds: one kept message, rewritten.
+    gs::Object& m = npcAnnouncement;
+    if (m.empty()) m = createBroadcast(ACTION_ANNOUNCE_NETWORKED_NPC, TARGET_NPC_SPAWN);
+    m.setText("playerName", playerName)
+        .putInt("id", id)
         .putInt("lvl", level)
-        .putText("objN", objectName)
-        .putFloatArray("aoi", xyz(position))
-        .putFloatArray("rot", {rotation.x, rotation.y, rotation.z, rotation.w})
+        .setText("objN", objectName)
+        .setFloatArray("aoi", {position.x, position.y, position.z})
+        .setFloatArray("rot", {rotation.x, rotation.y, rotation.z, rotation.w})
         .putBool("fgt", fighting)
         .putBool("isQuestDrop", questDrop);
     send(m, true);

@@ -199,6 +199,8 @@ protected:
     ~NetworkFeatures() = default;
 
 private:
+    // The NPC range check, sent again and again: kept between sends.
+    gs::Object npcRangeCheck;
     NetworkCore& hub();
     const NetworkCore& hub() const;
     // A tracked-with-resend request of only "a" and the given text field (most of the families' members).

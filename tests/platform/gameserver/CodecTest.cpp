@@ -401,3 +401,25 @@ TEST(WireCodec, DuplicateKeysAreFoundInLargeObjects) {
     }
   }
 }
+
+// A kept message rewritten for each send: the values change in place, the keys keep their order, and a key
+// holding another type (or none) takes the new value as a put would.
+TEST(WireCodec, KeptMessagesAreRewrittenInPlace) {
+  gs::Object m;
+  m.putShort("a", 7).putText("objN", "Thug").putFloatArray("aoi", {1, 2, 3});
+  m.setText("objN", "Bully").setFloatArray("aoi", {4, 5, 6}).setFloatArray("rot", {0, 0, 0, 1}).setText("a", "x");
+  ASSERT_EQ(m.size(), 4u);
+  EXPECT_EQ(m.keyAt(0), "a");
+  EXPECT_EQ(m.keyAt(1), "objN");
+  EXPECT_EQ(m.keyAt(2), "aoi");
+  EXPECT_EQ(m.keyAt(3), "rot");
+  EXPECT_EQ(*m.getText("objN"), "Bully");
+  EXPECT_EQ(*m.getFloatArray("aoi"), (std::vector<float>{4, 5, 6}));
+  EXPECT_EQ(*m.getFloatArray("rot"), (std::vector<float>{0, 0, 0, 1}));
+  EXPECT_EQ(*m.getText("a"), "x");
+  gs::Object fresh;
+  fresh.putShort("a", 7).putText("objN", "Bully").putFloatArray("aoi", {4, 5, 6});
+  m.remove("rot");
+  m.putShort("a", 7);
+  EXPECT_EQ(gs::encodePayload(m), gs::encodePayload(fresh));
+}

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace engine {
 
@@ -20,18 +21,46 @@ std::vector<std::shared_ptr<RenderTexture>>& lent() {
     static std::vector<std::shared_ptr<RenderTexture>> v;
     return v;
 }
+// Released targets kept for the next ask of their size: a frame's effects ask for the same few each frame.
+std::vector<std::shared_ptr<RenderTexture>>& released() {
+    static std::vector<std::shared_ptr<RenderTexture>> v;
+    return v;
+}
 std::vector<Graphics::Blit>& blitLog() {
     static std::vector<Graphics::Blit> v;
     return v;
 }
+// Entries dropped from the front of the recording, kept for their storage (a recording, not a leak: it keeps
+// the last few hundred blits and, once it has grown, records into the room of those it dropped).
+std::vector<Graphics::Blit>& spareBlits() {
+    static std::vector<Graphics::Blit> v;
+    return v;
+}
+constexpr std::size_t BLITS_KEPT = 512;
 } // namespace
 
 std::shared_ptr<RenderTexture> RenderTexture::getTemporary(int width, int height, int depth, std::string format) {
-    auto t = std::make_shared<RenderTexture>();
-    t->width = std::max(1, width);
-    t->height = std::max(1, height);
-    t->depth = depth;
-    t->format = std::move(format);
+    width = std::max(1, width);
+    height = std::max(1, height);
+    std::shared_ptr<RenderTexture> t;
+    auto& pool = released();
+    // Only a target nobody holds any more (a recorded blit or a material may still point at one) is taken again.
+    for (auto it = pool.begin(); it != pool.end(); ++it) {
+        RenderTexture& r = **it;
+        if (it->use_count() == 1 && r.width == width && r.height == height && r.depth == depth && r.format == format) {
+            t = std::move(*it);
+            *it = std::move(pool.back());
+            pool.pop_back();
+            break;
+        }
+    }
+    if (!t) {
+        t = std::make_shared<RenderTexture>();
+        t->width = width;
+        t->height = height;
+        t->depth = depth;
+        t->format = std::move(format);
+    }
     lent().push_back(t);
     return t;
 }
@@ -39,26 +68,49 @@ std::shared_ptr<RenderTexture> RenderTexture::getTemporary(int width, int height
 void RenderTexture::releaseTemporary(const std::shared_ptr<RenderTexture>& texture) {
     auto& v = lent();
     auto it = std::find(v.begin(), v.end(), texture);
-    if (it != v.end()) v.erase(it);
+    if (it == v.end()) return;
+    released().push_back(std::move(*it));
+    v.erase(it);
 }
 
 int RenderTexture::temporaryCount() { return static_cast<int>(lent().size()); }
 
 void Graphics::blit(const std::shared_ptr<RenderTexture>& source, const std::shared_ptr<RenderTexture>& destination,
                     const Material* material, int pass) {
-    std::string shader = material && material->shader ? material->shader->name : std::string();
     auto& log = blitLog();
-    if (log.size() > 4096) log.erase(log.begin(), log.begin() + 2048); // a recording, not a leak
-    Graphics::Blit entry{source, destination, std::move(shader), pass, {}, {}};
+    auto& spare = spareBlits();
+    if (log.size() >= BLITS_KEPT) {
+        const auto half = log.begin() + BLITS_KEPT / 2;
+        std::move(log.begin(), half, std::back_inserter(spare));
+        log.erase(log.begin(), half);
+    }
+    Graphics::Blit entry;
+    if (!spare.empty()) {
+        entry = std::move(spare.back());
+        spare.pop_back();
+    }
+    entry.source = source;
+    entry.destination = destination;
+    if (material && material->shader) entry.shader.assign(material->shader->name);
+    else entry.shader.clear();
+    entry.pass = pass;
+    // Assigned, not built: the maps take the nodes the entry already had.
     if (material) {
         entry.floats = material->floats();
         entry.textures = material->renderTextures();
+    } else {
+        entry.floats.clear();
+        entry.textures.clear();
     }
     log.push_back(std::move(entry));
 }
 
 const std::vector<Graphics::Blit>& Graphics::blits() { return blitLog(); }
-void Graphics::clearLog() { blitLog().clear(); }
+void Graphics::clearLog() {
+    auto& log = blitLog();
+    std::move(log.begin(), log.end(), std::back_inserter(spareBlits()));
+    log.clear();
+}
 
 void ImageEffect::onRenderImage(const std::shared_ptr<RenderTexture>& source, const std::shared_ptr<RenderTexture>& destination) {
     Graphics::blit(source, destination);

@@ -85,6 +85,24 @@ Object& Object::putLongArray(std::string_view key, std::vector<std::int64_t> v) 
   return put(key, Value(std::move(v)));
 }
 Object& Object::putFloatArray(std::string_view key, std::vector<float> v) { return put(key, Value(std::move(v))); }
+
+Object& Object::setText(std::string_view key, std::string_view v) {
+  if (Value* kept = get(key))
+    if (auto* text = kept->as<std::string>()) {
+      text->assign(v);
+      return *this;
+    }
+  return putText(key, v);
+}
+
+Object& Object::setFloatArray(std::string_view key, std::initializer_list<float> v) {
+  if (Value* kept = get(key))
+    if (auto* floats = kept->as<std::vector<float>>()) {
+      floats->assign(v);
+      return *this;
+    }
+  return putFloatArray(key, std::vector<float>(v));
+}
 Object& Object::putDoubleArray(std::string_view key, std::vector<double> v) {
   return put(key, Value(std::move(v)));
 }

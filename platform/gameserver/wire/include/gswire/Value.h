@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +76,10 @@ class Object {
   Object& putTextArray(std::string_view key, std::vector<std::string> v);
   Object& putObject(std::string_view key, Object v);
   Object& putObjectArray(std::string_view key, std::vector<Object> v);
+  // A message sent again and again is kept and rewritten: these write into the key's value of the same type
+  // where there is one (no allocation once it has grown) and put the value otherwise.
+  Object& setText(std::string_view key, std::string_view v);
+  Object& setFloatArray(std::string_view key, std::initializer_list<float> v);
 
   // Readers check the type: a key holding another type reads as none.
   bool contains(std::string_view key) const;
