@@ -8,6 +8,7 @@
 //   bag:<Item><op><count>     the bag's count of that item (by name): op is one of < <= == != >= >
 //   wallet:<currency><op><amount>   "$": the money the HUD shows; else the count of that currency's stack
 //   life<op><value>, energy<op><value>
+//   maxLife<op><value>, maxEnergy<op><value>, strength<op><value>   the local player's ceilings and strength
 //   loot:<Item>               an item of that name lies loose in the world (dropped, shed or left by the server)
 //   lifeGain<op><value>       the life gained since the action "noteLife" (negative: lost)
 // and the action
@@ -128,6 +129,21 @@ void addJourneyChecks(engine::Engine& engine, Conditions& conditions, Actions& a
         const auto c = comparison(text);
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
         return c && c->name.empty() && p && c->holds(p->getEnergy());
+    };
+    conditions["maxLife"] = [](const std::string& text) {
+        const auto c = comparison(text);
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        return c && c->name.empty() && p && c->holds(p->getMaxLife());
+    };
+    conditions["maxEnergy"] = [](const std::string& text) {
+        const auto c = comparison(text);
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        return c && c->name.empty() && p && c->holds(p->getMaxEnergy());
+    };
+    conditions["strength"] = [](const std::string& text) {
+        const auto c = comparison(text);
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        return c && c->name.empty() && p && c->holds(p->getStrength());
     };
     auto notedLife = std::make_shared<std::optional<float>>();
     actions["noteLife"] = [notedLife](const std::string&) {

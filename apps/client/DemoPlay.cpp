@@ -194,6 +194,12 @@ Conditions demoConditions(engine::Engine& engine) {
     // The inventory screen over the world, and gone again.
     c["bagOpen"] = [](const std::string&) { return game::ZELUtil::isScreenOpen<game::InventoryUI_New>(); };
     c["bagClosed"] = [](const std::string&) { return !game::ZELUtil::isScreenOpen<game::InventoryUI_New>(); };
+    // The inventory screen open and taking input: an upgrade it waited on has come back.
+    c["bagIdle"] = [&engine](const std::string&) {
+        for (game::InventoryUI_New* bag : engine.findObjectsOfType<game::InventoryUI_New>())
+            if (bag->isInputable()) return true;
+        return false;
+    };
     // A store screen open, taking input, its details closed: a purchase has completed or none is under way.
     c["storeIdle"] = [&engine](const std::string&) {
         engine::GameObject* screen = engine.find(game::StoreLoader::STORE_UI_OBJECT);
