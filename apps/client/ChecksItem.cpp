@@ -170,16 +170,9 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         game::VorlikItem* item = c && p ? carriedItem(*p, c->name) : nullptr;
         return item && c->holds(item->getLevel());
     };
-    conditions["tier"] = [](const std::string& text) {
-        const auto c = comparison(text);
-        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
-        return c && c->name.empty() && p && c->holds(p->getTier());
-    };
-    conditions["playerLevel"] = [](const std::string& text) {
-        const auto c = comparison(text);
-        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
-        return c && c->name.empty() && p && c->holds(p->getLevel());
-    };
+    conditions["tier"] = playerFigure([](const game::PlayerAttackComponent& p) -> double { return p.getTier(); });
+    conditions["playerLevel"] =
+        playerFigure([](const game::PlayerAttackComponent& p) -> double { return p.getLevel(); });
     conditions["damage"] = [](const std::string& text) {
         const auto c = comparison(text);
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);

@@ -53,6 +53,14 @@ int carried(const std::string& item) {
 }
 
 } // namespace
+
+std::function<bool(const std::string&)> playerFigure(double (*read)(const game::PlayerAttackComponent&)) {
+    return [read](const std::string& text) {
+        const auto c = comparison(text);
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        return c && c->name.empty() && p && c->holds(read(*p));
+    };
+}
 #endif
 
 std::string plainText(const std::string& line) {
@@ -120,31 +128,12 @@ void addJourneyChecks(engine::Engine& engine, Conditions& conditions, Actions& a
         }
         return false;
     };
-    conditions["life"] = [](const std::string& text) {
-        const auto c = comparison(text);
-        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
-        return c && c->name.empty() && p && c->holds(p->getLife());
-    };
-    conditions["energy"] = [](const std::string& text) {
-        const auto c = comparison(text);
-        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
-        return c && c->name.empty() && p && c->holds(p->getEnergy());
-    };
-    conditions["maxLife"] = [](const std::string& text) {
-        const auto c = comparison(text);
-        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
-        return c && c->name.empty() && p && c->holds(p->getMaxLife());
-    };
-    conditions["maxEnergy"] = [](const std::string& text) {
-        const auto c = comparison(text);
-        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
-        return c && c->name.empty() && p && c->holds(p->getMaxEnergy());
-    };
-    conditions["strength"] = [](const std::string& text) {
-        const auto c = comparison(text);
-        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
-        return c && c->name.empty() && p && c->holds(p->getStrength());
-    };
+    using Player = const game::PlayerAttackComponent&;
+    conditions["life"] = playerFigure([](Player p) -> double { return p.getLife(); });
+    conditions["energy"] = playerFigure([](Player p) -> double { return p.getEnergy(); });
+    conditions["maxLife"] = playerFigure([](Player p) -> double { return p.getMaxLife(); });
+    conditions["maxEnergy"] = playerFigure([](Player p) -> double { return p.getMaxEnergy(); });
+    conditions["strength"] = playerFigure([](Player p) -> double { return p.getStrength(); });
     auto notedLife = std::make_shared<std::optional<float>>();
     actions["noteLife"] = [notedLife](const std::string&) {
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);

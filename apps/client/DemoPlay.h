@@ -12,6 +12,9 @@
 namespace engine {
 class Engine;
 }
+namespace game {
+class PlayerAttackComponent;
+}
 
 namespace client {
 
@@ -41,6 +44,9 @@ struct Comparison {
 };
 // The parts, none when the text is not such a comparison.
 std::optional<Comparison> comparison(const std::string& text);
+
+// A condition "<op><number>" on a figure of the local player, false without one.
+std::function<bool(const std::string&)> playerFigure(double (*read)(const game::PlayerAttackComponent&));
 
 // A text as the player reads it: colour tags ("[RRGGBB]", "[-]") and "<...>" markup left out.
 std::string plainText(const std::string& line);
