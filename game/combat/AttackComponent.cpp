@@ -519,7 +519,10 @@ void AttackComponent::armLimbs() {
         for (engine::Collider* part : held->gameObject().getComponentsInChildren<engine::Collider>(false))
             if (part->gameObject().compareTag(PLAYER_LIMB) || part->gameObject().compareTag(ENEMY_LIMB)) rearm(part);
     }
-    if (auto* chained = dynamic_cast<ChainedWeapon*>(currentWeapon.get())) chained->armLinks();
+    // A chained weapon strikes with its links.
+    if (auto* chained = dynamic_cast<ChainedWeapon*>(currentWeapon.get()))
+        for (const auto& ref : chained->links)
+            if (engine::GameObject* link = ref.get()) rearm(link->getComponent<engine::Collider>());
 }
 
 bool AttackComponent::hasHitThisSwing(const AttackComponent& victim) const {

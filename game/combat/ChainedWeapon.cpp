@@ -137,14 +137,4 @@ void ChainedWeapon::rebuild(bool bagged) {
     VorlikItem::ignoreCapacity = false;
 }
 
-void ChainedWeapon::armLinks() {
-    for (const auto& ref : links) {
-        engine::GameObject* link = ref.get();
-        engine::Collider* collider = link ? link->getComponent<engine::Collider>() : nullptr;
-        if (!collider || !collider->enabled()) continue;
-        collider->setEnabled(false);
-        collider->setEnabled(true);
-    }
-}
-
 } // namespace game

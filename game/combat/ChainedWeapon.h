@@ -34,8 +34,6 @@ public:
     glm::vec3 getSize() const override;
 
     void setLinksParented(bool parented, engine::Transform* root);
-    // A swing began: each link touches anew what it already touches, as the holder's own limbs do.
-    void armLinks();
     // A copy made from this weapon's save record, with its condition, maximum, owner and damage; none when
     // its template cannot be found.
     ChainedWeapon* makeCopy();
