@@ -3,10 +3,11 @@
 //   pumpPanel           the swipe screen is up and no drag has reached it yet: its arrow waits for a swipe
 //   pumpTurn            as pumpPanel, or no pump runs and no screen is up (nothing is left to swipe)
 //   rage:<user>         the stat-pump particles of that player's rage show at its character (on this client)
-// and the action
-//   swipePump <length> [against]   the player's finger drags across the open swipe screen that far, the way
-//                       its arrow points ("against": the opposite way); with no pump running and no screen
-//                       up there is nothing to swipe and the finger stays off the screen
+// and the actions
+//   swipePump <length>  the player's finger drags across the open swipe screen that far, the way its arrow
+//                       points; with no pump running and no screen up there is nothing to swipe and the
+//                       finger stays off the screen
+//   swipePumpAgainst <length>   as swipePump, the opposite way
 #include "DemoPlay.h"
 
 #include "engine/Engine.h"
@@ -65,21 +66,21 @@ void addPumpChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
     conditions["rage"] = [&engine](const std::string& user) {
         return !user.empty() && engine.find("statsPumpParticle_" + user) != nullptr;
     };
-    actions["swipePump"] = [&engine](const std::string& argument) {
-        char* end = nullptr;
-        const float length = std::strtof(argument.c_str(), &end);
-        const std::string rest = end ? std::string(end) : std::string();
-        const bool against = rest == " against";
-        if (!(length > 0) || (!rest.empty() && !against)) return false;
-        game::InitStatsPumpUI* panel = openPanel(engine);
-        if (!panel) return !pumpRuns();
-        // The arrow's way (0 right, 1 up, 2 left, 3 down; screen y grows upwards), or the opposite one.
-        const int way = (panel->direction + (against ? 2 : 0)) % 4;
-        const ui::Vec2 ways[] = {{length, 0}, {0, length}, {-length, 0}, {0, -length}};
-        ui::SimInput input{engine};
-        // One move of the whole length: the screen counts the size of each drag event.
-        return input.drag(PANEL, ways[way], 1);
-    };
+    for (const bool against : {false, true}) {
+        actions[against ? "swipePumpAgainst" : "swipePump"] = [&engine, against](const std::string& argument) {
+            char* end = nullptr;
+            const float length = std::strtof(argument.c_str(), &end);
+            if (!(length > 0) || !end || *end != '\0') return false;
+            game::InitStatsPumpUI* panel = openPanel(engine);
+            if (!panel) return !pumpRuns();
+            // The arrow's way (0 right, 1 up, 2 left, 3 down; screen y grows upwards), or the opposite one.
+            const int way = (panel->direction + (against ? 2 : 0)) % 4;
+            const ui::Vec2 ways[] = {{length, 0}, {0, length}, {-length, 0}, {0, -length}};
+            ui::SimInput input{engine};
+            // One move of the whole length: the screen counts the size of each drag event.
+            return input.drag(PANEL, ways[way], 1);
+        };
+    }
 #endif
 }
 

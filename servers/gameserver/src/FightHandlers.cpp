@@ -178,10 +178,10 @@ class Referee final : public FightReferee {
                              std::chrono::duration<double>(now - last->second).count() < rules_.minSwipeGapSeconds;
         if (speed && std::isfinite(*speed) && !tooSoon) {
           pump.lastSwipe[r.userName] = now;
-          pump.score[r.userName] += std::clamp(*speed, -rules_.maxSwipeSpeed, rules_.maxSwipeSpeed);
-          char line[160];
-          std::snprintf(line, sizeof line, " %.1f (%.1f against %.1f)", std::clamp(*speed, -rules_.maxSwipeSpeed, rules_.maxSwipeSpeed),
-                        pump.score[r.userName], pump.score[other]);
+          const float value = std::clamp(*speed, -rules_.maxSwipeSpeed, rules_.maxSwipeSpeed);
+          pump.score[r.userName] += value;
+          char line[96];
+          std::snprintf(line, sizeof line, " %.1f (%.1f against %.1f)", value, pump.score[r.userName], pump.score[other]);
           counted = "stat pump swipe by " + r.userName + line;
         }
         verdict = judge(pump);
