@@ -9,6 +9,7 @@
 //   drained:<Name>              a live NPC of that name in play is down to its drain cap, the share of its
 //                               maximum life no bomb takes (drawn for each NPC)
 //   lost:<Name>                 an NPC of that name that "noteNpcLife" noted has less life now (or lies beaten)
+//   filledSlots<op><count>      how many of the player's six quick slots hold an item
 // and the actions
 //   noteNpcLife <Name>          notes the life of every live NPC of that name in play
 //   tapFighter <Name>           the player's finger taps the nearest live NPC (or the other player) of that name
@@ -122,6 +123,11 @@ void addArsenalChecks(engine::Engine& engine, Conditions& conditions, Actions& a
                 return c->holds(stackCount(item));
         return c->holds(0);
     };
+    conditions["filledSlots"] = playerFigure([](const game::PlayerAttackComponent& p) -> double {
+        int filled = 0;
+        for (const auto& slot : p.slots) filled += bool(slot);
+        return filled;
+    });
     conditions["target"] = [](const std::string& name) {
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
         const game::AttackComponent* target = p ? p->getTarget() : nullptr;
