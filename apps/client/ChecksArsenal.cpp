@@ -9,6 +9,8 @@
 //   drained:<Name>              a live NPC of that name in play is down to its drain cap, the share of its
 //                               maximum life no bomb takes (drawn for each NPC)
 //   lost:<Name>                 an NPC of that name that "noteNpcLife" noted has less life now (or lies beaten)
+//   filledSlots<op><count>      how many of the player's six quick slots hold an item
+//   slotted:<Item>              a quick slot of the player holds an item of that name
 // and the actions
 //   noteNpcLife <Name>          notes the life of every live NPC of that name in play
 //   tapFighter <Name>           the player's finger taps the nearest live NPC (or the other player) of that name
@@ -121,6 +123,19 @@ void addArsenalChecks(engine::Engine& engine, Conditions& conditions, Actions& a
             if (const game::VorlikItem* item = ref.get(); item && (item->name() == c->name || item->getDisplayName() == c->name))
                 return c->holds(stackCount(item));
         return c->holds(0);
+    };
+    conditions["filledSlots"] = playerFigure([](const game::PlayerAttackComponent& p) -> double {
+        int filled = 0;
+        for (const auto& slot : p.slots) filled += bool(slot);
+        return filled;
+    });
+    conditions["slotted"] = [](const std::string& name) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        if (!p) return false;
+        for (const auto& slot : p->slots)
+            if (const game::VorlikItem* item = slot.get(); item && (item->name() == name || item->getDisplayName() == name))
+                return true;
+        return false;
     };
     conditions["target"] = [](const std::string& name) {
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
