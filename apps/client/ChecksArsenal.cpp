@@ -10,7 +10,9 @@
 //                               maximum life no bomb takes (drawn for each NPC)
 //   lost:<Name>                 an NPC of that name that "noteNpcLife" noted has less life now (or lies beaten)
 //   filledSlots<op><count>      how many of the player's six quick slots hold an item
-//   slotted:<Item>              a quick slot of the player holds an item of that name
+//   slot:<N>:<Item>             the quick slot N (1 to 6) holds that item (object or shown name), or nothing for
+//                               "Empty"
+//   wears:<user>:<Item>         that other player's character, as this client shows it, wears the item
 // and the actions
 //   noteNpcLife <Name>          notes the life of every live NPC of that name in play
 //   tapFighter <Name>           the player's finger taps the nearest live NPC (or the other player) of that name
@@ -129,11 +131,24 @@ void addArsenalChecks(engine::Engine& engine, Conditions& conditions, Actions& a
         for (const auto& slot : p.slots) filled += bool(slot);
         return filled;
     });
-    conditions["slotted"] = [](const std::string& name) {
+    conditions["slot"] = [](const std::string& text) {
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
-        if (!p) return false;
-        for (const auto& slot : p->slots)
-            if (const game::VorlikItem* item = slot.get(); item && (item->name() == name || item->getDisplayName() == name))
+        const std::size_t colon = text.find(':');
+        if (!p || colon != 1 || text[0] < '1' || text[0] > '6') return false;
+        const std::string name = text.substr(2);
+        const game::VorlikItem* item = p->slots[std::size_t(text[0] - '1')].get();
+        if (!item) return name == "Empty";
+        return item->name() == name || item->getDisplayName() == name;
+    };
+    conditions["wears"] = [](const std::string& text) {
+        const std::size_t colon = text.find(':');
+        game::NACManager* registry = game::NACManager::instance.get();
+        game::NetworkAttackComponent* other =
+            registry && colon != std::string::npos ? registry->findPlayer(text.substr(0, colon)) : nullptr;
+        if (!other) return false;
+        const std::string name = text.substr(colon + 1);
+        for (const auto& ref : other->equippedItems)
+            if (const game::EquipmentItem* item = ref.get(); item && (item->name() == name || item->getDisplayName() == name))
                 return true;
         return false;
     };

@@ -3,6 +3,7 @@
 
 #include "CombatFixture.h"
 
+#include "actors/ZELMMOItem.h"
 #include "combat/Bombs.h"
 #include "items/Armour.h"
 #include "items/JetPack.h"
@@ -424,6 +425,32 @@ TEST_F(SlotBombTest, AnotherFightersJamAndSmashGrenadesStripTheLocalPlayerTheyLa
     EXPECT_EQ(filled(), 5);
     run(1.6);
     EXPECT_EQ(count<LocalBombItem>(), 0);
+}
+
+// The local player's own jam bomb reaches another player's character as this client shows it: it takes the
+// worn jet pack off its back, and its life is that player's own client's to change.
+TEST_F(SlotBombTest, TheOwnJamBombStripsAnotherPlayersCharacterInRangeAndLeavesItsLife) {
+    game::registerActorTypes();
+    auto* other = game::ZELUtil::instantiate<game::NetworkAttackComponent>("networkPlayer");
+    ASSERT_TRUE(other);
+    other->transform().setPosition({0, 0, 3});
+    other->setMaxLife(100);
+    other->updateLife(100);
+    auto* pack = game::ZELUtil::instantiate<game::JetPack>("Jet Pack");
+    ASSERT_TRUE(pack);
+    pack->owner = engine::Ref<game::AttackComponent>(other);
+    other->itemList.emplace_back(pack);
+    other->equippedItems.emplace_back(pack);
+    other->jetPack = engine::Ref<game::JetPack>(pack);
+    const float life = other->getLife();
+
+    auto& jam = bomb<game::LocalBombItemLauncherJammer>("JamBomb");
+    jam.owner = engine::Ref<game::AttackComponent>(player);
+    jam.explode();
+    EXPECT_EQ(other->jetPack.get(), nullptr);
+    EXPECT_FALSE(pack->isEquipped());
+    EXPECT_FLOAT_EQ(other->getLife(), life);
+    EXPECT_FLOAT_EQ(player->getLife(), 100);  // never its owner
 }
 
 } // namespace
