@@ -24,24 +24,49 @@ namespace {
 constexpr std::int32_t PICKUP_ITEM = 5;
 constexpr std::string_view MONEY_GRANT = "MoneyItem|";
 
-// Money changes queued for the player that its client has not confirmed yet: the purse it saves lacks them.
-std::int64_t unconfirmedMoney(const Store& store, std::string_view user) {
+// The item changes queued for the player that its client has not confirmed yet: the state it saves lacks them.
+std::vector<std::string> unconfirmedPickups(const Store& store, std::string_view user) {
   const std::string scope = "actionMessage." + std::string(user);
-  std::int64_t sum = 0;
+  std::vector<std::string> bodies;
   for (const std::string& key : store.keys(scope)) {
     auto stored = store.get(scope, key);
     if (!stored) continue;
     auto m = gs::decodePayload(*stored);
     if (!m.ok() || m.object->getInt("type").value_or(0) != PICKUP_ITEM) continue;
-    const gs::Bytes* body = m.object->getBytes("body");
-    if (!body) continue;
-    const std::string text(body->begin(), body->end());
-    if (text.starts_with(MONEY_GRANT)) sum += std::atoll(text.c_str() + MONEY_GRANT.size());
+    if (const gs::Bytes* body = m.object->getBytes("body")) bodies.emplace_back(body->begin(), body->end());
   }
+  return bodies;
+}
+
+// Money changes not confirmed yet: the purse a save claims lacks them.
+std::int64_t unconfirmedMoney(const Store& store, std::string_view user) {
+  std::int64_t sum = 0;
+  for (const std::string& text : unconfirmedPickups(store, user))
+    if (text.starts_with(MONEY_GRANT)) sum += std::atoll(text.c_str() + MONEY_GRANT.size());
   return sum;
 }
 
+// Whether a level raise is not confirmed yet: a save without it says nothing of the level the server gave.
+bool unconfirmedLevelRaise(const Store& store, std::string_view user) {
+  const auto bodies = unconfirmedPickups(store, user);
+  return std::any_of(bodies.begin(), bodies.end(),
+                     [](const std::string& text) { return text.starts_with("LevelUp|") || text.starts_with("UpTier|"); });
+}
+
 }  // namespace
+
+void settleSavedLevel(GameServer& server, std::string_view user, const gs::Bytes& state) {
+  Store& store = server.store();
+  const nlohmann::json record = nlohmann::json::parse(state.begin(), state.end(), nullptr, false);
+  if (!record.is_object()) return;
+  auto at = record.find("level");
+  if (at == record.end() || !at->is_number_integer()) return;
+  const std::int64_t saved = at->get<std::int64_t>();
+  const std::int32_t kept = records::level(store, user);
+  if (saved < 1 || saved >= kept || unconfirmedLevelRaise(store, user)) return;
+  records::setLevel(store, user, static_cast<std::int32_t>(saved));
+  server.log("level of " + std::string(user) + " follows its saved level down to " + std::to_string(saved));
+}
 
 gs::Bytes settleSavedMoney(GameServer& server, std::string_view user, const gs::Bytes& state) {
   Store& store = server.store();
@@ -85,7 +110,7 @@ namespace servers::game {
 namespace {
 
 // Kinds the server keeps as currencies, not as items: their counts follow the wallet.
-bool isCurrencyItem(std::string_view name) { return name == "VIP Token" || name == "Name Tag" || name == "MoneyItem"; }
+bool isCurrencyItem(std::string_view name) { return records::walletOf(name) || name == "MoneyItem"; }
 
 std::string itemField(std::size_t index, std::string_view field) {
   return "saveItemList" + std::to_string(index) + std::string(field);
