@@ -150,8 +150,11 @@ gs::Bytes settleSavedItems(GameServer& server, std::string_view user, const gs::
   std::set<std::string> serialsUsed;
   std::vector<std::size_t> dropped;
   bool changed = false;
+  // The stacks of name tags and VIP tokens by kind, in list order (a kind the save holds none of, too).
+  std::map<std::string, std::vector<std::size_t>, std::less<>> currencyStacks{{"Name Tag", {}}, {"VIP Token", {}}};
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
+    if (records::walletOf(name)) currencyStacks[name].push_back(i);
     if (name.empty() || isCurrencyItem(name) || !store.get("catalog", name)) continue;  // not one the server sells
     auto snAt = record.find(itemField(i, "sn"));
     const std::string sn = snAt != record.end() && snAt->is_string() ? snAt->get<std::string>() : std::string();
@@ -179,6 +182,48 @@ gs::Bytes settleSavedItems(GameServer& server, std::string_view user, const gs::
       if (keep) left -= std::min(count, left);
     }
     if (!keep) dropped.push_back(i);
+  }
+  // Name tags and VIP tokens: the stacks the save holds of a kind against its wallet (and any entry of them
+  // an older store keeps held), less the changes of it queued and not applied yet. Fewer take the wallet
+  // down (given up on the player's own, as a wiped character's are); more are cut to what it vouches for.
+  for (auto& [name, at] : currencyStacks) {
+    const std::string wallet = *records::walletOf(name);
+    if (!store.get("wallet." + std::string(user), wallet)) continue;
+    std::int64_t queued = 0;
+    for (const std::string& text : unconfirmedPickups(store, user))
+      if (text.size() > name.size() && text.starts_with(name) && text[name.size()] == '|')
+        queued += std::atoll(text.c_str() + name.size() + 1);
+    const std::int64_t inWallet = records::money(store, user, wallet);
+    const std::int64_t vouched = std::max<std::int64_t>(0, inWallet + totals[name] - queued);
+    std::int64_t claimed = 0;
+    for (std::size_t i : at) {
+      auto countAt = record.find(itemField(i, "count"));
+      if (countAt != record.end() && countAt->is_number_integer() && countAt->get<std::int64_t>() > 0)
+        claimed += countAt->get<std::int64_t>();
+    }
+    if (claimed < vouched) {
+      records::setMoney(store, user, wallet, std::max<std::int64_t>(0, inWallet - (vouched - claimed)));
+      server.log("wallet of " + std::string(user) + " follows its saved " + name + " down by " +
+                 std::to_string(vouched - claimed));
+      continue;
+    }
+    if (claimed == vouched) continue;
+    server.log("saved " + name + " of " + std::string(user) + " (" + std::to_string(claimed) + ") over its wallet (" +
+               std::to_string(vouched) + "); kept at the wallet's");
+    std::int64_t left = vouched;
+    for (std::size_t i : at) {
+      auto countAt = record.find(itemField(i, "count"));
+      const std::int64_t count =
+          countAt != record.end() && countAt->is_number_integer() ? std::max<std::int64_t>(0, countAt->get<std::int64_t>()) : 0;
+      const std::int64_t kept = std::min(count, left);
+      left -= kept;
+      if (kept == 0) {
+        dropped.push_back(i);
+      } else if (kept != count) {
+        *countAt = kept;
+        changed = true;
+      }
+    }
   }
   if (dropped.empty() && !changed) return state;
   std::string joined;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -286,6 +287,58 @@ TEST_F(TrustChecks, TheMoneyASaveClaimsIsWeighedAgainstTheWallet) {
     ASSERT_TRUE(save(gil, state, c.confirmed ? ids : std::vector<std::int64_t>{}));
     EXPECT_EQ(records::money(s, "gil", "$"), c.walletAfter);
     EXPECT_EQ(storedMoney("gil"), c.storedAfter);
+  }
+}
+
+// The VIP tokens a save holds (over all its stacks) are weighed against the wallet as its money is: fewer take
+// the wallet down (a wiped character's bag), more are cut back to what the wallet vouches for.
+TEST_F(TrustChecks, TheTokensASaveHoldsAreWeighedAgainstTheWallet) {
+  struct Case {
+    const char* what;
+    std::optional<std::int64_t> wallet;
+    const char* queued;  // a token change queued for the client, or none
+    bool confirmed;      // the save lists it as applied
+    std::vector<std::int64_t> stacks;
+    std::int64_t walletAfter;
+    std::vector<std::int64_t> storedAfter;
+  };
+  const Case cases[] = {
+      {"the stacks the wallet holds", 50, nullptr, false, {30, 20}, 50, {30, 20}},
+      {"more than the wallet", 40, nullptr, false, {30, 20}, 40, {30, 10}},
+      {"a stack past the wallet", 20, nullptr, false, {30, 20}, 20, {20}},
+      {"a wiped character's bag", 50, nullptr, false, {}, 0, {}},
+      {"a trade's tokens not applied yet", 70, "VIP Token|20|{}", false, {50}, 70, {50}},
+      {"a bet applied and confirmed", 70, "VIP Token|-30|{}", true, {70}, 70, {70}},
+      {"a bet not applied yet, the stack spent down", 70, "VIP Token|-30|{}", false, {90}, 60, {90}},
+      {"no wallet kept for the account", std::nullopt, nullptr, false, {999}, 0, {999}},
+  };
+  Peer& gil = peer("gil", "");
+  servers::game::Store& s = server->store();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& key : s.keys("actionMessage.gil")) s.erase("actionMessage.gil", key);
+    s.erase("wallet.gil", "VIPs");
+    if (c.wallet) records::setMoney(s, "gil", "VIPs", *c.wallet);
+    std::vector<std::int64_t> ids;
+    if (c.queued) ids.push_back(server->queueActionMessage("gil", 5, c.queued));
+    nlohmann::json state = {{"level", 3}, {"lunchMoney", 0}};
+    std::string list;
+    for (std::size_t i = 0; i < c.stacks.size(); ++i) {
+      list += "VIP Token,";
+      state["saveItemList" + std::to_string(i) + "count"] = c.stacks[i];
+    }
+    state["savedItemList"] = list;
+    ASSERT_TRUE(save(gil, state.dump(), c.confirmed ? ids : std::vector<std::int64_t>{}));
+    EXPECT_EQ(records::money(s, "gil", "VIPs"), c.walletAfter);
+    const auto saved = s.get("state", "gil");
+    ASSERT_TRUE(saved);
+    const auto back = nlohmann::json::parse(saved->begin(), saved->end());
+    std::vector<std::int64_t> stored;
+    std::stringstream names(back.value("savedItemList", std::string()));
+    std::string name;
+    for (int n = 0; std::getline(names, name, ','); ++n)
+      if (name == "VIP Token") stored.push_back(back.value("saveItemList" + std::to_string(n) + "count", std::int64_t(-1)));
+    EXPECT_EQ(stored, c.storedAfter);
   }
 }
 
