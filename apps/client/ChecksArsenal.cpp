@@ -13,6 +13,8 @@
 //   slot:<N>:<Item>             the quick slot N (1 to 6) holds that item (object or shown name), or nothing for
 //                               "Empty"
 //   wears:<user>:<Item>         that other player's character, as this client shows it, wears the item
+//   throwing                    the local player's throw is under way (from the tap to a second after the
+//                               release), so a new tap would throw nothing
 // and the actions
 //   noteNpcLife <Name>          notes the life of every live NPC of that name in play
 //   tapFighter <Name>           the player's finger taps the nearest live NPC (or the other player) of that name
@@ -151,6 +153,10 @@ void addArsenalChecks(engine::Engine& engine, Conditions& conditions, Actions& a
             if (const game::EquipmentItem* item = ref.get(); item && (item->name() == name || item->getDisplayName() == name))
                 return true;
         return false;
+    };
+    conditions["throwing"] = [](const std::string&) {
+        const game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        return p && p->isThrowPending();
     };
     conditions["target"] = [](const std::string& name) {
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
