@@ -454,7 +454,8 @@ TEST_F(BodiesTest, WalkingIntoAnotherPlayerOpensHisMenuButStandingTogetherDoesNo
 }
 
 // A player with a tackle level who has run for over a second knocks down the NPC his body runs into and
-// reels from the blow himself; a walk, or a run without the tackle level, only bumps into it.
+// reels from the blow himself; a walk, or a run without the tackle level, only bumps into it. Another
+// player's character run into goes down too, and his client hears of it.
 TEST_F(BodiesTest, ARunningTacklerKnocksDownTheBrawlerHeRunsInto) {
     game::PlayerAttackComponent& player = shippedPlayer();
     game::MyJoystick* stick = readyToWalk(player);
@@ -499,6 +500,31 @@ TEST_F(BodiesTest, ARunningTacklerKnocksDownTheBrawlerHeRunsInto) {
         eng.destroy(&brawler.gameObject());
         run(0.1);
     }
+
+    // Another player run into: his character goes down here, and his own client is told of the tackle.
+    game::NetworkCore::isLoggedIn = true;
+    player.standOn({50, 0, 0});
+    player.setEnergy(player.getMaxEnergy());
+    player.setTackleAttackLevel(1);
+    run(0.5);
+    auto& bob = shipped<game::NetworkAttackComponent>("npc/networkPlayer", {50, 2.5f, 20});
+    bob.nickName = "bob";
+    bob.getAnimator()->play("Idle");
+    player.onDPressed();
+    const glm::vec2 at = stick->restRect.center();
+    engine::Input::touchDown(0, at);
+    run(0.02);
+    engine::Input::touchMove(0, at + glm::vec2(0, 60));
+    bool down = false;
+    eng.runUntil([&] { return down = down || playing(*bob.getAnimator(), "Hurt14"); }, 10.0, 1.0 / 60.0);
+    engine::Input::touchUp(0);
+    player.onDReleased();
+    EXPECT_TRUE(down);
+    const std::vector<gs::Object> tackles = sentOf(game::NetworkCore::ACTION_TACKLE_PLAYER);
+    ASSERT_EQ(tackles.size(), 1u);
+    const std::string* to = tackles[0].getText("to");
+    ASSERT_NE(to, nullptr);
+    EXPECT_EQ(*to, "bob");
     game::PlayerAttackComponent::allowMoving = false;
     engine::Input::reset();
 }
