@@ -371,6 +371,38 @@ TEST_F(CheatingClients, SavedItemsTheServerNeverGaveDoNotComeBack) {
   EXPECT_EQ(back["savedItemList"], "Sword,Apple,Scooter,,");
 }
 
+// A clip's saved "count" is its rounds, not a number of clips: it comes back as saved (the one clip the server
+// sold under its serial), never with more rounds than it was sold with.
+TEST_F(CheatingClients, AClipComesBackWithItsRoundsAndNoMore) {
+  Peer& cleo = peer("cleo", "");
+  servers::game::Store& s = server->store();
+  records::setStoreArticle(s, "Paintball Clip", "$", 10);
+  records::giveItem(s, "cleo", "cleo,sn1,Paintball Clip", "Paintball Clip", 1);
+  struct Case {
+    const char* sn;
+    nlohmann::json rounds;
+    const char* list;
+    nlohmann::json back;
+  } cases[] = {
+      {"cleo,sn1,Paintball Clip", 7, "Paintball Clip,", 7},
+      {"cleo,sn1,Paintball Clip", 0, "Paintball Clip,", 0},
+      {"cleo,sn1,Paintball Clip", 99, "Paintball Clip,", 8},
+      {"cleo,sn1,Paintball Clip", -3, "Paintball Clip,", 0},
+      {"cleo,sn7,Paintball Clip", 7, ",", nullptr},  // a serial the server never gave
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sn) + " " + c.rounds.dump());
+    const nlohmann::ordered_json state = {{"level", 1},
+                                          {"savedItemList", "Paintball Clip,"},
+                                          {"saveItemList0sn", c.sn},
+                                          {"saveItemList0count", c.rounds}};
+    ASSERT_TRUE(save(cleo, state.dump()));
+    const nlohmann::json back = stored(*server, "cleo");
+    EXPECT_EQ(back["savedItemList"], c.list);
+    if (!c.back.is_null()) EXPECT_EQ(back["saveItemList0count"], c.back);
+  }
+}
+
 // Trades: alice and bob open one (bob accepts alice's request).
 class Trading : public CheatingClients {
  protected:
