@@ -107,7 +107,7 @@ void addAreaChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
             if (!into.emplace(name, std::move(check)).second)
                 throw std::logic_error(std::string("two script ") + what + "s are named \"" + name + "\"");
     };
-    for (Add add : {addJourneyChecks, addFightChecks, addItemChecks, addArsenalChecks, addPlaceChecks,
+    for (Add add : {addJourneyChecks, addFightChecks, addPumpChecks, addItemChecks, addArsenalChecks, addPlaceChecks,
                     addQuestChecks, addEconomyChecks, addStartupChecks}) {
         Conditions c;
         Actions a;
