@@ -29,7 +29,8 @@ const std::vector<CatalogEntry>& shippedCatalog() {
     {"NOOB Sword", "$", 30}, {"NOOB Helmet", "$", 20}, {"Nunchucks", "$", 60}, {"Paintball Gun", "$", 120}, {"Paintball Clip", "$", 10},
     {"PotatoLauncher", "$", 150}, {"PotatoShell", "$", 3}, {"HomingPotato", "$", 8}, {"ThrowingStar", "$", 4},
     {"Dodgeball", "$", 6}, {"CageBall", "$", 20}, {"StinkBomb", "$", 10}, {"FragGrenade", "$", 15},
-    {"GasStick", "$", 10}, {"JamBomb", "$", 20}, {"Slot Smash Bomb", "$", 25}, {"Bike Helmet", "$", 70},
+    {"GasStick", "$", 10}, {"JamGrenade", "$", 35}, {"SmashGrenade", "$", 40}, {"JamBomb", "$", 20},
+    {"Slot Smash Bomb", "$", 25}, {"Bike Helmet", "$", 70},
     {"Hockey Mask", "$", 45}, {"Ski Mask", "$", 30}, {"Chest Plate", "$", 90}, {"Left Shoulder Pad", "$", 35},
     {"Right Shoulder Pad", "$", 35}, {"Left Elbow Pad", "$", 25}, {"Right Elbow Pad", "$", 25},
     {"Left Glove", "$", 20}, {"Left Thigh Pad", "$", 30}, {"Right Thigh Pad", "$", 30}, {"Left Shin Guard", "$", 25},
@@ -79,6 +80,9 @@ void openShippedEconomy(Store& store) {
   // Materials of a craft above its recipe's level are scaled by the multiplier the shipped remote
   // configuration gives the clients, so that what the crafting screen shows is what the server takes.
   if (!feature::getText(store, "config", "scrapeUpscaleMult")) feature::putText(store, "config", "scrapeUpscaleMult", "1.5");
+  // A tier upgrade starts the next tier at the level the clients' configuration names, on both sides.
+  if (!feature::getText(store, "config", "tierUpResetLevel"))
+    feature::putText(store, "config", "tierUpResetLevel", std::to_string(TIER_FIRST_LEVEL));
   for (const char* category : {"General", "Clans", "Trading"}) addForumCategory(store, category);
   // The street vendor's stall in the main hall: offers of the day below the store's prices.
   struct Offer {
