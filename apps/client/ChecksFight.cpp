@@ -6,7 +6,9 @@
 //   playing:[<user>:]<State>    the local player's (or that other player's) animator plays or enters the state
 //   other:<user><op><life>      that other player's life as this client sees it
 //   other:<user>:<sub-state>    that other player's character is idle, attacking, ... or dead (as state:)
-//   look:<user>:<mesh>          that other player's body, hair or glasses wear the mesh of that name
+//   look:[<user>:]<name>        the local player's (or that other player's) body, hair or glasses wear the
+//                               mesh or material of that name, or it walks with the clip of that name
+//   preview:<name>              the avatar room's preview character wears or walks with it (as look:)
 //   heard:<clip>                a sound whose clip name begins with that text sounds now, on any source
 //   label:<name>:<text>         the name tag over the character of that name is shown and reads the text
 //                               (colour codes left out)
@@ -44,6 +46,7 @@
 #include "actors/NetworkedNPC.h"
 #include "actors/NetworkAttackComponent.h"
 #include "core/ZELUtil.h"
+#include "player/CharacterRoom.h"
 #include "player/PlayerAttackComponent.h"
 #include "combat/MobileBloom.h"
 #include "ui/PlayerNameLabel.h"
@@ -75,6 +78,24 @@ game::NetworkAttackComponent* otherPlayer(const std::string& user) {
     game::NACManager* registry = game::NACManager::instance.get();
     game::NetworkAttackComponent* other = registry ? registry->findPlayer(user) : nullptr;
     return other && other->gameObject().activeInHierarchy() ? other : nullptr;
+}
+
+// The fighter shows that mesh on its body, hair or glasses, that material on one of them (a hair colour), or
+// walks with the clip of that name.
+bool wearsLook(game::AttackComponent& who, const std::string& name) {
+    auto shown = [&name](const engine::Renderer& r) {
+        if (!r.enabled() || !r.gameObject().activeInHierarchy()) return false;
+        for (const std::shared_ptr<engine::Material>& m : r.sharedMaterials())
+            if (m && m->name == name) return true;
+        return false;
+    };
+    for (engine::SkinnedMeshRenderer* r : who.getComponentsInChildren<engine::SkinnedMeshRenderer>())
+        if ((r->sharedMesh() && r->sharedMesh()->name == name) || shown(*r)) return true;
+    for (engine::MeshFilter* f : who.getComponentsInChildren<engine::MeshFilter>())
+        if (f->sharedMesh() && f->sharedMesh()->name == name && f->gameObject().activeInHierarchy()) return true;
+    for (engine::MeshRenderer* r : who.getComponentsInChildren<engine::MeshRenderer>())
+        if (shown(*r)) return true;
+    return who.walkAnim && who.walkAnim->name == name;
 }
 
 bool plays(const engine::Animator& a, const std::string& state) {
@@ -174,13 +195,15 @@ void addFightChecks(engine::Engine& engine, Conditions& conditions, Actions& act
     };
     conditions["look"] = [](const std::string& text) {
         const std::size_t colon = text.find(':');
-        game::NetworkAttackComponent* other = colon == std::string::npos ? nullptr : otherPlayer(text.substr(0, colon));
-        if (!other) return false;
-        const std::string mesh = text.substr(colon + 1);
-        for (engine::SkinnedMeshRenderer* r : other->getComponentsInChildren<engine::SkinnedMeshRenderer>())
-            if (r->sharedMesh() && r->sharedMesh()->name == mesh) return true;
-        for (engine::MeshFilter* f : other->getComponentsInChildren<engine::MeshFilter>())
-            if (f->sharedMesh() && f->sharedMesh()->name == mesh && f->gameObject().activeInHierarchy()) return true;
+        game::AttackComponent* who = colon == std::string::npos
+                                         ? static_cast<game::AttackComponent*>(game::ZELUtil::getPlayer(true))
+                                         : otherPlayer(text.substr(0, colon));
+        return who && wearsLook(*who, colon == std::string::npos ? text : text.substr(colon + 1));
+    };
+    conditions["preview"] = [&engine](const std::string& name) {
+        for (game::CharacterRoom* room : engine.findObjectsOfType<game::CharacterRoom>())
+            if (game::AttackComponent* model = room->theModel.get(); model && !room->pages.empty() && wearsLook(*model, name))
+                return true;
         return false;
     };
     conditions["heard"] = [&engine](const std::string& clip) {
