@@ -15,8 +15,9 @@
 //   bloom                       the world camera's bloom is on and worked the last frame's image
 //   hunts:<Name>[<op><units>]   an NPC of that name in play runs its attack tree after the local player (and
 //                               stands that far from him: "hunts:Thug<2" caught up with him)
-//   ahead:<Name><op><degrees>   seen from the local player, the nearest NPC of that name in play lies that
-//                               many degrees off the view's forward direction ("ahead:Thug<10": a push of the
+//   ahead:<Name><op><degrees>   seen from the local player, the nearest NPC of that name in play (without
+//                               one, the character of the other player of that user name) lies that many
+//                               degrees off the view's forward direction ("ahead:Thug<10": a push of the
 //                               stick straight up runs at it)
 //   npcPlays:<Name>:<State>     the animator of an NPC of that name in play plays or enters the state
 //   npcNextSwing:<Name><op><s>  an NPC of that name in play, hunting the local player, rests between two blows
@@ -65,7 +66,6 @@
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
-#include <algorithm>
 #include <cmath>
 #endif
 
@@ -253,9 +253,15 @@ void addFightChecks(engine::Engine& engine, Conditions& conditions, Actions& act
         const glm::vec3 from = p->getMyTransformForMoving().position();
         const glm::vec3 view = camera->transform().forward();
         float nearest = -1, off = 0;
+        std::vector<game::AttackComponent*> named;
         for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
             game::NPCAttackComponent* npc = sync->comp.get();
-            if (!npc || npc->isDead || !npc->gameObject().activeInHierarchy() || npc->gameObject().name() != c->name) continue;
+            if (npc && !npc->isDead && npc->gameObject().activeInHierarchy() && npc->gameObject().name() == c->name)
+                named.push_back(npc);
+        }
+        if (named.empty())
+            if (game::NetworkAttackComponent* other = otherPlayer(c->name)) named.push_back(other);
+        for (game::AttackComponent* npc : named) {
             const glm::vec3 apart = npc->getMyTransformForMoving().position() - from;
             const glm::vec2 to(apart.x, apart.z), forward(view.x, view.z);
             const float distance = glm::length(to);
