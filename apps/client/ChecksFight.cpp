@@ -15,6 +15,9 @@
 //   bloom                       the world camera's bloom is on and worked the last frame's image
 //   hunts:<Name>[<op><units>]   an NPC of that name in play runs its attack tree after the local player (and
 //                               stands that far from him: "hunts:Thug<2" caught up with him)
+//   ahead:<Name><op><degrees>   seen from the local player, the nearest NPC of that name in play lies that
+//                               many degrees off the view's forward direction ("ahead:Thug<10": a push of the
+//                               stick straight up runs at it)
 //   npcPlays:<Name>:<State>     the animator of an NPC of that name in play plays or enters the state
 //   npcNextSwing:<Name><op><s>  an NPC of that name in play, hunting the local player, rests between two blows
 //                               and swings again within that many seconds: its attack tree has ended a round
@@ -22,7 +25,7 @@
 //                               reach, at the trees' next tick, and an attack it still plays (which holds back
 //                               a new swing of the same move) has ended by then
 //   tackle<op><level>           the local player's tackle level ("tackle>=1": it may tackle); "tackling":
-//                               it runs in tackle mode now
+//                               it runs in tackle mode now; "running": it runs (D held, energy left)
 //   npcHurt:<Name>              an NPC of that name in play has lost life (below its maximum), as this
 //                               client keeps it
 //   aiStanding<op><n>           how many AI enemies (such as the cellar's zombies) stand here, alive
@@ -60,6 +63,10 @@
 #include "world/interaction/Interactor.h"
 
 #include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+
+#include <algorithm>
+#include <cmath>
 #endif
 
 namespace client {
@@ -237,10 +244,36 @@ void addFightChecks(engine::Engine& engine, Conditions& conditions, Actions& act
         }
         return false;
     };
+    conditions["ahead"] = [](const std::string& text) {
+        game::NPCPool* pool = game::NPCPool::get();
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        engine::Camera* camera = engine::Camera::main();
+        const auto c = comparison(text);
+        if (!pool || !p || !camera || !c || c->name.empty()) return false;
+        const glm::vec3 from = p->getMyTransformForMoving().position();
+        const glm::vec3 view = camera->transform().forward();
+        float nearest = -1, off = 0;
+        for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
+            game::NPCAttackComponent* npc = sync->comp.get();
+            if (!npc || npc->isDead || !npc->gameObject().activeInHierarchy() || npc->gameObject().name() != c->name) continue;
+            const glm::vec3 apart = npc->getMyTransformForMoving().position() - from;
+            const glm::vec2 to(apart.x, apart.z), forward(view.x, view.z);
+            const float distance = glm::length(to);
+            if (distance < 1e-3f || glm::length(forward) < 1e-3f || (nearest >= 0 && distance >= nearest)) continue;
+            nearest = distance;
+            const float cosine = glm::dot(to / distance, glm::normalize(forward));
+            off = glm::degrees(std::acos(std::clamp(cosine, -1.0f, 1.0f)));
+        }
+        return nearest >= 0 && c->holds(off);
+    };
     conditions["tackle"] = [](const std::string& text) {
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
         const auto c = comparison(text);
         return p && c && c->name.empty() && c->holds(float(p->getTackleAttackLevel()));
+    };
+    conditions["running"] = [](const std::string&) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        return p && p->isRun;
     };
     conditions["tackling"] = [](const std::string&) {
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
