@@ -15,8 +15,4 @@ gs::Bytes settleSavedMoney(GameServer& server, std::string_view user, const gs::
 // sells): a saved piece of such a kind comes back only under a serial the server gave the player, a stack
 // only up to what the server holds of the kind; anything else is left out of the stored state.
 gs::Bytes settleSavedItems(GameServer& server, std::string_view user, const gs::Bytes& state);
-// The server's level of the player follows a save's lower level (the player's own items reset it: a wipe, a
-// reset); a higher one is the client's alone, as only the server's grants raise it. A save that predates a
-// raise still queued for the client moves nothing. Call after the save's confirmed messages are gone.
-void settleSavedLevel(GameServer& server, std::string_view user, const gs::Bytes& state);
 }  // namespace servers::game

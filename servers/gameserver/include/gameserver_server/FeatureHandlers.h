@@ -30,11 +30,7 @@ constexpr std::int64_t STARTING_MONEY = 500;
 void openWallet(Store& store, std::string_view user);
 // The lunch money a scene quest costs before it is given; a quest without one cannot be paid for.
 void setQuestFee(Store& store, std::string_view quest, std::int32_t price);
-// The wallet of the currency an item carries ("Tags" for name tags, "VIPs" for VIP tokens), none for any
-// other item.
-std::optional<std::string> walletOf(std::string_view itemName);
-// An owned item: serial (empty: a kind the player holds without a serial yet), name and count. Name tags and
-// VIP tokens are kept in their wallet: the entry's count (what it held before, the new count) is added there.
+// An owned item: serial (empty: a kind the player holds without a serial yet), name and count.
 void giveItem(Store& store, std::string_view user, std::string_view sn, std::string_view name, std::int32_t count);
 std::int32_t itemCount(const Store& store, std::string_view user, std::string_view sn);
 // How many of the named items the player holds, whatever their serials, leaving out those in an open trade.
@@ -62,6 +58,9 @@ struct CatalogEntry {
 const std::vector<CatalogEntry>& shippedCatalog();
 // Whether the client keeps every piece of this shipped kind in one stack (under the serial of the first).
 bool stacksAsOne(std::string_view name);
+// For a shipped kind whose saved "count" is the piece's own figure (an ammunition clip's rounds), not a number
+// of pieces: what one holds when sold, the most a save of it may claim.
+std::optional<std::int32_t> ownCountWhenSold(std::string_view name);
 // Puts every shipped article the store does not hold yet into its catalog.
 void openCatalog(Store& store);
 // The game's own recipes, forum categories and dynamic store offers, each one the store does not hold yet
@@ -100,13 +99,7 @@ struct Recipe {
   bool noDownScale = false;
 };
 void setRecipe(Store& store, std::string_view name, const Recipe& recipe);
-// The level the server keeps for a player (every player starts at 1, with no record yet).
 void setLevel(Store& store, std::string_view user, std::int32_t level);
-std::int32_t level(const Store& store, std::string_view user);
-// The level a tier upgrade starts the player's next tier at: the clients' remote configuration's, as the
-// server holds it ("tierUpResetLevel" among its "config" records), or this default.
-constexpr std::int32_t TIER_FIRST_LEVEL = 35;
-std::int32_t tierFirstLevel(const Store& store);
 void addForumCategory(Store& store, std::string_view name);
 void setAdminLevel(Store& store, std::string_view user, std::int32_t level);
 void setRealEstate(Store& store, std::string_view id, std::string_view owner, std::string_view sn);
