@@ -63,7 +63,9 @@ void settleSavedLevel(GameServer& server, std::string_view user, const gs::Bytes
   if (at == record.end() || !at->is_number_integer()) return;
   const std::int64_t saved = at->get<std::int64_t>();
   const std::int32_t kept = records::level(store, user);
+  const std::optional<std::int32_t> answered = records::takeLevelAnswered(store, user);
   if (saved < 1 || saved >= kept || unconfirmedLevelRaise(store, user)) return;
+  if (answered && saved == *answered - 1) return;  // made before the raise's answer came
   records::setLevel(store, user, static_cast<std::int32_t>(saved));
   server.log("level of " + std::string(user) + " follows its saved level down to " + std::to_string(saved));
 }

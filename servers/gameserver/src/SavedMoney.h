@@ -17,6 +17,7 @@ gs::Bytes settleSavedMoney(GameServer& server, std::string_view user, const gs::
 gs::Bytes settleSavedItems(GameServer& server, std::string_view user, const gs::Bytes& state);
 // The server's level of the player follows a save's lower level (the player's own items reset it: a wipe, a
 // reset); a higher one is the client's alone, as only the server's grants raise it. A save that predates a
-// raise still queued for the client moves nothing. Call after the save's confirmed messages are gone.
+// raise still queued for the client, or the first after a raise answered (one level below it), moves nothing.
+// Call after the save's confirmed messages are gone.
 void settleSavedLevel(GameServer& server, std::string_view user, const gs::Bytes& state);
 }  // namespace servers::game

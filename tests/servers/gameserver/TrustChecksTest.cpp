@@ -383,6 +383,11 @@ TEST_F(TrustChecks, TheLevelASaveClaimsOnlyLowersTheServersAndTheReadersFollow) 
   ASSERT_EQ(up.getBool("status"), true);
   EXPECT_EQ(up.getInt("level"), 2);
   EXPECT_EQ(*up.getText("msg"), "You are now level 2");
+  // The first save after it may have left before the answer came: one level below it moves nothing once.
+  ASSERT_TRUE(save(gil, R"({"level":1,"lunchMoney":0})"));
+  EXPECT_EQ(records::level(s, "gil"), 2);
+  ASSERT_TRUE(save(gil, R"({"level":1,"lunchMoney":0})"));
+  EXPECT_EQ(records::level(s, "gil"), 1);
 
   // A tier raise starts the next tier at the configured first level, on the server as on the client.
   for (std::int32_t first : {0, 40}) {
