@@ -9,6 +9,12 @@
 //   drained:<Name>              a live NPC of that name in play is down to its drain cap, the share of its
 //                               maximum life no bomb takes (drawn for each NPC)
 //   lost:<Name>                 an NPC of that name that "noteNpcLife" noted has less life now (or lies beaten)
+//   filledSlots<op><count>      how many of the player's six quick slots hold an item
+//   slot:<N>:<Item>             the quick slot N (1 to 6) holds that item (object or shown name), or nothing for
+//                               "Empty"
+//   wears:<user>:<Item>         that other player's character, as this client shows it, wears the item
+//   throwing                    the local player's throw is under way (from the tap to a second after the
+//                               release), so a new tap would throw nothing
 // and the actions
 //   noteNpcLife <Name>          notes the life of every live NPC of that name in play
 //   tapFighter <Name>           the player's finger taps the nearest live NPC (or the other player) of that name
@@ -121,6 +127,36 @@ void addArsenalChecks(engine::Engine& engine, Conditions& conditions, Actions& a
             if (const game::VorlikItem* item = ref.get(); item && (item->name() == c->name || item->getDisplayName() == c->name))
                 return c->holds(stackCount(item));
         return c->holds(0);
+    };
+    conditions["filledSlots"] = playerFigure([](const game::PlayerAttackComponent& p) -> double {
+        int filled = 0;
+        for (const auto& slot : p.slots) filled += bool(slot);
+        return filled;
+    });
+    conditions["slot"] = [](const std::string& text) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        const std::size_t colon = text.find(':');
+        if (!p || colon != 1 || text[0] < '1' || text[0] > '6') return false;
+        const std::string name = text.substr(2);
+        const game::VorlikItem* item = p->slots[std::size_t(text[0] - '1')].get();
+        if (!item) return name == "Empty";
+        return item->name() == name || item->getDisplayName() == name;
+    };
+    conditions["wears"] = [](const std::string& text) {
+        const std::size_t colon = text.find(':');
+        game::NACManager* registry = game::NACManager::instance.get();
+        game::NetworkAttackComponent* other =
+            registry && colon != std::string::npos ? registry->findPlayer(text.substr(0, colon)) : nullptr;
+        if (!other) return false;
+        const std::string name = text.substr(colon + 1);
+        for (const auto& ref : other->equippedItems)
+            if (const game::EquipmentItem* item = ref.get(); item && (item->name() == name || item->getDisplayName() == name))
+                return true;
+        return false;
+    };
+    conditions["throwing"] = [](const std::string&) {
+        const game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        return p && p->isThrowPending();
     };
     conditions["target"] = [](const std::string& name) {
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);

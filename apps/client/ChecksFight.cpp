@@ -14,6 +14,11 @@
 //   hunts:<Name>[<op><units>]   an NPC of that name in play runs its attack tree after the local player (and
 //                               stands that far from him: "hunts:Thug<2" caught up with him)
 //   npcPlays:<Name>:<State>     the animator of an NPC of that name in play plays or enters the state
+//   npcNextSwing:<Name><op><s>  an NPC of that name in play, hunting the local player, rests between two blows
+//                               and swings again within that many seconds: its attack tree has ended a round
+//                               (the pause after a blow is over) and begins the next, where it strikes when in
+//                               reach, at the trees' next tick, and an attack it still plays (which holds back
+//                               a new swing of the same move) has ended by then
 //   tackle<op><level>           the local player's tackle level ("tackle>=1": it may tackle); "tackling":
 //                               it runs in tackle mode now
 //   npcHurt:<Name>              an NPC of that name in play has lost life (below its maximum), as this
@@ -40,6 +45,8 @@
 #include "ui/PlayerNameLabel.h"
 
 #include "behaviour/Tree.h"
+
+#include <algorithm>
 
 #include "engine/GameObject.h"
 #include "engine/world/Animator.h"
@@ -225,6 +232,28 @@ void addFightChecks(engine::Engine& engine, Conditions& conditions, Actions& act
             game::NPCAttackComponent* npc = sync->comp.get();
             const engine::Animator* a = npc ? npc->getAnimator() : nullptr;
             if (a && npc->gameObject().activeInHierarchy() && npc->gameObject().name() == name && plays(*a, state)) return true;
+        }
+        return false;
+    };
+    conditions["npcNextSwing"] = [&engine](const std::string& text) {
+        game::NPCPool* pool = game::NPCPool::get();
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        bt::TreeSystem* trees = bt::TreeSystem::find(engine);
+        const auto c = comparison(text);
+        if (!pool || !p || !trees || !c) return false;
+        for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
+            game::NPCAttackComponent* npc = sync->comp.get();
+            if (!npc || npc->isDead || !npc->gameObject().activeInHierarchy() || npc->gameObject().name() != c->name) continue;
+            const bt::Tree* tree = npc->getTree();
+            if (!tree || tree->asset() != npc->attackBehavior || npc->getTarget() != p || tree->status() != bt::Status::Success)
+                continue;
+            float due = float(trees->nextTickTime() - engine.timeAsDouble());
+            if (const engine::Animator* a = npc->getAnimator(); a && npc->isAttacking()) {
+                const engine::AnimatorStateInfo playing = a->getCurrentAnimatorStateInfo(0);
+                if (!playing.loop && playing.speed > 0)
+                    due = std::max(due, (1.0f - playing.normalizedTime) * playing.length / playing.speed);
+            }
+            if (c->holds(due)) return true;
         }
         return false;
     };

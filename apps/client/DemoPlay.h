@@ -55,6 +55,7 @@ std::string plainText(const std::string& line);
 // (Checks<Area>.cpp); this adds them all.
 void addAreaChecks(engine::Engine& engine, Conditions& conditions, Actions& actions);
 void addFightChecks(engine::Engine& engine, Conditions& conditions, Actions& actions);
+void addPumpChecks(engine::Engine& engine, Conditions& conditions, Actions& actions);
 void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& actions);
 void addArsenalChecks(engine::Engine& engine, Conditions& conditions, Actions& actions);
 void addPlaceChecks(engine::Engine& engine, Conditions& conditions, Actions& actions);

@@ -23,6 +23,10 @@
 #include "ui/PlayerNameLabel.h"
 
 #include "engine/Math.h"
+
+#include <fstream>
+#include <functional>
+#include <optional>
 #include "engine/world/AnimatorController.h"
 
 namespace combattest {
@@ -296,6 +300,41 @@ TEST_F(BodiesTest, AThugThatAttacksHitsThePlayerThroughItsLimbs) {
     thug.attackTarget();
     run(0.6);
     EXPECT_LT(player.getLife(), full);
+}
+
+// The attack tree starts a swing once its target is within the tree's distance (centre to centre): from just
+// inside it, each of the three swings of every spawn-list fighter reaches a standing player's body; half a
+// step further it swings at air.
+TEST_F(BodiesTest, FromWhereTheAttackTreeSwingsEverySwingReachesTheBody) {
+    std::ifstream file(std::string(MARROWBY_SOURCE_DIR) + "/content/resources/trees/NpcAttack.json");
+    ASSERT_TRUE(file);
+    std::optional<float> start;
+    std::function<void(const nlohmann::json&)> find = [&](const nlohmann::json& node) {
+        if (node.is_object() && node.value("type", "") == "WithinDistance") start = node["fields"]["distance"].get<float>();
+        if (node.is_object() || node.is_array())
+            for (const auto& child : node) find(child);
+    };
+    find(nlohmann::json::parse(file));
+    ASSERT_TRUE(start);
+    for (const char* name : {"Thug", "Bully", "Brawler"}) {
+        for (const char* swing : {"Attack1", "Attack2", "Attack3"}) {
+            for (const float away : {*start - 0.02f, *start + 0.5f}) {
+                SCOPED_TRACE(std::string(name) + " " + swing + " from " + std::to_string(away));
+                game::PlayerAttackComponent& player = shippedPlayer();
+                game::NPCAttackComponent& fighter = npc(name, {0, 0, away});
+                run(0.5);
+                fighter.transform().setRotation(engine::math::lookRotation(glm::vec3(0, 0, -1), glm::vec3(0, 1, 0)));
+                fighter.setTarget(&player);
+                const float full = player.getLife();
+                fighter.getAnimator()->setTrigger(swing);
+                run(1.2);
+                EXPECT_EQ(player.getLife() < full, away < *start);
+                eng.destroy(&player.transform().root().gameObject());
+                pool->returnToPool(fighter);
+                run(0.1);
+            }
+        }
+    }
 }
 
 // A brawler minding its own business goes for the player who comes near, walks up, lands its blows through
