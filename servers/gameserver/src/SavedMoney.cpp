@@ -186,8 +186,8 @@ gs::Bytes settleSavedItems(GameServer& server, std::string_view user, const gs::
     if (!keep) dropped.push_back(i);
   }
   // Name tags and VIP tokens: the stacks the save holds of a kind against its wallet (and any entry of them
-  // an older store keeps held), less the changes of it queued and not applied yet. Fewer take the wallet
-  // down (given up on the player's own, as a wiped character's are); more are cut to what it vouches for.
+  // an older store keeps held), less the changes of it queued and not applied yet; more are cut to what it
+  // vouches for. Fewer say nothing: a wallet may hold tokens its client was never sent (a seed's money line).
   for (auto& [name, at] : currencyStacks) {
     const std::string wallet = *records::walletOf(name);
     if (!store.get("wallet." + std::string(user), wallet)) continue;
@@ -203,13 +203,7 @@ gs::Bytes settleSavedItems(GameServer& server, std::string_view user, const gs::
       if (countAt != record.end() && countAt->is_number_integer() && countAt->get<std::int64_t>() > 0)
         claimed += countAt->get<std::int64_t>();
     }
-    if (claimed < vouched) {
-      records::setMoney(store, user, wallet, std::max<std::int64_t>(0, inWallet - (vouched - claimed)));
-      server.log("wallet of " + std::string(user) + " follows its saved " + name + " down by " +
-                 std::to_string(vouched - claimed));
-      continue;
-    }
-    if (claimed == vouched) continue;
+    if (claimed <= vouched) continue;
     server.log("saved " + name + " of " + std::string(user) + " (" + std::to_string(claimed) + ") over its wallet (" +
                std::to_string(vouched) + "); kept at the wallet's");
     std::int64_t left = vouched;
