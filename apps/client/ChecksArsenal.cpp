@@ -12,6 +12,10 @@
 //   filledSlots<op><count>      how many of the player's six quick slots hold an item
 //   slot:<N>:<Item>             the quick slot N (1 to 6) holds that item (object or shown name), or nothing for
 //                               "Empty"
+//   slotLit:<N>                 the quick slot N's button shows its highlight (the border around a usable rage
+//                               move)
+//   ragePoints<op><value>       the local player's rage (0 to 100)
+//   rageMode<op><value>         the local player's rage mode (the running rage move's number, 0 without one)
 //   wears:<user>:<Item>         that other player's character, as this client shows it, wears the item
 //   clash:<Item><op><value>     the clash of the first carried weapon of that name
 //   pieceDefence:<Item><op><v>  the defence of the first carried armour piece of that name, in per cent
@@ -36,6 +40,7 @@
 #include "combat/FightCage.h"
 #include "core/ZELUtil.h"
 #include "items/ItemClasses.h"
+#include "player/ItemSlotButton.h"
 #include "player/PlayerAttackComponent.h"
 
 #include "engine/GameObject.h"
@@ -43,6 +48,7 @@
 #include "engine/Transform.h"
 #include "engine/world/Camera.h"
 #include "engine/world/Input.h"
+#include "engine/world/Media.h"
 #include "engine/world/Physics.h"
 
 #include <memory>
@@ -160,6 +166,16 @@ void addArsenalChecks(engine::Engine& engine, Conditions& conditions, Actions& a
         [](const game::LaunchingWeapon& l) -> double { return l.getDamageMultiplier(); });
     conditions["maxCondition"] =
         itemFigure<game::EquipmentItem>([](const game::EquipmentItem& e) -> double { return e.getMaxLife(); });
+    conditions["slotLit"] = [&engine](const std::string& text) {
+        for (game::ItemSlotButton* button : engine.findObjectsOfType<game::ItemSlotButton>()) {
+            if (std::to_string(button->getSlotNumber()) != text) continue;
+            const engine::ParticleSystem* border = button->borderParticles.get();
+            return border && border->gameObject().activeInHierarchy() && border->isPlaying();
+        }
+        return false;
+    };
+    conditions["ragePoints"] = playerFigure([](const game::PlayerAttackComponent& p) -> double { return p.getRage(); });
+    conditions["rageMode"] = playerFigure([](const game::PlayerAttackComponent& p) -> double { return p.rageMode; });
     conditions["filledSlots"] = playerFigure([](const game::PlayerAttackComponent& p) -> double {
         int filled = 0;
         for (const auto& slot : p.slots) filled += bool(slot);

@@ -58,6 +58,12 @@ bool stacksAsOne(std::string_view name) {
   return kinds.contains(name);
 }
 
+std::optional<std::int32_t> ownCountWhenSold(std::string_view name) {
+  static const std::map<std::string, std::int32_t, std::less<>> kinds{{"Paintball Clip", 8}};
+  auto it = kinds.find(name);
+  return it == kinds.end() ? std::nullopt : std::optional<std::int32_t>(it->second);
+}
+
 const std::vector<std::string>* fixedStoreArticles(std::string_view storeId) {
   // The home item's furnishing menu: its furniture, plants, building structures and labels.
   static const std::map<std::string, std::vector<std::string>, std::less<>> stores{

@@ -305,8 +305,8 @@ TEST_F(BodiesTest, AThugThatAttacksHitsThePlayerThroughItsLimbs) {
 }
 
 // The attack tree starts a swing once its target is within the tree's distance (centre to centre): from just
-// inside it, each of the three swings of every spawn-list fighter reaches a standing player's body; half a
-// step further it swings at air.
+// inside it, each of the three swings of every spawn-list fighter (and a zombie's) reaches a standing
+// player's body; half a step further it swings at air.
 TEST_F(BodiesTest, FromWhereTheAttackTreeSwingsEverySwingReachesTheBody) {
     std::ifstream file(std::string(MARROWBY_SOURCE_DIR) + "/content/resources/trees/NpcAttack.json");
     ASSERT_TRUE(file);
@@ -337,6 +337,18 @@ TEST_F(BodiesTest, FromWhereTheAttackTreeSwingsEverySwingReachesTheBody) {
             }
         }
     }
+    // The cellar's zombies run the same tree: one driven here lands its blows from just inside it too, where
+    // the tree never walks it closer.
+    setConfig("concAttackers", nlohmann::json{{"default", 2}});
+    game::PlayerAttackComponent& player = shippedPlayer();
+    auto& zombie = shipped<game::ZombieAttackComponent>("npc/Zombie", {0, 0, *start - 0.02f});
+    game::NetworkedAI* ai = game::NetworkedAI::addNetworkedAI({}, zombie);
+    ASSERT_NE(ai, nullptr);
+    ai->setController("alice");
+    const float full = player.getLife();
+    eng.runUntil([&] { return player.getLife() < full; }, 5.0, 1.0 / 60.0);
+    EXPECT_LT(player.getLife(), full);
+    EXPECT_GT(glm::length(zombie.transform().position() - player.transform().position()), *start - 0.1f);
 }
 
 // A brawler minding its own business goes for the player who comes near, walks up, lands its blows through
