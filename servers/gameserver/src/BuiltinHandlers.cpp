@@ -258,6 +258,7 @@ void registerBuiltinHandlers(GameServer& server) {
       for (auto id : *handled) store.erase("actionMessage." + r.userName, actionMessageKey(id));
     }
     gs::Bytes state = expandUnchangedLists(store.get("state", r.userName), whole);
+    settleSavedLevel(server, r.userName, state);
     store.put("state", r.userName, settleSavedItems(server, r.userName, settleSavedMoney(server, r.userName, state)));
     server.log("state of " + r.userName + " saved (" + std::to_string(*l) + " fields)");
     answer(true);

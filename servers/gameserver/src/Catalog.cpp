@@ -86,6 +86,9 @@ void openShippedEconomy(Store& store) {
   // Materials of a craft above its recipe's level are scaled by the multiplier the shipped remote
   // configuration gives the clients, so that what the crafting screen shows is what the server takes.
   if (!feature::getText(store, "config", "scrapeUpscaleMult")) feature::putText(store, "config", "scrapeUpscaleMult", "1.5");
+  // A tier upgrade starts the next tier at the level the clients' configuration names, on both sides.
+  if (!feature::getText(store, "config", "tierUpResetLevel"))
+    feature::putText(store, "config", "tierUpResetLevel", std::to_string(TIER_FIRST_LEVEL));
   for (const char* category : {"General", "Clans", "Trading"}) addForumCategory(store, category);
   // The street vendor's stall in the main hall: offers of the day below the store's prices.
   struct Offer {

@@ -760,7 +760,7 @@ void registerEconomyHandlers(GameServer& server) {
     if (!recipe) return status(false, "unknownRecipe");
     const std::string* clz = r.params.getText("clz");
     if (!clz && r.params.contains("cfc")) return status(false, "badRequest");
-    const std::int32_t playerLevel = std::max(1, std::atoi(getText(store, scoped("stats", r.userName), "level").value_or("1").c_str()));
+    const std::int32_t playerLevel = records::level(store, r.userName);
     std::int32_t level = recipe->level;
     double factor = 1;
     if (clz) {

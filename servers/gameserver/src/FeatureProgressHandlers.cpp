@@ -172,6 +172,12 @@ const char* spentItem(std::int16_t code) {
 bool spendUpgradeItem(GameServer& server, std::string_view user, std::int16_t code) {
   const char* name = spentItem(code);
   if (!name) return true;
+  // Name tags are the wallet's (an entry of them stored before is still spent below).
+  if (auto wallet = records::walletOf(name); wallet && records::money(server.store(), user, *wallet) >= 1) {
+    records::setMoney(server.store(), user, *wallet, records::money(server.store(), user, *wallet) - 1);
+    queueCurrencyChange(server, std::string(user), *wallet, -1);
+    return true;
+  }
   const std::string scope = scoped("inv", user);
   std::string chosen;
   for (const std::string& key : server.store().keys(scope)) {
@@ -321,7 +327,7 @@ Handler junkMarkHandler(GameServer& server) {
   return answering(server, 32, [&store = server.store()](const Request& r) {
     const std::int32_t id = r.params.getInt("id").value_or(-1);
     auto quest = getQuest(store, id);
-    const std::int32_t level = std::atoi(getText(store, scoped("stats", r.userName), "level").value_or("1").c_str());
+    const std::int32_t level = records::level(store, r.userName);
     if (!quest || !quest->approved || quest->official || level < JUNK_FROM_LEVEL) return status(false, "notAllowed");
     const std::string scope = "questJunk." + std::to_string(id);
     if (!getText(store, scope, r.userName) && store.keys(scope).size() < MAX_JUNK_MARKS) putText(store, scope, r.userName, "1");
@@ -338,10 +344,9 @@ void registerProgressHandlers(GameServer& server) {
   // A level costs one of the player's name tags; the answer names the new level.
   answer(server, 77, [&store, &server](const Request& r) {
     if (!spendUpgradeItem(server, r.userName, 77)) return status(false, "noNameTag");
-    // Every player starts at level 1, with no record yet.
-    const std::int32_t was = std::max(1, std::atoi(getText(store, scoped("stats", r.userName), "level").value_or("1").c_str()));
-    const std::string level = std::to_string(was + 1);
-    putText(store, scoped("stats", r.userName), "level", level);
+    const std::string level = std::to_string(records::level(store, r.userName) + 1);
+    records::setLevel(store, r.userName, std::atoi(level.c_str()));
+    records::markLevelAnswered(store, r.userName);
     gs::Object o = status(true);
     o.putInt("level", std::atoi(level.c_str())).putText("msg", "You are now level " + level);
     return o;
@@ -355,6 +360,11 @@ void registerProgressHandlers(GameServer& server) {
       bump(store, r.userName, stat);
       server.queueActionMessage(r.userName, PICKUP_ITEM, std::string(grant) + "|1");
       server.log(std::string(stat) + " of " + r.userName + " raised with " + grant);
+      // The raise sets the client's level to the next tier's first: the server's level goes with it.
+      if (code == 455) {
+        records::setLevel(store, r.userName, records::tierFirstLevel(store));
+        server.log("level of " + r.userName + " starts the tier at " + std::to_string(records::level(store, r.userName)));
+      }
       return status(true);
     }, true);
   }

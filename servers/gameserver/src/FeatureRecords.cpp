@@ -1,6 +1,7 @@
 #include "FeatureRecords.h"
 #include "gameserver_server/Grants.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "gameserver_server/Store.h"
@@ -124,9 +125,22 @@ void openWallet(Store& store, std::string_view user) {
   if (!getText(store, scoped("wallet", user), "$")) setMoney(store, user, "$", STARTING_MONEY);
 }
 
+std::optional<std::string> walletOf(std::string_view itemName) {
+  if (itemName == "Name Tag") return std::string("Tags");
+  if (itemName == "VIP Token") return std::string("VIPs");
+  return std::nullopt;
+}
+
 void giveItem(Store& store, std::string_view user, std::string_view sn, std::string_view name, std::int32_t count) {
   std::string key = sn.empty() ? "?" + std::string(name) : std::string(sn);
   std::string scope = scoped("inv", user);
+  // Name tags and VIP tokens are the wallet's: what an entry of them held (stored before the wallet was
+  // their one record) goes there too, so that every reader of the wallet sees the same figure.
+  if (auto wallet = walletOf(name)) {
+    store.erase(scope, key);
+    if (count > 0) setMoney(store, user, *wallet, money(store, user, *wallet) + count);
+    return;
+  }
   if (count <= 0) {
     store.erase(scope, key);
     return;
@@ -181,6 +195,28 @@ std::optional<Recipe> recipe(const Store& store, std::string_view name) {
 
 void setLevel(Store& store, std::string_view user, std::int32_t level) {
   putText(store, scoped("stats", user), "level", std::to_string(level));
+}
+
+std::int32_t level(const Store& store, std::string_view user) {
+  auto text = getText(store, scoped("stats", user), "level");
+  return text ? std::max(1, std::atoi(text->c_str())) : 1;
+}
+
+void markLevelAnswered(Store& store, std::string_view user) {
+  putText(store, "levelAnswered", user, std::to_string(level(store, user)));
+}
+
+std::optional<std::int32_t> takeLevelAnswered(Store& store, std::string_view user) {
+  auto text = getText(store, "levelAnswered", user);
+  if (!text) return std::nullopt;
+  store.erase("levelAnswered", user);
+  return std::atoi(text->c_str());
+}
+
+std::int32_t tierFirstLevel(const Store& store) {
+  auto text = getText(store, "config", "tierUpResetLevel");
+  const std::int32_t level = text ? std::atoi(text->c_str()) : 0;
+  return level > 0 ? level : TIER_FIRST_LEVEL;
 }
 
 void addForumCategory(Store& store, std::string_view name) { putText(store, "forumCategory", name, "1"); }

@@ -24,24 +24,51 @@ namespace {
 constexpr std::int32_t PICKUP_ITEM = 5;
 constexpr std::string_view MONEY_GRANT = "MoneyItem|";
 
-// Money changes queued for the player that its client has not confirmed yet: the purse it saves lacks them.
-std::int64_t unconfirmedMoney(const Store& store, std::string_view user) {
+// The item changes queued for the player that its client has not confirmed yet: the state it saves lacks them.
+std::vector<std::string> unconfirmedPickups(const Store& store, std::string_view user) {
   const std::string scope = "actionMessage." + std::string(user);
-  std::int64_t sum = 0;
+  std::vector<std::string> bodies;
   for (const std::string& key : store.keys(scope)) {
     auto stored = store.get(scope, key);
     if (!stored) continue;
     auto m = gs::decodePayload(*stored);
     if (!m.ok() || m.object->getInt("type").value_or(0) != PICKUP_ITEM) continue;
-    const gs::Bytes* body = m.object->getBytes("body");
-    if (!body) continue;
-    const std::string text(body->begin(), body->end());
-    if (text.starts_with(MONEY_GRANT)) sum += std::atoll(text.c_str() + MONEY_GRANT.size());
+    if (const gs::Bytes* body = m.object->getBytes("body")) bodies.emplace_back(body->begin(), body->end());
   }
+  return bodies;
+}
+
+// Money changes not confirmed yet: the purse a save claims lacks them.
+std::int64_t unconfirmedMoney(const Store& store, std::string_view user) {
+  std::int64_t sum = 0;
+  for (const std::string& text : unconfirmedPickups(store, user))
+    if (text.starts_with(MONEY_GRANT)) sum += std::atoll(text.c_str() + MONEY_GRANT.size());
   return sum;
 }
 
+// Whether a level raise is not confirmed yet: a save without it says nothing of the level the server gave.
+bool unconfirmedLevelRaise(const Store& store, std::string_view user) {
+  const auto bodies = unconfirmedPickups(store, user);
+  return std::any_of(bodies.begin(), bodies.end(),
+                     [](const std::string& text) { return text.starts_with("LevelUp|") || text.starts_with("UpTier|"); });
+}
+
 }  // namespace
+
+void settleSavedLevel(GameServer& server, std::string_view user, const gs::Bytes& state) {
+  Store& store = server.store();
+  const nlohmann::json record = nlohmann::json::parse(state.begin(), state.end(), nullptr, false);
+  if (!record.is_object()) return;
+  auto at = record.find("level");
+  if (at == record.end() || !at->is_number_integer()) return;
+  const std::int64_t saved = at->get<std::int64_t>();
+  const std::int32_t kept = records::level(store, user);
+  const std::optional<std::int32_t> answered = records::takeLevelAnswered(store, user);
+  if (saved < 1 || saved >= kept || unconfirmedLevelRaise(store, user)) return;
+  if (answered && saved == *answered - 1) return;  // made before the raise's answer came
+  records::setLevel(store, user, static_cast<std::int32_t>(saved));
+  server.log("level of " + std::string(user) + " follows its saved level down to " + std::to_string(saved));
+}
 
 gs::Bytes settleSavedMoney(GameServer& server, std::string_view user, const gs::Bytes& state) {
   Store& store = server.store();
@@ -85,7 +112,7 @@ namespace servers::game {
 namespace {
 
 // Kinds the server keeps as currencies, not as items: their counts follow the wallet.
-bool isCurrencyItem(std::string_view name) { return name == "VIP Token" || name == "Name Tag" || name == "MoneyItem"; }
+bool isCurrencyItem(std::string_view name) { return records::walletOf(name) || name == "MoneyItem"; }
 
 std::string itemField(std::size_t index, std::string_view field) {
   return "saveItemList" + std::to_string(index) + std::string(field);
@@ -125,8 +152,11 @@ gs::Bytes settleSavedItems(GameServer& server, std::string_view user, const gs::
   std::set<std::string> serialsUsed;
   std::vector<std::size_t> dropped;
   bool changed = false;
+  // The stacks of name tags and VIP tokens by kind, in list order (a kind the save holds none of, too).
+  std::map<std::string, std::vector<std::size_t>, std::less<>> currencyStacks{{"Name Tag", {}}, {"VIP Token", {}}};
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
+    if (records::walletOf(name)) currencyStacks[name].push_back(i);
     if (name.empty() || isCurrencyItem(name) || !store.get("catalog", name)) continue;  // not one the server sells
     auto snAt = record.find(itemField(i, "sn"));
     const std::string sn = snAt != record.end() && snAt->is_string() ? snAt->get<std::string>() : std::string();
@@ -164,6 +194,42 @@ gs::Bytes settleSavedItems(GameServer& server, std::string_view user, const gs::
       if (keep) left -= std::min(count, left);
     }
     if (!keep) dropped.push_back(i);
+  }
+  // Name tags and VIP tokens: the stacks the save holds of a kind against its wallet (and any entry of them
+  // an older store keeps held), less the changes of it queued and not applied yet; more are cut to what it
+  // vouches for. Fewer say nothing: a wallet may hold tokens its client was never sent (a seed's money line).
+  for (auto& [name, at] : currencyStacks) {
+    const std::string wallet = *records::walletOf(name);
+    if (!store.get("wallet." + std::string(user), wallet)) continue;
+    std::int64_t queued = 0;
+    for (const std::string& text : unconfirmedPickups(store, user))
+      if (text.size() > name.size() && text.starts_with(name) && text[name.size()] == '|')
+        queued += std::atoll(text.c_str() + name.size() + 1);
+    const std::int64_t inWallet = records::money(store, user, wallet);
+    const std::int64_t vouched = std::max<std::int64_t>(0, inWallet + totals[name] - queued);
+    std::int64_t claimed = 0;
+    for (std::size_t i : at) {
+      auto countAt = record.find(itemField(i, "count"));
+      if (countAt != record.end() && countAt->is_number_integer() && countAt->get<std::int64_t>() > 0)
+        claimed += countAt->get<std::int64_t>();
+    }
+    if (claimed <= vouched) continue;
+    server.log("saved " + name + " of " + std::string(user) + " (" + std::to_string(claimed) + ") over its wallet (" +
+               std::to_string(vouched) + "); kept at the wallet's");
+    std::int64_t left = vouched;
+    for (std::size_t i : at) {
+      auto countAt = record.find(itemField(i, "count"));
+      const std::int64_t count =
+          countAt != record.end() && countAt->is_number_integer() ? std::max<std::int64_t>(0, countAt->get<std::int64_t>()) : 0;
+      const std::int64_t kept = std::min(count, left);
+      left -= kept;
+      if (kept == 0) {
+        dropped.push_back(i);
+      } else if (kept != count) {
+        *countAt = kept;
+        changed = true;
+      }
+    }
   }
   if (dropped.empty() && !changed) return state;
   std::string joined;

@@ -269,7 +269,9 @@ struct State {
     bounties.erase(it);
     server.store().erase("bounty", target);
     records::giveItem(server.store(), to, b.sn, b.name, records::itemCount(server.store(), to, b.sn) + b.count);
-    server.queueActionMessage(to, PICKUP_ITEM, b.name + "|" + std::to_string(b.count) + "|" + records::itemRecord(b.sn, b.count));
+    // Name tags and VIP tokens join the wallet (giveItem) and the client's own stack of them.
+    if (auto wallet = records::walletOf(b.name)) feature::queueCurrencyChange(server, to, *wallet, b.count);
+    else server.queueActionMessage(to, PICKUP_ITEM, b.name + "|" + std::to_string(b.count) + "|" + records::itemRecord(b.sn, b.count));
   }
 
   Clan* clanOfUser(const std::string& user) {
@@ -338,10 +340,13 @@ std::optional<std::string> tournamentCurrency(std::string_view text) {
   return std::nullopt;
 }
 
-// The level the server keeps where level-ups write it; every player starts at 1.
-std::int32_t levelOf(const Store& store, std::string_view user) {
-  auto t = feature::getText(store, feature::scoped("stats", user), "level");
-  return t ? std::max(1, std::atoi(t->c_str())) : 1;
+
+// The wallet a stack of the player's name tags or VIP tokens stands for, by the stack's serial
+// ("<player>,<id>,<kind>"); none for any other serial.
+std::optional<std::string> walletStackOf(std::string_view sn, std::string_view user) {
+  const auto parts = feature::split(sn, ',');
+  if (parts.size() != 3 || parts[0] != user || parts[1].empty()) return std::nullopt;
+  return records::walletOf(parts[2]);
 }
 
 bool knownAccount(GameServer& server, const State& st, const std::string& name) {
@@ -658,7 +663,7 @@ void registerFriends(GameServer& server, std::shared_ptr<State> st) {
     const Profile p = profileOf(server.store(), name);
     std::string bio = p.bio;
     cutUtf8(bio, MAX_BIO_BYTES);
-    a.putText("bio", bio).putInt("level", p.level > 0 ? p.level : levelOf(server.store(), name)).putInt("tier", p.tier)
+    a.putText("bio", bio).putInt("level", p.level > 0 ? p.level : records::level(server.store(), name)).putInt("tier", p.tier)
         .putInt("life", p.life).putInt("energy", p.energy).putInt("strength", p.strength).putInt("beatdowns", p.beatdowns)
         .putText("characterSettings", p.characterSettings);
     if (p.equipped) a.putText("equippedList", *p.equipped);
@@ -1072,7 +1077,7 @@ void registerTournaments(GameServer& server, std::shared_ptr<State> st) {
     t.currency = currency.value_or("");
     t.isPrivate = r.params.getBool("isPrivate").value_or(false);
     t.noSpec = r.params.getBool("isNoSpec").value_or(false);
-    const std::int32_t level = levelOf(server.store(), r.userName);
+    const std::int32_t level = records::level(server.store(), r.userName);
     const std::int64_t funds = currency ? records::money(server.store(), r.userName, *currency) : 0;
     const bool ok = t.maxPlayers >= 2 && t.maxPlayers <= MAX_TOURNAMENT_PLAYERS && t.fee >= 0 &&
                     t.fee <= MAX_TOURNAMENT_FEE && t.minLvl >= 1 && t.minLvl <= t.maxLvl && currency &&
@@ -1107,7 +1112,7 @@ void registerTournaments(GameServer& server, std::shared_ptr<State> st) {
     auto it = st->tournaments.find(text(r, "tournament"));
     if (it == st->tournaments.end()) return r.reply(reply(143).putBool("status", false));
     Tournament& t = it->second;
-    const std::int32_t level = levelOf(server.store(), r.userName);
+    const std::int32_t level = records::level(server.store(), r.userName);
     const std::int64_t money = records::money(server.store(), r.userName, t.currency);
     const bool in = std::find(t.participants.begin(), t.participants.end(), r.userName) != t.participants.end();
     const bool ok = !t.started && !in && static_cast<std::int32_t>(t.participants.size()) < t.maxPlayers &&
@@ -1394,14 +1399,26 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     if (target.empty() || target == r.userName) return status(-1);
     if (st->bounties.count(target)) return status(-2);
     if (!knownAccount(server, *st, target)) return status(-3);
-    const std::int32_t owned = sn.empty() ? 0 : records::itemCount(server.store(), r.userName, sn);
+    // Name tags or VIP tokens as the reward come out of the wallet, whatever stack of them the client names.
+    const std::optional<std::string> wallet =
+        records::itemCount(server.store(), r.userName, sn) == 0 ? walletStackOf(sn, r.userName) : std::nullopt;
+    const std::int64_t owned = sn.empty() ? 0
+                               : wallet   ? records::money(server.store(), r.userName, *wallet)
+                                          : records::itemCount(server.store(), r.userName, sn);
     if (!count || *count < MIN_BOUNTY_COUNT || owned < *count || records::inOpenTrade(server.store(), r.userName, sn))
       return status(-4);
     if (!server.sendTo(target, gs::Object().putShort("a", 44))) return status(-5);
-    auto stored = feature::getText(server.store(), feature::scoped("inv", r.userName), sn);
-    std::string kind = stored ? feature::split(*stored, '|')[0] : std::string();
-    records::giveItem(server.store(), r.userName, sn, kind, owned - *count);
-    feature::queueItemTaken(server, r.userName, sn, kind, *count);
+    std::string kind;
+    if (wallet) {
+      kind = feature::split(sn, ',')[2];
+      records::setMoney(server.store(), r.userName, *wallet, records::money(server.store(), r.userName, *wallet) - *count);
+      feature::queueCurrencyChange(server, r.userName, *wallet, -std::int64_t(*count));
+    } else {
+      auto stored = feature::getText(server.store(), feature::scoped("inv", r.userName), sn);
+      kind = stored ? feature::split(*stored, '|')[0] : std::string();
+      records::giveItem(server.store(), r.userName, sn, kind, static_cast<std::int32_t>(owned) - *count);
+      feature::queueItemTaken(server, r.userName, sn, kind, *count);
+    }
     st->bounties[target] = Bounty{r.userName, text(r, "reason"), sn, kind, *count};
     records::placeBounty(server.store(), target, r.userName, text(r, "reason"), kind, sn, *count);
     server.log("bounty on " + escapeForLog(target) + " placed by " + escapeForLog(r.userName) + ": " +
@@ -1482,11 +1499,10 @@ void registerForumBountyTradeParty(GameServer& server, std::shared_ptr<State> st
     if (records::itemCount(server.store(), r.userName, id) == 0) records::bindClientSerial(server.store(), r.userName, id, *count);
     std::string wallet;
     if (records::itemCount(server.store(), r.userName, id) == 0) {
-      // VIP tokens and name tags the player was paid (a duel's bets, a war, a sale) are in its wallet: the
-      // client's stack of them (named "<player>,<uuid>,<kind>" by the client) goes in as that money.
-      const auto parts = feature::split(id, ',');
-      const std::string kind = parts.size() == 3 && parts[0] == r.userName && parts[1].size() == 36 ? parts[2] : "";
-      wallet = kind == "VIP Token" ? "VIPs" : kind == "Name Tag" ? "Tags" : "";
+      // VIP tokens and name tags are the wallet's, however the player came by them: the client's stack of
+      // them (named "<player>,<uuid>,<kind>" by the client, or under the serial of their purchase) goes in
+      // as that money.
+      wallet = walletStackOf(id, r.userName).value_or("");
       if (!wallet.empty() &&
           records::money(server.store(), r.userName, wallet) < walletStake(t.items, r.userName, wallet) + *count)
         wallet.clear();

@@ -36,7 +36,8 @@ class Settlement : public ::testing::Test {
       records::setMoney(store, name, "VIPs", 1000);
     }
     records::giveItem(store, "alice", "alice,sn1,Bat", "Bat", 1);
-    // Clan founders, and name tags to stake on a war: in the wallet and as held items.
+    // Clan founders, and name tags to stake on a war: set in the wallet and granted as items (which the
+    // wallet keeps too).
     for (const char* name : {"alice", "bob"}) records::giveItem(store, name, "", "Clan Master", 1);
     records::setMoney(store, "bob", "Tags", 10);
     records::giveItem(store, "dora", "", "Name Tag", 7);
@@ -298,6 +299,56 @@ TEST_F(Settlement, ABountyPaysItsHunterAndLeavesTheListAndEachRemovalIsQueued) {
   EXPECT_EQ(texts(hunts, "itemIds"), std::vector<std::string>{"carl"});
 }
 
+// A player's VIP tokens are one figure, however they came (a seed's or a crate's grant, a face-to-face trade):
+// what the bet, the store and the bounty take is what the trade moved in.
+TEST_F(Settlement, TokensReceivedInATradeAreBetBoughtWithAndPutOnABounty) {
+  servers::game::Store& s = server->store();
+  for (const char* name : {"carl", "dora"}) records::setMoney(s, name, "VIPs", 0);
+  records::giveItem(s, "carl", "", "VIP Token", 150);
+  EXPECT_EQ(money("carl", "VIPs"), 150);
+  EXPECT_EQ(records::heldCount(s, "carl", "VIP Token"), 0);
+
+  // carl hands dora 120 of his stack face to face.
+  Peer& carl = peer("carl");
+  Peer& dora = peer("dora");
+  carl.client.sendExtensionRequest("z", Object().putShort("a", 134).putText("to", "dora"));
+  ASSERT_TRUE(carl.pumpUntil([&] { return !server->received(134).empty(); }));
+  ASSERT_EQ(dora.ask(Object().putShort("a", 135).putText("from", "carl")).getBool("good"), true);
+  carl.client.sendExtensionRequest("z", Object().putShort("a", 130).putText("itemId", "carl,00000000-0000-0000-0000-00000000000c,VIP Token").putInt("count", 120));
+  ASSERT_TRUE(carl.pumpUntil([&] { return carl.ask(Object().putShort("a", 129).putInt("modCount", -1)).getTextArray("ids") != nullptr; }));
+  for (Peer* p : {&carl, &dora}) p->client.sendExtensionRequest("z", Object().putShort("a", 132));
+  ASSERT_TRUE(logged("trade: carl gives 120 VIP Token to dora"));
+  EXPECT_EQ(money("carl", "VIPs"), 30);
+  EXPECT_EQ(money("dora", "VIPs"), 120);
+
+  // dora bets 100 of them on alice.
+  const std::string id = startDuel("alice", "bob");
+  ASSERT_FALSE(id.empty());
+  dora.client.sendExtensionRequest("z", Object().putShort("a", 453).putText("id", id).putText("bettingOn", "alice").putInt("amount", 100));
+  ASSERT_TRUE(logged("bet of dora on alice in duel " + id + ": 100 VIPs"));
+  EXPECT_EQ(money("dora", "VIPs"), 20);
+
+  // A lamp for 10 of what is left, and the last 10 on a bounty, named by her client's stack of them.
+  records::setStoreArticle(s, "Lamp", "VIPs", 10);
+  EXPECT_EQ(dora.ask(Object().putShort("a", 75).putText("itemId", "Lamp").putInt("count", 1)).getBool("status"), true);
+  auto bounty = [&](int count) {
+    return dora.ask(Object().putShort("a", 101).putText("target", "bob").putText("reason", "rude")
+                        .putText("itemId", "dora,00000000-0000-0000-0000-00000000000d,VIP Token").putInt("count", count))
+        .getInt("status");
+  };
+  EXPECT_EQ(bounty(11), -4);
+  EXPECT_EQ(bounty(10), 1);
+  EXPECT_EQ(money("dora", "VIPs"), 0);
+  const auto told = dora.queued();
+  EXPECT_NE(std::find(told.begin(), told.end(), "VIP Token|-10|{\"saveItemList0count\":-10}"), told.end());
+  // carl claims it: the tokens join his wallet and his client's stack.
+  beat("carl", "bob");
+  ASSERT_TRUE(logged("bounty on bob claimed by carl"));
+  EXPECT_EQ(money("carl", "VIPs"), 40);
+  const auto paid = carl.queued();
+  EXPECT_NE(std::find(paid.begin(), paid.end(), "VIP Token|10|{\"saveItemList0count\":10}"), paid.end());
+}
+
 TEST_F(Settlement, EachLetterOrRequestQueuesOneInboxAlertTheInboxTakesAndAnAcceptedFriendIsQueuedToTheAsker) {
   Peer& alice = peer("alice");
   Peer& bob = peer("bob");
@@ -409,7 +460,7 @@ TEST_F(ClanWar, AFighterWhoseSessionInTheRoomEndsIsOut) {
   EXPECT_EQ(results("dora"), std::vector<std::string>{"Name Tag|0|{\"saveItemList0count\":0}"});
   EXPECT_EQ(results("carl"), std::vector<std::string>{"Name Tag|0|{\"saveItemList0count\":0}"});
   EXPECT_TRUE(results("bob").empty());  // he never set out
-  EXPECT_EQ(records::heldCount(server->store(), "dora", "Name Tag"), 7);
+  EXPECT_EQ(money("dora", "Tags"), 7);
 }
 
 // Until both clans have had a fighter in the room nobody's leaving decides the war.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -155,17 +156,25 @@ TEST_F(TrustChecks, AGrantCarriesTheSerialItWasBoughtUnderAndALevelTakesItsNameT
                 .getBool("status"),
             true);
 
-  // A level costs one name tag, and the client is told which.
-  records::giveItem(server->store(), "fay", "fay,7,Name Tag", "Name Tag", 2);
+  // A level costs one name tag of the wallet, where name tags are kept however they came, and the client is
+  // told; an entry of them stored as a held item (an older store's) is spent as such.
+  servers::game::Store& s = server->store();
+  records::giveItem(s, "fay", "fay,7,Name Tag", "Name Tag", 1);
+  EXPECT_EQ(records::itemCount(s, "fay", "fay,7,Name Tag"), 0);
+  EXPECT_EQ(records::money(s, "fay", "Tags"), 1);
+  const std::string held = "Name Tag|1";
+  s.put("inv.fay", "fay,8,Name Tag", gs::Bytes(held.begin(), held.end()));
   const std::size_t before = fay.queued().size();
-  EXPECT_EQ(fay.ask(Object().putShort("a", 77)).getBool("status"), true);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(fay.ask(Object().putShort("a", 77)).getBool("status"), true);
   auto after = fay.queued();
-  ASSERT_EQ(after.size(), before + 1);
-  EXPECT_EQ(after.back(), "remove|fay,7,Name Tag|1");
-  EXPECT_EQ(records::itemCount(server->store(), "fay", "fay,7,Name Tag"), 1);
-  records::giveItem(server->store(), "fay", "fay,7,Name Tag", "Name Tag", 0);
+  ASSERT_EQ(after.size(), before + 2);
+  EXPECT_EQ(after[before], "Name Tag|-1|{\"saveItemList0count\":-1}");
+  EXPECT_EQ(after[before + 1], "remove|fay,8,Name Tag|1");
+  EXPECT_EQ(records::money(s, "fay", "Tags"), 0);
+  EXPECT_EQ(records::itemCount(s, "fay", "fay,8,Name Tag"), 0);
   EXPECT_EQ(fay.ask(Object().putShort("a", 77)).getBool("status"), false);
-  EXPECT_EQ(fay.queued().size(), before + 1);
+  EXPECT_EQ(fay.queued().size(), before + 2);
+  EXPECT_EQ(records::level(s, "fay"), 3);
 }
 
 TEST_F(TrustChecks, SerialsOfPurchasesStayUniqueOverARestart) {
@@ -205,16 +214,16 @@ TEST_F(TrustChecks, ClaimedLootIsKeptWhereTheServerLooksForIt) {
   EXPECT_EQ(bodies[0], "MoneyItem|20");
   EXPECT_EQ(records::money(server->store(), "dora", "$"), 30);
 
-  // Claimed name tags are hers on the server too, so a level can spend one of them.
+  // Claimed name tags are hers on the server too (in her wallet of them), so a level can spend one of them.
   server->lootLedger()->vouch("dora", "Name Tag|3", "Name Tag|3");
   dora.toRoom(Object().putShort("a", 89).putText("l", "Name Tag|3"));
   // The claim leaves the ledger and reaches the store in two steps of the server's thread: wait for both.
   ASSERT_TRUE(dora.pumpUntil([&] {
-    return server->lootLedger()->unclaimed("dora") == 0 && records::itemCount(server->store(), "dora", "?Name Tag") == 3;
+    return server->lootLedger()->unclaimed("dora") == 0 && records::money(server->store(), "dora", "Tags") == 3;
   }));
   EXPECT_EQ(dora.ask(Object().putShort("a", 77)).getBool("status"), true);
   EXPECT_EQ(dora.queued().back(), "Name Tag|-1|{\"saveItemList0count\":-1}");
-  EXPECT_EQ(records::itemCount(server->store(), "dora", "?Name Tag"), 2);
+  EXPECT_EQ(records::money(server->store(), "dora", "Tags"), 2);
 }
 
 TEST_F(TrustChecks, AWheelPrizeReachesTheClientAndTheServersRecords) {
@@ -279,6 +288,118 @@ TEST_F(TrustChecks, TheMoneyASaveClaimsIsWeighedAgainstTheWallet) {
     EXPECT_EQ(records::money(s, "gil", "$"), c.walletAfter);
     EXPECT_EQ(storedMoney("gil"), c.storedAfter);
   }
+}
+
+// The VIP tokens a save holds (over all its stacks) are weighed against the wallet: more are cut back to what
+// the wallet vouches for; fewer leave the wallet as it is.
+TEST_F(TrustChecks, TheTokensASaveHoldsAreWeighedAgainstTheWallet) {
+  struct Case {
+    const char* what;
+    std::optional<std::int64_t> wallet;
+    const char* queued;  // a token change queued for the client, or none
+    bool confirmed;      // the save lists it as applied
+    std::vector<std::int64_t> stacks;
+    std::int64_t walletAfter;
+    std::vector<std::int64_t> storedAfter;
+  };
+  const Case cases[] = {
+      {"the stacks the wallet holds", 50, nullptr, false, {30, 20}, 50, {30, 20}},
+      {"more than the wallet", 40, nullptr, false, {30, 20}, 40, {30, 10}},
+      {"a stack past the wallet", 20, nullptr, false, {30, 20}, 20, {20}},
+      {"none in the bag", 50, nullptr, false, {}, 50, {}},
+      {"a trade's tokens not applied yet", 70, "VIP Token|20|{}", false, {50}, 70, {50}},
+      {"a bet applied and confirmed", 70, "VIP Token|-30|{}", true, {70}, 70, {70}},
+      {"a bet not applied yet", 70, "VIP Token|-30|{}", false, {100}, 70, {100}},
+      {"a bet not applied yet, and more", 70, "VIP Token|-30|{}", false, {130}, 70, {100}},
+      {"no wallet kept for the account", std::nullopt, nullptr, false, {999}, 0, {999}},
+  };
+  Peer& gil = peer("gil", "");
+  servers::game::Store& s = server->store();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& key : s.keys("actionMessage.gil")) s.erase("actionMessage.gil", key);
+    s.erase("wallet.gil", "VIPs");
+    if (c.wallet) records::setMoney(s, "gil", "VIPs", *c.wallet);
+    std::vector<std::int64_t> ids;
+    if (c.queued) ids.push_back(server->queueActionMessage("gil", 5, c.queued));
+    nlohmann::json state = {{"level", 3}, {"lunchMoney", 0}};
+    std::string list;
+    for (std::size_t i = 0; i < c.stacks.size(); ++i) {
+      list += "VIP Token,";
+      state["saveItemList" + std::to_string(i) + "count"] = c.stacks[i];
+    }
+    state["savedItemList"] = list;
+    ASSERT_TRUE(save(gil, state.dump(), c.confirmed ? ids : std::vector<std::int64_t>{}));
+    EXPECT_EQ(records::money(s, "gil", "VIPs"), c.walletAfter);
+    const auto saved = s.get("state", "gil");
+    ASSERT_TRUE(saved);
+    const auto back = nlohmann::json::parse(saved->begin(), saved->end());
+    std::vector<std::int64_t> stored;
+    std::stringstream names(back.value("savedItemList", std::string()));
+    std::string name;
+    for (int n = 0; std::getline(names, name, ','); ++n)
+      if (name == "VIP Token") stored.push_back(back.value("saveItemList" + std::to_string(n) + "count", std::int64_t(-1)));
+    EXPECT_EQ(stored, c.storedAfter);
+  }
+}
+
+// The level a save claims moves the server's only down (a character wiped, a level reset): the server alone
+// raises it, and a save made before the client applied a raise still queued for it says nothing.
+TEST_F(TrustChecks, TheLevelASaveClaimsOnlyLowersTheServersAndTheReadersFollow) {
+  struct Case {
+    const char* what;
+    const char* queued;  // a raise queued for the client, or none
+    bool confirmed;      // the save lists it as applied
+    nlohmann::json claimed;
+    std::int32_t levelAfter;
+  };
+  const Case cases[] = {
+      {"the character wiped", nullptr, false, 1, 1},
+      {"a save claims more than the server gave", nullptr, false, 40, 30},
+      {"a save before its level-ups came", "LevelUp|1", false, 1, 30},
+      {"a save before its tier raise came", "UpTier|1", false, 20, 30},
+      {"the level-up applied, then the level reset", "LevelUp|1", true, 1, 1},
+      {"a level in another form", nullptr, false, "1", 30},
+      {"no level at all", nullptr, false, 0, 30},
+  };
+  Peer& gil = peer("gil", "");
+  servers::game::Store& s = server->store();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& key : s.keys("actionMessage.gil")) s.erase("actionMessage.gil", key);
+    records::setLevel(s, "gil", 30);
+    std::vector<std::int64_t> ids;
+    if (c.queued) ids.push_back(server->queueActionMessage("gil", 5, c.queued));
+    ASSERT_TRUE(save(gil, nlohmann::json{{"level", c.claimed}, {"lunchMoney", 0}}.dump(),
+                     c.confirmed ? ids : std::vector<std::int64_t>{}));
+    EXPECT_EQ(records::level(s, "gil"), c.levelAfter);
+  }
+  EXPECT_TRUE(logged("level of gil follows its saved level down to 1"));
+
+  // Wiped from 30 to 1, the next name tag makes level 2 and the crafting, tournaments and lists read 2.
+  records::setLevel(s, "gil", 30);
+  ASSERT_TRUE(save(gil, R"({"level":1,"lunchMoney":0})"));
+  records::setMoney(s, "gil", "Tags", 1);
+  const Object up = gil.ask(Object().putShort("a", 77));
+  ASSERT_EQ(up.getBool("status"), true);
+  EXPECT_EQ(up.getInt("level"), 2);
+  EXPECT_EQ(*up.getText("msg"), "You are now level 2");
+  // The first save after it may have left before the answer came: one level below it moves nothing once.
+  ASSERT_TRUE(save(gil, R"({"level":1,"lunchMoney":0})"));
+  EXPECT_EQ(records::level(s, "gil"), 2);
+  ASSERT_TRUE(save(gil, R"({"level":1,"lunchMoney":0})"));
+  EXPECT_EQ(records::level(s, "gil"), 1);
+
+  // A tier raise starts the next tier at the configured first level, on the server as on the client.
+  for (std::int32_t first : {0, 40}) {
+    SCOPED_TRACE(first);
+    const std::string text = std::to_string(first);
+    if (first) s.put("config", "tierUpResetLevel", gs::Bytes(text.begin(), text.end()));
+    records::giveItem(s, "gil", "", "Tier Up Certificate", 1);
+    ASSERT_EQ(gil.ask(Object().putShort("a", 455)).getBool("status"), true);
+    EXPECT_EQ(records::level(s, "gil"), first ? first : 35);
+  }
+  EXPECT_TRUE(logged("level of gil starts the tier at 40"));
 }
 
 TEST_F(TrustChecks, ClanRequestsFollowTheSendersClanAndRole) {

@@ -30,7 +30,11 @@ constexpr std::int64_t STARTING_MONEY = 500;
 void openWallet(Store& store, std::string_view user);
 // The lunch money a scene quest costs before it is given; a quest without one cannot be paid for.
 void setQuestFee(Store& store, std::string_view quest, std::int32_t price);
-// An owned item: serial (empty: a kind the player holds without a serial yet), name and count.
+// The wallet of the currency an item carries ("Tags" for name tags, "VIPs" for VIP tokens), none for any
+// other item.
+std::optional<std::string> walletOf(std::string_view itemName);
+// An owned item: serial (empty: a kind the player holds without a serial yet), name and count. Name tags and
+// VIP tokens are kept in their wallet: the entry's count (what it held before, the new count) is added there.
 void giveItem(Store& store, std::string_view user, std::string_view sn, std::string_view name, std::int32_t count);
 std::int32_t itemCount(const Store& store, std::string_view user, std::string_view sn);
 // How many of the named items the player holds, whatever their serials, leaving out those in an open trade.
@@ -99,7 +103,17 @@ struct Recipe {
   bool noDownScale = false;
 };
 void setRecipe(Store& store, std::string_view name, const Recipe& recipe);
+// The level the server keeps for a player (every player starts at 1, with no record yet).
 void setLevel(Store& store, std::string_view user, std::int32_t level);
+std::int32_t level(const Store& store, std::string_view user);
+// A level raised in an answer (a name tag's) reaches the client with it: the first save after it may have been
+// made before, one level below. Marked by the raise, taken by that save.
+void markLevelAnswered(Store& store, std::string_view user);
+std::optional<std::int32_t> takeLevelAnswered(Store& store, std::string_view user);
+// The level a tier upgrade starts the player's next tier at: the clients' remote configuration's, as the
+// server holds it ("tierUpResetLevel" among its "config" records), or this default.
+constexpr std::int32_t TIER_FIRST_LEVEL = 35;
+std::int32_t tierFirstLevel(const Store& store);
 void addForumCategory(Store& store, std::string_view name);
 void setAdminLevel(Store& store, std::string_view user, std::int32_t level);
 void setRealEstate(Store& store, std::string_view id, std::string_view owner, std::string_view sn);

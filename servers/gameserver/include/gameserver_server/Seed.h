@@ -26,7 +26,7 @@ bool amountOf(const std::string& text, long long low, long long high, long long&
 
 // "catalog|NAME|CURRENCY|PRICE", "money|USER|CURRENCY|AMOUNT", "questFee|QUEST|$|PRICE" and
 // "item|USER|ITEM|COUNT" (the item waits as a queued pickup the player's client applies when it enters the
-// world).
+// world; name tags and VIP tokens so given join the player's wallet of them, as every grant of them does).
 void addCoreSeedKinds(SeedKinds& kinds);
 
 // "quest|LEVEL|NAME|LOCATION|BOYS|GIRLS|MEN|WOMEN|ZOMBIES|STORY": an official quest of the generic givers,
