@@ -226,6 +226,25 @@ TEST_F(ItemContent, TheServerKnowsTheRoundsOfTheClipsItSells) {
     EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
+// A piece with no condition can never be put on: every armour piece the stores sell has some at level 1 (a
+// level-scaled piece gets it from the places it takes, and an outfit taking none has values of its own).
+TEST_F(ItemContent, EveryArmourPieceOnSaleCanBeWorn) {
+    game::registerActorTypes();
+    std::vector<std::string> faults;
+    int pieces = 0;
+    for (const auto& e : servers::game::records::shippedCatalog()) {
+        game::VorlikItem* item = game::instantiateItem(e.name);
+        if (!item) continue;
+        if (const auto* armour = dynamic_cast<game::Armor*>(item)) {
+            ++pieces;
+            if (!(armour->getMaxLife() > 0) || !(armour->getLife() > 0)) faults.push_back(std::string(e.name) + ": no condition");
+        }
+        eng.destroyImmediate(&item->gameObject());
+    }
+    EXPECT_GE(pieces, 10) << "the catalog's armour was not found";
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
 } // namespace
 
 namespace {
