@@ -11,6 +11,7 @@
 //   gunReady                     the firearm in the local player's hand may fire again (its last shot lies a
 //                                shot's interval back)
 //   serialKept:<Item>            the first carried item of that name has the serial "noteSerial" noted for it
+//                                (in this launch or an earlier one on the same data folder)
 //   condition:<Item><op><value>  the condition (wear left) of the first carried item of that name, in per cent
 //                                of its maximum
 //   wornDown:<Item>              the first carried item of that name has less condition than "noteCondition" noted
@@ -27,7 +28,8 @@
 //   tapStoreItem <Item>          taps the open store's row of that item, by its label or its item's own name
 //                                (rows share their object's name)
 //   tapBagItem <Item>            taps the bag's cell showing that item, or the folder cell holding it
-//   noteSerial <Item>            notes the serial of the first carried item of that name
+//   noteSerial <Item>            notes the serial of the first carried item of that name (kept in the data
+//                                folder's serials.notes, so that a later launch can compare)
 //   noteCondition <Item>         notes the condition of the first carried item of that name
 //   aimAt <Name>                 the player's finger on the view's turning strip turns the camera (and the
 //                                crosshair in its middle) towards the nearest NPC of that name in play, or
@@ -67,6 +69,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #endif
@@ -96,6 +100,12 @@ const ui::UILabel* labelUnder(engine::GameObject& row, std::string_view name) {
 
 } // namespace
 
+bool liesLoose(const game::VorlikItem& item) {
+    const engine::GameObject& o = item.gameObject();
+    return !o.transform().parent() && o.activeInHierarchy() && !o.isDestroying() &&
+           item.engine().layers().layerToName(o.layer()) != "hidden";
+}
+
 // Where the nearest NPC of that name in play stands, alive or beaten (by ground distance from `from`); without
 // one, the nearest item of that name lying loose in the world, a place of that name, or another player.
 std::optional<glm::vec3> nearestNamedSpot(engine::Engine& engine, const std::string& name, const glm::vec3& from) {
@@ -114,11 +124,8 @@ std::optional<glm::vec3> nearestNamedSpot(engine::Engine& engine, const std::str
         if (f && !f->isDead && f->gameObject().activeInHierarchy() && f->gameObject().name() == name) consider(f->transform().position());
     }
     if (best) return best;
-    for (game::VorlikItem* item : engine.findObjectsOfType<game::VorlikItem>()) {
-        const engine::GameObject& o = item->gameObject();
-        if (item->name() == name && !o.transform().parent() && o.activeInHierarchy() && !o.isDestroying())
-            consider(o.transform().position());
-    }
+    for (game::VorlikItem* item : engine.findObjectsOfType<game::VorlikItem>())
+        if (item->name() == name && liesLoose(*item)) consider(item->gameObject().transform().position());
     if (best) return best;
     // A place's object carries its number after its name ("Elevator_3").
     auto namedPlace = [&name](const std::string& object) {
@@ -141,8 +148,13 @@ std::optional<glm::vec3> nearestNamedSpot(engine::Engine& engine, const std::str
 void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& actions) {
     (void)engine;
 #ifdef MARROWBY_WITH_GAME
-    // Serials noted by "noteSerial", by item name.
+    // Serials noted by "noteSerial", by item name, kept in a file of the data folder beside the client's own:
+    // a second launch compares what the saved state brought back with what the first one noted.
+    const std::filesystem::path notes = std::filesystem::path(engine.device().dataPath) / "serials.notes";
     auto noted = std::make_shared<std::map<std::string, std::string, std::less<>>>();
+    if (std::ifstream in(notes); in)
+        for (std::string line; std::getline(in, line);)
+            if (const auto tab = line.find('\t'); tab != std::string::npos) (*noted)[line.substr(0, tab)] = line.substr(tab + 1);
     conditions["worn"] = [](const std::string& name) {
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
         if (!p) return false;
@@ -237,13 +249,8 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         const auto c = comparison(text);
         if (!c || c->name.empty()) return false;
         int count = 0;
-        for (game::VorlikItem* item : engine.findObjectsOfType<game::VorlikItem>()) {
-            const engine::GameObject& o = item->gameObject();
-            // A bagged item has no parent either; it sits on the hidden layer.
-            if (item->name() == c->name && !o.transform().parent() && o.activeInHierarchy() && !o.isDestroying() &&
-                engine.layers().layerToName(o.layer()) != "hidden")
-                ++count;
-        }
+        for (game::VorlikItem* item : engine.findObjectsOfType<game::VorlikItem>())
+            count += item->name() == c->name && liesLoose(*item);
         return c->holds(count);
     };
     const auto probe = [](const std::string& text, bool over) {
@@ -263,12 +270,14 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         const std::optional<glm::vec3> there = nearestNamedSpot(engine, c->name, at);
         return there && c->holds(std::hypot(there->x - at.x, there->z - at.z));
     };
-    actions["noteSerial"] = [noted](const std::string& name) {
+    actions["noteSerial"] = [noted, notes](const std::string& name) {
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
         game::VorlikItem* item = p ? carriedItem(*p, name) : nullptr;
         if (!item || !item->sn || item->sn->empty()) return false;
         (*noted)[name] = *item->sn;
-        return true;
+        std::ofstream out(notes, std::ios::trunc);
+        for (const auto& [what, serial] : *noted) out << what << '\t' << serial << '\n';
+        return bool(out);
     };
     actions["tapStoreItem"] = [&engine](const std::string& name) {
         ui::SimInput input(engine);

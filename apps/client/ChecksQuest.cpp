@@ -352,6 +352,13 @@ void addQuestChecks(engine::Engine& engine, Conditions& conditions, Actions& act
         }
         return alive >= whole(count, 1);
     };
+    // "requestsAnswered": online, and every request this client made has had its answer (none waits on its
+    // time-out): what the room join asked for (queued messages and data) has come.
+    conditions["requestsAnswered"] = [](const std::string&) {
+        const game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        const game::NetworkCore* hub = p ? p->getNetworkCore() : nullptr;
+        return hub && game::NetworkCore::isLoggedIn && hub->pendingRequestCount() == 0;
+    };
     // "roomNpcs<op><n>": how many of the room's NPCs (spawned from the server's lists, each with its network
     // side) stand alive here, against n ("roomNpcs==0": none).
     conditions["roomNpcs"] = [](const std::string& text) {

@@ -40,14 +40,23 @@ namespace {
 std::optional<glm::vec3> arrival;
 // The number of the portal the player last left a scene by.
 int departedThroughPortal = 0;
+// The scene the "travel" action goes to once the exits are open again.
+std::optional<std::string> travelWhenExitsOpen;
 
 game::PlayerAttackComponent* localPlayer() { return game::ZELUtil::getPlayer(true); }
 
-// Remembers the portal the player last left a scene by; the landing clears the game's own record.
+// Remembers the portal the player last left a scene by; the landing clears the game's own record. Sends the
+// waiting "travel" on its way once exits take a player again.
 class PortalWatch : public engine::Component {
 public:
     void update() override {
         if (game::ZELUtil::previousPortalId > 0) departedThroughPortal = game::ZELUtil::previousPortalId;
+        if (!travelWhenExitsOpen || !game::Portal::portalsEnabled()) return;
+        game::PlayerAttackComponent* p = localPlayer();
+        if (!p) return;
+        const std::string scene = std::move(*travelWhenExitsOpen);
+        travelWhenExitsOpen.reset();
+        p->gotoLevel(true, scene);
     }
 };
 
@@ -58,6 +67,7 @@ void installDemoPlay(engine::Engine& engine) {
     // The player walks under the HUD's own stick; nothing stands in for it.
 #ifdef MARROWBY_WITH_GAME
     arrival.reset();
+    travelWhenExitsOpen.reset();
     auto& watch = engine.createObject("DemoPortalWatch");
     engine.dontDestroyOnLoad(watch);
     watch.addComponent<PortalWatch>();
@@ -97,7 +107,7 @@ void addAreaChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
             if (!into.emplace(name, std::move(check)).second)
                 throw std::logic_error(std::string("two script ") + what + "s are named \"" + name + "\"");
     };
-    for (Add add : {addJourneyChecks, addFightChecks, addItemChecks, addArsenalChecks, addPlaceChecks,
+    for (Add add : {addJourneyChecks, addFightChecks, addPumpChecks, addItemChecks, addArsenalChecks, addPlaceChecks,
                     addQuestChecks, addEconomyChecks, addStartupChecks}) {
         Conditions c;
         Actions a;
@@ -242,11 +252,14 @@ Conditions demoConditions(engine::Engine& engine) {
 Actions demoActions(engine::Engine& engine) {
     Actions a;
 #ifdef MARROWBY_WITH_GAME
-    // Stands in for walking through a scene exit until the exits travel themselves.
+    // Stands in for walking through a scene exit until the exits travel themselves. Like the exits, it waits
+    // out the few seconds after each room join in which no exit takes a player: leaving at once would drop
+    // the connection before the join's own requests (queued messages, queued data) are answered, and they
+    // would then hang until their time-outs.
     a["travel"] = [&engine](const std::string& scene) {
-        game::PlayerAttackComponent* p = localPlayer();
-        if (!p || !engine.scenes().canLoad(scene)) return false;
-        return p->gotoLevel(true, scene);
+        if (!localPlayer() || !engine.scenes().canLoad(scene)) return false;
+        travelWhenExitsOpen = scene;
+        return true;
     };
 #else
     (void)engine;

@@ -132,7 +132,10 @@ void NPCAttackComponent::onEnable() {
     rageMode = 0;
 }
 
-void NPCAttackComponent::onDisable() { motionTrackingReady = false; }
+void NPCAttackComponent::onDisable() {
+    motionTrackingReady = false;
+    stopIdleLoop();
+}
 
 void NPCAttackComponent::update() {
     trackMotion();
@@ -140,12 +143,21 @@ void NPCAttackComponent::update() {
 }
 
 void NPCAttackComponent::startIdleLoop() {
+    // One loop an NPC: taken again from its pool, it must not keep the wait of its last life as well.
+    stopIdleLoop();
     if (engine::Animator* a = getAnimator()) a->setInteger("Idle", engine().random().range(1, 4));
-    later([self = engine::Ref<NPCAttackComponent>(this)] {
+    idleLoop = later([self = engine::Ref<NPCAttackComponent>(this)] {
         NPCAttackComponent* c = self.get();
-        if (!c || c->killedByPlayer || c->isDead || !c->gameObject().activeInHierarchy()) return;
+        if (!c) return;
+        c->idleLoop = {};
+        if (c->killedByPlayer || c->isDead || !c->gameObject().activeInHierarchy()) return;
         c->startIdleLoop();
     }, IDLE_LOOP_SECONDS);
+}
+
+void NPCAttackComponent::stopIdleLoop() {
+    if (idleLoop) stopRoutine(idleLoop);
+    idleLoop = {};
 }
 
 // ---- fighting

@@ -75,6 +75,7 @@ public:
                                  std::int32_t targetNpcId, AttackComponent* target = nullptr);
     // A random idle every ten seconds while it lives and is in play.
     void startIdleLoop();
+    void stopIdleLoop();
 
     // Fighters of its own kind are the only ones it never fights.
     bool canAttack(const AttackComponent& other) const override;
@@ -130,6 +131,7 @@ private:
     std::string rageChanceValue;
     float rageChance = 0.0f;  // the template's value, stored in the value form at creation
     bool fighting = false;
+    engine::RoutineHandle idleLoop;  // the wait before the next idle, while one is pending
 };
 
 } // namespace game

@@ -210,6 +210,11 @@ void TreeSystem::setUpdateInterval(float seconds) {
     nextTick_ = lastTick_ + seconds;
 }
 
+double TreeSystem::nextTickTime() const {
+    const double now = engine().timeAsDouble();
+    return interval_ <= 0.0f || nextTick_ < now ? now : nextTick_;
+}
+
 size_t TreeSystem::treeCount() const {
     return size_t(std::count_if(trees_.begin(), trees_.end(), [](Tree* t) { return t != nullptr; }));
 }

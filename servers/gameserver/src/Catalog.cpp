@@ -29,7 +29,8 @@ const std::vector<CatalogEntry>& shippedCatalog() {
     {"NOOB Sword", "$", 30}, {"NOOB Helmet", "$", 20}, {"Nunchucks", "$", 60}, {"Paintball Gun", "$", 120}, {"Paintball Clip", "$", 10},
     {"PotatoLauncher", "$", 150}, {"PotatoShell", "$", 3}, {"HomingPotato", "$", 8}, {"ThrowingStar", "$", 4},
     {"Dodgeball", "$", 6}, {"CageBall", "$", 20}, {"StinkBomb", "$", 10}, {"FragGrenade", "$", 15},
-    {"GasStick", "$", 10}, {"JamBomb", "$", 20}, {"Slot Smash Bomb", "$", 25}, {"Bike Helmet", "$", 70},
+    {"GasStick", "$", 10}, {"JamGrenade", "$", 35}, {"SmashGrenade", "$", 40}, {"JamBomb", "$", 20},
+    {"Slot Smash Bomb", "$", 25}, {"Bike Helmet", "$", 70},
     {"Hockey Mask", "$", 45}, {"Ski Mask", "$", 30}, {"Chest Plate", "$", 90}, {"Left Shoulder Pad", "$", 35},
     {"Right Shoulder Pad", "$", 35}, {"Left Elbow Pad", "$", 25}, {"Right Elbow Pad", "$", 25},
     {"Left Glove", "$", 20}, {"Left Thigh Pad", "$", 30}, {"Right Thigh Pad", "$", 30}, {"Left Shin Guard", "$", 25},
@@ -55,6 +56,12 @@ bool stacksAsOne(std::string_view name) {
       "Bubble Gum", "My Settings", "StinkBomb", "JamBomb", "Slot Smash Bomb", "Health Shake", "Energy Shake",
       "Strength Shake", "Level Up Chip"};
   return kinds.contains(name);
+}
+
+std::optional<std::int32_t> ownCountWhenSold(std::string_view name) {
+  static const std::map<std::string, std::int32_t, std::less<>> kinds{{"Paintball Clip", 8}};
+  auto it = kinds.find(name);
+  return it == kinds.end() ? std::nullopt : std::optional<std::int32_t>(it->second);
 }
 
 const std::vector<std::string>* fixedStoreArticles(std::string_view storeId) {

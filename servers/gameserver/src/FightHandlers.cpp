@@ -1,6 +1,7 @@
 // Referee of the fights between two players. State lives here for the run; handlers run on the server
 // thread, challenges may come from any thread, so the records are guarded by one mutex that is never held
-// while a message goes out.
+// while a message goes out. Hits in the rooms the seed names start stat pumps: the one hit is challenged
+// with the hitter as challenger, a pair of players once in the room's time.
 
 #include "gameserver_server/FightHandlers.h"
 
@@ -12,7 +13,11 @@
 #include <optional>
 #include <vector>
 
+#include "FeatureRecords.h"
 #include "gameserver_server/GameServer.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace servers::game {
 
@@ -32,7 +37,7 @@ struct Challenge {
 };
 
 struct Pump {
-  std::string initiator, target;
+  std::string initiator, target, room;
   Clock::time_point started;
   std::map<std::string, float> score;
   std::map<std::string, Clock::time_point> lastSwipe;
@@ -54,10 +59,51 @@ class Referee final : public FightReferee {
       if (busy(challenger) || busy(target)) return false;
       challenges_[target] = Challenge{challenger, server_.now()};
     }
-    gs::Object m;
-    m.putShort("a", ACTION_INIT_STAT_PUMP).putText("playerName", challenger).putText("target", target);
-    server_.pushMessage(target, m);
+    sendChallenge(challenger, target);
     return true;
+  }
+
+  // A relayed hit in a room with stat pumps on: the one hit is challenged, unless either is in a pump or a
+  // challenge already or this pair was challenged lately.
+  void onHit(const std::string& room, const std::string& hitter, const std::string& hit) {
+    const auto kept = feature::getText(server_.store(), STAT_PUMP_ROOM_SCOPE, room);
+    if (!kept || hitter == hit) return;
+    const double seconds = *kept == "default" ? rules_.pairSeconds : std::strtod(kept->c_str(), nullptr);
+    {
+      std::lock_guard lock(mutex_);
+      const auto now = server_.now();
+      forgetPairs(now);
+      const auto pair = hitter < hit ? std::make_pair(hitter, hit) : std::make_pair(hit, hitter);
+      if (pairs_.count(pair) || pairs_.size() >= rules_.maxPairs || busy(hitter) || busy(hit)) return;
+      pairs_[pair] = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+      challenges_[hit] = Challenge{hitter, now};
+    }
+    server_.log("stat pump: " + hitter + " challenges " + hit + " in " + room);
+    sendChallenge(hitter, hit);
+  }
+
+  // What runs out while nobody swipes: a pump whose time is up or that a player left, a challenge never
+  // taken up, a pair's wait.
+  void onTick() {
+    std::vector<Verdict> verdicts;
+    {
+      std::lock_guard lock(mutex_);
+      const auto now = server_.now();
+      forgetPairs(now);
+      std::erase_if(challenges_, [&](const auto& c) { return secondsSince(c.second.at) > rules_.challengeSeconds; });
+      std::erase_if(pumps_, [&](const Pump& pump) {
+        const bool initiatorHere = inRoom(pump.room, pump.initiator), targetHere = inRoom(pump.room, pump.target);
+        if (!initiatorHere && !targetHere) return true;
+        std::optional<Verdict> v;
+        if (!initiatorHere || !targetHere)
+          v = Verdict{initiatorHere ? pump.initiator : pump.target, initiatorHere ? pump.target : pump.initiator, rules_.minDamage};
+        else
+          v = judge(pump);
+        if (v) verdicts.push_back(*v);
+        return v.has_value();
+      });
+    }
+    for (const Verdict& v : verdicts) announce(v);
   }
 
   bool inStatPump(const std::string& player) const override {
@@ -73,12 +119,15 @@ class Referee final : public FightReferee {
     if (!to || *to == r.userName || (name && *name != r.userName) || r.params.getShort("t") != TARGET_PLAYER) return;
     // Challenges are the server's alone: a player's message that names a target is not passed on.
     if (r.params.contains("target") || !r.params.getBool("swipeSuceed")) return;
-    if (!r.params.getBool("swipeSuceed").value_or(false)) {
+    const bool succeeded = *r.params.getBool("swipeSuceed");
+    {
+      // Only the answer to an open challenge, to its challenger, is passed on.
       std::lock_guard lock(mutex_);
-      if (auto it = challenges_.find(r.userName); it != challenges_.end() && it->second.challenger == *to) {
-        challenges_.erase(it);
-      }
+      auto it = challenges_.find(r.userName);
+      if (it == challenges_.end() || it->second.challenger != *to) return;
+      if (!succeeded) challenges_.erase(it);
     }
+    server_.log("stat pump: " + r.userName + (succeeded ? " took up " : " failed the opening swipe against ") + *to);
     server_.sendTo(*to, r.params, r.userName);
   }
 
@@ -95,9 +144,10 @@ class Referee final : public FightReferee {
       challenges_.erase(it);
       if (!fresh || pumpOf(*initiator) != pumps_.end() || pumpOf(r.userName) != pumps_.end()) return;
       if (!inRoom(r.roomName, *initiator)) return;
-      Pump pump{*initiator, r.userName, server_.now(), {{*initiator, 0.0f}, {r.userName, 0.0f}}, {}};
+      Pump pump{*initiator, r.userName, r.roomName, server_.now(), {{*initiator, 0.0f}, {r.userName, 0.0f}}, {}};
       pumps_.push_back(std::move(pump));
     }
+    server_.log("stat pump started: " + *initiator + " against " + r.userName + " in " + r.roomName);
     gs::Object m;
     m.putShort("a", ACTION_START_STAT_PUMP).putText("initiator", *initiator).putText("target", r.userName);
     server_.sendTo(*initiator, m);
@@ -108,6 +158,7 @@ class Referee final : public FightReferee {
   // limited, so no claim can win a pump by itself.
   void onSwipe(const Request& r) {
     std::optional<Verdict> verdict;
+    std::string counted;
     {
       std::lock_guard lock(mutex_);
       auto it = pumpOf(r.userName);
@@ -127,12 +178,17 @@ class Referee final : public FightReferee {
                              std::chrono::duration<double>(now - last->second).count() < rules_.minSwipeGapSeconds;
         if (speed && std::isfinite(*speed) && !tooSoon) {
           pump.lastSwipe[r.userName] = now;
-          pump.score[r.userName] += std::clamp(*speed, -rules_.maxSwipeSpeed, rules_.maxSwipeSpeed);
+          const float value = std::clamp(*speed, -rules_.maxSwipeSpeed, rules_.maxSwipeSpeed);
+          pump.score[r.userName] += value;
+          char line[96];
+          std::snprintf(line, sizeof line, " %.1f (%.1f against %.1f)", value, pump.score[r.userName], pump.score[other]);
+          counted = "stat pump swipe by " + r.userName + line;
         }
         verdict = judge(pump);
       }
       if (verdict) pumps_.erase(it);
     }
+    if (!counted.empty()) server_.log(counted);
     if (verdict) announce(*verdict);
   }
 
@@ -145,6 +201,16 @@ class Referee final : public FightReferee {
   std::vector<Pump>::const_iterator pumpOf(const std::string& player) const {
     return std::find_if(pumps_.begin(), pumps_.end(),
                         [&](const Pump& p) { return p.initiator == player || p.target == player; });
+  }
+
+  void sendChallenge(const std::string& challenger, const std::string& target) {
+    gs::Object m;
+    m.putShort("a", ACTION_INIT_STAT_PUMP).putText("playerName", challenger).putText("target", target);
+    server_.pushMessage(target, m);
+  }
+
+  void forgetPairs(Clock::time_point now) {
+    std::erase_if(pairs_, [&](const auto& p) { return p.second <= now; });
   }
 
   bool busy(const std::string& player) {
@@ -178,6 +244,9 @@ class Referee final : public FightReferee {
   }
 
   void announce(const Verdict& v) {
+    char damage[32];
+    std::snprintf(damage, sizeof damage, "%.1f", v.damage);
+    server_.log("stat pump won by " + v.winner + " over " + v.loser + ", damage " + damage);
     gs::Object m;
     m.putShort("a", ACTION_END_STAT_PUMP).putText("winner", v.winner).putText("loser", v.loser).putFloat("damage", v.damage);
     server_.sendTo(v.winner, m);
@@ -189,6 +258,7 @@ class Referee final : public FightReferee {
   mutable std::mutex mutex_;
   std::map<std::string, Challenge> challenges_;  // by the challenged player
   std::vector<Pump> pumps_;
+  std::map<std::pair<std::string, std::string>, Clock::time_point> pairs_;  // challenged lately, until then
 };
 
 }  // namespace
@@ -198,6 +268,10 @@ std::shared_ptr<FightReferee> registerFightHandlers(GameServer& server, FightRul
   server.onRequest(ACTION_INIT_STAT_PUMP, [referee](const Request& r) { referee->onInitAnswer(r); });
   server.onRequest(ACTION_START_STAT_PUMP, [referee](const Request& r) { referee->onStart(r); });
   server.onRequest(ACTION_SWIPE_STAT_PUMP, [referee](const Request& r) { referee->onSwipe(r); });
+  server.onPlayerHit([referee](const std::string& room, const std::string& hitter, const std::string& hit) {
+    referee->onHit(room, hitter, hit);
+  });
+  server.onTick([referee] { referee->onTick(); });
   return referee;
 }
 

@@ -1,7 +1,9 @@
-// Seed kinds of fighters: the raises the server hands a player, as its upgrades do.
+// Seed kinds of fighters: the raises the server hands a player, as its upgrades do, and the rooms where hits
+// start stat pumps.
 #include "gameserver_server/Seed.h"
 
 #include "FeatureRecords.h"
+#include "gameserver_server/FightHandlers.h"
 #include "gameserver_server/GameServer.h"
 #include "gameserver_server/Store.h"
 
@@ -40,6 +42,15 @@ void addFightSeedKinds(SeedKinds& kinds) {
     long long level = 0;
     if (f.size() != 2 || f[0].empty() || !amountOf(f[1], 0, MAX_TACKLE_LEVEL, level)) return false;
     feature::putText(server.store(), TACKLE_SCOPE, f[0], std::to_string(level));
+    return true;
+  };
+  // "statPumpRoom|ROOM[|SECONDS]": a hit of one player on another in that room challenges the one hit to a
+  // stat pump, a pair at most once in SECONDS (the referee's default when left out).
+  kinds["statPumpRoom"] = [](GameServer& server, const std::vector<std::string>& f) {
+    long long seconds = 0;
+    if (f.empty() || f.size() > 2 || f[0].empty() || f[0].size() > 64 || (f.size() == 2 && !amountOf(f[1], 0, 3600, seconds)))
+      return false;
+    feature::putText(server.store(), STAT_PUMP_ROOM_SCOPE, f[0], f.size() == 2 ? std::to_string(seconds) : std::string("default"));
     return true;
   };
 }

@@ -65,6 +65,7 @@ constexpr std::int16_t ACTION_MOVE = 1;
 constexpr std::int16_t ACTION_ANNOUNCE_ARRIVAL = 11;
 constexpr std::int16_t ACTION_HEAL = 441;
 constexpr std::int16_t ACTION_PLAYER_DIED = 6;
+constexpr std::int16_t ACTION_HIT_PLAYER = 54;
 // Relays by which one player fights another ("to" the one fought).
 constexpr std::int16_t FIGHT_CODES[] = {54, 55, 66, 125};
 // A death vouches loot for those who fought the dead player this recently; a few of them at most.
@@ -348,6 +349,7 @@ struct GameServer::Impl {
   std::vector<std::function<void(std::int32_t)>> sessionEndHandlers;
   std::shared_ptr<LootLedger> loot;
   std::vector<std::function<void(const Beating&)>> beatenHandlers;
+  std::vector<std::function<void(const std::string&, const std::string&, const std::string&)>> hitHandlers;
   std::vector<std::function<void()>> tickHandlers;
   // Players whose death the server heard of, by name, until their client reports them alive after joining a
   // room again: the room they fell in, and whether they joined one since.
@@ -1027,6 +1029,8 @@ struct GameServer::Impl {
       const std::string* to = p.getText("to");
       if (!to || *to == s.name) return;
       if (std::none_of(room.users.begin(), room.users.end(), [&](const SessionPtr& u) { return u->name == *to; })) return;
+      if (code == ACTION_HIT_PLAYER)
+        for (auto& f : hitHandlers) f(room.name, s.name, *to);
       auto& fighters = room.foughtBy[*to];
       std::erase_if(fighters, [&](const auto& f) { return now - f.second > FIGHT_MEMORY; });
       if (fighters.size() >= MAX_FOUGHT_BY && !fighters.count(s.name)) return;
@@ -1820,6 +1824,10 @@ std::shared_ptr<const ServerClock> steadyServerClock() {
 
 void GameServer::onPlayerBeaten(std::function<void(const Beating&)> f) {
   impl_->onServerThread([&] { impl_->beatenHandlers.push_back(std::move(f)); });
+}
+
+void GameServer::onPlayerHit(std::function<void(const std::string&, const std::string&, const std::string&)> f) {
+  impl_->onServerThread([&] { impl_->hitHandlers.push_back(std::move(f)); });
 }
 
 void GameServer::checkCredential(const Request& r, std::string account, std::string password,

@@ -131,16 +131,26 @@ gs::Bytes settleSavedItems(GameServer& server, std::string_view user, const gs::
     auto snAt = record.find(itemField(i, "sn"));
     const std::string sn = snAt != record.end() && snAt->is_string() ? snAt->get<std::string>() : std::string();
     auto countAt = record.find(itemField(i, "count"));
+    const std::optional<std::int32_t> ownCount = records::ownCountWhenSold(name);
     bool keep = false;
-    if (countAt == record.end()) {
-      // One piece: the serial the server issued for that kind, once; a piece without serial, one of those the
-      // server granted without one.
+    if (countAt == record.end() || ownCount) {
+      // One piece (a clip too, whose count is its rounds): the serial the server issued for that kind, once; a
+      // piece without serial, one of those the server granted without one.
       auto held = bySerial.find(sn);
       keep = !sn.empty() && held != bySerial.end() && held->second == name && serialsUsed.insert(sn).second;
       if (sn.empty()) {
         std::int64_t& left = unserialed[name];
         keep = left > 0;
         if (keep) --left;
+      }
+      // A clip's rounds: never more than it was sold with.
+      if (keep && ownCount && countAt != record.end()) {
+        const std::int64_t count = countAt->is_number_integer() ? countAt->get<std::int64_t>() : 0;
+        const std::int64_t bounded = std::clamp<std::int64_t>(count, 0, *ownCount);
+        if (bounded != count || !countAt->is_number_integer()) {
+          *countAt = bounded;
+          changed = true;
+        }
       }
     } else {
       // A stack: at most what the server's records hold of the kind, over all its stacks.

@@ -125,6 +125,34 @@ TEST_F(NpcPoolTest, ReturnedNpcIsTheFirstReusedForItsTemplate) {
     EXPECT_TRUE(pool.pools["Thug"].empty());
 }
 
+// An NPC taken again from its pool idles on one loop, however often it went and came back: the wait of
+// each earlier life ends with it instead of idling alongside the new one. Counts are taken once the short
+// waits of a spawn (a second or two) are over.
+TEST_F(NpcPoolTest, ReusedNpcIdlesOnOneLoop) {
+    NPCPool& pool = makePool();
+    NPCAttackComponent* npc = pool.spawnNPC("Thug", 1, 5, false);
+    ASSERT_NE(npc, nullptr);
+    engine.runFor(5.0, 0.1);
+    const std::size_t inPlay = engine.routineCount();
+    pool.returnToPool(*npc);
+    engine.runFor(5.0, 0.1);
+    const std::size_t pooled = engine.routineCount();
+    EXPECT_LT(pooled, inPlay);  // nothing of it waits while it is in the pool
+    for (std::int32_t id = 2; id < 6; ++id) {
+        ASSERT_EQ(pool.spawnNPC("Thug", id, 5, false), npc);
+        engine.runFor(1.0, 0.1);
+        pool.returnToPool(*npc);
+        engine.runFor(5.0, 0.1);
+        EXPECT_EQ(engine.routineCount(), pooled) << "life " << id;
+    }
+    ASSERT_EQ(pool.spawnNPC("Thug", 6, 5, false), npc);
+    engine.runFor(5.0, 0.1);
+    EXPECT_EQ(engine.routineCount(), inPlay);
+    // Its loop goes on while it stays: each idle waits for the next, and only one does.
+    engine.runFor(3 * NPCAttackComponent::IDLE_LOOP_SECONDS, 0.1);
+    EXPECT_EQ(engine.routineCount(), inPlay);
+}
+
 TEST_F(NpcPoolTest, OnlyNpcTemplatesAreBuilt) {
     NPCPool& pool = makePool();
     // The zombie is a fighter of another kind whose template carries a rigid body.

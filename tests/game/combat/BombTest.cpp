@@ -3,8 +3,10 @@
 
 #include "CombatFixture.h"
 
+#include "actors/ZELMMOItem.h"
 #include "combat/Bombs.h"
 #include "items/Armour.h"
+#include "items/JetPack.h"
 
 #include "engine/world/Media.h"
 
@@ -302,12 +304,22 @@ public:
         player->itemList.emplace_back(&item);
         return item;
     }
+    // The shipped bomb, its owner the other fighter.
     template <class B>
-    B& bomb() {
-        auto& b = eng.createObject("SlotBomb").addComponent<B>();
+    B& bomb(const std::string& name) {
+        B& b = make<B>(name);
+        b.template getComponent<engine::Rigidbody>()->setKinematic(true);
         b.owner = engine::Ref<game::AttackComponent>(thrower);
-        b.damage = 0.1f;
         return b;
+    }
+    // The first live bomb in play, once one is there and has gone off.
+    LocalBombItem* wentOff() {
+        for (int i = 0; i < 250; ++i) {
+            for (LocalBombItem* b : eng.findObjectsOfType<LocalBombItem>())
+                if (!b->destroyed && b->hasExploded) return b;
+            eng.step(0.02);
+        }
+        return nullptr;
     }
     game::AttackComponent* thrower = nullptr;
 };
@@ -327,7 +339,7 @@ TEST_F(SlotBombTest, TheJammerEmptiesQuickSlotsHoldingLaunchersJetPacksOrFirearm
     player->slots[3] = engine::Ref<game::VorlikItem>(&rageGun);  // a rage slot: not the jammer's
     const std::size_t items = player->itemList.size();
 
-    bomb<game::LocalBombItemLauncherJammer>().applyBombEffect(player);
+    bomb<game::LocalBombItemLauncherJammer>("JamBomb").applyBombEffect(player);
     EXPECT_FLOAT_EQ(player->getLife(), 100);  // the roll spared the player
     EXPECT_FALSE(player->slots[0]);
     EXPECT_FALSE(player->slots[1]);
@@ -344,7 +356,7 @@ TEST_F(SlotBombTest, TheSlotSmashEmptiesOneOfTheSixSlotsAtRandomWhateverTheRoll)
         items.push_back(&carried<game::ThrowingWeapon>("Item" + std::to_string(i)));
         player->slots[std::size_t(i)] = engine::Ref<game::VorlikItem>(items.back());
     }
-    auto& smash = bomb<game::LocalBombItemSlotSmash>();
+    auto& smash = bomb<game::LocalBombItemSlotSmash>("Slot Smash Bomb");
     std::set<std::size_t> emptied;
     for (int pass = 0; pass < 40; ++pass) {
         for (std::size_t i = 0; i < 6; ++i) player->slots[i] = engine::Ref<game::VorlikItem>(items[i]);
@@ -363,7 +375,82 @@ TEST_F(SlotBombTest, TheSlotSmashEmptiesOneOfTheSixSlotsAtRandomWhateverTheRoll)
     auto& other = enemy({0, 0, 2});
     smash.owner = engine::Ref<game::AttackComponent>(player);
     smash.applyBombEffect(&other);
-    EXPECT_FLOAT_EQ(other.getLife(), 90);
+    EXPECT_FLOAT_EQ(other.getLife(), 95);
+}
+
+// Another player's throw, as this client replays it on that player's character: the grenade lands by the local
+// player and the bomb it lets go is the thrower's, so it strips the local player.
+TEST_F(SlotBombTest, AnotherFightersJamAndSmashGrenadesStripTheLocalPlayerTheyLandBy) {
+    auto* pack = game::ZELUtil::instantiate<game::JetPack>("Jet Pack");
+    ASSERT_TRUE(pack);
+    // Worn as the bag's "Equip" leaves it (this body has no bones to hang it on).
+    pack->owner = engine::Ref<game::AttackComponent>(player);
+    player->itemList.emplace_back(pack);
+    player->equippedItems.emplace_back(pack);
+    player->jetPack = engine::Ref<game::JetPack>(pack);
+    auto& star = carried<game::ThrowingWeapon>("Star");
+    for (std::size_t i = 0; i < 6; ++i) player->slots[i] = engine::Ref<game::VorlikItem>(&star);
+    player->slots[0] = engine::Ref<game::VorlikItem>(pack);
+    const auto filled = [this] {
+        int n = 0;
+        for (const auto& s : player->slots) n += bool(s);
+        return n;
+    };
+
+    const auto land = [this](const char* grenade) -> LocalBombItem* {
+        auto& g = make<game::Grenade>(grenade);
+        g.owner = engine::Ref<game::AttackComponent>(thrower);
+        engine::Ref<game::Weapon> flying(g.launchAt(player->transform().position()));
+        if (!flying) return nullptr;
+        run(0.12);
+        flying->onTriggerEnter(*player->getComponent<engine::Collider>());
+        return wentOff();
+    };
+
+    LocalBombItem* jam = land("JamGrenade");
+    ASSERT_TRUE(jam);
+    EXPECT_EQ(jam->owner.get(), thrower);
+    EXPECT_TRUE(dynamic_cast<game::LocalBombItemLauncherJammer*>(jam));
+    EXPECT_EQ(filled(), 5);  // the pack's slot; the star is no launcher
+    EXPECT_FALSE(player->slots[0]);
+    EXPECT_EQ(player->jetPack.get(), nullptr);
+    EXPECT_FALSE(pack->isEquipped());
+    EXPECT_EQ(pack->owner.get(), player);  // bagged, not lost
+    run(1.6);
+
+    player->slots[0] = engine::Ref<game::VorlikItem>(&star);
+    LocalBombItem* smash = land("SmashGrenade");
+    ASSERT_TRUE(smash);
+    EXPECT_TRUE(dynamic_cast<game::LocalBombItemSlotSmash*>(smash));
+    EXPECT_EQ(filled(), 5);
+    run(1.6);
+    EXPECT_EQ(count<LocalBombItem>(), 0);
+}
+
+// The local player's own jam bomb reaches another player's character as this client shows it: it takes the
+// worn jet pack off its back, and its life is that player's own client's to change.
+TEST_F(SlotBombTest, TheOwnJamBombStripsAnotherPlayersCharacterInRangeAndLeavesItsLife) {
+    game::registerActorTypes();
+    auto* other = game::ZELUtil::instantiate<game::NetworkAttackComponent>("networkPlayer");
+    ASSERT_TRUE(other);
+    other->transform().setPosition({0, 0, 3});
+    other->setMaxLife(100);
+    other->updateLife(100);
+    auto* pack = game::ZELUtil::instantiate<game::JetPack>("Jet Pack");
+    ASSERT_TRUE(pack);
+    pack->owner = engine::Ref<game::AttackComponent>(other);
+    other->itemList.emplace_back(pack);
+    other->equippedItems.emplace_back(pack);
+    other->jetPack = engine::Ref<game::JetPack>(pack);
+    const float life = other->getLife();
+
+    auto& jam = bomb<game::LocalBombItemLauncherJammer>("JamBomb");
+    jam.owner = engine::Ref<game::AttackComponent>(player);
+    jam.explode();
+    EXPECT_EQ(other->jetPack.get(), nullptr);
+    EXPECT_FALSE(pack->isEquipped());
+    EXPECT_FLOAT_EQ(other->getLife(), life);
+    EXPECT_FLOAT_EQ(player->getLife(), 100);  // never its owner
 }
 
 } // namespace

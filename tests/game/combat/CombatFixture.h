@@ -91,6 +91,9 @@ public:
         game::AttackComponent::defaultWeaponDamagePerLevel = 0;
         game::AttackComponent::lastRageGainTime = 0;
         game::PlayerAttackComponent::isPvP = false;
+        // Class-wide flags a test may switch: each test starts from the game's own start values.
+        game::PlayerAttackComponent::allowMoving = true;
+        game::QuestInitializer::isDoneInitForFallDamageSake = false;
         game::NetworkCore::isLoggedIn = false;
         game::GameStart::enableNetworking = true;
     }

@@ -3,9 +3,11 @@
 
 #include "RemotesFixture.h"
 
+#include "combat/Bombs.h"
 #include "core/QuestInitializer.h"
 #include "core/ZELUtil.h"
 #include "items/ItemClasses.h"
+#include "items/JetPack.h"
 #include "net/GameStart.h"
 #include "phone/Phone.h"
 #include "player/PlayerAttackComponent.h"
@@ -121,6 +123,36 @@ TEST_F(AvatarCombatTest, ShotsTacklesAndRepeatedHitsAsTheOtherClientHearsThem) {
     EXPECT_EQ(bobGot(NetworkCore::ACTION_I_SHOT_U), 1);
     EXPECT_EQ(bobGot(NetworkCore::ACTION_BECOME_HOSTILE), 1);  // hostile once, then it stays so
     EXPECT_FLOAT_EQ(bob_->getLife(), life);  // only bob's own client lowers his life
+}
+
+// The local player's own jam bomb by bob's character: bob's client hears only that he turned hostile (the bomb
+// sends nothing of its own), the jet pack comes off his back as this client shows him, and his life is his own
+// client's to lower.
+TEST_F(AvatarCombatTest, TheLocalPlayersBombByTheCharacterTurnsItHostileAndStripsItsJetPack) {
+    game::registerBombTypes();
+    auto* pack = game::ZELUtil::instantiate<game::JetPack>("Jet Pack");
+    ASSERT_TRUE(pack);
+    pack->owner = engine::Ref<game::AttackComponent>(bob_);
+    bob_->itemList.emplace_back(pack);
+    bob_->equippedItems.emplace_back(pack);
+    bob_->jetPack = engine::Ref<game::JetPack>(pack);
+    bob_->isEnemyWithPlayer = false;
+    const float life = bob_->getLife(), ownLife = me().getLife();
+    const int hostile = bobGot(NetworkCore::ACTION_BECOME_HOSTILE), hits = bobGot(NetworkCore::ACTION_HIT_PLAYER);
+
+    auto* jam = game::ZELUtil::instantiate<game::LocalBombItemLauncherJammer>("JamBomb");
+    ASSERT_TRUE(jam);
+    jam->transform().setPosition(me().transform().position());
+    jam->owner = engine::Ref<game::AttackComponent>(&me());
+    jam->explode();
+    flushToServer();
+    ASSERT_TRUE(wait([&] { return bobGot(NetworkCore::ACTION_BECOME_HOSTILE) == hostile + 1; }));
+    EXPECT_EQ(bobGot(NetworkCore::ACTION_HIT_PLAYER), hits);
+    EXPECT_TRUE(bob_->isEnemyWithPlayer);
+    EXPECT_EQ(bob_->jetPack.get(), nullptr);
+    EXPECT_FALSE(pack->isEquipped());
+    EXPECT_FLOAT_EQ(bob_->getLife(), life);
+    EXPECT_FLOAT_EQ(me().getLife(), ownLife);  // never its owner
 }
 
 TEST_F(AvatarCombatTest, KillingBlowsOnlyHurtUntilItsClientAnnouncesTheDeath) {

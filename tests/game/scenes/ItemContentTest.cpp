@@ -206,6 +206,26 @@ TEST_F(ItemContent, TheServerKnowsWhichOfItsArticlesTheClientStacks) {
     EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
+// A clip saves its rounds under the key a stack saves its size: the server must know which of its articles are
+// clips, and how many rounds a new one holds, to keep a save's rounds and bound them.
+TEST_F(ItemContent, TheServerKnowsTheRoundsOfTheClipsItSells) {
+    game::registerActorTypes();
+    std::vector<std::string> faults;
+    int clips = 0;
+    for (const auto& e : servers::game::records::shippedCatalog()) {
+        game::VorlikItem* item = game::instantiateItem(e.name);
+        if (!item) continue;
+        const auto* clip = dynamic_cast<game::AmmoClip*>(item);
+        clips += clip != nullptr;
+        const std::optional<std::int32_t> known = servers::game::records::ownCountWhenSold(e.name);
+        if ((clip ? std::optional<std::int32_t>(clip->getCount()) : std::nullopt) != known)
+            faults.push_back(std::string(e.name) + (clip ? ": a clip of " + std::to_string(clip->getCount()) + " rounds" : ": no clip"));
+        eng.destroyImmediate(&item->gameObject());
+    }
+    EXPECT_GE(clips, 1) << "the catalog's clip was not found";
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
 } // namespace
 
 namespace {

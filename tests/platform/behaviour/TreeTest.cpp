@@ -164,6 +164,19 @@ TEST_F(BehaviourTest, TheSystemTicksInCreationOrderAtItsInterval) {
     before = system().tickCount();
     engine.runFor(1.0);
     EXPECT_EQ(system().tickCount() - before, 2u);
+    // The next tick it announces comes in the first frame at or past that time, and not before.
+    const double due = system().nextTickTime();
+    EXPECT_GT(due, engine.timeAsDouble());
+    EXPECT_LE(due, engine.timeAsDouble() + 0.25 + 1e-6);
+    before = system().tickCount();
+    for (int frame = 0; frame < 60 && system().tickCount() == before; ++frame) {
+        EXPECT_LT(engine.timeAsDouble() + 1e-9, due);
+        engine.step();
+    }
+    EXPECT_EQ(system().tickCount(), before + 1);
+    EXPECT_GE(engine.timeAsDouble() + 1e-9, due);
+    EXPECT_LT(engine.timeAsDouble(), due + engine.deltaTime());
+    EXPECT_GT(system().nextTickTime(), engine.timeAsDouble());
 }
 
 TEST_F(BehaviourTest, AnEngineWithoutTreesHasNoSystem) {

@@ -199,6 +199,7 @@ TEST_F(CheatingClients, OnlyAnNpcTheServerSawSpawnedAndHitPaysItsDeathOnce) {
   ASSERT_TRUE(eve.pumpUntil([&] { return ledger->unclaimed("eve") == 1; })) << allLines();
   eve.toRoom(Object().putShort("a", 89).putText("l", "MoneyItem"));
   ASSERT_TRUE(eve.pumpUntil([&] { return ledger->unclaimed("eve") == 0; }));
+  settle(eve);  // the ledger lets go of the claim before the wallet is paid
   EXPECT_EQ(money("eve"), 100 + 2 + 5);  // from its level, not the report's 900
 
   // The same death again, another's NPC, a killer nobody reported hitting, another's control.
@@ -228,6 +229,7 @@ TEST_F(CheatingClients, OnlyAnNpcTheServerSawSpawnedAndHitPaysItsDeathOnce) {
   ASSERT_TRUE(eve.pumpUntil([&] { return ledger->unclaimed("eve") == 1; }));
   eve.toRoom(Object().putShort("a", 89).putText("l", "MoneyItem"));
   ASSERT_TRUE(eve.pumpUntil([&] { return ledger->unclaimed("eve") == 0; }));
+  settle(eve);
   EXPECT_EQ(money("eve"), 107 + 35);  // a high level pays the most a drop holds
 
   // Felled by its first blow: the controller's death notice, naming its own player, comes before the blow's
@@ -367,6 +369,38 @@ TEST_F(CheatingClients, SavedItemsTheServerNeverGaveDoNotComeBack) {
   ASSERT_TRUE(save(eve, state.dump()));
   back = stored(*server, "eve");
   EXPECT_EQ(back["savedItemList"], "Sword,Apple,Scooter,,");
+}
+
+// A clip's saved "count" is its rounds, not a number of clips: it comes back as saved (the one clip the server
+// sold under its serial), never with more rounds than it was sold with.
+TEST_F(CheatingClients, AClipComesBackWithItsRoundsAndNoMore) {
+  Peer& cleo = peer("cleo", "");
+  servers::game::Store& s = server->store();
+  records::setStoreArticle(s, "Paintball Clip", "$", 10);
+  records::giveItem(s, "cleo", "cleo,sn1,Paintball Clip", "Paintball Clip", 1);
+  struct Case {
+    const char* sn;
+    nlohmann::json rounds;
+    const char* list;
+    nlohmann::json back;
+  } cases[] = {
+      {"cleo,sn1,Paintball Clip", 7, "Paintball Clip,", 7},
+      {"cleo,sn1,Paintball Clip", 0, "Paintball Clip,", 0},
+      {"cleo,sn1,Paintball Clip", 99, "Paintball Clip,", 8},
+      {"cleo,sn1,Paintball Clip", -3, "Paintball Clip,", 0},
+      {"cleo,sn7,Paintball Clip", 7, ",", nullptr},  // a serial the server never gave
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sn) + " " + c.rounds.dump());
+    const nlohmann::ordered_json state = {{"level", 1},
+                                          {"savedItemList", "Paintball Clip,"},
+                                          {"saveItemList0sn", c.sn},
+                                          {"saveItemList0count", c.rounds}};
+    ASSERT_TRUE(save(cleo, state.dump()));
+    const nlohmann::json back = stored(*server, "cleo");
+    EXPECT_EQ(back["savedItemList"], c.list);
+    if (!c.back.is_null()) EXPECT_EQ(back["saveItemList0count"], c.back);
+  }
 }
 
 // Trades: alice and bob open one (bob accepts alice's request).

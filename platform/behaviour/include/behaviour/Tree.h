@@ -108,6 +108,8 @@ public:
     // 0: every frame.
     void setUpdateInterval(float seconds);
     float updateInterval() const { return interval_; }
+    // The game time of the next tick (the time of this frame when it ticks every frame or has not yet ticked).
+    double nextTickTime() const;
 
     Globals& globals() { return globals_; }
     // Ticks every running tree once, now.

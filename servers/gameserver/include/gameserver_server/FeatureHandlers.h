@@ -58,6 +58,9 @@ struct CatalogEntry {
 const std::vector<CatalogEntry>& shippedCatalog();
 // Whether the client keeps every piece of this shipped kind in one stack (under the serial of the first).
 bool stacksAsOne(std::string_view name);
+// For a shipped kind whose saved "count" is the piece's own figure (an ammunition clip's rounds), not a number
+// of pieces: what one holds when sold, the most a save of it may claim.
+std::optional<std::int32_t> ownCountWhenSold(std::string_view name);
 // Puts every shipped article the store does not hold yet into its catalog.
 void openCatalog(Store& store);
 // The game's own recipes, forum categories and dynamic store offers, each one the store does not hold yet

@@ -4,8 +4,10 @@
 // Every outcome is decided from what the server itself saw: who it challenged, who answered, what each
 // session sent and when; names in a request body only have to agree with that.
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace servers::game {
 
@@ -19,7 +21,15 @@ struct FightRules {
   double minSwipeGapSeconds = 0.3;  // a player's swipes closer than this are dropped (a panel lasts 0.5 s)
   float damagePerLead = 0.01f;      // the winner's final hit grows with its lead...
   float minDamage = 1, maxDamage = 50;  // ...within these bounds
+  // A player's hit on another challenges the one hit (the hitter its challenger) only in a room the server
+  // has stat pumps on (none unless its seed names one: statPumpRoom|ROOM[|SECONDS]), and one pair of
+  // players at most once in that room's SECONDS, by default this long.
+  double pairSeconds = 300;
+  std::size_t maxPairs = 4096;  // pairs remembered at once; while that many wait out their time, hits challenge no one
 };
+
+// The records of the rooms with stat pumps on, by room name: the seconds between two challenges of a pair.
+inline constexpr std::string_view STAT_PUMP_ROOM_SCOPE = "statPumpRoom";
 
 class FightReferee {
  public:

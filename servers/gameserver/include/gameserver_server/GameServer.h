@@ -199,6 +199,9 @@ class GameServer {
   // Called on the server thread for each relayed death of a player whom others in the room fought lately
   // (after the loot of it is placed).
   void onPlayerBeaten(std::function<void(const Beating&)> f);
+  // Called on the server thread for each relayed hit of one player on another in the same room (the hitter's
+  // own session, the one hit named by the relay), after the relay is noted and before it goes out.
+  void onPlayerHit(std::function<void(const std::string& roomName, const std::string& hitter, const std::string& hit)> f);
   // Called on the server thread every tickPeriod: limits that run out while nobody asks anything.
   void onTick(std::function<void()> f);
   // The time of the configured clock.

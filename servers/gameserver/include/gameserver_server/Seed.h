@@ -49,6 +49,7 @@ void addSettingsSeedKinds(SeedKinds& kinds);
 // "grant|USER|GRANT|TIMES": TIMES queued character raises (LevelUp, UpStrength, UpMaxLife, UpMaxEnergy,
 // UpTier), each the message an upgrade queues. "tackle|USER|LEVEL": the tackle level (0 to 10) the server
 // keeps for the player; every load of the player's saved game carries it (withKeptTackleLevel).
+// "statPumpRoom|ROOM[|SECONDS]": hits in that room start stat pumps (FightRules), a pair once in SECONDS.
 void addFightSeedKinds(SeedKinds& kinds);
 // The player's saved game as a state load hands it out: its "tackleAttackLevel" the one the server keeps for
 // the player, when it keeps one; anything else, or a state that is no saved game, unchanged.
