@@ -1,5 +1,6 @@
 // Script conditions and actions for what a player owns: the bag, worn pieces, quick slots, pets.
 //   worn:<Item>                  the player wears or holds an item of that name, on the body part its class names
+//   hairShown:<Mesh>             the local player's hair shows that mesh ("none": the hair is hidden)
 //   defence<op><value>           the share of a hit the worn armour takes, in per cent (0 to 100)
 //   itemLevel:<Item><op><value>  the level of the first carried item of that name
 //   damage:<Item><op><value>     the damage of the first carried weapon of that name
@@ -63,6 +64,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
+#include "engine/world/Media.h"
 
 #include <glm/trigonometric.hpp>
 
@@ -167,6 +169,17 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
             if (bone.empty() || (parent && parent->gameObject().name() == bone)) return true;
         }
         return false;
+    };
+    conditions["hairShown"] = [](const std::string& mesh) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        engine::Transform* hair = p ? p->transform().find(game::AttackComponent::HAIR_PATH) : nullptr;
+        if (!hair) return false;
+        const auto* renderer = hair->gameObject().getComponent<engine::Renderer>();
+        if (!renderer || !renderer->enabled()) return mesh == "none";
+        std::shared_ptr<const engine::Mesh> shown;
+        if (auto* skinned = hair->gameObject().getComponent<engine::SkinnedMeshRenderer>()) shown = skinned->sharedMesh();
+        else if (auto* filter = hair->gameObject().getComponent<engine::MeshFilter>()) shown = filter->sharedMesh();
+        return shown && shown->name == mesh;
     };
     conditions["defence"] = [](const std::string& text) {
         const auto c = comparison(text);

@@ -341,6 +341,11 @@ bool Outfit::conflictsWithWorn(AttackComponent& fighter) const {
     return false;
 }
 
+EquipmentItem* Outfit::findEquippedOfKind() const {
+    const AttackComponent* holder = owner.get();
+    return holder && holder->wears(*this) ? const_cast<Outfit*>(this) : nullptr;
+}
+
 bool Outfit::makeRoomToEquip(AttackComponent& fighter) {
     for (EquipmentItem* worn : fighter.getEquippedItemsOfType<EquipmentItem>())
         if (worn != this && conflictsWith(*worn) && !worn->placeInBag(false)) return false;

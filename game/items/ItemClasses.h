@@ -527,6 +527,9 @@ public:
     void unequip(AttackComponent* fighter) override;
     bool makeRoomToEquip(AttackComponent& fighter) override;
     bool conflictsWithWorn(AttackComponent& fighter) const override;
+    // The exclusions stand in for the rule of one worn item a kind: putting an outfit on takes no other
+    // outfit off (the base rule would drop a related one from the worn list while it stays on the body).
+    EquipmentItem* findEquippedOfKind() const override;
     std::string getBoneName() const override { return {}; }
     void applyAttachOffset(engine::GameObject& bodyPart) override { (void)bodyPart; }
     bool attachToBody(AttackComponent& fighter) override;

@@ -32,6 +32,7 @@ protected:
         item("armor/Bottom", "OutfitBottom", {{"maxLife", 100}, {"conflict_LEFT_THIGH", true}, {"hide_PANTS", true}});
         item("armor/Full", "OutfitFull", {{"maxLife", 100}});
         item("armor/Hood", "OutfitTop", {{"maxLife", 100}, {"conflict_HEAD", true}});
+        item("armor/Gym", "Outfit", {{"maxLife", 100}, {"hide_SHIRT", true}});
         item("armor/Sack", "BackPack", {{"maxLife", 100}});
     }
 
@@ -217,6 +218,30 @@ TEST_F(ArmourTest, OutfitsExcludeThePiecesTheyStandInForBothWays) {
     EXPECT_FALSE(hood.isEquipped());
     EXPECT_TRUE(hood.useItem(&f));
     EXPECT_FALSE(helmB.isEquipped());
+}
+
+// Outfits of related classes (a plain outfit and a top, a full one) are no kind of each other's: only the
+// exclusions take one off, into the bag, and whatever stays on the body stays worn.
+TEST_F(ArmourTest, APlainOutfitStaysWornBesideTheOutfitsThatDoNotExcludeIt) {
+    auto& f = body("Dancer");
+    auto& gym = wear<Outfit>(f, "Gym");
+    auto& top = wear<Outfit>(f, "Hood");
+    auto& bottom = wear<Outfit>(f, "Bottom");
+    EXPECT_TRUE(gym.isEquipped());
+    EXPECT_TRUE(top.isEquipped());
+    EXPECT_TRUE(bottom.isEquipped());
+    auto& full = wear<Outfit>(f, "Full");
+    EXPECT_TRUE(full.isEquipped());
+    EXPECT_TRUE(gym.isEquipped());
+    for (Outfit* off : {&top, &bottom}) {
+        EXPECT_FALSE(off->isEquipped());
+        EXPECT_TRUE(f.holdsItem(*off));
+    }
+    EXPECT_EQ(f.getEquippedItemsOfType<Outfit>().size(), 2u);
+    // Taking one off leaves the other on.
+    EXPECT_TRUE(gym.placeInBag(false));
+    EXPECT_FALSE(gym.isEquipped());
+    EXPECT_TRUE(full.isEquipped());
 }
 
 TEST_F(ArmourTest, AnOutfitSkeletonIsLaidOntoTheWearersBonesAndGivenBack) {
