@@ -112,7 +112,7 @@ void EnemyAttackComponent::addHeadCollider() {
     if (!head) return;
     auto& sphere = head->gameObject().addComponent<engine::SphereCollider>();
     sphere.isTrigger = true;
-    sphere.center = {-2.45609f, sphere.center.y, 0.9899996f};
+    sphere.center = {-2.45609f, sphere.center->y, 0.9899996f};
     if (!head->gameObject().getComponent<engine::Rigidbody>()) {
         auto& body = head->gameObject().addComponent<engine::Rigidbody>();
         body.setUseGravity(false);

@@ -119,8 +119,8 @@ void AttackComponent::restoreParent() {
 
 glm::vec3 AttackComponent::getBodyPoint(bool overHead) const {
     auto* capsule = dynamic_cast<engine::CapsuleCollider*>(bodyCollider.get());
-    const float centreY = capsule ? capsule->center.y : 0.0f;
-    const float height = capsule ? capsule->height : 0.0f;
+    const float centreY = capsule ? capsule->center->y : 0.0f;
+    const float height = capsule ? capsule->height.get() : 0.0f;
     const glm::vec3 p = getMyTransformForMoving().transformPoint({0.0f, centreY, 0.0f});
     return overHead ? glm::vec3(p.x, p.y + height * 0.5f + 1.0f, p.z) : glm::vec3(p.x, p.y - height * 0.5f + 0.5f, p.z);
 }

@@ -27,7 +27,7 @@ void PlayerAttackComponent::setPosition(const glm::vec3& position) {
 void PlayerAttackComponent::standOn(const glm::vec3& ground) {
     float feet = 0.0f;
     if (const engine::CharacterController* body = movingTransform().gameObject().getComponent<engine::CharacterController>())
-        feet = (body->height * 0.5f - body->center.y) * movingTransform().lossyScale().y;
+        feet = (body->height * 0.5f - body->center->y) * movingTransform().lossyScale().y;
     // A root set on the ground itself would sink the capsule into it, and the ground pushes it out below.
     setPosition(ground + glm::vec3(0.0f, std::max(0.0f, feet), 0.0f));
 }

@@ -408,8 +408,8 @@ TEST_F(NpcNetworkFrameTest, AFighterWithAHeadBoneGetsAHeadVolume) {
     auto* sphere = head.getComponent<engine::SphereCollider>();
     ASSERT_NE(sphere, nullptr);
     EXPECT_TRUE(sphere->isTrigger);
-    EXPECT_FLOAT_EQ(sphere->center.x, -2.45609f);
-    EXPECT_FLOAT_EQ(sphere->center.z, 0.9899996f);
+    EXPECT_FLOAT_EQ(sphere->center->x, -2.45609f);
+    EXPECT_FLOAT_EQ(sphere->center->z, 0.9899996f);
     auto* body = head.getComponent<engine::Rigidbody>();
     ASSERT_NE(body, nullptr);
     EXPECT_TRUE(body->isKinematic());

@@ -152,7 +152,7 @@ TEST_F(PlayerFloorTest, AFighterWhoStepsOffTheRingWalksBackOntoIt) {
         ASSERT_NE(ring, nullptr);
         auto* floor = ring->getComponent<engine::BoxCollider>();
         ASSERT_NE(floor, nullptr);
-        const float edge = ring->transform().position().x - floor->size.x / 2;
+        const float edge = ring->transform().position().x - floor->size->x / 2;
         player->setPosition(glm::vec3(edge - 4, 3, spot->transform().position().z));
         game::ZELUtil::alignYawWith(spot->transform(), player->movingTransform().gameObject());
         player->resetCameraPivot();

@@ -124,7 +124,7 @@ TEST_F(Town, ThePondIsDeepEnoughToSwimAndDive) {
     // The water reaches ten units down: far below the probes of a swimmer at its surface.
     auto& pond = in<engine::BoxCollider>("Sector_00001/Pond");
     EXPECT_EQ(eng.find("Sector_00001/Pond")->layer(), eng.layers().nameToLayer("Water"));
-    EXPECT_GE(pond.size.y, 10.0f);
+    EXPECT_GE(pond.size->y, 10.0f);
     walkTo({-20, 3, 60}, 40);
     EXPECT_FALSE(player->isSwimming);
 }

@@ -68,6 +68,7 @@ void Collider::onEnable() {
         shapeValid_ = false;
     }
     w.colliders.add(this);
+    w.collidersChanged();
     link();
     syncToWorld();
 }
@@ -86,6 +87,11 @@ void Collider::unregister() {
     if (WorldSystems* w = WorldSystems::find(&engine())) {
         w->physics.removeCollider(id_);
         w->colliders.remove(this);
+        if (queued_) std::erase(w->queued_, this);
+        queued_ = false;
+        if (everySync_) std::erase(w->everySync_, this);
+        everySync_ = false;
+        w->collidersChanged();
     } else {
         WorldSystems::release(this);
     }
@@ -146,6 +152,12 @@ void Collider::carryParts(GameObject& object) {
     if (WorldSystems* w = WorldSystems::find(&object.engine())) ++w->bodyEpoch;
 }
 
+void Collider::queueSync(WorldSystems& w) {
+    if (queued_ || !linked_) return;
+    queued_ = true;
+    w.queued_.push_back(this);
+}
+
 bool Collider::syncDue(const WorldSystems& w) const {
     // Bodies move their shapes inside the world; a sync after a step must take the transform again.
     return poseDirty_ || !shapeValid_ || !bodyKnown_ || w.bodyEpoch != bodyEpochSeen_ || isTrigger != triggerSeen_ ||
@@ -195,7 +207,7 @@ Rigidbody* Collider::attachedRigidbody() const {
 WorldShape SphereCollider::worldShape() const {
     glm::mat4 m = transform().localToWorldMatrix();
     glm::vec3 s = scaleOf(m);
-    return WorldShape::sphere(glm::vec3(m * glm::vec4(center, 1.0f)), radius * std::max({s.x, s.y, s.z}));
+    return WorldShape::sphere(glm::vec3(m * glm::vec4(center.get(), 1.0f)), radius * std::max({s.x, s.y, s.z}));
 }
 
 void SphereCollider::describe(Schema<SphereCollider>& s) {
@@ -204,7 +216,7 @@ void SphereCollider::describe(Schema<SphereCollider>& s) {
 
 WorldShape BoxCollider::worldShape() const {
     glm::mat4 m = transform().localToWorldMatrix();
-    return WorldShape::box(glm::vec3(m * glm::vec4(center, 1.0f)), transform().rotation(), size * 0.5f * scaleOf(m));
+    return WorldShape::box(glm::vec3(m * glm::vec4(center.get(), 1.0f)), transform().rotation(), size.get() * 0.5f * scaleOf(m));
 }
 
 void BoxCollider::describe(Schema<BoxCollider>& s) {
@@ -229,7 +241,7 @@ float TerrainCollider::terrainHeight() const {
 WorldShape TerrainCollider::worldShape() const {
     glm::vec3 p = transform().position();
     float top = p.y + terrainHeight();
-    glm::vec3 half{size.x * 0.5f, 0.5f, size.z * 0.5f};
+    glm::vec3 half{size->x * 0.5f, 0.5f, size->z * 0.5f};
     return WorldShape::box({p.x + half.x, top - 0.5f, p.z + half.z}, glm::quat(1, 0, 0, 0), half);
 }
 
@@ -385,6 +397,8 @@ void Rigidbody::setAngularVelocity(glm::vec3 w) {
     angularVelocity_ = w;
 }
 void Rigidbody::setKinematic(bool on) {
+    if (on != isKinematic_)
+        if (WorldSystems* w = worldOf(*this)) w->collidersChanged(); // its colliders are taken at every sync, or no more
     isKinematic_ = on;
     pushSettings();
 }

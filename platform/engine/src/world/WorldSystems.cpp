@@ -61,6 +61,7 @@ WorldSystems::WorldSystems(Engine& e) : engine(e) {
     Transform::noteHandler_ = &WorldSystems::noteMoved;
     // Room for a frame's moves from the start, so the first move of a settled world takes no memory.
     notes_.reserve(256);
+    queued_.reserve(256);
 }
 
 bool WorldSystems::noteMoved(Transform& t) {
@@ -97,6 +98,8 @@ WorldSystems* WorldSystems::find(const Engine* engine) {
 
 void WorldSystems::release(const void* component) {
     for (auto& [engine, w] : worlds()) {
+        std::erase(w->queued_, component);
+        std::erase(w->everySync_, component);
         for (Collider* c : w->colliders.items())
             if (c == component) {
                 w->colliders.remove(c);
@@ -131,7 +134,10 @@ void WorldSystems::release(const void* component) {
 }
 
 void WorldSystems::markPoseChanged(Transform& t) {
-    for (Collider* c = t.colliders_; c; c = c->nextOnObject_) c->poseDirty_ = true;
+    for (Collider* c = t.colliders_; c; c = c->nextOnObject_) {
+        c->poseDirty_ = true;
+        c->queueSync(*this);
+    }
     for (Transform* child : t.children_)
         if (child->watched_) markPoseChanged(*child);
 }
@@ -147,8 +153,30 @@ void WorldSystems::takeNotes() {
 
 void WorldSystems::syncTransforms() {
     takeNotes();
-    for (Collider* c : colliders.items())
+    const std::uint64_t settings = colliderSettingsClock.load(std::memory_order_relaxed);
+    if (collidersChanged_ || epochLooked_ != bodyEpoch || settingsLooked_ != settings) {
+        collidersChanged_ = false;
+        epochLooked_ = bodyEpoch;
+        settingsLooked_ = settings;
+        everySync_.clear();
+        for (Collider* c : colliders.items()) {
+            if (c->syncDue(*this)) c->syncToWorld(*this);
+            c->everySync_ = (c->body_ && !c->body_->isKinematic()) || c->readsOtherSettings();
+            if (c->everySync_) everySync_.push_back(c);
+        }
+        for (Collider* c : queued_) c->queued_ = false;
+        queued_.clear();
+        return;
+    }
+    for (Collider* c : everySync_)
         if (c->syncDue(*this)) c->syncToWorld(*this);
+    // By index: a sync takes notes, which may queue more.
+    for (std::size_t i = 0; i < queued_.size(); ++i) {
+        Collider* c = queued_[i];
+        c->queued_ = false;
+        if (!c->everySync_ && c->syncDue(*this)) c->syncToWorld(*this);
+    }
+    queued_.clear();
 }
 
 void WorldSystems::fixedStep() {

@@ -58,6 +58,8 @@ public:
     ComponentList<Camera> cameras;
     bool autoSyncTransforms = true;
     std::uint64_t bodyEpoch = 0; // bumped when a body comes or goes, so colliders look for theirs again
+    // A collider came or went, or a body turned simulated or kinematic: the next sync looks at every collider.
+    void collidersChanged() { collidersChanged_ = true; }
 
     // Colliders read their transforms and settings into the physics world; only those with something new.
     void syncTransforms();
@@ -69,14 +71,22 @@ public:
 
 private:
     static bool noteMoved(Transform& t);
-    static void markPoseChanged(Transform& t);
+    void markPoseChanged(Transform& t);
     void dispatch(const ContactEvent& e);
 
+    friend class Collider;
     struct Note {
         ObjectId object;
         Transform* transform;
     };
     std::vector<Note> notes_;
+    // Between full looks a sync takes only the colliders queued since the last one, and those that every
+    // sync takes (moved by a simulated body, or reading another component's settings).
+    std::vector<Collider*> queued_;
+    std::vector<Collider*> everySync_;
+    bool collidersChanged_ = true;
+    std::uint64_t epochLooked_ = 0;
+    std::uint64_t settingsLooked_ = 0;
 };
 
 void registerWorldTypes();

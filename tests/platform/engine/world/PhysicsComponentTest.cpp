@@ -353,6 +353,26 @@ TEST(PhysicsComponents, SettingsChangedWithoutAMoveReachTheQueries) {
     target.setLayer(8);
     EXPECT_EQ(hits(1 << 0), "none");
     EXPECT_EQ(hits(1 << 8), "target");
+    // Sizes and centre, each seen by the next query, and a body that starts simulating is followed from then.
+    auto beside = [] { return Physics::raycast({1.5f, 0, 0}, {0, 0, 1}, 20.0f, 1 << 8).has_value(); };
+    EXPECT_FALSE(beside());
+    collider.radius = 2.0f;
+    EXPECT_TRUE(beside());
+    collider.center = glm::vec3(0, 5, 0);
+    EXPECT_FALSE(beside());
+    collider.center = glm::vec3(0);
+    collider.radius = 1.0f;
+    GameObject& crate = e.createObject("crate");
+    crate.transform().setPosition({0, 10, 5});
+    crate.addComponent<BoxCollider>().size = {1, 1, 1};
+    auto& body = crate.addComponent<Rigidbody>();
+    body.setKinematic(true);
+    e.runFor(0.2, 0.02);
+    EXPECT_NEAR(crate.getComponent<BoxCollider>()->bounds().center().y, 10.0f, 1e-4f);
+    body.setKinematic(false);
+    e.runFor(0.5, 0.02);
+    EXPECT_LT(crate.getComponent<BoxCollider>()->bounds().center().y, 9.0f);
+    EXPECT_NEAR(crate.getComponent<BoxCollider>()->bounds().center().y, crate.transform().position().y, 1e-4f);
 
     GameObject& holder = e.createObject("holder");
     GameObject& part = sphere(e, "part", {0, 0, 0}, 0.5f);

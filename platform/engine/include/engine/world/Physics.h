@@ -6,6 +6,8 @@
 #include "engine/world/PhysicsWorld.h"
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -17,14 +19,52 @@ class Rigidbody;
 class Transform;
 class WorldSystems;
 
+// Moves on each time a collider's setting (trigger flag, centre, sizes) takes a new value: a sync looks at
+// every collider's settings only after one did, and otherwise takes only the colliders that moved.
+inline std::atomic<std::uint64_t> colliderSettingsClock{0};
+
+// A collider's setting: read as its value; a new value moves the settings clock on.
+template <class T>
+class ColliderSetting {
+public:
+    ColliderSetting(const T& value = T{}) : value_(value) {}
+    ColliderSetting(const ColliderSetting&) = default;
+    ColliderSetting& operator=(const ColliderSetting& other) { return *this = other.value_; }
+    ColliderSetting& operator=(const T& value) {
+        if (!(value_ == value)) {
+            value_ = value;
+            colliderSettingsClock.fetch_add(1, std::memory_order_relaxed);
+        }
+        return *this;
+    }
+    operator const T&() const { return value_; }
+    const T& get() const { return value_; }
+    const T* operator->() const { return &value_; }
+
+private:
+    T value_;
+};
+
+template <class V>
+struct FieldCodec<ColliderSetting<V>> {
+    static void read(ColliderSetting<V>& setting, const nlohmann::json& j, const FieldContext& ctx) {
+        V value = setting;
+        FieldCodec<V>::read(value, j, ctx);
+        setting = value;
+    }
+    static nlohmann::json write(const ColliderSetting<V>& setting, const FieldContext& ctx) {
+        return FieldCodec<V>::write(setting.get(), ctx);
+    }
+};
+
 // A shape on a scene object that touches others on fixed steps and answers ray queries. The shape follows
 // the object's transform; `center` and the sizes are in the object's own axes.
 class Collider : public Component {
 public:
     ~Collider() override;
 
-    bool isTrigger = false;
-    glm::vec3 center{0.0f};
+    ColliderSetting<bool> isTrigger = false;
+    ColliderSetting<glm::vec3> center = glm::vec3(0.0f);
 
     Bounds bounds() const;
     // The nearest point of the collider (the point itself when inside).
@@ -49,6 +89,8 @@ public:
 
 protected:
     virtual bool isController() const { return false; }
+    // Whether the shape also follows settings of another component, which the settings clock does not see.
+    virtual bool readsOtherSettings() const { return false; }
     // The settings the shape is made from; a sync rebuilds the shape only when these or the pose changed.
     using ShapeInputs = std::array<float, 8>;
     virtual ShapeInputs shapeInputs() const = 0;
@@ -62,6 +104,7 @@ private:
     void unlink();
     void refreshBody() const;
     bool bodyStale(const WorldSystems* world) const;
+    void queueSync(WorldSystems& world);
     // Whether the next sync has anything to take: a pose, a setting or a body that changed.
     bool syncDue(const WorldSystems& world) const;
     mutable Rigidbody* body_ = nullptr;
@@ -83,50 +126,53 @@ private:
     ShapeInputs inputsSeen_{};
     bool triggerSeen_ = false;
     bool shapeValid_ = false;
+    bool queued_ = false;    // on the world's list of colliders that moved since its last sync
+    bool everySync_ = false; // taken at every sync: a simulated body moves it, or it reads other settings
 };
 
 class SphereCollider : public Collider {
 public:
-    float radius = 0.5f;
+    ColliderSetting<float> radius = 0.5f;
     WorldShape worldShape() const override;
     static void describe(Schema<SphereCollider>& s);
 
 protected:
-    ShapeInputs shapeInputs() const override { return {center.x, center.y, center.z, radius, 0, 0, 0, 0}; }
+    ShapeInputs shapeInputs() const override { return {center->x, center->y, center->z, radius, 0, 0, 0, 0}; }
 };
 
 class BoxCollider : public Collider {
 public:
-    glm::vec3 size{1.0f};
+    ColliderSetting<glm::vec3> size = glm::vec3(1.0f);
     WorldShape worldShape() const override;
     static void describe(Schema<BoxCollider>& s);
 
 protected:
-    ShapeInputs shapeInputs() const override { return {center.x, center.y, center.z, size.x, size.y, size.z, 0, 0}; }
+    ShapeInputs shapeInputs() const override { return {center->x, center->y, center->z, size->x, size->y, size->z, 0, 0}; }
 };
 
 class CapsuleCollider : public Collider {
 public:
-    float radius = 0.5f;
-    float height = 2.0f;
-    int direction = 1; // 0 x, 1 y, 2 z
+    ColliderSetting<float> radius = 0.5f;
+    ColliderSetting<float> height = 2.0f;
+    ColliderSetting<int> direction = 1; // 0 x, 1 y, 2 z
     WorldShape worldShape() const override;
     static void describe(Schema<CapsuleCollider>& s);
 
 protected:
-    ShapeInputs shapeInputs() const override { return {center.x, center.y, center.z, radius, height, static_cast<float>(direction), 0, 0}; }
+    ShapeInputs shapeInputs() const override { return {center->x, center->y, center->z, radius, height, static_cast<float>(direction), 0, 0}; }
 };
 
 // The collider of a terrain: its flat surface, `size` wide and long from the object's position.
 class TerrainCollider : public Collider {
 public:
-    glm::vec3 size{1000.0f, 600.0f, 1000.0f};
+    ColliderSetting<glm::vec3> size = glm::vec3(1000.0f, 600.0f, 1000.0f);
     WorldShape worldShape() const override;
     static void describe(Schema<TerrainCollider>& s);
     float terrainHeight() const;
 
 protected:
-    ShapeInputs shapeInputs() const override { return {size.x, size.y, size.z, terrainHeight(), 0, 0, 0, 0}; }
+    ShapeInputs shapeInputs() const override { return {size->x, size->y, size->z, terrainHeight(), 0, 0, 0, 0}; }
+    bool readsOtherSettings() const override { return true; } // the terrain's surface height
 };
 
 enum CollisionFlags : int { COLLIDED_NONE = 0, COLLIDED_SIDES = 1, COLLIDED_ABOVE = 2, COLLIDED_BELOW = 4 };
@@ -135,8 +181,8 @@ enum CollisionFlags : int { COLLIDED_NONE = 0, COLLIDED_SIDES = 1, COLLIDED_ABOV
 // ground.
 class CharacterController : public Collider {
 public:
-    float radius = 0.5f;
-    float height = 2.0f;
+    ColliderSetting<float> radius = 0.5f;
+    ColliderSetting<float> height = 2.0f;
     float slopeLimit = 45.0f;
     float stepOffset = 0.3f;
 
@@ -153,7 +199,7 @@ public:
     static void describe(Schema<CharacterController>& s);
 
 protected:
-    ShapeInputs shapeInputs() const override { return {center.x, center.y, center.z, radius, height, 0, 0, 0}; }
+    ShapeInputs shapeInputs() const override { return {center->x, center->y, center->z, radius, height, 0, 0, 0}; }
 
 protected:
     bool isController() const override { return true; }
