@@ -14,6 +14,7 @@
 //                               "Empty"
 //   slotLit:<N>                 the quick slot N's button shows its highlight (the border around a usable rage
 //                               move)
+//   slotCooling:<N>             the quick slot N holds a rage move that is cooling down from its last use
 //   ragePoints<op><value>       the local player's rage (0 to 100)
 //   rageMode[<user>]<op><value> the local player's rage mode (the running rage move's number, 0 without one),
 //                               or the one that other player's character holds as this client shows it (the
@@ -43,6 +44,7 @@
 #include "actors/NPCPool.h"
 #include "actors/NetworkedNPC.h"
 #include "combat/FightCage.h"
+#include "combat/RageMove.h"
 #include "combat/RageParticles.h"
 #include "core/ZELUtil.h"
 #include "items/ItemClasses.h"
@@ -179,6 +181,12 @@ void addArsenalChecks(engine::Engine& engine, Conditions& conditions, Actions& a
             return border && border->gameObject().activeInHierarchy() && border->isPlaying();
         }
         return false;
+    };
+    conditions["slotCooling"] = [](const std::string& text) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        if (!p || text.size() != 1 || text[0] < '1' || text[0] > '6') return false;
+        const auto* move = dynamic_cast<const game::RageMove*>(p->slots[std::size_t(text[0] - '1')].get());
+        return move && !move->isCooledDown();
     };
     conditions["ragePoints"] = playerFigure([](const game::PlayerAttackComponent& p) -> double { return p.getRage(); });
     auto fighterNamed = [](const std::string& user) -> game::AttackComponent* {
