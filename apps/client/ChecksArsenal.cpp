@@ -12,7 +12,15 @@
 //   filledSlots<op><count>      how many of the player's six quick slots hold an item
 //   slot:<N>:<Item>             the quick slot N (1 to 6) holds that item (object or shown name), or nothing for
 //                               "Empty"
+//   slotLit:<N>                 the quick slot N's button shows its highlight (the border around a usable rage
+//                               move)
+//   ragePoints<op><value>       the local player's rage (0 to 100)
+//   rageMode<op><value>         the local player's rage mode (the running rage move's number, 0 without one)
 //   wears:<user>:<Item>         that other player's character, as this client shows it, wears the item
+//   clash:<Item><op><value>     the clash of the first carried weapon of that name
+//   pieceDefence:<Item><op><v>  the defence of the first carried armour piece of that name, in per cent
+//   launchBoost:<Item><op><v>   the damage multiplier of the first carried launcher of that name
+//   maxCondition:<Item><op><v>  the maximum condition of the first carried equipment item of that name
 //   throwing                    the local player's throw is under way (from the tap to a second after the
 //                               release), so a new tap would throw nothing
 // and the actions
@@ -32,6 +40,7 @@
 #include "combat/FightCage.h"
 #include "core/ZELUtil.h"
 #include "items/ItemClasses.h"
+#include "player/ItemSlotButton.h"
 #include "player/PlayerAttackComponent.h"
 
 #include "engine/GameObject.h"
@@ -39,6 +48,7 @@
 #include "engine/Transform.h"
 #include "engine/world/Camera.h"
 #include "engine/world/Input.h"
+#include "engine/world/Media.h"
 #include "engine/world/Physics.h"
 
 #include <memory>
@@ -108,6 +118,27 @@ std::optional<glm::vec3> shownBody(const std::string& name, float* distanceOut =
     return best;
 }
 
+// The first carried item of that name (object or shown name) as the class T, when it is one.
+template <class T>
+T* carried(const std::string& name) {
+    game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+    if (!p) return nullptr;
+    for (const auto& ref : p->itemList)
+        if (game::VorlikItem* item = ref.get(); item && (item->name() == name || item->getDisplayName() == name))
+            return dynamic_cast<T*>(item);
+    return nullptr;
+}
+
+// A condition "<Item><op><value>" on a figure of the first carried item of that name and class.
+template <class T, class F>
+std::function<bool(const std::string&)> itemFigure(F figure) {
+    return [figure](const std::string& text) {
+        const auto c = comparison(text);
+        T* item = c && !c->name.empty() ? carried<T>(c->name) : nullptr;
+        return item && c->holds(figure(*item));
+    };
+}
+
 int stackCount(const game::VorlikItem* item) {
     if (const auto* thrown = dynamic_cast<const game::ThrowingWeapon*>(item)) return thrown->getCount();
     if (const auto* grouped = dynamic_cast<const game::GroupedItem*>(item)) return grouped->getCount();
@@ -128,6 +159,23 @@ void addArsenalChecks(engine::Engine& engine, Conditions& conditions, Actions& a
                 return c->holds(stackCount(item));
         return c->holds(0);
     };
+    conditions["clash"] = itemFigure<game::Weapon>([](const game::Weapon& w) -> double { return w.getClash(); });
+    conditions["pieceDefence"] =
+        itemFigure<game::Armor>([](const game::Armor& a) -> double { return a.getDefense() * 100.0; });
+    conditions["launchBoost"] = itemFigure<game::LaunchingWeapon>(
+        [](const game::LaunchingWeapon& l) -> double { return l.getDamageMultiplier(); });
+    conditions["maxCondition"] =
+        itemFigure<game::EquipmentItem>([](const game::EquipmentItem& e) -> double { return e.getMaxLife(); });
+    conditions["slotLit"] = [&engine](const std::string& text) {
+        for (game::ItemSlotButton* button : engine.findObjectsOfType<game::ItemSlotButton>()) {
+            if (std::to_string(button->getSlotNumber()) != text) continue;
+            const engine::ParticleSystem* border = button->borderParticles.get();
+            return border && border->gameObject().activeInHierarchy() && border->isPlaying();
+        }
+        return false;
+    };
+    conditions["ragePoints"] = playerFigure([](const game::PlayerAttackComponent& p) -> double { return p.getRage(); });
+    conditions["rageMode"] = playerFigure([](const game::PlayerAttackComponent& p) -> double { return p.rageMode; });
     conditions["filledSlots"] = playerFigure([](const game::PlayerAttackComponent& p) -> double {
         int filled = 0;
         for (const auto& slot : p.slots) filled += bool(slot);

@@ -6,13 +6,19 @@
 //   playing:[<user>:]<State>    the local player's (or that other player's) animator plays or enters the state
 //   other:<user><op><life>      that other player's life as this client sees it
 //   other:<user>:<sub-state>    that other player's character is idle, attacking, ... or dead (as state:)
-//   look:<user>:<mesh>          that other player's body, hair or glasses wear the mesh of that name
+//   look:[<user>:]<name>        the local player's (or that other player's) body, hair or glasses wear the
+//                               mesh or material of that name, or it walks with the clip of that name
+//   preview:<name>              the avatar room's preview character wears or walks with it (as look:)
 //   heard:<clip>                a sound whose clip name begins with that text sounds now, on any source
 //   label:<name>:<text>         the name tag over the character of that name is shown and reads the text
 //                               (colour codes left out)
 //   bloom                       the world camera's bloom is on and worked the last frame's image
 //   hunts:<Name>[<op><units>]   an NPC of that name in play runs its attack tree after the local player (and
 //                               stands that far from him: "hunts:Thug<2" caught up with him)
+//   ahead:<Name><op><degrees>   seen from the local player, the nearest NPC of that name in play (without
+//                               one, the character of the other player of that user name) lies that many
+//                               degrees off the view's forward direction ("ahead:Thug<10": a push of the
+//                               stick straight up runs at it)
 //   npcPlays:<Name>:<State>     the animator of an NPC of that name in play plays or enters the state
 //   npcNextSwing:<Name><op><s>  an NPC of that name in play, hunting the local player, rests between two blows
 //                               and swings again within that many seconds: its attack tree has ended a round
@@ -20,7 +26,7 @@
 //                               reach, at the trees' next tick, and an attack it still plays (which holds back
 //                               a new swing of the same move) has ended by then
 //   tackle<op><level>           the local player's tackle level ("tackle>=1": it may tackle); "tackling":
-//                               it runs in tackle mode now
+//                               it runs in tackle mode now; "running": it runs (D held, energy left)
 //   npcHurt:<Name>              an NPC of that name in play has lost life (below its maximum), as this
 //                               client keeps it
 //   aiStanding<op><n>           how many AI enemies (such as the cellar's zombies) stand here, alive
@@ -40,6 +46,7 @@
 #include "actors/NetworkedNPC.h"
 #include "actors/NetworkAttackComponent.h"
 #include "core/ZELUtil.h"
+#include "player/CharacterRoom.h"
 #include "player/PlayerAttackComponent.h"
 #include "combat/MobileBloom.h"
 #include "ui/PlayerNameLabel.h"
@@ -57,6 +64,9 @@
 #include "world/interaction/Interactor.h"
 
 #include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+
+#include <cmath>
 #endif
 
 namespace client {
@@ -68,6 +78,24 @@ game::NetworkAttackComponent* otherPlayer(const std::string& user) {
     game::NACManager* registry = game::NACManager::instance.get();
     game::NetworkAttackComponent* other = registry ? registry->findPlayer(user) : nullptr;
     return other && other->gameObject().activeInHierarchy() ? other : nullptr;
+}
+
+// The fighter shows that mesh on its body, hair or glasses, that material on one of them (a hair colour), or
+// walks with the clip of that name.
+bool wearsLook(game::AttackComponent& who, const std::string& name) {
+    auto shown = [&name](const engine::Renderer& r) {
+        if (!r.enabled() || !r.gameObject().activeInHierarchy()) return false;
+        for (const std::shared_ptr<engine::Material>& m : r.sharedMaterials())
+            if (m && m->name == name) return true;
+        return false;
+    };
+    for (engine::SkinnedMeshRenderer* r : who.getComponentsInChildren<engine::SkinnedMeshRenderer>())
+        if ((r->sharedMesh() && r->sharedMesh()->name == name) || shown(*r)) return true;
+    for (engine::MeshFilter* f : who.getComponentsInChildren<engine::MeshFilter>())
+        if (f->sharedMesh() && f->sharedMesh()->name == name && f->gameObject().activeInHierarchy()) return true;
+    for (engine::MeshRenderer* r : who.getComponentsInChildren<engine::MeshRenderer>())
+        if (shown(*r)) return true;
+    return who.walkAnim && who.walkAnim->name == name;
 }
 
 bool plays(const engine::Animator& a, const std::string& state) {
@@ -167,13 +195,15 @@ void addFightChecks(engine::Engine& engine, Conditions& conditions, Actions& act
     };
     conditions["look"] = [](const std::string& text) {
         const std::size_t colon = text.find(':');
-        game::NetworkAttackComponent* other = colon == std::string::npos ? nullptr : otherPlayer(text.substr(0, colon));
-        if (!other) return false;
-        const std::string mesh = text.substr(colon + 1);
-        for (engine::SkinnedMeshRenderer* r : other->getComponentsInChildren<engine::SkinnedMeshRenderer>())
-            if (r->sharedMesh() && r->sharedMesh()->name == mesh) return true;
-        for (engine::MeshFilter* f : other->getComponentsInChildren<engine::MeshFilter>())
-            if (f->sharedMesh() && f->sharedMesh()->name == mesh && f->gameObject().activeInHierarchy()) return true;
+        game::AttackComponent* who = colon == std::string::npos
+                                         ? static_cast<game::AttackComponent*>(game::ZELUtil::getPlayer(true))
+                                         : otherPlayer(text.substr(0, colon));
+        return who && wearsLook(*who, colon == std::string::npos ? text : text.substr(colon + 1));
+    };
+    conditions["preview"] = [&engine](const std::string& name) {
+        for (game::CharacterRoom* room : engine.findObjectsOfType<game::CharacterRoom>())
+            if (game::AttackComponent* model = room->theModel.get(); model && !room->pages.empty() && wearsLook(*model, name))
+                return true;
         return false;
     };
     conditions["heard"] = [&engine](const std::string& clip) {
@@ -214,10 +244,42 @@ void addFightChecks(engine::Engine& engine, Conditions& conditions, Actions& act
         }
         return false;
     };
+    conditions["ahead"] = [](const std::string& text) {
+        game::NPCPool* pool = game::NPCPool::get();
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        engine::Camera* camera = engine::Camera::main();
+        const auto c = comparison(text);
+        if (!pool || !p || !camera || !c || c->name.empty()) return false;
+        const glm::vec3 from = p->getMyTransformForMoving().position();
+        const glm::vec3 view = camera->transform().forward();
+        float nearest = -1, off = 0;
+        std::vector<game::AttackComponent*> named;
+        for (game::NetworkedNPC* sync : pool->getNetworkedNPCs()) {
+            game::NPCAttackComponent* npc = sync->comp.get();
+            if (npc && !npc->isDead && npc->gameObject().activeInHierarchy() && npc->gameObject().name() == c->name)
+                named.push_back(npc);
+        }
+        if (named.empty())
+            if (game::NetworkAttackComponent* other = otherPlayer(c->name)) named.push_back(other);
+        for (game::AttackComponent* npc : named) {
+            const glm::vec3 apart = npc->getMyTransformForMoving().position() - from;
+            const glm::vec2 to(apart.x, apart.z), forward(view.x, view.z);
+            const float distance = glm::length(to);
+            if (distance < 1e-3f || glm::length(forward) < 1e-3f || (nearest >= 0 && distance >= nearest)) continue;
+            nearest = distance;
+            const float cosine = glm::dot(to / distance, glm::normalize(forward));
+            off = glm::degrees(std::acos(std::clamp(cosine, -1.0f, 1.0f)));
+        }
+        return nearest >= 0 && c->holds(off);
+    };
     conditions["tackle"] = [](const std::string& text) {
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
         const auto c = comparison(text);
         return p && c && c->name.empty() && c->holds(float(p->getTackleAttackLevel()));
+    };
+    conditions["running"] = [](const std::string&) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        return p && p->isRun;
     };
     conditions["tackling"] = [](const std::string&) {
         game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);

@@ -102,6 +102,12 @@ const ui::UILabel* labelUnder(engine::GameObject& row, std::string_view name) {
 
 } // namespace
 
+bool liesLoose(const game::VorlikItem& item) {
+    const engine::GameObject& o = item.gameObject();
+    return !o.transform().parent() && o.activeInHierarchy() && !o.isDestroying() &&
+           item.engine().layers().layerToName(o.layer()) != "hidden";
+}
+
 // Where the nearest NPC of that name in play stands, alive or beaten (by ground distance from `from`); without
 // one, the nearest item of that name lying loose in the world, a place of that name, or another player.
 std::optional<glm::vec3> nearestNamedSpot(engine::Engine& engine, const std::string& name, const glm::vec3& from) {
@@ -120,11 +126,8 @@ std::optional<glm::vec3> nearestNamedSpot(engine::Engine& engine, const std::str
         if (f && !f->isDead && f->gameObject().activeInHierarchy() && f->gameObject().name() == name) consider(f->transform().position());
     }
     if (best) return best;
-    for (game::VorlikItem* item : engine.findObjectsOfType<game::VorlikItem>()) {
-        const engine::GameObject& o = item->gameObject();
-        if (item->name() == name && !o.transform().parent() && o.activeInHierarchy() && !o.isDestroying())
-            consider(o.transform().position());
-    }
+    for (game::VorlikItem* item : engine.findObjectsOfType<game::VorlikItem>())
+        if (item->name() == name && liesLoose(*item)) consider(item->gameObject().transform().position());
     if (best) return best;
     // A place's object carries its number after its name ("Elevator_3").
     auto namedPlace = [&name](const std::string& object) {
@@ -259,13 +262,8 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         const auto c = comparison(text);
         if (!c || c->name.empty()) return false;
         int count = 0;
-        for (game::VorlikItem* item : engine.findObjectsOfType<game::VorlikItem>()) {
-            const engine::GameObject& o = item->gameObject();
-            // A bagged item has no parent either; it sits on the hidden layer.
-            if (item->name() == c->name && !o.transform().parent() && o.activeInHierarchy() && !o.isDestroying() &&
-                engine.layers().layerToName(o.layer()) != "hidden")
-                ++count;
-        }
+        for (game::VorlikItem* item : engine.findObjectsOfType<game::VorlikItem>())
+            count += item->name() == c->name && liesLoose(*item);
         return c->holds(count);
     };
     const auto probe = [](const std::string& text, bool over) {

@@ -122,10 +122,8 @@ void addJourneyChecks(engine::Engine& engine, Conditions& conditions, Actions& a
         return c->holds(c->name == "$" ? p->getLunchMoney() : carried(c->name));
     };
     conditions["loot"] = [&engine](const std::string& item) {
-        for (game::VorlikItem* it : engine.findObjectsOfType<game::VorlikItem>()) {
-            const engine::GameObject& o = it->gameObject();
-            if (it->name() == item && !o.transform().parent() && o.activeInHierarchy() && !o.isDestroying()) return true;
-        }
+        for (game::VorlikItem* it : engine.findObjectsOfType<game::VorlikItem>())
+            if (it->name() == item && liesLoose(*it)) return true;
         return false;
     };
     using Player = const game::PlayerAttackComponent&;

@@ -14,6 +14,7 @@ class Engine;
 }
 namespace game {
 class PlayerAttackComponent;
+class VorlikItem;
 }
 
 namespace client {
@@ -63,6 +64,10 @@ void addQuestChecks(engine::Engine& engine, Conditions& conditions, Actions& act
 void addEconomyChecks(engine::Engine& engine, Conditions& conditions, Actions& actions);
 void addStartupChecks(engine::Engine& engine, Conditions& conditions, Actions& actions);
 void addJourneyChecks(engine::Engine& engine, Conditions& conditions, Actions& actions);
+
+// An item lies loose in the world: not worn or held (no parent), not in a bag (bagged items have no parent
+// either; they sit on the hidden layer), in play and not on its way out.
+bool liesLoose(const game::VorlikItem& item);
 
 // Where the nearest NPC of that name in play stands, alive or beaten (by ground distance from `from`); without
 // one, the nearest AI enemy standing, item of that name lying loose in the world, place of that name, or

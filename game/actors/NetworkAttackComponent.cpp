@@ -241,6 +241,9 @@ void NetworkAttackComponent::wearAsReported(EquipmentItem& item) {
     item.takeEquipSlot(false);
     if (!item.attachToBody(*this)) item.transform().setParent(&transform(), false);
     if (forceLOD) showWorn(item, false);
+    // The bag step above ran before the piece took its slot: hair and body follow it only now.
+    updateHairMesh();
+    if (dynamic_cast<Outfit*>(&item)) refreshBody();
 }
 
 void NetworkAttackComponent::takeOffEquipment() {

@@ -168,6 +168,7 @@ void AttackComponent::awake() {
     anim = engine::Ref<engine::Animator>(getComponentInChildren<engine::Animator>(true));
     if (engine::Animator* a = anim.get()) a->setBool(COMBO_OVER, true);
     initBody();
+    keepBodyLayersApart();
     instantiateStartingItems();
     instantiateStartingEquipment();
     const std::vector<engine::AudioSource*> sources = getComponents<engine::AudioSource>();

@@ -73,6 +73,9 @@ public:
     static constexpr const char* PLAYER_TAG = "Player";
     static constexpr const char* PLAYER_LIMB = "playerLimb";
     static constexpr const char* ENEMY_LIMB = "enemyLimb";
+    // The layers of the fighters' body contacts, one a side: a tackle is where a body meets the other side's.
+    static constexpr const char* PLAYER_BODY = "playerBody";
+    static constexpr const char* ENEMY_BODY = "enemyBody";
     static constexpr const char* VEHICLE_TAG = "vehicle";
 
     // Written by the animator's state behaviours (0: none reported yet).
@@ -665,6 +668,7 @@ private:
     bool created = false;
     std::vector<engine::ObjectId> swingHits;
     void collectLimbs();
+    void keepBodyLayersApart();
 };
 
 } // namespace game

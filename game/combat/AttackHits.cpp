@@ -3,6 +3,7 @@
 
 #include "combat/AttackComponent.h"
 
+#include "combat/HitReceivers.h"
 #include "combat/StunnedStars.h"
 #include "core/QuestInitializer.h"
 #include "core/RemoteContent.h"
@@ -106,7 +107,23 @@ void AttackComponent::onTriggerEnter(engine::Collider& other) {
     }
     const std::string_view layerName = engine().layers().layerToName(o.layer());
     if (layerName.find("Body") != std::string_view::npos && o.layer() != gameObject().layer()) {
-        if (auto* fighter = o.getComponent<AttackComponent>()) resolveTackle(*fighter);
+        // A fighter's body, or the body contact it carries as a part.
+        AttackComponent* fighter = o.getComponent<AttackComponent>();
+        if (!fighter)
+            if (auto* part = o.getComponent<HurtReceiver>()) fighter = part->getOwner();
+        if (fighter && fighter != this) resolveTackle(*fighter);
+    }
+}
+
+void AttackComponent::keepBodyLayersApart() {
+    // A body contact meets only the other side's: limbs, weapons, loot, the ground and trigger volumes
+    // go on meeting the fighter's own collider as before, and bodies of one side pass through each other.
+    const engine::Layers& layers = engine().layers();
+    const int player = layers.nameToLayer(PLAYER_BODY), enemy = layers.nameToLayer(ENEMY_BODY);
+    if (player < 0 || enemy < 0) return;
+    for (int layer = 0; layer < 32; ++layer) {
+        if (layer != enemy) engine::Physics::ignoreLayerCollision(player, layer);
+        if (layer != player) engine::Physics::ignoreLayerCollision(enemy, layer);
     }
 }
 

@@ -30,8 +30,11 @@ void HurtReceiver::start() {
 
 AttackComponent* HurtReceiver::fighter() {
     AttackComponent* f = rootFighter.get();
-    // The fighter's own object hears its contacts itself.
-    return f && &f->gameObject() != &gameObject() ? f : nullptr;
+    // The fighter's own object hears its contacts itself, also those of a part on its own rigid body.
+    if (!f || &f->gameObject() == &gameObject()) return nullptr;
+    const engine::Collider* own = getComponent<engine::Collider>();
+    const engine::Rigidbody* carrier = own ? own->attachedRigidbody() : nullptr;
+    return carrier && &carrier->gameObject() == &f->gameObject() ? nullptr : f;
 }
 
 // On the character controller that carries a fighter with a body collider of its own, the body hears every

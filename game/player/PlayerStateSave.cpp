@@ -158,6 +158,12 @@ engine::Routine PlayerAttackComponent::doSave(std::optional<std::string> levelTo
         co_await engine::seconds(delayedSaveCount + 1);
         // Another delayed save started during the wait: the last one of the burst saves for all.
         if (--delayedSaveCount > 0) co_return;
+        // The wait may have outlasted the connection (the player left for another scene): an upload started
+        // now would go nowhere and hang on its time-out, so the save waits for the hub as any other does.
+        if (!NetworkCore::isLoggedIn || NetworkCore::isConnecting) {
+            save(std::move(levelToSaveAt), std::move(callback), false);
+            co_return;
+        }
     }
     ListTexts lists;
     const ItemSerializer record = buildStateRecord(levelToSaveAt, &lists);

@@ -536,13 +536,14 @@ bool Tags::has(std::string_view tag) const { return std::find(tags_.begin(), tag
 
 Layers::Layers() {
     // The numbers are the game's: its ray masks name them. Bodies are 9 (player limbs), 10 (character
-    // controllers) and 11 (enemy limbs), the ground is 0 and 25 (fall rays, shots), and the camera's zoom
-    // test leaves out 2, 8 to 11, 16, 19, 23 and 26 (mask 0xFB76F0FB); the player camera draws 27 only
-    // near by.
+    // controllers) and 11 (enemy limbs); 20 and 21 hold the body contacts the two sides' fighters carry as
+    // parts. The ground is 0 and 25 (fall rays, shots), and the camera's zoom test leaves
+    // out 2, 8 to 11, 16, 19, 23 and 26 (mask 0xFB76F0FB); the player camera draws 27 only near by.
     const std::pair<int, const char*> defaults[] = {
         {0, "Default"}, {1, "TransparentFX"}, {2, "Ignore Raycast"}, {4, "Water"},     {5, "UI"},
         {8, "hidden"},  {9, "playerLimb"},    {10, "CharControl"},   {11, "enemyLimb"}, {16, "ui"},
-        {19, "uiItem"}, {23, "projectile"},   {25, "terrain"},       {26, "armor"},     {27, "map"}};
+        {19, "uiItem"}, {20, "playerBody"},   {21, "enemyBody"},     {23, "projectile"}, {25, "terrain"},
+        {26, "armor"},  {27, "map"}};
     for (const auto& [layer, name] : defaults) names_[layer] = name;
 }
 

@@ -41,6 +41,8 @@ void addEconomySeedKinds(SeedKinds& kinds) {
     for (std::size_t i = 5; i < f.size(); ++i) record += "|" + f[i];
     return records::setDynamicStoreOffer(server.store(), f[0], f[1], record, f[2], static_cast<std::int32_t>(price));
   };
+  // The client learns the level from as many "grant|USER|LevelUp|N" lines: a save of a lower level (one made
+  // with the grants applied and confirmed) takes the server's level down.
   kinds["level"] = [](GameServer& server, const std::vector<std::string>& f) {
     long long level = 0;
     if (f.size() != 2 || f[0].empty() || !amountOf(f[1], 1, 1000, level)) return false;

@@ -346,6 +346,7 @@ void registerProgressHandlers(GameServer& server) {
     if (!spendUpgradeItem(server, r.userName, 77)) return status(false, "noNameTag");
     const std::string level = std::to_string(records::level(store, r.userName) + 1);
     records::setLevel(store, r.userName, std::atoi(level.c_str()));
+    records::markLevelAnswered(store, r.userName);
     gs::Object o = status(true);
     o.putInt("level", std::atoi(level.c_str())).putText("msg", "You are now level " + level);
     return o;

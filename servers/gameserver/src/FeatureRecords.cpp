@@ -202,6 +202,17 @@ std::int32_t level(const Store& store, std::string_view user) {
   return text ? std::max(1, std::atoi(text->c_str())) : 1;
 }
 
+void markLevelAnswered(Store& store, std::string_view user) {
+  putText(store, "levelAnswered", user, std::to_string(level(store, user)));
+}
+
+std::optional<std::int32_t> takeLevelAnswered(Store& store, std::string_view user) {
+  auto text = getText(store, "levelAnswered", user);
+  if (!text) return std::nullopt;
+  store.erase("levelAnswered", user);
+  return std::atoi(text->c_str());
+}
+
 std::int32_t tierFirstLevel(const Store& store) {
   auto text = getText(store, "config", "tierUpResetLevel");
   const std::int32_t level = text ? std::atoi(text->c_str()) : 0;

@@ -2,6 +2,7 @@
 // thread, drops may be vouched for from any thread: one mutex, never held while a message goes out.
 
 #include "gameserver_server/LootHandlers.h"
+#include "gameserver_server/Seed.h"
 
 #include <algorithm>
 #include <cctype>
@@ -51,6 +52,16 @@ constexpr std::size_t MAX_CRATE_ROOMS = 256;    // rooms whose crates are follow
 constexpr std::size_t MAX_SHED_ITEMS = 12;      // worn pieces of one beaten player that are vouched
 constexpr std::size_t MAX_RECORD_BYTES = 64u << 10;
 constexpr int SCRAP_MIN_LEVEL = 7;
+// Where a seeded crate content is kept: one of the crate drops by its item name, in place of the draw.
+constexpr std::string_view CRATE_DRAW_SCOPE = "crateDraw";
+constexpr std::string_view CRATE_DRAW_KEY = "every";
+
+// The crate drop ("name|count") of that item name, none when crates hold no such item.
+std::optional<std::string> crateDropNamed(std::string_view name) {
+  for (const char* drop : CRATE_DROPS)
+    if (feature::split(drop, '|')[0] == name) return std::string(drop);
+  return std::nullopt;
+}
 // The client's name tag drop: 3 while the killer's quest runs, else the template's count.
 constexpr int QUEST_NAME_TAGS = 3;
 constexpr int NAME_TAG_TEMPLATE_COUNT = 1;
@@ -240,8 +251,10 @@ class Ledger final : public LootLedger {
         if (c->second.empty()) crates_.erase(c);
       }
     }
+    std::optional<std::string> seeded;
+    if (const auto named = feature::getText(server_.store(), CRATE_DRAW_SCOPE, CRATE_DRAW_KEY)) seeded = crateDropNamed(*named);
     std::uniform_int_distribution<std::size_t> pick(0, std::size(CRATE_DROPS) - 1);
-    const std::string grant = CRATE_DROPS[pick(random_)];
+    const std::string grant = seeded ? *seeded : std::string(CRATE_DROPS[pick(random_)]);
     grantTo(r.userName, grant);
     server_.log("crate " + std::to_string(*id) + " gave " + grant + " to " + r.userName);
   }
@@ -402,6 +415,15 @@ std::shared_ptr<LootLedger> registerLootHandlers(GameServer& server) {
   // draws; any later or unknown claim finds no crate.
   server.onRequest(ACTION_GET_PVP_LOOT, [ledger](const Request& r) { ledger->onCrate(r); });
   return ledger;
+}
+
+void addLootSeedKinds(SeedKinds& kinds) {
+  // "crateDraw|ITEM": every crate holds that one of the crate drops instead of a drawn one.
+  kinds["crateDraw"] = [](GameServer& server, const std::vector<std::string>& f) {
+    if (f.size() != 1 || !crateDropNamed(f[0])) return false;
+    feature::putText(server.store(), CRATE_DRAW_SCOPE, CRATE_DRAW_KEY, f[0]);
+    return true;
+  };
 }
 
 }  // namespace servers::game

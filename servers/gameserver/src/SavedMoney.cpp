@@ -63,7 +63,9 @@ void settleSavedLevel(GameServer& server, std::string_view user, const gs::Bytes
   if (at == record.end() || !at->is_number_integer()) return;
   const std::int64_t saved = at->get<std::int64_t>();
   const std::int32_t kept = records::level(store, user);
+  const std::optional<std::int32_t> answered = records::takeLevelAnswered(store, user);
   if (saved < 1 || saved >= kept || unconfirmedLevelRaise(store, user)) return;
+  if (answered && saved == *answered - 1) return;  // made before the raise's answer came
   records::setLevel(store, user, static_cast<std::int32_t>(saved));
   server.log("level of " + std::string(user) + " follows its saved level down to " + std::to_string(saved));
 }
@@ -194,8 +196,8 @@ gs::Bytes settleSavedItems(GameServer& server, std::string_view user, const gs::
     if (!keep) dropped.push_back(i);
   }
   // Name tags and VIP tokens: the stacks the save holds of a kind against its wallet (and any entry of them
-  // an older store keeps held), less the changes of it queued and not applied yet. Fewer take the wallet
-  // down (given up on the player's own, as a wiped character's are); more are cut to what it vouches for.
+  // an older store keeps held), less the changes of it queued and not applied yet; more are cut to what it
+  // vouches for. Fewer say nothing: a wallet may hold tokens its client was never sent (a seed's money line).
   for (auto& [name, at] : currencyStacks) {
     const std::string wallet = *records::walletOf(name);
     if (!store.get("wallet." + std::string(user), wallet)) continue;
@@ -211,13 +213,7 @@ gs::Bytes settleSavedItems(GameServer& server, std::string_view user, const gs::
       if (countAt != record.end() && countAt->is_number_integer() && countAt->get<std::int64_t>() > 0)
         claimed += countAt->get<std::int64_t>();
     }
-    if (claimed < vouched) {
-      records::setMoney(store, user, wallet, std::max<std::int64_t>(0, inWallet - (vouched - claimed)));
-      server.log("wallet of " + std::string(user) + " follows its saved " + name + " down by " +
-                 std::to_string(vouched - claimed));
-      continue;
-    }
-    if (claimed == vouched) continue;
+    if (claimed <= vouched) continue;
     server.log("saved " + name + " of " + std::string(user) + " (" + std::to_string(claimed) + ") over its wallet (" +
                std::to_string(vouched) + "); kept at the wallet's");
     std::int64_t left = vouched;

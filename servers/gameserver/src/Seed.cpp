@@ -60,6 +60,7 @@ SeedKinds seedKinds() {
   addSettingsSeedKinds(kinds);
   addEconomySeedKinds(kinds);
   addFightSeedKinds(kinds);
+  addLootSeedKinds(kinds);
   return kinds;
 }
 

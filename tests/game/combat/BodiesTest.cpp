@@ -12,10 +12,12 @@
 #include "actors/ZELMMOItem.h"
 #include "world/interaction/InteractionUI.h"
 #include "world/interaction/Interactor.h"
+#include "combat/AiWeapon.h"
 #include "combat/HitReceivers.h"
 #include "combat/MobileBloom.h"
 #include "items/ItemSerializer.h"
 #include "items/SpecialItems.h"
+#include "player/CameraRig.h"
 #include "player/MyCameraRelativeControl.h"
 #include "player/MyJoystick.h"
 
@@ -303,8 +305,8 @@ TEST_F(BodiesTest, AThugThatAttacksHitsThePlayerThroughItsLimbs) {
 }
 
 // The attack tree starts a swing once its target is within the tree's distance (centre to centre): from just
-// inside it, each of the three swings of every spawn-list fighter reaches a standing player's body; half a
-// step further it swings at air.
+// inside it, each of the three swings of every spawn-list fighter (and a zombie's) reaches a standing
+// player's body; half a step further it swings at air.
 TEST_F(BodiesTest, FromWhereTheAttackTreeSwingsEverySwingReachesTheBody) {
     std::ifstream file(std::string(MARROWBY_SOURCE_DIR) + "/content/resources/trees/NpcAttack.json");
     ASSERT_TRUE(file);
@@ -335,6 +337,18 @@ TEST_F(BodiesTest, FromWhereTheAttackTreeSwingsEverySwingReachesTheBody) {
             }
         }
     }
+    // The cellar's zombies run the same tree: one driven here lands its blows from just inside it too, where
+    // the tree never walks it closer.
+    setConfig("concAttackers", nlohmann::json{{"default", 2}});
+    game::PlayerAttackComponent& player = shippedPlayer();
+    auto& zombie = shipped<game::ZombieAttackComponent>("npc/Zombie", {0, 0, *start - 0.02f});
+    game::NetworkedAI* ai = game::NetworkedAI::addNetworkedAI({}, zombie);
+    ASSERT_NE(ai, nullptr);
+    ai->setController("alice");
+    const float full = player.getLife();
+    eng.runUntil([&] { return player.getLife() < full; }, 5.0, 1.0 / 60.0);
+    EXPECT_LT(player.getLife(), full);
+    EXPECT_GT(glm::length(zombie.transform().position() - player.transform().position()), *start - 0.1f);
 }
 
 // A brawler minding its own business goes for the player who comes near, walks up, lands its blows through
@@ -488,6 +502,130 @@ TEST_F(BodiesTest, WalkingIntoAnotherPlayerOpensHisMenuButStandingTogetherDoesNo
     EXPECT_TRUE(menu->isMenuShown());
     game::PlayerAttackComponent::allowMoving = false;
     engine::Input::reset();
+}
+
+// A player with a tackle level who has run for over a second knocks down the NPC his body runs into and
+// reels from the blow himself; a walk, or a run without the tackle level, only bumps into it. Another
+// player's character run into goes down too, and his client hears of it.
+TEST_F(BodiesTest, ARunningTacklerKnocksDownTheBrawlerHeRunsInto) {
+    game::PlayerAttackComponent& player = shippedPlayer();
+    game::MyJoystick* stick = readyToWalk(player);
+    ASSERT_NE(stick, nullptr);
+    struct Case { int tackleLevel; bool run; bool knocksDown; };
+    const Case cases[] = {{1, true, true}, {1, false, false}, {0, true, false}};
+    float x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tackle level " << c.tackleLevel << (c.run ? ", running" : ", walking"));
+        x += 10;  // a lane of its own
+        player.standOn({x, 0, 0});
+        player.setEnergy(player.getMaxEnergy());
+        player.setTackleAttackLevel(c.tackleLevel);
+        player.getAnimator()->play("Idle");
+        run(0.5);
+        game::NPCAttackComponent& brawler = npc("Brawler", {x, 0, 20});  // well over a second's run away
+        brawler.getAnimator()->play("Idle");
+        if (c.run) player.onDPressed();
+        const glm::vec2 at = stick->restRect.center();
+        engine::Input::touchDown(0, at);
+        run(0.02);
+        engine::Input::touchMove(0, at + glm::vec2(0, 60));
+        auto apart = [&] {
+            const glm::vec3 d = brawler.transform().position() - player.getMyTransformForMoving().position();
+            return glm::length(glm::vec2(d.x, d.z));
+        };
+        bool knockedDown = false, reeled = false;
+        int framesAtTheBrawler = 0;
+        eng.runUntil([&] {
+            knockedDown = knockedDown || playing(*brawler.getAnimator(), "Hurt14");
+            reeled = reeled || playing(*player.getAnimator(), "Hurt6");
+            if (apart() < 1.5f) ++framesAtTheBrawler;
+            return (knockedDown && reeled) || framesAtTheBrawler > 30;
+        }, 10.0, 1.0 / 60.0);
+        engine::Input::touchUp(0);
+        player.onDReleased();
+        // Every case got as far as the brawler's body: the controller stops at its capsule.
+        EXPECT_LT(apart(), 1.5f);
+        EXPECT_EQ(knockedDown, c.knocksDown);
+        EXPECT_EQ(reeled, c.knocksDown);
+        EXPECT_FLOAT_EQ(brawler.getLife(), brawler.getMaxLife()) << "a tackle knocks down and costs no life";
+        eng.destroy(&brawler.gameObject());
+        run(0.1);
+    }
+
+    // Another player run into: his character goes down here, and his own client is told of the tackle.
+    game::NetworkCore::isLoggedIn = true;
+    player.standOn({50, 0, 0});
+    player.setEnergy(player.getMaxEnergy());
+    player.setTackleAttackLevel(1);
+    run(0.5);
+    auto& bob = shipped<game::NetworkAttackComponent>("npc/networkPlayer", {50, 2.5f, 20});
+    bob.nickName = "bob";
+    bob.getAnimator()->play("Idle");
+    player.onDPressed();
+    const glm::vec2 at = stick->restRect.center();
+    engine::Input::touchDown(0, at);
+    run(0.02);
+    engine::Input::touchMove(0, at + glm::vec2(0, 60));
+    bool down = false;
+    eng.runUntil([&] { return down = down || playing(*bob.getAnimator(), "Hurt14"); }, 10.0, 1.0 / 60.0);
+    engine::Input::touchUp(0);
+    player.onDReleased();
+    EXPECT_TRUE(down);
+    const std::vector<gs::Object> tackles = sentOf(game::NetworkCore::ACTION_TACKLE_PLAYER);
+    ASSERT_EQ(tackles.size(), 1u);
+    const std::string* to = tackles[0].getText("to");
+    ASSERT_NE(to, nullptr);
+    EXPECT_EQ(*to, "bob");
+    game::PlayerAttackComponent::allowMoving = false;
+    engine::Input::reset();
+}
+
+// The fighters' body contacts meet only the other side's: no ray of a shot, a fall, a tap or the camera's
+// zoom stops on them, so shots strike the bodies they struck before and the player lands on the ground.
+TEST_F(BodiesTest, BodyContactsMeetOnlyTheOtherSidesAndNoRayStopsOnThem) {
+    game::PlayerAttackComponent& player = shippedPlayer();
+    run(0.5);
+    game::NPCAttackComponent& brawler = npc("Brawler", {0, 0, 4});
+    auto& other = shipped<game::NetworkAttackComponent>("npc/networkPlayer", {-4, 2.5f, 0});
+    run(0.5);
+    const engine::Layers& layers = eng.layers();
+    const int playerBody = layers.nameToLayer(AttackComponent::PLAYER_BODY);
+    const int enemyBody = layers.nameToLayer(AttackComponent::ENEMY_BODY);
+    ASSERT_GE(playerBody, 0);
+    ASSERT_GE(enemyBody, 0);
+    for (AttackComponent* f : std::initializer_list<AttackComponent*>{&player, &brawler, &other}) {
+        engine::Transform* contact = f->transform().find("BodyContact");
+        ASSERT_NE(contact, nullptr) << f->gameObject().name();
+        EXPECT_EQ(contact->gameObject().layer(), f == &player ? playerBody : enemyBody);
+    }
+    for (int layer = 0; layer < 32; ++layer) {
+        EXPECT_EQ(engine::Physics::getIgnoreLayerCollision(playerBody, layer), layer != enemyBody) << layer;
+        EXPECT_EQ(engine::Physics::getIgnoreLayerCollision(enemyBody, layer), layer != playerBody) << layer;
+    }
+
+    // Each ray strikes what it struck before the body contacts were there: a fighter's own collider or one
+    // of its limbs, or the ground.
+    const glm::vec3 head = player.getMyTransformForMoving().position();
+    engine::GameObject* floor = eng.find("Floor");
+    struct Ray { const char* what; glm::vec3 from, to; int mask; engine::Object* struck; };
+    const Ray rays[] = {
+        {"an NPC's shot at the player", {0, 1.2f, 2}, {0, 1.2f, -5}, game::AiWeapon::SHOT_MASK, &player},
+        {"the player's shot at the brawler", {0, 1.2f, 1.5f}, {0, 1.2f, 9}, game::RangedWeapon::SHOT_MASK, &brawler},
+        {"a tap on the brawler", {0, 1.2f, 1.5f}, {0, 1.2f, 9}, engine::Physics::DEFAULT_RAYCAST_LAYERS, &brawler},
+        {"a tap on the other player", {0, 1.2f, 0}, {-9, 1.2f, 0}, engine::Physics::DEFAULT_RAYCAST_LAYERS, &other},
+        {"the player's fall ray", head, head - glm::vec3(0, 5, 0), (1 << 0) | (1 << 25), floor},
+        {"the camera's zoom", head, head + glm::vec3(0, 6, -10), game::ZoomCamera::ZOOM_MASK, nullptr},
+    };
+    for (const Ray& r : rays) {
+        const auto hit = engine::Physics::linecast(r.from, r.to, r.mask);
+        engine::GameObject* struck = hit ? hit->gameObject() : nullptr;
+        engine::Object* found = struck;
+        if (struck && struck != floor) {
+            EXPECT_NE(struck->name(), "BodyContact") << r.what;
+            found = struck->getComponentInParent<AttackComponent>();
+        }
+        EXPECT_EQ(found, r.struck) << r.what << ": " << (struck ? struck->name() : "nothing");
+    }
 }
 
 // Walking with the stick: the controller's contacts reach the fighter, so loot, a crate (a trigger) and an

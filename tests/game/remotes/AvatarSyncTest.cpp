@@ -101,6 +101,38 @@ TEST_F(AvatarTest, EquipmentWaitsWhileLowDetailAndTheNewestDressesAtFullDetail) 
     ASSERT_EQ(c.getEquippedItems().size(), 1u);
 }
 
+// What the other player wears decides which of its body's variations shows and whether its hair does, as on
+// his own client: a hoodie leaves chest and arms to the hoodie, the mascot suit takes the hair off.
+TEST_F(AvatarTest, AReportedOutfitShowsTheBodyVariationAndHairItLeaves) {
+    game::NetworkAttackComponent& c = bobAt(3, 4);
+    auto wearing = [](const char* names) {
+        game::ItemSerializer record;
+        record.reset();
+        return gs::Object().putTextArray("eq", {names, record.toJson()});
+    };
+    auto bodyMesh = [&c]() -> std::string {
+        engine::SkinnedMeshRenderer* body = c.getBodyRenderer();
+        return body && body->sharedMesh() ? body->sharedMesh()->name : std::string("none");
+    };
+    engine::Transform* hair = c.transform().find(game::AttackComponent::HAIR_PATH);
+    ASSERT_NE(hair, nullptr);
+    c.setHairMesh(engine::Mesh::named("HairLong"));
+    ASSERT_EQ(bodyMesh(), "Body0");
+
+    bobSetsVariable("eq", wearing("Hoodie,"));
+    ASSERT_TRUE(wait([&] { return worn(c) != nullptr; }));
+    EXPECT_EQ(bodyMesh(), "Body0_NoShirtSleeves");
+
+    bobSetsVariable("eq", wearing("Mascot Suit,"));
+    ASSERT_TRUE(wait([&] { return worn(c) && worn(c)->name().find("Mascot") != std::string::npos; }));
+    EXPECT_FALSE(hair->gameObject().getComponent<engine::Renderer>()->enabled());
+
+    // Taking it off brings the full body and the hair back.
+    bobSetsVariable("eq", wearing("Cap,"));
+    ASSERT_TRUE(wait([&] { return worn(c) && worn(c)->name().find("Cap") != std::string::npos; }));
+    EXPECT_EQ(bodyMesh(), "Body0");
+}
+
 // Movement notices go out as the hub sends them, without a broadcast header: the server passes them on, so a
 // character follows its player's walk past the spot where it came into view, and this player's own reach the other.
 TEST_F(AvatarTest, ACharacterFollowsItsPlayersWalkAndThisPlayersMovesReachTheOther) {

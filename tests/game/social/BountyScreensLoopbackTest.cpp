@@ -189,7 +189,11 @@ TEST_F(BountyDetails, ShowsTheRewardAndGoesWhereTheTargetIs) {
         ASSERT_TRUE(pumpUntil([&] { return !where.calls.empty(); }));
         EXPECT_FALSE(where.calls[0].answer->contains("pos")) << "bob has not moved yet";
         bob->send(testsupport::request(1).putFloatArray("pos", {3, 4, 5}), false);
-        flushToServer();
+        // Bob's move comes on a connection of its own: alice's round trip does not wait for it.
+        ASSERT_TRUE(pumpUntil([&] {
+            const auto at = server->userPosition("bob");
+            return at && (*at)[0] == 3 && (*at)[1] == 4 && (*at)[2] == 5;
+        }));
         where.calls.clear();
         alice->gotoBounty("bob", where.callback());
         ASSERT_TRUE(pumpUntil([&] { return !where.calls.empty(); }));

@@ -262,6 +262,29 @@ TEST_F(PlayerStateTest, WaitsForTheConnectionOncePerSecond) {
     EXPECT_EQ(received(NetworkCore::ACTION_SAVE_STATE).size(), 1u);
 }
 
+// A purchase's delayed save, and the player walks out of the scene before its wait is over: nothing goes out
+// while the hub is away, so nothing hangs on a time-out; the save waits and is made once the hub is back.
+TEST_F(PlayerStateTest, ADelayedSaveWhoseWaitOutlastsTheConnectionWaitsForTheNextOne) {
+    NetworkCore& hub = connectHub("rue");
+    PlayerAttackComponent& p = playerOn(hub);
+    p.saveCount = 3;
+    CallbackLog saved;
+    p.save(std::nullopt, saved.callback(), true);
+    advance(0.5, 0.05);
+    NetworkCore::isLoggedIn = false;  // left for another scene
+    advance(2.5, 0.05);
+    EXPECT_FALSE(hub.hasPendingRequest(NetworkCore::ACTION_SAVE_STATE));
+    EXPECT_FALSE(hub.saveStateInProgress);
+    NetworkCore::isLoggedIn = true;  // in the next room
+    ASSERT_TRUE(pumpUntil([&] { return !saved.calls.empty(); }));
+    EXPECT_FALSE(saved.calls[0].timedOut);
+    advance(11.0, 0.1);
+    EXPECT_EQ(count("timedOut"), 0);
+    EXPECT_EQ(saved.calls.size(), 1u);
+    EXPECT_EQ(p.saveCount, 4);
+    EXPECT_EQ(received(NetworkCore::ACTION_SAVE_STATE).size(), 1u);
+}
+
 TEST_F(PlayerStateTest, ATimedOutUploadIsMadeAgainWithAFreshRecordAndTheCountRule) {
     struct Case {
         std::int64_t before, beforeRetry, afterAccepted;

@@ -7,12 +7,14 @@
 
 #include "gameserver_server/FeatureHandlers.h"
 #include "gameserver_server/LootHandlers.h"
+#include "gameserver_server/Seed.h"
 #include "gameserver_server/Store.h"
 #include "gswire/Codec.h"
 
 #include <nlohmann/json.hpp>
 
 #include <mutex>
+#include <sstream>
 
 using namespace loopback;
 using gs::Object;
@@ -268,6 +270,26 @@ TEST_F(BeatenPlayerLoot, BadEquipmentOfTheDeadLeavesOnlyThosePiecesOut) {
     ASSERT_TRUE(carl->pumpUntil([&] { return ledger->unclaimed("carl") >= before + c.loot; }));
     EXPECT_EQ(ledger->unclaimed("carl"), before + c.loot);
   }
+}
+
+// A seeded crate content stands for the draw in every crate; only a crate drop may be seeded.
+TEST_F(BeatenPlayerLoot, ASeededCrateDrawFillsEveryCrateWithThatDrop) {
+  std::string error;
+  for (const char* bad : {"crateDraw|Apple\n", "crateDraw|\n", "crateDraw|Loot Bag|10\n"}) {
+    std::istringstream line(bad);
+    EXPECT_FALSE(servers::game::applySeed(*server, line, error)) << bad;
+  }
+  std::istringstream seed("crateDraw|Loot Bag\n");
+  ASSERT_TRUE(servers::game::applySeed(*server, seed, error)) << error;
+  beatDora();
+  std::int32_t crate = -1;
+  ASSERT_TRUE(carl->pumpUntil([&] {
+    for (const auto& [id, name] : shownItems(*carl))
+      if (name == servers::game::PVP_CRATE_TEMPLATE) crate = id;
+    return crate >= 0;
+  }));
+  carl->toRoom(Object().putShort("a", 406).putInt("id", crate));
+  ASSERT_TRUE(logged("crate " + std::to_string(crate) + " gave Loot Bag|10 to carl"));
 }
 
 TEST_F(BeatenPlayerLoot, CratesInARoomAreBounded) {

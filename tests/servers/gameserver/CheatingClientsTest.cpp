@@ -199,6 +199,7 @@ TEST_F(CheatingClients, OnlyAnNpcTheServerSawSpawnedAndHitPaysItsDeathOnce) {
   ASSERT_TRUE(eve.pumpUntil([&] { return ledger->unclaimed("eve") == 1; })) << allLines();
   eve.toRoom(Object().putShort("a", 89).putText("l", "MoneyItem"));
   ASSERT_TRUE(eve.pumpUntil([&] { return ledger->unclaimed("eve") == 0; }));
+  settle(eve);  // the ledger lets go of the claim before the wallet is paid
   EXPECT_EQ(money("eve"), 100 + 2 + 5);  // from its level, not the report's 900
 
   // The same death again, another's NPC, a killer nobody reported hitting, another's control.
@@ -228,6 +229,7 @@ TEST_F(CheatingClients, OnlyAnNpcTheServerSawSpawnedAndHitPaysItsDeathOnce) {
   ASSERT_TRUE(eve.pumpUntil([&] { return ledger->unclaimed("eve") == 1; }));
   eve.toRoom(Object().putShort("a", 89).putText("l", "MoneyItem"));
   ASSERT_TRUE(eve.pumpUntil([&] { return ledger->unclaimed("eve") == 0; }));
+  settle(eve);
   EXPECT_EQ(money("eve"), 107 + 35);  // a high level pays the most a drop holds
 
   // Felled by its first blow: the controller's death notice, naming its own player, comes before the blow's

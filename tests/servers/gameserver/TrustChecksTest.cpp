@@ -290,8 +290,8 @@ TEST_F(TrustChecks, TheMoneyASaveClaimsIsWeighedAgainstTheWallet) {
   }
 }
 
-// The VIP tokens a save holds (over all its stacks) are weighed against the wallet as its money is: fewer take
-// the wallet down (a wiped character's bag), more are cut back to what the wallet vouches for.
+// The VIP tokens a save holds (over all its stacks) are weighed against the wallet: more are cut back to what
+// the wallet vouches for; fewer leave the wallet as it is.
 TEST_F(TrustChecks, TheTokensASaveHoldsAreWeighedAgainstTheWallet) {
   struct Case {
     const char* what;
@@ -306,10 +306,11 @@ TEST_F(TrustChecks, TheTokensASaveHoldsAreWeighedAgainstTheWallet) {
       {"the stacks the wallet holds", 50, nullptr, false, {30, 20}, 50, {30, 20}},
       {"more than the wallet", 40, nullptr, false, {30, 20}, 40, {30, 10}},
       {"a stack past the wallet", 20, nullptr, false, {30, 20}, 20, {20}},
-      {"a wiped character's bag", 50, nullptr, false, {}, 0, {}},
+      {"none in the bag", 50, nullptr, false, {}, 50, {}},
       {"a trade's tokens not applied yet", 70, "VIP Token|20|{}", false, {50}, 70, {50}},
       {"a bet applied and confirmed", 70, "VIP Token|-30|{}", true, {70}, 70, {70}},
-      {"a bet not applied yet, the stack spent down", 70, "VIP Token|-30|{}", false, {90}, 60, {90}},
+      {"a bet not applied yet", 70, "VIP Token|-30|{}", false, {100}, 70, {100}},
+      {"a bet not applied yet, and more", 70, "VIP Token|-30|{}", false, {130}, 70, {100}},
       {"no wallet kept for the account", std::nullopt, nullptr, false, {999}, 0, {999}},
   };
   Peer& gil = peer("gil", "");
@@ -383,6 +384,11 @@ TEST_F(TrustChecks, TheLevelASaveClaimsOnlyLowersTheServersAndTheReadersFollow) 
   ASSERT_EQ(up.getBool("status"), true);
   EXPECT_EQ(up.getInt("level"), 2);
   EXPECT_EQ(*up.getText("msg"), "You are now level 2");
+  // The first save after it may have left before the answer came: one level below it moves nothing once.
+  ASSERT_TRUE(save(gil, R"({"level":1,"lunchMoney":0})"));
+  EXPECT_EQ(records::level(s, "gil"), 2);
+  ASSERT_TRUE(save(gil, R"({"level":1,"lunchMoney":0})"));
+  EXPECT_EQ(records::level(s, "gil"), 1);
 
   // A tier raise starts the next tier at the configured first level, on the server as on the client.
   for (std::int32_t first : {0, 40}) {

@@ -106,6 +106,10 @@ void setRecipe(Store& store, std::string_view name, const Recipe& recipe);
 // The level the server keeps for a player (every player starts at 1, with no record yet).
 void setLevel(Store& store, std::string_view user, std::int32_t level);
 std::int32_t level(const Store& store, std::string_view user);
+// A level raised in an answer (a name tag's) reaches the client with it: the first save after it may have been
+// made before, one level below. Marked by the raise, taken by that save.
+void markLevelAnswered(Store& store, std::string_view user);
+std::optional<std::int32_t> takeLevelAnswered(Store& store, std::string_view user);
 // The level a tier upgrade starts the player's next tier at: the clients' remote configuration's, as the
 // server holds it ("tierUpResetLevel" among its "config" records), or this default.
 constexpr std::int32_t TIER_FIRST_LEVEL = 35;

@@ -51,6 +51,9 @@ void addSettingsSeedKinds(SeedKinds& kinds);
 // keeps for the player; every load of the player's saved game carries it (withKeptTackleLevel).
 // "statPumpRoom|ROOM[|SECONDS]": hits in that room start stat pumps (FightRules), a pair once in SECONDS.
 void addFightSeedKinds(SeedKinds& kinds);
+// "crateDraw|ITEM": every crate a beaten player leaves holds that crate drop (Scrap Item, Energy Drink, Name
+// Tag or Loot Bag, with its count) instead of one drawn at random.
+void addLootSeedKinds(SeedKinds& kinds);
 // The player's saved game as a state load hands it out: its "tackleAttackLevel" the one the server keeps for
 // the player, when it keeps one; anything else, or a state that is no saved game, unchanged.
 gs::Bytes withKeptTackleLevel(const Store& store, std::string_view user, const gs::Bytes& state);
