@@ -120,7 +120,8 @@ void AttackComponent::keepBodyLayersApart() {
     // go on meeting the fighter's own collider as before, and bodies of one side pass through each other.
     const engine::Layers& layers = engine().layers();
     const int player = layers.nameToLayer(PLAYER_BODY), enemy = layers.nameToLayer(ENEMY_BODY);
-    if (player < 0 || enemy < 0) return;
+    // A world's setting: the first fighter of a world sets it, the others find it set.
+    if (player < 0 || enemy < 0 || engine::Physics::getIgnoreLayerCollision(player, player)) return;
     for (int layer = 0; layer < 32; ++layer) {
         if (layer != enemy) engine::Physics::ignoreLayerCollision(player, layer);
         if (layer != player) engine::Physics::ignoreLayerCollision(enemy, layer);

@@ -323,6 +323,7 @@ GameObject& Engine::adoptObject(std::unique_ptr<GameObject> object, Transform* p
     if (parent) {
         go.scene_ = parent->gameObject().scene_;
         go.transform_.parent_ = parent;
+        go.transform_.parentChanged();
         go.transform_.touch();
         parent->children_.push_back(&go.transform_);
         go.refreshActive(parent->gameObject().activeInHierarchy_);
@@ -401,6 +402,7 @@ void Engine::destroyImmediate(GameObject* object) {
     if (go.transform_.parent_) {
         go.transform_.parent_->removeChild(&go.transform_);
         go.transform_.parent_ = nullptr;
+        go.transform_.parentChanged();
         go.transform_.touch();
     } else if (go.scene_) {
         std::erase(go.scene_->roots_, &go);

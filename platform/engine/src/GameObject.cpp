@@ -39,7 +39,10 @@ void GameObject::setLayer(int layer) {
         Log::errorf("A game object can only be in one layer. The layer needs to be in the range [0...31]");
         return;
     }
+    if (layer_ == layer) return;
     layer_ = layer;
+    // The colliders here take their new layer at the physics world's next sync.
+    if (transform_.watched_) transform_.note();
 }
 
 void GameObject::setLayerRecursively(int layer, bool includeSelf) {

@@ -13,12 +13,18 @@ namespace engine {
 glm::vec3 Transform::localEulerAngles() const { return math::eulerAngles(localRotation_); }
 void Transform::setLocalEulerAngles(const glm::vec3& d) { assign(localRotation_, math::euler(d)); }
 
-std::uint64_t Transform::chainChanged() const {
-    const std::uint64_t now = clock();
-    if (chainAt_ == now) return chainNewest_;
-    chainNewest_ = parent_ ? std::max(changed_, parent_->chainChanged()) : changed_;
-    chainAt_ = now;
-    return chainNewest_;
+void Transform::note() {
+    if (noteHandler_ && noteHandler_(*this)) notedAt_ = noteEpoch_.load(std::memory_order_relaxed);
+}
+
+void Transform::watchUp() {
+    for (Transform* t = this; t && !t->watched_; t = t->parent_) t->watched_ = true;
+}
+
+// A watched transform keeps its new parents watched too.
+void Transform::parentChanged() {
+    structureClock_.fetch_add(1, std::memory_order_relaxed);
+    if (watched_ && parent_) parent_->watchUp();
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
@@ -86,6 +92,7 @@ void Transform::setParent(Transform* parent, bool keepWorldPose) {
         std::erase(go.scene_->roots_, &go);
     }
     parent_ = parent;
+    parentChanged();
     touch();
     Scene* scene = parent ? parent->owner_->scene_ : go.scene_;
     if (parent) {

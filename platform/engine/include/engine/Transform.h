@@ -10,7 +10,9 @@
 
 namespace engine {
 
+class Collider;
 class GameObject;
+class WorldSystems;
 
 enum class Space { Self, World };
 
@@ -94,19 +96,29 @@ public:
     glm::vec3 inverseTransformVector(const glm::vec3& v) const;
 
     // Change stamps. Every change of a local pose or of a parent takes a new stamp from one process-wide
-    // clock, so a reader that kept the clock's value tells a transform (or a whole chain) that moved since
-    // without comparing poses.
+    // clock, so a reader that kept the clock's value tells a transform that moved since without comparing
+    // poses.
     static std::uint64_t clock() { return clock_.load(std::memory_order_relaxed); }
     std::uint64_t changed() const { return changed_; }
-    // The newest stamp on this transform and its parents. Worked out once per clock value and kept, so the
-    // colliders of one skeleton share the walk up their common parents.
-    std::uint64_t chainChanged() const;
+    // Moves on each time any transform gets or loses a parent.
+    static std::uint64_t structureClock() { return structureClock_.load(std::memory_order_relaxed); }
 
 private:
     friend class GameObject;
     friend class Engine;
+    friend class Collider;
+    friend class WorldSystems;
     void removeChild(Transform* child);
-    void touch() { changed_ = clock_.fetch_add(1, std::memory_order_relaxed) + 1; }
+    void touch() {
+        changed_ = clock_.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (watched_ && notedAt_ != noteEpoch_.load(std::memory_order_relaxed)) note();
+    }
+    // Physics watch. A transform with a collider on it or below it is watched (and stays so); a change of a
+    // watched one tells the physics world of its engine, once between two of the world's syncs, so a sync
+    // takes again only the shapes under transforms that changed.
+    void note();
+    void watchUp();
+    void parentChanged();
     template <class V>
     void assign(V& field, const V& value) {
         if (field == value) return;
@@ -115,6 +127,11 @@ private:
     }
 
     static inline std::atomic<std::uint64_t> clock_{0};
+    static inline std::atomic<std::uint64_t> structureClock_{0};
+    // Moves on at every sync of a physics world: a transform noted before it is noted again after.
+    static inline std::atomic<std::uint64_t> noteEpoch_{1};
+    // Set by the physics worlds: takes the note of a watched transform; false when its engine has no world.
+    static inline bool (*noteHandler_)(Transform&) = nullptr;
 
     GameObject* owner_;
     Transform* parent_ = nullptr;
@@ -123,8 +140,9 @@ private:
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
     std::uint64_t changed_ = 0;
-    mutable std::uint64_t chainAt_ = 0;      // the clock's value when chainNewest_ was worked out
-    mutable std::uint64_t chainNewest_ = 0;
+    std::uint64_t notedAt_ = 0;      // the note epoch of the last note
+    Collider* colliders_ = nullptr;  // the colliders of this object in a physics world, linked through them
+    bool watched_ = false;
 };
 
 } // namespace engine

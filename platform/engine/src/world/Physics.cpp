@@ -68,6 +68,7 @@ void Collider::onEnable() {
         shapeValid_ = false;
     }
     w.colliders.add(this);
+    link();
     syncToWorld();
 }
 
@@ -81,6 +82,7 @@ void Collider::unregister() {
         WorldSystems::release(this);
         return;
     }
+    unlink();
     if (WorldSystems* w = WorldSystems::find(&engine())) {
         w->physics.removeCollider(id_);
         w->colliders.remove(this);
@@ -90,12 +92,34 @@ void Collider::unregister() {
     id_ = {};
 }
 
+// On its transform's list of colliders, with the chain of parents watched, so their changes reach the world.
+void Collider::link() {
+    if (linked_) return;
+    Transform& t = transform();
+    nextOnObject_ = t.colliders_;
+    t.colliders_ = this;
+    linked_ = true;
+    poseDirty_ = true;
+    t.watchUp();
+}
+
+void Collider::unlink() {
+    if (!linked_) return;
+    for (Collider** p = &transform().colliders_; *p; p = &(*p)->nextOnObject_)
+        if (*p == this) {
+            *p = nextOnObject_;
+            break;
+        }
+    nextOnObject_ = nullptr;
+    linked_ = false;
+}
+
 bool Collider::bodyStale(const WorldSystems* w) const {
     if (!bodyKnown_ || (w && w->bodyEpoch != bodyEpochSeen_)) return true;
-    const std::uint64_t chain = transform().chainChanged();
-    if (chain <= bodyStamp_) return false;
+    const std::uint64_t structure = Transform::structureClock();
+    if (structure == structureSeen_) return false;
     if (transform().parent() != parentSeen_ || &transform().root() != rootSeen_) return true;
-    bodyStamp_ = chain; // moved, but hangs where it did
+    structureSeen_ = structure; // other transforms moved in the tree; this one hangs where it did
     return false;
 }
 
@@ -104,12 +128,18 @@ void Collider::refreshBody() const {
     parentSeen_ = transform().parent();
     rootSeen_ = &transform().root();
     bodyEpochSeen_ = w ? w->bodyEpoch : 0;
-    bodyStamp_ = transform().chainChanged();
+    structureSeen_ = Transform::structureClock();
     bodyKnown_ = true;
     body_ = getComponentInParent<Rigidbody>();
     if (body_ && !body_->isActiveAndEnabled()) body_ = nullptr;
     const CharacterController* mover = getComponentInParent<CharacterController>(true);
     carrier_ = mover ? &mover->gameObject() : nullptr;
+}
+
+bool Collider::syncDue(const WorldSystems& w) const {
+    // Bodies move their shapes inside the world; a sync after a step must take the transform again.
+    return poseDirty_ || !shapeValid_ || !bodyKnown_ || w.bodyEpoch != bodyEpochSeen_ || isTrigger != triggerSeen_ ||
+           (body_ != nullptr && !body_->isKinematic()) || shapeInputs() != inputsSeen_;
 }
 
 void Collider::syncToWorld() {
@@ -119,21 +149,19 @@ void Collider::syncToWorld() {
 void Collider::syncToWorld(WorldSystems& world) {
     WorldSystems* w = &world;
     if (!w->physics.alive(id_)) return;
-    // The change stamps of the chain of parents tell whether its pose moved since the shape was taken; most
-    // colliders of a crowd stand as they were between two syncs.
-    const std::uint64_t chain = transform().chainChanged();
+    w->takeNotes();
     if (bodyStale(w)) refreshBody();
     ShapeInputs inputs = shapeInputs();
-    // Bodies move their shapes inside the world; a sync after a step must take the transform again.
     bool moved = body_ != nullptr && !body_->isKinematic();
-    if (!shapeValid_ || moved || inputs != inputsSeen_ || chain > poseStamp_) {
+    if (!shapeValid_ || moved || inputs != inputsSeen_ || poseDirty_) {
         w->physics.setShape(id_, worldShape());
-        poseStamp_ = chain;
+        poseDirty_ = false;
         inputsSeen_ = inputs;
         shapeValid_ = true;
     }
     ColliderConfig& cfg = w->physics.config(id_);
     cfg.trigger = isTrigger;
+    triggerSeen_ = isTrigger;
     cfg.layer = gameObject().layer();
     cfg.controller = isController();
     cfg.enabled = true;

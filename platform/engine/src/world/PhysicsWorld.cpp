@@ -307,6 +307,13 @@ struct CellEntry {
 thread_local std::vector<CellEntry> cellEntries;
 thread_local std::vector<std::uint32_t> wideColliders;
 thread_local std::vector<std::uint32_t> wideRank; // per slot: its place among the wide ones, or NOT_WIDE
+// The step's pairs in key order: keys with their places sorted, then the pairs gathered, so the sort moves
+// small entries rather than whole pairs.
+struct PairOrder {
+    std::uint64_t key;
+    std::uint32_t at;
+};
+thread_local std::vector<PairOrder> pairOrder;
 constexpr std::uint32_t NOT_WIDE = 0xFFFFFFFFu;
 
 std::int32_t cellOf(float v) {
@@ -401,7 +408,17 @@ void PhysicsWorld::findPairs() {
         }
         for (std::uint32_t slot : wide) rank[slot] = NOT_WIDE;
     }
-    std::sort(current_.begin(), current_.end(), [](const Pair& l, const Pair& r) { return l.key < r.key; });
+    {
+        auto& order = pairOrder;
+        order.clear();
+        for (std::uint32_t i = 0; i < current_.size(); ++i) order.push_back({current_[i].key, i});
+        // A pair is found once a step, so keys are unique and any sort gives the one order.
+        std::sort(order.begin(), order.end(), [](const PairOrder& l, const PairOrder& r) { return l.key < r.key; });
+        static thread_local std::vector<Pair> sorted;
+        sorted.clear();
+        for (const PairOrder& o : order) sorted.push_back(current_[o.at]);
+        std::swap(current_, sorted);
+    }
 
     events_.clear();
     auto emit = [this](ContactKind kind, const Pair& p) {

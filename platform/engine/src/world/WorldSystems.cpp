@@ -6,6 +6,7 @@
 #include "engine/world/Camera.h"
 #include "engine/world/Physics.h"
 #include "engine/world/Timeline.h"
+#include "engine/Transform.h"
 
 #include <map>
 #include <memory>
@@ -56,7 +57,19 @@ void deliver(const Engine& owner, GameObject& target, Component::Hook hook, cons
 
 } // namespace
 
-WorldSystems::WorldSystems(Engine& e) : engine(e) {}
+WorldSystems::WorldSystems(Engine& e) : engine(e) {
+    Transform::noteHandler_ = &WorldSystems::noteMoved;
+    // Room for a frame's moves from the start, so the first move of a settled world takes no memory.
+    notes_.reserve(256);
+}
+
+bool WorldSystems::noteMoved(Transform& t) {
+    GameObject& go = t.gameObject();
+    WorldSystems* w = find(&go.engine());
+    if (!w) return false;
+    w->notes_.push_back({go.id(), &t});
+    return true;
+}
 
 WorldSystems& WorldSystems::of(Engine& engine) {
     auto& all = worlds();
@@ -117,8 +130,25 @@ void WorldSystems::release(const void* component) {
     }
 }
 
+void WorldSystems::markPoseChanged(Transform& t) {
+    for (Collider* c = t.colliders_; c; c = c->nextOnObject_) c->poseDirty_ = true;
+    for (Transform* child : t.children_)
+        if (child->watched_) markPoseChanged(*child);
+}
+
+void WorldSystems::takeNotes() {
+    if (notes_.empty()) return;
+    Transform::noteEpoch_.fetch_add(1, std::memory_order_relaxed);
+    // By index: nothing here moves a transform, but a note taken meanwhile must not be lost.
+    for (std::size_t i = 0; i < notes_.size(); ++i)
+        if (engine.resolve(notes_[i].object)) markPoseChanged(*notes_[i].transform);
+    notes_.clear();
+}
+
 void WorldSystems::syncTransforms() {
-    for (Collider* c : colliders.items()) c->syncToWorld(*this);
+    takeNotes();
+    for (Collider* c : colliders.items())
+        if (c->syncDue(*this)) c->syncToWorld(*this);
 }
 
 void WorldSystems::fixedStep() {
@@ -154,7 +184,9 @@ void WorldSystems::dispatch(const ContactEvent& e) {
     // The collider's own object, then its body's object when that is another one.
     auto forTargets = [&](Collider* c, const auto& fn) {
         GameObject* own = &c->gameObject();
-        Rigidbody* rb = c->attachedRigidbody();
+        // The body as attachedRigidbody gives it, without looking up the world again for every contact.
+        if (c->bodyStale(this)) c->refreshBody();
+        Rigidbody* rb = c->body_;
         GameObject* carrier = rb && &rb->gameObject() != own ? &rb->gameObject() : nullptr;
         fn(*own);
         if (carrier) fn(*carrier);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Object.h"
 #include "engine/world/PhysicsWorld.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@ class Rigidbody;
 class Joint;
 class PlayableDirector;
 class Camera;
+class Transform;
 
 // Components registered in insertion order; removal keeps the order, so every step is deterministic.
 template <class T>
@@ -57,14 +59,24 @@ public:
     bool autoSyncTransforms = true;
     std::uint64_t bodyEpoch = 0; // bumped when a body comes or goes, so colliders look for theirs again
 
-    // Colliders and bodies read their transforms into the physics world.
+    // Colliders read their transforms and settings into the physics world; only those with something new.
     void syncTransforms();
+    // The watched transforms that changed since the last sync: their colliders take their pose again.
+    void takeNotes();
     void fixedStep();
     void frameUpdate();
     void render();
 
 private:
+    static bool noteMoved(Transform& t);
+    static void markPoseChanged(Transform& t);
     void dispatch(const ContactEvent& e);
+
+    struct Note {
+        ObjectId object;
+        Transform* transform;
+    };
+    std::vector<Note> notes_;
 };
 
 void registerWorldTypes();

@@ -286,6 +286,8 @@ TEST(PhysicsComponents, ColliderFollowsEachChangeOnItsChainOfParents) {
              top.transform().setPosition({0, 5, 0});
          }, {0, 5, -2}, 2.0f},
         {"the middle hangs elsewhere", [&] { mid.transform().setParent(&elsewhere.transform(), false); }, {9, 9, 7}, 2.0f},
+        {"its new parent moves", [&] { elsewhere.transform().setPosition({9, 9, 19}); }, {9, 9, 17}, 2.0f},
+        {"the old parent moves", [&] { top.transform().setPosition({0, 0, 0}); }, {9, 9, 17}, 2.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -295,6 +297,37 @@ TEST(PhysicsComponents, ColliderFollowsEachChangeOnItsChainOfParents) {
         EXPECT_NEAR(glm::distance(b.center(), c.center), 0.0f, 1e-4f);
         EXPECT_NEAR(b.extents().x, c.radius, 1e-4f);
     }
+}
+
+// What a collider says of itself reaches the queries without any move: its trigger flag and its layer; and a
+// transform moved and then destroyed before the sync leaves nothing behind for it.
+TEST(PhysicsComponents, SettingsChangedWithoutAMoveReachTheQueries) {
+    Engine e;
+    GameObject& target = sphere(e, "target", {0, 0, 5}, 1.0f);
+    auto& collider = *target.getComponent<SphereCollider>();
+    auto hits = [](int mask) {
+        auto h = Physics::raycast({0, 0, 0}, {0, 0, 1}, 20.0f, mask, QueryTriggers::Ignore);
+        return h && h->collider ? h->collider->gameObject().name() : std::string("none");
+    };
+    e.step(0.02);
+    EXPECT_EQ(hits(1 << 0), "target");
+    collider.isTrigger = true;
+    EXPECT_EQ(hits(1 << 0), "none");
+    collider.isTrigger = false;
+    target.setLayer(8);
+    EXPECT_EQ(hits(1 << 0), "none");
+    EXPECT_EQ(hits(1 << 8), "target");
+
+    GameObject& holder = e.createObject("holder");
+    GameObject& part = sphere(e, "part", {0, 0, 0}, 0.5f);
+    part.transform().setParent(&holder.transform(), false);
+    holder.transform().setPosition({0, 0, 2});
+    e.destroyImmediate(&holder);
+    EXPECT_EQ(hits(1 << 8), "target");
+    target.transform().setPosition({0, 0, 9});
+    auto far = Physics::raycast({0, 0, 0}, {0, 0, 1}, 20.0f, 1 << 8);
+    ASSERT_TRUE(far);
+    EXPECT_NEAR(far->distance, 8.0f, 1e-4f);
 }
 
 // The body a collider reports is the one above it now: hung under a body, or taken away from it.

@@ -52,23 +52,32 @@ protected:
 
 private:
     friend class Rigidbody;
+    friend class WorldSystems;
     void unregister();
+    void link();
+    void unlink();
     void refreshBody() const;
     bool bodyStale(const WorldSystems* world) const;
+    // Whether the next sync has anything to take: a pose, a setting or a body that changed.
+    bool syncDue(const WorldSystems& world) const;
     mutable Rigidbody* body_ = nullptr;
     // The object whose character controller carries this collider (itself, or one above it): a mover never
     // touches the parts it carries.
     mutable const GameObject* carrier_ = nullptr;
     // Where the object hung when the body was last looked up; a move in the tree looks again. Looked at only
-    // when something on the chain of parents changed since bodyStamp_ (a transform's change stamp).
+    // when some transform got a new parent since structureSeen_ (the transforms' structure clock).
     mutable const Transform* parentSeen_ = nullptr;
     mutable const Transform* rootSeen_ = nullptr;
     mutable std::uint64_t bodyEpochSeen_ = 0;
-    mutable std::uint64_t bodyStamp_ = 0;
+    mutable std::uint64_t structureSeen_ = 0;
     mutable bool bodyKnown_ = false;
-    // The newest change on the chain of parents when the shape was last taken.
-    std::uint64_t poseStamp_ = 0;
+    // The next collider of the same object in the world, on its transform's list.
+    Collider* nextOnObject_ = nullptr;
+    bool linked_ = false;
+    // Set when a transform on the chain of parents changed since the shape was taken.
+    bool poseDirty_ = true;
     ShapeInputs inputsSeen_{};
+    bool triggerSeen_ = false;
     bool shapeValid_ = false;
 };
 
