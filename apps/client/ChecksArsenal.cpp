@@ -20,7 +20,8 @@
 //                               or the one that other player's character holds as this client shows it (the
 //                               mode its player last published)
 //   rageEffect:[<user>:]<Name>  the local player (or that other player's character) holds a rage effect whose
-//                               effect object over it is of that template
+//                               effect object over it is of that template, its particles showing in the
+//                               effect's colour
 //   stunned[:<user>]            the local player (or that other player's character) is stunned
 //   wears:<user>:<Item>         that other player's character, as this client shows it, wears the item
 //   clash:<Item><op><value>     the clash of the first carried weapon of that name
@@ -204,8 +205,12 @@ void addArsenalChecks(engine::Engine& engine, Conditions& conditions, Actions& a
         const game::AttackComponent* who = fighterNamed(colon == std::string::npos ? std::string() : text.substr(0, colon));
         const game::RageEffectParticles* effect = who ? who->currRageEffectParticles.get() : nullptr;
         const std::string name = colon == std::string::npos ? text : text.substr(colon + 1);
-        return effect && who->rageEffect != 0 && effect->owner.get() == who && effect->gameObject().activeInHierarchy() &&
-               effect->gameObject().name() == name;
+        if (!effect || who->rageEffect == 0 || effect->owner.get() != who || !effect->gameObject().activeInHierarchy() ||
+            effect->gameObject().name() != name)
+            return false;
+        // Its particles show, in the effect's colour.
+        const auto* particles = effect->getComponent<engine::ParticleSystem>();
+        return particles && particles->isPlaying() && particles->main.startColor == effect->particlesColor;
     };
     conditions["stunned"] = [fighterNamed](const std::string& user) {
         const game::AttackComponent* who = fighterNamed(user);

@@ -141,7 +141,9 @@ void AttackComponent::CheckRageEffectAction(int effect, float time, AttackCompon
 
 void AttackComponent::startBallEffect() {
     RageEffectParticles* particles = currRageEffectParticles.get();
-    if (!particles) return;
+    // Only the ball effect itself launches a ball: the effect 0 that a hit on the ball announces comes with
+    // the same particles and ends it instead.
+    if (!particles || rageEffect != 9) return;
     effectMultiplier = particles->currDuration;
     if (auto* ball = particles->getComponentInChildren<CarryTarget>(true)) {
         rageBall = engine::Ref<engine::GameObject>(&ball->gameObject());
