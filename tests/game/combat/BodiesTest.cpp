@@ -304,6 +304,22 @@ TEST_F(BodiesTest, AThugThatAttacksHitsThePlayerThroughItsLimbs) {
     EXPECT_LT(player.getLife(), full);
 }
 
+// NPCs fight each other with the same limbs: neither has a character controller, each carries its own parts,
+// and a thug's blow reaches the bully's body while its own limbs, all in touch with its body, never hurt it.
+TEST_F(BodiesTest, AThugThatAttacksABullyHitsItThroughItsLimbs) {
+    auto& thug = npc("Thug", {0, 0, 0});
+    auto& bully = npc("Bully", {0, 0, 1.6f});
+    run(0.5);
+    thug.transform().setRotation(engine::math::lookRotation(glm::vec3(0, 0, 1), glm::vec3(0, 1, 0)));
+    const float full = bully.getLife();
+    ASSERT_GT(full, 0);
+    thug.setTarget(&bully);
+    thug.attackTarget();
+    run(0.6);
+    EXPECT_LT(bully.getLife(), full);
+    EXPECT_EQ(thug.getLife(), thug.getMaxLife());
+}
+
 // The attack tree starts a swing once its target is within the tree's distance (centre to centre): from just
 // inside it, each of the three swings of every spawn-list fighter (and a zombie's) reaches a standing
 // player's body; half a step further it swings at air.
