@@ -31,9 +31,6 @@
 //                               client keeps it
 //   aiStanding<op><n>           how many AI enemies (such as the cellar's zombies) stand here, alive
 //   zombie                      the local player wears the zombie look: the zombie effect runs
-// and the action
-//   touch <user>                the local player, within arm's reach of that other player, touches the body:
-//                               the contact a walk into it makes, which opens its menu in the interaction menu
 #include "DemoPlay.h"
 
 #include "engine/Engine.h"
@@ -59,9 +56,6 @@
 #include "engine/world/Animator.h"
 #include "engine/world/Camera.h"
 #include "engine/world/Media.h"
-#include "engine/world/Physics.h"
-#include "world/interaction/InteractiveObject.h"
-#include "world/interaction/Interactor.h"
 
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
@@ -120,19 +114,6 @@ void addFightChecks(engine::Engine& engine, Conditions& conditions, Actions& act
     (void)engine;
     (void)actions;
 #ifdef MARROWBY_WITH_GAME
-    actions["touch"] = [](const std::string& user) {
-        game::NetworkAttackComponent* other = otherPlayer(user);
-        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
-        game::PlayerInteractor* who = p ? p->interactor.get() : nullptr;
-        engine::Collider* body = who ? who->getComponent<engine::Collider>() : nullptr;
-        game::InteractiveObject* object = other ? other->getComponent<game::InteractiveObject>() : nullptr;
-        if (!object || !body) return false;
-        constexpr float ARMS_REACH = 2.0f;
-        const float apart = glm::distance(p->getMyTransformForMoving().position(), other->getMyTransformForMoving().position());
-        if (apart > ARMS_REACH) return false;
-        object->onTriggerEnter(*body);
-        return true;
-    };
     conditions["npc"] = [](const std::string& text) {
         game::NPCPool* pool = game::NPCPool::get();
         if (!pool || text.empty()) return false;

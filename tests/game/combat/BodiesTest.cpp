@@ -467,6 +467,31 @@ TEST_F(BodiesTest, AZombieDrivenHereHurtsAndKillsThePlayerWithItsBody) {
     EXPECT_FALSE(puppet.hasBehaviorTree());
 }
 
+// Beaten, a zombie driven here fights no more: its attack tree stops, and the player it was hitting loses
+// nothing from then on while its body lies there.
+TEST_F(BodiesTest, ABeatenZombieDrivenHereSwingsNoMore) {
+    setConfig("concAttackers", nlohmann::json{{"default", 2}});
+    setConfig("concAttackersTimer", 10);
+    game::PlayerAttackComponent& player = shippedPlayer();
+    auto& zombie = shipped<game::ZombieAttackComponent>("npc/Zombie", {0, 0, 1.6f});
+    game::NetworkedAI::addNetworkedAI({}, zombie)->setController("alice");
+    const float full = player.getLife();
+    for (int i = 0; i < 40 && player.getLife() == full; ++i) run(0.25);
+    ASSERT_LT(player.getLife(), full) << "it fights";
+    engine::Ref<game::ZombieAttackComponent> body(&zombie);
+    zombie.kill();
+    EXPECT_FALSE(zombie.hasBehaviorTree());
+    const float left = player.getLife();
+    bool swung = false;
+    for (int i = 0; i < 12 && body; ++i) {
+        run(0.25);
+        swung = swung || (body && body->isAttacking());
+    }
+    EXPECT_TRUE(body) << "the body lay there all along";
+    EXPECT_FALSE(swung);
+    EXPECT_EQ(player.getLife(), left);
+}
+
 // Played offline no server names a driver: an AI enemy nobody drives, or one whose driver was another
 // client, is driven here from its next driver step and goes for the player.
 TEST_F(BodiesTest, OfflineTheLocalClientDrivesTheAiEnemies) {
