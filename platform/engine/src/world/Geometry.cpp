@@ -51,8 +51,7 @@ void closestSegmentSegment(glm::vec3 p1, glm::vec3 q1, glm::vec3 p2, glm::vec3 q
     c2 = p2 + d2 * t;
 }
 
-glm::vec3 closestPointOnBox(const WorldShape& box, glm::vec3 p) {
-    glm::mat3 ax = axesOf(box);
+glm::vec3 closestPointOnBox(const WorldShape& box, const glm::mat3& ax, glm::vec3 p) {
     glm::vec3 d = p - box.center;
     glm::vec3 q = box.center;
     for (int i = 0; i < 3; ++i) {
@@ -61,6 +60,8 @@ glm::vec3 closestPointOnBox(const WorldShape& box, glm::vec3 p) {
     }
     return q;
 }
+
+glm::vec3 closestPointOnBox(const WorldShape& box, glm::vec3 p) { return closestPointOnBox(box, axesOf(box), p); }
 
 // Penetration of a point inside a box: the nearest face's outward normal and how deep the point lies.
 void pointInsideBox(const WorldShape& box, glm::vec3 p, glm::vec3& normal, float& depth) {
@@ -89,11 +90,13 @@ std::optional<ShapeContact> roundRound(const WorldShape& a, const WorldShape& b,
 }
 
 std::optional<ShapeContact> roundBox(const WorldShape& r, const WorldShape& box, float skin) {
+    // A sphere's segment is one point: the first closest point is the last. The box's axes are taken once.
+    const glm::mat3 ax = axesOf(box);
     glm::vec3 p = closestPointOnSegment(box.center, r.a, r.b);
-    glm::vec3 q = closestPointOnBox(box, p);
-    for (int i = 0; i < 4; ++i) {
+    glm::vec3 q = closestPointOnBox(box, ax, p);
+    for (int i = 0; i < 4 && r.a != r.b; ++i) {
         p = closestPointOnSegment(q, r.a, r.b);
-        q = closestPointOnBox(box, p);
+        q = closestPointOnBox(box, ax, p);
     }
     glm::vec3 d = p - q;
     float dist = glm::length(d);
