@@ -117,8 +117,9 @@ void BM_CrowdFrame(benchmark::State& state) {
         w = std::make_unique<World>();
         w->enter("Crowd");
         // Settle past the start: spawns, first trees, and the NPCs that stood idle for ten seconds
-        // switching to their flee trees one at a time.
-        w->play(900);
+        // switching to their flee trees one at a time (each builds its new tree once; the last of the
+        // 300 switch some 25 seconds in).
+        w->play(1800);
     }
     const long before = testsupport::allocations.load();
     for (auto _ : state) w->engine.step(FRAME);
