@@ -14,8 +14,15 @@
 //                               "Empty"
 //   slotLit:<N>                 the quick slot N's button shows its highlight (the border around a usable rage
 //                               move)
+//   slotCooling:<N>             the quick slot N holds a rage move that is cooling down from its last use
 //   ragePoints<op><value>       the local player's rage (0 to 100)
-//   rageMode<op><value>         the local player's rage mode (the running rage move's number, 0 without one)
+//   rageMode[<user>]<op><value> the local player's rage mode (the running rage move's number, 0 without one),
+//                               or the one that other player's character holds as this client shows it (the
+//                               mode its player last published)
+//   rageEffect:[<user>:]<Name>  the local player (or that other player's character) holds a rage effect whose
+//                               effect object over it is of that template, its particles showing in the
+//                               effect's colour
+//   stunned[:<user>]            the local player (or that other player's character) is stunned
 //   wears:<user>:<Item>         that other player's character, as this client shows it, wears the item
 //   clash:<Item><op><value>     the clash of the first carried weapon of that name
 //   pieceDefence:<Item><op><v>  the defence of the first carried armour piece of that name, in per cent
@@ -38,6 +45,8 @@
 #include "actors/NPCPool.h"
 #include "actors/NetworkedNPC.h"
 #include "combat/FightCage.h"
+#include "combat/RageMove.h"
+#include "combat/RageParticles.h"
 #include "core/ZELUtil.h"
 #include "items/ItemClasses.h"
 #include "player/ItemSlotButton.h"
@@ -174,8 +183,39 @@ void addArsenalChecks(engine::Engine& engine, Conditions& conditions, Actions& a
         }
         return false;
     };
+    conditions["slotCooling"] = [](const std::string& text) {
+        game::PlayerAttackComponent* p = game::ZELUtil::getPlayer(true);
+        if (!p || text.size() != 1 || text[0] < '1' || text[0] > '6') return false;
+        const auto* move = dynamic_cast<const game::RageMove*>(p->slots[std::size_t(text[0] - '1')].get());
+        return move && !move->isCooledDown();
+    };
     conditions["ragePoints"] = playerFigure([](const game::PlayerAttackComponent& p) -> double { return p.getRage(); });
-    conditions["rageMode"] = playerFigure([](const game::PlayerAttackComponent& p) -> double { return p.rageMode; });
+    auto fighterNamed = [](const std::string& user) -> game::AttackComponent* {
+        if (user.empty()) return game::ZELUtil::getPlayer(true);
+        game::NACManager* registry = game::NACManager::instance.get();
+        return registry ? registry->findPlayer(user) : nullptr;
+    };
+    conditions["rageMode"] = [fighterNamed](const std::string& text) {
+        const auto c = comparison(text);
+        const game::AttackComponent* who = c ? fighterNamed(c->name) : nullptr;
+        return who && c->holds(who->rageMode);
+    };
+    conditions["rageEffect"] = [fighterNamed](const std::string& text) {
+        const std::size_t colon = text.find(':');
+        const game::AttackComponent* who = fighterNamed(colon == std::string::npos ? std::string() : text.substr(0, colon));
+        const game::RageEffectParticles* effect = who ? who->currRageEffectParticles.get() : nullptr;
+        const std::string name = colon == std::string::npos ? text : text.substr(colon + 1);
+        if (!effect || who->rageEffect == 0 || effect->owner.get() != who || !effect->gameObject().activeInHierarchy() ||
+            effect->gameObject().name() != name)
+            return false;
+        // Its particles show, in the effect's colour.
+        const auto* particles = effect->getComponent<engine::ParticleSystem>();
+        return particles && particles->isPlaying() && particles->main.startColor == effect->particlesColor;
+    };
+    conditions["stunned"] = [fighterNamed](const std::string& user) {
+        const game::AttackComponent* who = fighterNamed(user);
+        return who && who->isStunned();
+    };
     conditions["filledSlots"] = playerFigure([](const game::PlayerAttackComponent& p) -> double {
         int filled = 0;
         for (const auto& slot : p.slots) filled += bool(slot);

@@ -35,6 +35,8 @@
 //   aimAt <Name>                 the player's finger on the view's turning strip turns the camera (and the
 //                                crosshair in its middle) towards the nearest NPC of that name in play, or
 //                                without one the nearest item of that name lying loose or place to use
+//   seedDrops <N>                seeds the draws of whether another player beaten here drops scrap (a stream of
+//                                their own, which nothing else draws from), so that a journey's draw is known
 #include "DemoPlay.h"
 
 #include "engine/Engine.h"
@@ -345,6 +347,13 @@ void addItemChecks(engine::Engine& engine, Conditions& conditions, Actions& acti
         game::VorlikItem* item = p ? carriedItem(*p, name) : nullptr;
         if (!item) return false;
         item->onInventoryUse(*p);
+        return true;
+    };
+    actions["seedDrops"] = [](const std::string& text) {
+        std::uint32_t seed = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
+        if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return false;
+        game::NetworkAttackComponent::dropDraws().setSeed(seed);
         return true;
     };
 #else

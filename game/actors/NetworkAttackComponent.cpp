@@ -24,6 +24,7 @@
 #include "phone/Phone.h"
 
 #include <algorithm>
+#include <random>
 #include <typeinfo>
 
 #include <glm/geometric.hpp>
@@ -558,8 +559,13 @@ void NetworkAttackComponent::dropTags() {
     });
 }
 
+engine::Random& NetworkAttackComponent::dropDraws() {
+    static engine::Random draws{std::random_device{}()};
+    return draws;
+}
+
 void NetworkAttackComponent::dropScrap() {
-    if (getLevel() < SCRAP_MIN_LEVEL || engine().random().range(0, 5) > 2) return;
+    if (getLevel() < SCRAP_MIN_LEVEL || dropDraws().range(0, 5) > 2) return;
     dropLater(SCRAP_TEMPLATE, [](engine::GameObject&) {});
 }
 

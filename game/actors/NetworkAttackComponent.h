@@ -1,6 +1,7 @@
 #pragma once
 
 #include "combat/AttackComponent.h"
+#include "engine/Random.h"
 #include "engine/Ref.h"
 #include "engine/Schema.h"
 #include "behaviour/Tree.h"
@@ -174,6 +175,9 @@ public:
     // Whose items fell at their last deaths, and who dropped scrap; oldest first.
     static inline std::deque<std::string> recentItemDrops;
     static inline std::deque<std::string> recentScrapDrops;
+    // The draws of whether a beaten character drops scrap, kept apart from the engine's shared stream (which
+    // every frame and message draws from) so that seeding it fixes them; seeded from the system at first use.
+    static engine::Random& dropDraws();
 
     bool isNetworkFighter() const override { return true; }
     // Its name and its death's aftermath are its own client's.

@@ -119,9 +119,11 @@ void AttackComponent::restoreParent() {
 
 glm::vec3 AttackComponent::getBodyPoint(bool overHead) const {
     auto* capsule = dynamic_cast<engine::CapsuleCollider*>(bodyCollider.get());
-    const float centreY = capsule ? capsule->center.y : 0.0f;
     const float height = capsule ? capsule->height : 0.0f;
-    const glm::vec3 p = getMyTransformForMoving().transformPoint({0.0f, centreY, 0.0f});
+    // The capsule's centre lies in the frame of the capsule's own object, which for the local player is the
+    // model under the moving object, not the moving object itself.
+    const glm::vec3 p = capsule ? capsule->transform().transformPoint({0.0f, capsule->center.y, 0.0f})
+                                : getMyTransformForMoving().position();
     return overHead ? glm::vec3(p.x, p.y + height * 0.5f + 1.0f, p.z) : glm::vec3(p.x, p.y - height * 0.5f + 0.5f, p.z);
 }
 
@@ -168,6 +170,8 @@ void AttackComponent::awake() {
     anim = engine::Ref<engine::Animator>(getComponentInChildren<engine::Animator>(true));
     if (engine::Animator* a = anim.get()) a->setBool(COMBO_OVER, true);
     initBody();
+    // A fighter's limbs, body contact and volumes move with it and never touch one another.
+    engine::Collider::carryParts(gameObject());
     keepBodyLayersApart();
     instantiateStartingItems();
     instantiateStartingEquipment();

@@ -66,6 +66,11 @@ void AttackComponent::announceRageMove(int move, float effectTime, float multipl
     const std::optional<std::int32_t> npc = to->networkNpcId();
     hub->announceRageEffect(player->nickName, npc ? std::nullopt : std::optional<std::string>(to->nickName), npc, move,
                             particlesName, effectTime, multiplier);
+    // The room's relay reaches the other clients only: this client applies the player's own move as they do,
+    // or a move on the player itself (a heal, the stunner's roll, a cleanse) would never act here. The duel
+    // (15) starts through its own handshake.
+    if (this == player && NetworkCore::isLoggedIn && move != 15 && (to == player || move == 10 || player->canAttack(*to)))
+        to->applyRageEffect(player, *to, move, particlesName, effectTime, multiplier, npc.has_value());
 }
 
 // ---- an announced effect
@@ -136,7 +141,9 @@ void AttackComponent::CheckRageEffectAction(int effect, float time, AttackCompon
 
 void AttackComponent::startBallEffect() {
     RageEffectParticles* particles = currRageEffectParticles.get();
-    if (!particles) return;
+    // Only the ball effect itself launches a ball: the effect 0 that a hit on the ball announces comes with
+    // the same particles and ends it instead.
+    if (!particles || rageEffect != 9) return;
     effectMultiplier = particles->currDuration;
     if (auto* ball = particles->getComponentInChildren<CarryTarget>(true)) {
         rageBall = engine::Ref<engine::GameObject>(&ball->gameObject());

@@ -52,6 +52,8 @@ constexpr std::size_t MAX_CRATE_ROOMS = 256;    // rooms whose crates are follow
 constexpr std::size_t MAX_SHED_ITEMS = 12;      // worn pieces of one beaten player that are vouched
 constexpr std::size_t MAX_RECORD_BYTES = 64u << 10;
 constexpr int SCRAP_MIN_LEVEL = 7;
+// The settings text's field that lets beaten players drop scrap ("1"); clients drop none otherwise.
+constexpr int SCRAP_SWITCH_FIELD = 6;
 // Where a seeded crate content is kept: one of the crate drops by its item name, in place of the draw.
 constexpr std::string_view CRATE_DRAW_SCOPE = "crateDraw";
 constexpr std::string_view CRATE_DRAW_KEY = "every";
@@ -148,6 +150,7 @@ class Ledger final : public LootLedger {
   }
 
   void playerBeaten(const Beating& b) override {
+    const bool scrap = b.level >= SCRAP_MIN_LEVEL && records::settingField(server_.store(), SCRAP_SWITCH_FIELD) == "1";
     for (const std::string& fighter : b.fighters) {
       if (fighter == b.dead) continue;
       // The killer's client shows three tags while its quest runs (and it is in the quest's place, which
@@ -155,7 +158,7 @@ class Ledger final : public LootLedger {
       Drop tag{{{NAME_TAG, std::string(NAME_TAG) + "|" + std::to_string(NAME_TAG_TEMPLATE_COUNT)}}, {}, -1, {}};
       if (questRuns(fighter)) tag.names.emplace_back("Name Tag|3", "Name Tag|" + std::to_string(QUEST_NAME_TAGS));
       keep(fighter, std::move(tag));
-      if (b.level >= SCRAP_MIN_LEVEL) vouch(fighter, "Scrap Item", "Scrap Item|1");
+      if (scrap) vouch(fighter, "Scrap Item", "Scrap Item|1");
       for (const std::string& grant : shedEquipment(b)) vouch(fighter, "Loot Items", grant);
     }
     if (b.fighters.empty() || !b.position || b.roomName.empty()) return;

@@ -59,6 +59,11 @@ std::vector<std::string> settingsReply(const Store& store) {
   return entries;
 }
 
+std::string settingField(const Store& store, int index) {
+  const std::vector<std::string> fields = feature::split(settingsReply(store).back(), '|');
+  return index >= 0 && static_cast<std::size_t>(index) < fields.size() ? fields[index] : std::string();
+}
+
 }  // namespace records
 
 void addSettingsSeedKinds(SeedKinds& kinds) {

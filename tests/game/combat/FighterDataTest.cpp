@@ -206,6 +206,24 @@ TEST_F(FighterDataTest, BodyPointsSitOverTheHeadAndAtTheFeetOfTheCapsule) {
     EXPECT_EQ(f.getBodyPoint(false), glm::vec3(2, 3 + 1 - 1 + 0.5f, 4));
 }
 
+TEST_F(FighterDataTest, TheShippedPlayersBodyPointsSitOnItsModelsCapsule) {
+    // The local player moves by its root, which carries the controller; its fighter and body capsule sit on the
+    // model below it, whose feet stand at the bottom of the controller.
+    engine::GameObject* root = eng.instantiate("misc/Player");
+    ASSERT_NE(root, nullptr);
+    root->transform().setPosition({2, 10, 4});
+    auto* f = root->getComponentInChildren<game::PlayerAttackComponent>();
+    ASSERT_NE(f, nullptr);
+    auto* capsule = dynamic_cast<engine::CapsuleCollider*>(f->getBodyCollider());
+    ASSERT_NE(capsule, nullptr);
+    const glm::vec3 centre = capsule->transform().transformPoint(capsule->center);
+    EXPECT_EQ(&f->getMyTransformForMoving(), &root->transform());
+    EXPECT_NE(&capsule->transform(), &root->transform());
+    EXPECT_EQ(f->getBodyPoint(true), glm::vec3(centre.x, centre.y + capsule->height * 0.5f + 1, centre.z));
+    EXPECT_EQ(f->getBodyPoint(false), glm::vec3(centre.x, centre.y - capsule->height * 0.5f + 0.5f, centre.z));
+    EXPECT_LT(f->getBodyPoint(true).y, 10 + 2.0f);  // just over the head, not over the root
+}
+
 TEST_F(FighterDataTest, FootstepsPlayOnTheSecondAudioSourceWhenThereAreTwo) {
     for (const int sources : {1, 2}) {
         SCOPED_TRACE(sources);

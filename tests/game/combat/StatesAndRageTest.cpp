@@ -476,6 +476,23 @@ TEST_F(RageEffectTest, BallCarriesTheFighterUntilCleansedAndTheEndIsWatched) {
     EXPECT_EQ(kid.endedEffects, std::vector<int>{9});  // once the particles set the code back to 0
 }
 
+TEST_F(RageEffectTest, TheHitThatEndsTheBallLaunchesNoOtherBall) {
+    auto& kid = stateFighter("Kid");
+    run(0.05);
+    kid.applyRageEffect(player, kid, 9, "RageEffectParticles_I_Helper", 3, 1, false);
+    engine::GameObject* ball = kid.rageBall.get();
+    ASSERT_NE(ball, nullptr);
+    run(0.1);
+    // What every client applies once the ball is hit: effect 0 with the ball's own particles.
+    kid.applyRageEffect(player, kid, 0, "RageEffectParticles_I_Helper", 10, 10, false);
+    EXPECT_EQ(kid.rageEffect, 0);
+    EXPECT_EQ(kid.rageBall.get(), ball);
+    for (game::CarryTarget* each : eng.findObjectsOfType<game::CarryTarget>())
+        if (&each->gameObject() != ball) EXPECT_EQ(each->target.get(), nullptr);  // the new particles' ball stays put
+    run(0.05);
+    EXPECT_EQ(kid.endedEffects, std::vector<int>{9});
+}
+
 TEST_F(RageEffectTest, RageMoveLastsItsRealTimeAndLandsOnPerformerOrTarget) {
     auto& kid = stateFighter("Kid");
     kid.nickName = "kid";

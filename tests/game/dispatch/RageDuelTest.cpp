@@ -499,6 +499,16 @@ TEST_F(RageMoveTest, UseRefusesInOrderThenSpendsRageAndCoolsDown) {
     EXPECT_EQ(shown().find(game::MessageUI::translate("levelErr")), std::string::npos);
 }
 
+TEST_F(RageMoveTest, AHealMoveOnThePerformerSwitchesHerHealOptionOnAtHerOwnClient) {
+    // The room's relay never comes back to its sender: her own client applies the move itself.
+    me->startRageMove(10, 3, 1, "RageEffectParticles_Empty");
+    EXPECT_EQ(me->rageEffect, 10);
+    EXPECT_TRUE(me->isExtraOptionEnabled());
+    advance(3.5, 0.1);
+    EXPECT_FALSE(me->isExtraOptionEnabled());
+    EXPECT_EQ(me->rageEffect, 0);
+}
+
 TEST_F(RageMoveTest, WeaponTierAndLevelRules) {
     struct Case {
         const char* what;

@@ -6,6 +6,7 @@
 #include "combat/Bombs.h"
 #include "core/QuestInitializer.h"
 #include "core/ZELUtil.h"
+#include "gameserver_server/FeatureHandlers.h"
 #include "items/ItemClasses.h"
 #include "items/JetPack.h"
 #include "net/GameStart.h"
@@ -16,6 +17,8 @@
 #include "engine/world/Physics.h"
 
 #include <gmock/gmock.h>
+
+#include <map>
 
 namespace remotestest {
 namespace {
@@ -206,6 +209,12 @@ TEST_F(AvatarCombatTest, TheServerVouchesTheBeatersLootOncePerDeath) {
         return n;
     };
     auto grants = [&] { return carried("Name Tag") + carried("Scrap Item"); };
+    // The settings switch lets beaten players drop scrap, on the server and on the client that read it; the
+    // client's draw falls.
+    servers::game::records::setSettingField(server->store(), 6, "1");
+    game::GameStart::miscServerData.assign(20, "0");
+    game::GameStart::miscServerData[6] = "1";
+    NetworkAttackComponent::dropDraws().setSeed(1);
     bobSetsVariable("st", playerState(9));
     ASSERT_TRUE(wait([&] { return bob_->getLevel() == 9; }));
     // Before any fight there is nothing to claim.
@@ -219,22 +228,23 @@ TEST_F(AvatarCombatTest, TheServerVouchesTheBeatersLootOncePerDeath) {
     bob_->receiveHit(me(), nullptr, true);
     ASSERT_TRUE(wait([&] { return bobGot(NetworkCore::ACTION_HIT_PLAYER) == 1; }));
     bobDies();
-    // His tag lies on the ground where he fell; walking into it claims it.
-    engine::Collider* tag = nullptr;
+    // His tag and his scrap lie on the ground where he fell; walking into them claims them.
+    std::map<std::string, engine::Collider*> lying;
     ASSERT_TRUE(wait([&] {
         engine.forEachObject([&](engine::GameObject& o) {
-            engine::Collider* c = o.name() == "Name Tag" && !o.isDestroying() ? o.getComponent<engine::Collider>() : nullptr;
-            if (c && c->enabled()) tag = c;
+            if (o.name() != "Name Tag" && o.name() != "Scrap Item") return;
+            engine::Collider* c = !o.isDestroying() ? o.getComponent<engine::Collider>() : nullptr;
+            if (c && c->enabled()) lying[o.name()] = c;
         }, false);
-        return tag != nullptr;
+        return lying.size() == 2;
     }));
-    me().onTriggerEnter(*tag);
-    hub->pickupLoot("Scrap Item");
+    for (const auto& [name, collider] : lying) me().onTriggerEnter(*collider);
     ASSERT_TRUE(wait([&] { return grants() == 2; }));
     EXPECT_EQ(carried("Name Tag"), 1);
     EXPECT_EQ(carried("Scrap Item"), 1);
     // One claim each for that death.
     hub->pickupLoot("Name Tag");
+    hub->pickupLoot("Scrap Item");
     flushToServer();
     wait([&] { return false; }, 300ms);
     EXPECT_EQ(grants(), 2);
@@ -344,7 +354,7 @@ TEST_F(DropsTest, NameTagsForTheBeaterAndScrapOncePerPlayerFromLevelSeven) {
 
 TEST_F(DropsTest, ScrapFallsThreeTimesInFiveAndOnceWhileTheNameIsAmongTheLastTen) {
     game::GameStart::miscServerData[6] = "1";
-    engine.random().setSeed(11);
+    NetworkAttackComponent::dropDraws().setSeed(11);
     int scrapped = 0;
     const int players = 200;
     for (int i = 0; i < players; ++i) {
@@ -378,6 +388,23 @@ TEST_F(DropsTest, ScrapFallsThreeTimesInFiveAndOnceWhileTheNameIsAmongTheLastTen
     quiet.dropTags();
     engine.step(0);
     EXPECT_EQ(lying("Name Tag"), tags);
+}
+
+// The scrap draw has its own stream: a seed fixes it whatever the rest of the game drew before (journeys seed
+// it so that the beaten player's scrap is sure to fall).
+TEST_F(DropsTest, ASeededScrapDrawIsKeptWhateverElseDraws) {
+    game::GameStart::miscServerData[6] = "1";
+    struct Case { const char* name; std::uint32_t seed; int scrap; };
+    const Case cases[] = {{"falls", 1, 1}, {"stays", 2, 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        NetworkAttackComponent::dropDraws().setSeed(k.seed);
+        for (int i = 0; i < 17; ++i) engine.random().next();
+        const int before = lying("Scrap Item");
+        beaten(k.name, 7).dropTags();
+        engine.step(0);
+        EXPECT_EQ(lying("Scrap Item") - before, k.scrap);
+    }
 }
 
 } // namespace

@@ -3,7 +3,11 @@
 
 #include "RemotesFixture.h"
 
+#include "combat/RageMove.h"
 #include "combat/RageParticles.h"
+#include "core/ZELUtil.h"
+
+#include "engine/GameObject.h"
 
 namespace remotestest {
 namespace {
@@ -83,6 +87,31 @@ TEST_F(RageRelayTest, ARageMoveShowsItsEffectOnTheOtherClientsCopyOfTheTarget) {
     advance(1.2, 0.05);  // its time, in game frames
     EXPECT_EQ(bobHere->rageEffect, 0);
     EXPECT_EQ(bobHere->currRageEffectParticles.get(), nullptr);
+}
+
+TEST_F(RageRelayTest, AMoveOnThePerformerActsOnHerOwnClientToo) {
+    engine::GameObject* item = game::ZELUtil::instantiate("Stunner Rage");
+    auto* stunner = item ? item->getComponent<game::RageMove>() : nullptr;
+    ASSERT_NE(stunner, nullptr);
+    playerComponent->setTier(0);
+    playerComponent->setLevel(stunner->getLevel());
+    playerComponent->setRage(float(stunner->getCost()));
+    stunner->onInventoryUse(*playerComponent);
+    EXPECT_FLOAT_EQ(playerComponent->getRage(), 0);
+    EXPECT_EQ(playerComponent->rageMode, 11);
+
+    // The room hears the shipped stunner on alice herself, and her own client applies it too: the roll
+    // effect, whose helper stuns what she rolls into, sits on her.
+    ASSERT_TRUE(wait([&] { return bobGot(NetworkCore::ACTION_ANNOUNCE_RAGE_EFFECT).size() == 1; }));
+    const auto moves = bobGot(NetworkCore::ACTION_ANNOUNCE_RAGE_EFFECT);
+    const gs::Object& move = *moves[0].params;
+    EXPECT_EQ(*move.getText("targetPlayerName"), "alice");
+    EXPECT_EQ(*move.getText("particles"), "RageEffectParticles_K_Roll");
+    EXPECT_EQ(playerComponent->rageEffect, 11);
+    game::RageEffectParticles* effect = playerComponent->currRageEffectParticles.get();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->gameObject().name(), "RageEffectParticles_K_Roll");
+    EXPECT_EQ(effect->owner.get(), playerComponent);
 }
 
 TEST_F(RageRelayTest, AHealCountsOnlyFromASenderHoldingTheHealEffectAndOncePerEffect) {

@@ -540,5 +540,38 @@ TEST_F(PlayerStateTest, AConfiguredCharacterIsAskedToLookAgainFiveSecondsIn) {
     EXPECT_EQ(engine.prefs().getInt("postMerge", 0), 0);
 }
 
+// A configured character is asked once on a phone: the confirmed notice is remembered, and the next resumed
+// game with the same look goes straight on.
+TEST_F(PlayerStateTest, TheLookNoticeOnceConfirmedComesNoMoreOnThisPhone) {
+    ItemSerializer record;
+    record.reset();
+    record.setInt("hasSavedGame", 1);
+    record.addString("characterSettings", "2,1,0,0,");
+    game::GameStart::isSkipRegistration = false;
+    engine.prefs().deleteKey("postMerge");
+    for (const bool asked : {true, false}) {
+        SCOPED_TRACE(asked ? "first resumed game" : "the next one");
+        game::GameStart::itemSerializer = std::make_shared<ItemSerializer>(record);
+        auto& player = engine.createObject("returning").addComponent<PlayerAttackComponent>();
+        game::ZELUtil::inputable = true;
+        player.load();
+        EXPECT_EQ(game::ZELUtil::inputable, !asked);
+        advance(5.2, 0.05);
+        EXPECT_TRUE(game::ZELUtil::inputable);
+        if (asked) {
+            ASSERT_TRUE(pumpUntil([] { return game::ZELUtil::isScreenOpen<game::MessageUI>(); }));
+            // The player's OK, tapped until the box takes it (it opens first).
+            ASSERT_TRUE(pumpUntil([&] {
+                for (game::MessageUI* box : engine.findObjectsOfType<game::MessageUI>()) box->clickedOK();
+                return engine.prefs().getInt("postMerge", 0) == 1;
+            }));
+        } else {
+            advance(1.0, 0.05);
+        }
+        EXPECT_FALSE(game::ZELUtil::isScreenOpen<game::MessageUI>());
+        engine.destroyImmediate(&player.gameObject());
+    }
+}
+
 } // namespace
 } // namespace state_test

@@ -28,6 +28,7 @@ class BeatenPlayerLoot : public ::testing::Test {
     config.log = logInto(mutex, lines);
     server = std::make_unique<servers::game::GameServer>(config);
     ledger = servers::game::registerLootHandlers(*server);
+    servers::game::records::setSettingField(server->store(), 6, "1");  // beaten players drop scrap
     ASSERT_TRUE(server->start());
     carl = join("carl");
     dora = join("dora");
@@ -132,6 +133,8 @@ TEST_F(BeatenPlayerLoot, ABeatenPlayerLeavesTagScrapRuinedEquipmentAndACrate) {
   ASSERT_TRUE(logged("loot claim of carl refused: no such drop: Name Tag|3"));
   claim(*carl, "Name Tag");
   claim(*carl, "Scrap Item");
+  claim(*carl, "Scrap Item");  // one scrap a beating
+  ASSERT_TRUE(logged("loot claim of carl refused: no such drop: Scrap Item"));
   claim(*carl, "Loot Items");
   claim(*carl, "Loot Items");
   claim(*carl, "Loot Items");  // she wore two pieces
@@ -269,6 +272,50 @@ TEST_F(BeatenPlayerLoot, BadEquipmentOfTheDeadLeavesOnlyThosePiecesOut) {
     ASSERT_TRUE(carl->pumpUntil([&] { return server->received(6).size() == deaths + 1; }));
     ASSERT_TRUE(carl->pumpUntil([&] { return ledger->unclaimed("carl") >= before + c.loot; }));
     EXPECT_EQ(ledger->unclaimed("carl"), before + c.loot);
+  }
+}
+
+// Scrap is vouched only for a beaten player of level 7 or more while the settings switch is on, which the
+// clients read from the settings reply.
+TEST_F(BeatenPlayerLoot, ScrapOnlyFromLevelSevenWhileTheSwitchIsOn) {
+  struct Case {
+    const char* name;
+    const char* scrapSwitch;
+    int level;
+    bool scrap;
+  };
+  const Case cases[] = {{"on, level 7", "1", 7, true}, {"on, level 6", "1", 6, false}, {"off, level 9", "0", 9, false}};
+  moveTo(*carl, 1, 1);
+  moveTo(*dora, 2, 2);
+  ASSERT_TRUE(carl->pumpUntil([&] { return server->userPosition("dora").has_value(); }));
+  // The crate is placed once the beating's drops are vouched for.
+  auto crates = [&] {
+    std::lock_guard lock(mutex);
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.ends_with("placed where dora was beaten"); });
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto cratesBefore = crates();
+    servers::game::records::setSettingField(server->store(), 6, c.scrapSwitch);
+    ASSERT_EQ(servers::game::records::settingsReply(server->store()).back().substr(0, 14),
+              std::string("1|0|1|0|0|0|") + c.scrapSwitch + "|");
+    const std::size_t deaths = server->received(6).size();
+    dora->client.setUserVariables(Object().putObject("st", Object().putInt("level", c.level)));
+    ASSERT_TRUE(carl->pumpUntil([&] {
+      const auto vars = server->userVariables("dora");
+      const Object* st = vars ? vars->getObject("st") : nullptr;
+      return st && st->getInt("level") == c.level;
+    }));
+    const std::size_t hits = server->received(54).size();
+    carl->toRoom(Object().putShort("a", 54).putBool("g", true).putShort("t", 4).putText("to", "dora"));
+    ASSERT_TRUE(carl->pumpUntil([&] { return server->received(54).size() == hits + 1; }));
+    dora->toRoom(Object().putShort("a", 6).putBool("g", true).putShort("t", 1).putText("playerName", "dora"));
+    ASSERT_TRUE(carl->pumpUntil([&] { return server->received(6).size() == deaths + 1 && crates() == cratesBefore + 1; }));
+    EXPECT_EQ(ledger->unclaimed("carl"), c.scrap ? 2u : 1u);  // the tag, and the scrap
+    claim(*carl, "Scrap Item");
+    claim(*carl, "Name Tag");
+    ASSERT_TRUE(carl->pumpUntil([&] { return ledger->unclaimed("carl") == 0; }));
+    if (!c.scrap) EXPECT_TRUE(logged("loot claim of carl refused: no such drop: Scrap Item"));
   }
 }
 

@@ -78,6 +78,8 @@ const std::vector<std::string>* fixedStoreArticles(std::string_view storeId);
 void setSettingEntry(Store& store, int index, std::string_view value);
 void setSettingField(Store& store, int index, std::string_view value);
 std::vector<std::string> settingsReply(const Store& store);
+// One field of the settings text as the reply sends it (seeded or default); empty past the last field.
+std::string settingField(const Store& store, int index);
 // A player's fight counts as the profile answers them (wins, losses and ranks of each fight kind).
 void setKillDieCounts(Store& store, std::string_view user, const std::vector<std::int64_t>& counts);
 std::vector<std::int64_t> killDieCounts(const Store& store, std::string_view user);

@@ -4,10 +4,11 @@
 // relayed the reporting controller's death notice of that NPC (one the server saw announced from a spawn
 // or quest it answered, alive, that the controller reported the killer hitting), one drop per death, as a
 // room item all players in the room see; its money follows the NPC's announced level, and a player is
-// paid NPC money at a bounded rate. A player beaten by others leaves a name tag (and scrap from level 7), the ruined
-// equipment it wore ("Loot Items") for each who fought it, and a crate in the room. Every other claim or
-// report is refused and logged. A crate (code 406) pays once: the server's own room item of the crate
-// template, taken by the first claim.
+// paid NPC money at a bounded rate. A player beaten by others leaves a name tag (and scrap from level 7
+// while the settings text's field 6 is "1", the switch the clients read at sign-in: seed
+// "settingsField|6|1"), the ruined equipment it wore ("Loot Items") for each who fought it, and a crate in
+// the room. Every other claim or report is refused and logged. A crate (code 406) pays once: the server's
+// own room item of the crate template, taken by the first claim.
 
 #include <array>
 #include <cstddef>
