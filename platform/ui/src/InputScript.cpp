@@ -379,7 +379,6 @@ std::vector<std::string> InputScriptPlayer::unknownNames(const InputScript& scri
     return out;
 }
 
-
 void InputScriptPlayer::emit(const std::string& line) {
     if (output) output(line);
     else engine::Log::info("input: " + line);
