@@ -129,6 +129,9 @@ void EnemyAttackComponent::die() {
     if (isDead) return;
     onBeforeDie();
     AttackComponent::die();
+    // A beaten fighter fights no more: the tree this client drives it by stops. (A pooled NPC's report of its
+    // death stops it too; an AI enemy, a quest's foe, has no such report and would go on swinging.)
+    stopBehaviorTree();
     if (auto* body = getComponent<engine::Rigidbody>()) {
         body->setConstraints(0);
         body->setConstraints(SINK_ONLY_CONSTRAINTS);

@@ -170,6 +170,8 @@ void AttackComponent::awake() {
     anim = engine::Ref<engine::Animator>(getComponentInChildren<engine::Animator>(true));
     if (engine::Animator* a = anim.get()) a->setBool(COMBO_OVER, true);
     initBody();
+    // A fighter's limbs, body contact and volumes move with it and never touch one another.
+    engine::Collider::carryParts(gameObject());
     keepBodyLayersApart();
     instantiateStartingItems();
     instantiateStartingEquipment();

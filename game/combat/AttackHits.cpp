@@ -55,7 +55,8 @@ void AttackComponent::onTriggerEnter(engine::Collider& other) {
     if (o.compareTag(PLAYER_LIMB) || o.compareTag(ENEMY_LIMB)) {
         auto* child = o.getComponent<WeaponChild>();
         AttackComponent* attacker = child ? child->getOwner() : o.getComponentInParent<AttackComponent>();
-        if (!attacker || attacker == this) return;
+        // A beaten fighter's limbs may still sweep through a body as it falls: they land nothing.
+        if (!attacker || attacker == this || attacker->isDead) return;
         if (Weapon* held = attacker->currentWeapon.get()) {
             // An armed attacker hurts only with its weapon, and a thrown weapon hurts only in flight.
             if (!o.getComponent<Weapon>() && !child) return;

@@ -304,6 +304,22 @@ TEST_F(BodiesTest, AThugThatAttacksHitsThePlayerThroughItsLimbs) {
     EXPECT_LT(player.getLife(), full);
 }
 
+// NPCs fight each other with the same limbs: neither has a character controller, each carries its own parts,
+// and a thug's blow reaches the bully's body while its own limbs, all in touch with its body, never hurt it.
+TEST_F(BodiesTest, AThugThatAttacksABullyHitsItThroughItsLimbs) {
+    auto& thug = npc("Thug", {0, 0, 0});
+    auto& bully = npc("Bully", {0, 0, 1.6f});
+    run(0.5);
+    thug.transform().setRotation(engine::math::lookRotation(glm::vec3(0, 0, 1), glm::vec3(0, 1, 0)));
+    const float full = bully.getLife();
+    ASSERT_GT(full, 0);
+    thug.setTarget(&bully);
+    thug.attackTarget();
+    run(0.6);
+    EXPECT_LT(bully.getLife(), full);
+    EXPECT_EQ(thug.getLife(), thug.getMaxLife());
+}
+
 // The attack tree starts a swing once its target is within the tree's distance (centre to centre): from just
 // inside it, each of the three swings of every spawn-list fighter (and a zombie's) reaches a standing
 // player's body; half a step further it swings at air.
@@ -449,6 +465,31 @@ TEST_F(BodiesTest, AZombieDrivenHereHurtsAndKillsThePlayerWithItsBody) {
     run(5);
     EXPECT_EQ(other.getLife(), before);
     EXPECT_FALSE(puppet.hasBehaviorTree());
+}
+
+// Beaten, a zombie driven here fights no more: its attack tree stops, and the player it was hitting loses
+// nothing from then on while its body lies there.
+TEST_F(BodiesTest, ABeatenZombieDrivenHereSwingsNoMore) {
+    setConfig("concAttackers", nlohmann::json{{"default", 2}});
+    setConfig("concAttackersTimer", 10);
+    game::PlayerAttackComponent& player = shippedPlayer();
+    auto& zombie = shipped<game::ZombieAttackComponent>("npc/Zombie", {0, 0, 1.6f});
+    game::NetworkedAI::addNetworkedAI({}, zombie)->setController("alice");
+    const float full = player.getLife();
+    for (int i = 0; i < 40 && player.getLife() == full; ++i) run(0.25);
+    ASSERT_LT(player.getLife(), full) << "it fights";
+    engine::Ref<game::ZombieAttackComponent> body(&zombie);
+    zombie.kill();
+    EXPECT_FALSE(zombie.hasBehaviorTree());
+    const float left = player.getLife();
+    bool swung = false;
+    for (int i = 0; i < 12 && body; ++i) {
+        run(0.25);
+        swung = swung || (body && body->isAttacking());
+    }
+    EXPECT_TRUE(body) << "the body lay there all along";
+    EXPECT_FALSE(swung);
+    EXPECT_EQ(player.getLife(), left);
 }
 
 // Played offline no server names a driver: an AI enemy nobody drives, or one whose driver was another

@@ -72,6 +72,9 @@ TEST_F(ContactsTest, ABareLimbHitsWhileAttackingAndShowsAHurtParticle) {
     victim->isDead = true;
     EXPECT_FLOAT_EQ(touch(fist), 0);
     victim->isDead = false;
+    attacker->isDead = true;  // beaten, its swing still under way
+    EXPECT_FLOAT_EQ(touch(fist), 0);
+    attacker->isDead = false;
     game::QuestInitializer::invincibleCountDownOver = false;
     EXPECT_FLOAT_EQ(touch(fist), 0);
     game::QuestInitializer::invincibleCountDownOver = true;

@@ -143,6 +143,7 @@ private:
     std::uint64_t notedAt_ = 0;      // the note epoch of the last note
     Collider* colliders_ = nullptr;  // the colliders of this object in a physics world, linked through them
     bool watched_ = false;
+    bool carriesParts_ = false;      // its colliders and those below it are one mover's parts (Collider::carryParts)
 };
 
 } // namespace engine

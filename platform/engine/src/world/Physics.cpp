@@ -134,6 +134,16 @@ void Collider::refreshBody() const {
     if (body_ && !body_->isActiveAndEnabled()) body_ = nullptr;
     const CharacterController* mover = getComponentInParent<CharacterController>(true);
     carrier_ = mover ? &mover->gameObject() : nullptr;
+    for (const Transform* t = &transform(); t && !carrier_; t = t->parent())
+        if (t->carriesParts_) carrier_ = &t->gameObject();
+}
+
+void Collider::carryParts(GameObject& object) {
+    Transform& t = object.transform();
+    if (t.carriesParts_) return;
+    t.carriesParts_ = true;
+    // The colliders at and below it look for their carrier again.
+    if (WorldSystems* w = WorldSystems::find(&object.engine())) ++w->bodyEpoch;
 }
 
 bool Collider::syncDue(const WorldSystems& w) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -305,6 +306,8 @@ struct CellEntry {
 
 // Scratch kept across steps, so a step allocates nothing once the world has grown.
 thread_local std::vector<CellEntry> cellEntries;
+thread_local std::vector<CellEntry> cellSorted;
+thread_local std::vector<std::uint32_t> cellStarts; // counting sort: where each cell's entries begin
 thread_local std::vector<std::uint32_t> wideColliders;
 thread_local std::vector<std::uint32_t> wideRank; // per slot: its place among the wide ones, or NOT_WIDE
 // The step's pairs in key order: keys with their places sorted, then the pairs gathered, so the sort moves
@@ -357,6 +360,8 @@ void PhysicsWorld::findPairs() {
     auto& wide = wideColliders;
     entries.clear();
     wide.clear();
+    std::int32_t minX = std::numeric_limits<std::int32_t>::max(), maxX = std::numeric_limits<std::int32_t>::min();
+    std::int32_t minZ = minX, maxZ = maxX;
     for (std::uint32_t slot : sweep_) {
         const ColliderSlot& s = colliders_[slot];
         if (!s.config.enabled) continue;
@@ -375,12 +380,34 @@ void PhysicsWorld::findPairs() {
             wide.push_back(slot);
             continue;
         }
+        minX = std::min(minX, x0), maxX = std::max(maxX, x1), minZ = std::min(minZ, z0), maxZ = std::max(maxZ, z1);
         for (std::int32_t x = x0; x <= x1; ++x)
             for (std::int32_t z = z0; z <= z1; ++z) entries.push_back({cellKey(x, z), slot, x0, z0});
     }
-    std::sort(entries.begin(), entries.end(), [](const CellEntry& l, const CellEntry& r) {
-        return l.key < r.key || (l.key == r.key && l.slot < r.slot);
-    });
+    // Entries grouped by cell. The order inside a cell does not matter: each pair is considered once, in the
+    // first cell both cover, and the pairs are put in key order below. Over a compact area a counting sort
+    // does it in two passes; colliders spread far apart fall back to a comparison sort.
+    const std::int64_t spanX = std::int64_t(maxX) - minX + 1, spanZ = std::int64_t(maxZ) - minZ + 1;
+    if (!entries.empty() && spanX * spanZ <= std::max<std::int64_t>(4096, std::int64_t(entries.size()) * 4)) {
+        const std::size_t cells = std::size_t(spanX * spanZ);
+        auto cellIndex = [&](const CellEntry& e) {
+            const std::int32_t x = static_cast<std::int32_t>(e.key >> 32);
+            const std::int32_t z = static_cast<std::int32_t>(static_cast<std::uint32_t>(e.key));
+            return std::size_t(std::int64_t(x - minX) * spanZ + (z - minZ));
+        };
+        auto& starts = cellStarts;
+        starts.assign(cells + 1, 0);
+        for (const CellEntry& e : entries) ++starts[cellIndex(e) + 1];
+        for (std::size_t c = 0; c < cells; ++c) starts[c + 1] += starts[c];
+        auto& sorted = cellSorted;
+        sorted.resize(entries.size());
+        for (const CellEntry& e : entries) sorted[starts[cellIndex(e)]++] = e;
+        std::swap(entries, sorted);
+    } else {
+        std::sort(entries.begin(), entries.end(), [](const CellEntry& l, const CellEntry& r) {
+            return l.key < r.key || (l.key == r.key && l.slot < r.slot);
+        });
+    }
     for (std::size_t first = 0; first < entries.size();) {
         std::size_t last = first + 1;
         while (last < entries.size() && entries[last].key == entries[first].key) ++last;

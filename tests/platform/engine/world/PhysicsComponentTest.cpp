@@ -166,6 +166,42 @@ TEST(PhysicsComponents, CharacterControllerPassesThroughThePartsItCarriesOnly) {
     EXPECT_EQ(cc.collisionFlags(), COLLIDED_SIDES);
 }
 
+// Fighters without a controller carry their parts as one does: a fist inside its own body or against its
+// own foot reports nothing, one that reaches another fighter's body reaches both sides, and a fighter that
+// does not carry its parts still touches itself.
+TEST(PhysicsComponents, AMoverCarryingItsPartsTouchesOnlyOthers) {
+    Engine e;
+    e.setFixedDeltaTime(0.02);
+    auto fighter = [&](const std::string& name, glm::vec3 at, bool carries) -> GameObject& {
+        GameObject& root = sphere(e, name.c_str(), at, 0.5f);
+        root.addComponent<ContactLog>();
+        for (const auto& [part, offset] : {std::pair{"fist", glm::vec3(0.6f, 0, 0)}, std::pair{"foot", glm::vec3(0.6f, 0.3f, 0)}}) {
+            GameObject& limb = sphere(e, (name + " " + part).c_str(), at + offset, 0.3f, true);
+            limb.transform().setParent(&root.transform());
+            limb.addComponent<ContactLog>();
+        }
+        if (carries) Collider::carryParts(root);
+        return root;
+    };
+    auto log = [](GameObject& o) { return o.getComponent<ContactLog>()->lines; };
+    auto limb = [](GameObject& o, const char* part) -> GameObject& { return o.transform().find(o.name() + " " + part)->gameObject(); };
+    GameObject& a = fighter("a", {0, 0, 0}, true);
+    GameObject& b = fighter("b", {5, 0, 0}, true);
+    GameObject& loose = fighter("loose", {0, 0, 10}, false);
+    e.runFor(0.1, 0.02);
+    EXPECT_TRUE(log(a).empty());
+    EXPECT_TRUE(log(limb(a, "fist")).empty());
+    EXPECT_EQ(log(limb(a, "foot")), std::vector<std::string>{});
+    EXPECT_EQ(log(loose), (std::vector<std::string>{"enter loose fist", "enter loose foot"}));
+    EXPECT_EQ(log(limb(loose, "fist")), (std::vector<std::string>{"enter loose", "enter loose foot"}));
+
+    b.transform().setPosition({1.3f, 0, 0});
+    e.runFor(0.1, 0.02);
+    EXPECT_EQ(log(b), (std::vector<std::string>{"enter a fist", "enter a foot"}));
+    EXPECT_EQ(log(limb(a, "fist")), std::vector<std::string>{"enter b"});
+    EXPECT_TRUE(log(a).empty());
+}
+
 TEST(PhysicsComponents, ChildCollidersMoveWithTheirBodyAndReachItsObject) {
     Engine e;
     GameObject& pad = sphere(e, "pad", {0, 0, 0}, 1.0f, true);

@@ -31,6 +31,10 @@ public:
     glm::vec3 closestPoint(glm::vec3 point) const;
     glm::vec3 closestPointOnBounds(glm::vec3 point) const { return bounds().closestPoint(point); }
     Rigidbody* attachedRigidbody() const;
+    // The colliders of `object` and of everything below it become parts of one mover that never touch each
+    // other, as a character controller's parts do (a fighter's limbs, body and volumes). A character
+    // controller above a collider still carries it.
+    static void carryParts(GameObject& object);
     // The shape as the physics world holds it now.
     virtual WorldShape worldShape() const = 0;
 
@@ -61,8 +65,8 @@ private:
     // Whether the next sync has anything to take: a pose, a setting or a body that changed.
     bool syncDue(const WorldSystems& world) const;
     mutable Rigidbody* body_ = nullptr;
-    // The object whose character controller carries this collider (itself, or one above it): a mover never
-    // touches the parts it carries.
+    // The object whose character controller carries this collider (itself, or one above it), else the nearest
+    // one at or above that carries its parts: a mover never touches the parts it carries.
     mutable const GameObject* carrier_ = nullptr;
     // Where the object hung when the body was last looked up; a move in the tree looks again. Looked at only
     // when some transform got a new parent since structureSeen_ (the transforms' structure clock).
