@@ -2,10 +2,12 @@
 // real time until asked to stop.
 #include "engine/Engine.h"
 #include "ui/InputScript.h"
+#include "ui/JourneyPace.h"
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <vector>
 #include <fstream>
 #include <sstream>
@@ -32,6 +34,7 @@ struct Options {
     std::string includeFolder;  // where the script's includes are; empty: the folder above the script's
     std::string markFolder;   // a journey's shared folder of reached marks
     std::string clientName;   // this client's name in the journey
+    std::string paceFolder;   // under a fixed step: the journey's shared folder of its clients' clocks
     std::string language;     // the phone's system language by its English name ("German"); empty: the default
     std::vector<std::string> clients;  // every client of the journey (for --check)
     bool check = false;       // only read the script and name what the program does not know
@@ -42,10 +45,11 @@ void usage() {
     std::fprintf(stderr, "usage: marrowby [--seconds N] [--frames N] [--fixed-dt S [--max-speed X]] [--log FILE] [--data DIR]\n"
                          "                [--content-ports FILE] [--ca FILE] [--first-scene NAME] [--script FILE]\n"
                          "                [--until-scene NAME] [--game-port N] [--includes DIR]\n"
-                         "                [--marks DIR --client NAME] [--check [--clients A,B,...]] [--language NAME]\n"
+                         "                [--marks DIR --client NAME] [--pace DIR] [--check [--clients A,B,...]] [--language NAME]\n"
                          "With --until-scene the exit status is 0 once that scene is reached, 1 when the time runs out.\n"
                          "A script that awaits or expects something exits 0 only when all of it came to pass.\n"
-                         "--check reads the script and exits 0 when the program knows every line of it, else 1.\n");
+                         "--check reads the script and exits 0 when the program knows every line of it, else 1.\n"
+                         "--pace keeps a fixed step's clock within a second of the other clients' given the same folder.\n");
 }
 
 Options parse(int argc, char** argv) {
@@ -69,6 +73,7 @@ Options parse(int argc, char** argv) {
         else if (a == "--includes" && (v = value())) o.includeFolder = v;
         else if (a == "--marks" && (v = value())) o.markFolder = v;
         else if (a == "--client" && (v = value())) o.clientName = v;
+        else if (a == "--pace" && (v = value())) o.paceFolder = v;
         else if (a == "--language" && (v = value())) o.language = v;
         else if (a == "--clients" && (v = value())) {
             std::stringstream list(v);
@@ -95,6 +100,7 @@ Options parse(int argc, char** argv) {
     if (o.fixedDt < 0 || o.fixedDt > 1 || o.maxSpeed < 0) o.ok = false;
     if (o.check && o.scriptFile.empty()) o.ok = false;
     if (!o.markFolder.empty() && o.clientName.empty()) o.ok = false;
+    if (!o.paceFolder.empty() && (o.clientName.empty() || o.fixedDt <= 0)) o.ok = false;
     if (o.includeFolder.empty() && !o.scriptFile.empty()) {
         const std::filesystem::path script(o.scriptFile);
         o.includeFolder = script.has_parent_path() && script.parent_path().has_parent_path()
@@ -203,6 +209,8 @@ int main(int argc, char** argv) {
     auto last = start;
     auto paceWall = start;   // under a fixed step with a top speed: the pace's last mark in real and game time
     double paceGame = 0;
+    std::unique_ptr<ui::JourneyPace> pace;
+    if (!opt.paceFolder.empty()) pace = std::make_unique<ui::JourneyPace>(opt.paceFolder, opt.clientName);
     long frames = 0;
     while (!eng.quitRequested()) {
         if (!opt.untilScene.empty() && eng.scenes().activeScene() &&
@@ -230,18 +238,20 @@ int main(int argc, char** argv) {
             break;
         }
         if (opt.fixedDt > 0) {
+            // The clients of a journey keep to the slowest one's clock: the game's rules count in each one's
+            // own game time, and a client far ahead of another would see him idle.
+            if (pace && !pace->mayStep(eng.realtimeSinceStartup())) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
             session->waitForNetwork(2);
             eng.step(opt.fixedDt);
-            // Waiting for another client of a journey, the clock keeps to real time, so that the wait's limit
-            // means seconds and the others get the machine. Else, with a top speed: the servers answer in
-            // real time, and a clock far ahead of them would run a script's limits out before an answer could
-            // come. The pace counts from the last frame that kept to it: a slow stretch is not made up for by
-            // a burst.
+            // With a top speed: the servers answer in real time, and a clock far ahead of them would run a
+            // script's limits out before an answer could come. The pace counts from the last frame that kept
+            // to it: a slow stretch is not made up for by a burst.
             const double game = eng.realtimeSinceStartup();
             auto due = clock::now();
-            if (scriptPlayer && scriptPlayer->waitingForOthers())
-                std::this_thread::sleep_for(std::chrono::duration<double>(opt.fixedDt));
-            else if (opt.maxSpeed > 0)
+            if (opt.maxSpeed > 0)
                 due = paceWall + std::chrono::duration_cast<clock::duration>(
                                      std::chrono::duration<double>((game - paceGame) / opt.maxSpeed));
             if (due > clock::now()) {
@@ -258,6 +268,7 @@ int main(int argc, char** argv) {
         }
         ++frames;
     }
+    if (pace) pace->leave();
     if (scriptPlayer) client::printWhatThePlayerSees(eng);
     eng.quit();
     eng.prefs().save();

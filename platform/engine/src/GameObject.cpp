@@ -117,6 +117,7 @@ void GameObject::activateBuilt(const std::vector<GameObject*>& roots) {
 Component& GameObject::attach(std::unique_ptr<Component> c, uint8_t hooks) {
     Component& out = *c;
     c->owner_ = this;
+    c->engine_ = engine_;
     c->hooks_ = hooks;
     componentHooks_ |= hooks;
     if (const ComponentType* t = ComponentTypes::find(std::type_index(typeid(*c)))) c->type_ = t;
@@ -230,7 +231,6 @@ bool GameObject::sendMessageUpwards(std::string_view message, const MessageArg& 
 Component::~Component() = default;
 
 Transform& Component::transform() const { return owner_->transform(); }
-Engine& Component::engine() const { return owner_->engine(); }
 const std::string& Component::name() const { return owner_->name(); }
 bool Component::compareTag(std::string_view tag) const { return owner_->compareTag(tag); }
 

@@ -10,6 +10,7 @@
 #include "ui/Graphics.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdio>
 #include <charconv>
@@ -378,8 +379,6 @@ std::vector<std::string> InputScriptPlayer::unknownNames(const InputScript& scri
     return out;
 }
 
-bool InputScriptPlayer::waitingForOthers() const { return waiting_ && waiting_->kind == InputCommand::Kind::After; }
-
 void InputScriptPlayer::emit(const std::string& line) {
     if (output) output(line);
     else engine::Log::info("input: " + line);
@@ -395,6 +394,11 @@ namespace {
 
 std::string markFile(const std::string& folder, const std::string& client, const std::string& mark) {
     return folder + "/" + client + "/" + mark;
+}
+
+// "after" waits for another process, whose clock is not this one's: its limit counts wall-clock seconds.
+double wallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 } // namespace
@@ -445,7 +449,7 @@ void InputScriptPlayer::update() {
         if (holds(w)) {
             emit(runInputCommandName(w));
             waiting_ = nullptr;
-        } else if (now >= giveUpAt_) {
+        } else if ((w.kind == InputCommand::Kind::After ? wallSeconds() : now) >= giveUpAt_) {
             waiting_ = nullptr;
             char limit[32];
             std::snprintf(limit, sizeof limit, "%g", w.seconds);
@@ -507,7 +511,7 @@ void InputScriptPlayer::update() {
             return;
         }
         waiting_ = &c;
-        giveUpAt_ = now + c.seconds;
+        giveUpAt_ = wallSeconds() + c.seconds;
         return;
     case InputCommand::Kind::Mark: {
         if (!markFolder.empty()) {

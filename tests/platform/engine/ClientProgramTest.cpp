@@ -47,6 +47,9 @@ TEST_F(ClientProgramTest, RefusesBadArguments) {
     EXPECT_EQ(run("--frames many"), 2);
     EXPECT_EQ(run("--unknown"), 2);
     EXPECT_EQ(run("--fixed-dt -1"), 2);
+    // A shared pace needs the client's name and a fixed step to hold.
+    EXPECT_EQ(run("--pace " + (dir / "pace").string() + " --client a"), 2);
+    EXPECT_EQ(run("--pace " + (dir / "pace").string() + " --fixed-dt 0.02"), 2);
     EXPECT_EQ(run("--log " + (dir / "missing" / "x.log").string()), 2);
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -317,7 +318,8 @@ TEST_F(InputScriptVerbs, AfterWaitsForAnotherClientsMarkAndNamesWhatNeverCame) {
     play("after bob ready 5\nmark done\nquit\n");
     other.play(ui::parseInputScript("wait 2\nmark ready\nafter alice done 5\n"));
     engine.runFor(1.5, 0.1);
-    EXPECT_TRUE(player->waitingForOthers());
+    ASSERT_NE(player->current(), nullptr);
+    EXPECT_EQ(player->current()->kind, InputCommand::Kind::After);
     EXPECT_FALSE(player->finished());
     engine.runUntil([&] { return engine.quitRequested(); }, 3, 0.1);
     EXPECT_FALSE(player->failed());
@@ -328,9 +330,15 @@ TEST_F(InputScriptVerbs, AfterWaitsForAnotherClientsMarkAndNamesWhatNeverCame) {
     EXPECT_EQ(otherOut, (std::vector<std::string>{"mark ready", "after alice done"}));
 
     out.clear();
+    // The other client's clock is not this one's: the limit counts wall-clock seconds, not game time.
     play("\nafter bob never 1\nquit\n");
-    engine.runFor(1.5, 0.1);
-    EXPECT_TRUE(player->failed());
+    const auto began = std::chrono::steady_clock::now();
+    engine.runFor(5, 0.1);
+    if (std::chrono::steady_clock::now() - began < std::chrono::milliseconds(900)) {
+        EXPECT_FALSE(player->failed());
+    }
+    EXPECT_TRUE(engine.runUntil([&] { return player->failed(); }, 1e6, 0.1));
+    EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::seconds(1));
     EXPECT_EQ(player->failure(), "line 2: after bob never: client bob did not reach the mark \"never\" within 1 s");
 
     auto s = ui::parseInputScript("mark ../up\nafter bob\nafter bob x -1\nmark a b\nmark ok-1.2\n");

@@ -30,7 +30,8 @@ public:
 
     GameObject& gameObject() const { return *owner_; }
     Transform& transform() const;
-    Engine& engine() const;
+    // Kept on the component: the frame asks it of thousands of components, and the object is one more miss.
+    Engine& engine() const { return *engine_; }
     // The object's name (components carry their object's name).
     const std::string& name() const;
 
@@ -95,6 +96,7 @@ private:
     friend class Scheduler;
 
     GameObject* owner_ = nullptr;
+    Engine* engine_ = nullptr;     // the owner's
     uint8_t hooks_ = HOOK_ALL;
     bool enabled_ = true;
     bool awoken_ = false;

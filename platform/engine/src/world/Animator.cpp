@@ -106,6 +106,7 @@ void Animator::build() {
         Layer& layer = layers_[li];
         layer.weight = desc.weight;
         layer.behaviours.resize(desc.states.size());
+        layer.updating.resize(desc.states.size());
         // Behaviours declared on a sub-machine: one instance for all its states.
         std::map<std::pair<std::string, std::string>, std::shared_ptr<StateMachineBehaviour>> machineWide;
         for (std::size_t si = 0; si < desc.states.size(); ++si) {
@@ -125,6 +126,8 @@ void Animator::build() {
                 if (!bd.machine.empty()) machineWide[{bd.machine, bd.type}] = b;
                 layer.behaviours[si].push_back(std::move(b));
             }
+            for (const auto& b : layer.behaviours[si])
+                if (b->updates_) layer.updating[si].push_back(b);
         }
         layer.current.state = desc.defaultState;
         layer.current.fresh = true;
@@ -419,9 +422,9 @@ void Animator::advance(float dt) {
         if (li >= layerCount()) break;
         Layer& l = layers_[li];
         for (const Slot* s : {&l.current, &l.next}) {
-            if (s->state < 0 || (s == &l.next && !l.inTransition)) continue;
+            if (s->state < 0 || (s == &l.next && !l.inTransition) || l.updating[s->state].empty()) continue;
             AnimatorStateInfo i = info(li, *s);
-            forEachBehaviour(l.behaviours[s->state], [&](StateMachineBehaviour& b) {
+            forEachBehaviour(l.updating[s->state], [&](StateMachineBehaviour& b) {
                 if (!b.destroyed_) b.onStateUpdate(*this, i, li);
             });
             if (li >= layerCount()) break;

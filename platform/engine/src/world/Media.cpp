@@ -88,6 +88,8 @@ void AudioSource::playOneShot(std::shared_ptr<const AudioClip> shot, float volum
 }
 
 void AudioSource::update() {
+    // Most sources of a crowd sit silent: nothing to advance, and no look at the engine.
+    if (!playing_ && oneShots_.empty()) return;
     if (AudioListener::pause()) return;
     float dt = engine().unscaledDeltaTime();
     float rate = std::fabs(pitch);

@@ -28,7 +28,7 @@
 //                             when the action is unknown or answers false
 //   mark <name>               tell the other clients of a journey that this one got here
 //   after <client> <mark> [seconds]  wait until that client of the journey reached the mark (default 60 s,
-//                             paced in real time), else fail naming the client, the mark and the line
+//                             of wall-clock time), else fail naming the client, the mark and the line
 //   label <name>              where an "until" may send the script back to
 //   until <condition> <label> <times>  when the condition (as for expect) holds, go on; otherwise run the
 //                             commands again from that label (before it), at most <times> rounds in all,
@@ -107,8 +107,6 @@ public:
     // The names the script uses that this program lacks: conditions, actions, and (when `clients` is not
     // empty) clients of the journey other than this one; one "FILE:LINE: ..." line each.
     std::vector<std::string> unknownNames(const InputScript& script, const std::vector<std::string>& clients) const;
-    // Waiting for another client: frames under a fixed clock should be paced in real time meanwhile.
-    bool waitingForOthers() const;
     // The command running or waiting (null before the first and after the last).
     const InputCommand* current() const { return current_; }
     // Why the script failed: "FILE:LINE: <command>: <what went wrong>"; empty while it has not.
@@ -128,7 +126,8 @@ private:
     InputScript script_;
     std::size_t next_ = 0;
     double resumeAt_ = 0;
-    // The command waiting for its object or condition, and when it gives up.
+    // The command waiting for its object or condition, and when it gives up (in wall-clock seconds for
+    // "after").
     const InputCommand* waiting_ = nullptr;
     double giveUpAt_ = 0;
     std::string heldAxis_;

@@ -341,3 +341,47 @@ TEST(AnimatorMachines, OneBehaviourInstanceServesEveryStateOfItsMachine) {
 }
 
 } // namespace
+
+namespace {
+std::vector<std::string> updateLog;
+struct Ticker : StateMachineBehaviour {
+    void onStateUpdate(Animator&, const AnimatorStateInfo&, int) override { updateLog.push_back("ticker"); }
+};
+struct InheritedTicker : Ticker {}; // its update is the parent's
+struct Silent : StateMachineBehaviour {
+    void onStateEnter(Animator&, const AnimatorStateInfo&, int) override { updateLog.push_back("silent enter"); }
+};
+struct ByFactory : StateMachineBehaviour {
+    void onStateUpdate(Animator&, const AnimatorStateInfo&, int) override { updateLog.push_back("factory"); }
+};
+} // namespace
+
+// The frame calls onStateUpdate only on behaviours that have one; whoever keeps the empty one still enters
+// and exits, and the others update in their declared order, however they were registered.
+TEST(AnimatorBehaviours, UpdatesReachEveryBehaviourThatHasOneInOrder) {
+    EXPECT_TRUE(StateBehaviourRegistry::overridesUpdate<Ticker>());
+    EXPECT_TRUE(StateBehaviourRegistry::overridesUpdate<InheritedTicker>());
+    EXPECT_FALSE(StateBehaviourRegistry::overridesUpdate<Silent>());
+    StateBehaviourRegistry::add<Ticker>("Ticker");
+    StateBehaviourRegistry::add<InheritedTicker>("InheritedTicker");
+    StateBehaviourRegistry::add<Silent>("Silent");
+    StateBehaviourRegistry::add("ByFactory", [] { return std::make_shared<ByFactory>(); });
+    std::string error;
+    auto controller = AnimatorController::fromJson(json::parse(R"({
+      "name": "Ticking", "parameters": [],
+      "clips": [{"name": "Idle", "length": 1.0, "loop": true}],
+      "layers": [{"name": "Base Layer", "defaultState": "Idle",
+        "states": [{"name": "Idle", "clip": "Idle", "behaviours": [
+          {"type": "Silent"}, {"type": "Ticker"}, {"type": "Silent"}, {"type": "ByFactory"}, {"type": "InheritedTicker"}]}]}]
+    })"), error);
+    ASSERT_TRUE(controller) << error;
+    updateLog.clear();
+    Engine e;
+    auto& anim = e.createObject("ticking").addComponent<Animator>();
+    anim.setController(controller);
+    anim.play("Idle");
+    anim.advance(0.1f);
+    anim.advance(0.1f);
+    std::vector<std::string> want{"silent enter", "silent enter", "ticker", "factory", "ticker", "ticker", "factory", "ticker"};
+    EXPECT_EQ(updateLog, want);
+}

@@ -53,7 +53,9 @@ public:
 
 private:
     friend class Animator;
+    friend class StateBehaviourRegistry;
     bool destroyed_ = false;
+    bool updates_ = true; // false when the class keeps the empty onStateUpdate: the animator skips it
 };
 
 // Behaviour classes by the type names that controller descriptions use.
@@ -63,7 +65,18 @@ public:
     static void add(std::string typeName, Factory factory);
     template <class T>
     static void add(std::string typeName) {
-        add(std::move(typeName), [] { return std::make_shared<T>(); });
+        add(std::move(typeName), [] {
+            auto b = std::make_shared<T>();
+            b->updates_ = overridesUpdate<T>();
+            return b;
+        });
+    }
+    // Whether T has an onStateUpdate of its own (an overloaded or inaccessible one counts as its own).
+    template <class T>
+    static constexpr bool overridesUpdate() {
+        using Update = void (StateMachineBehaviour::*)(Animator&, const AnimatorStateInfo&, int);
+        if constexpr (!requires { &T::onStateUpdate; }) return true;
+        else return !std::is_same_v<decltype(&T::onStateUpdate), Update>;
     }
     static std::shared_ptr<StateMachineBehaviour> make(std::string_view typeName);
 };
@@ -185,6 +198,7 @@ private:
         float elapsed = 0.0f, duration = 0.0f;
         float weight = 1.0f;
         std::vector<std::vector<std::shared_ptr<StateMachineBehaviour>>> behaviours; // per state
+        std::vector<std::vector<std::shared_ptr<StateMachineBehaviour>>> updating;   // per state: those with an onStateUpdate
     };
     struct Request {
         enum Kind { FixedFade, Play } kind;
