@@ -548,6 +548,8 @@ public:
 
 private:
     void slowTick(bool idleTick);
+    // The slow tick's gathering of the enemies around, kept between ticks: it comes back often to hundreds.
+    std::vector<engine::GameObject*> nearbyEnemies;
     void tapTargeting();
     std::function<void()> targetOwnOnDead;
     PaddedInt handAttackLevel{"0"};

@@ -183,14 +183,11 @@ void PlayerAttackComponent::slowTick(bool idleTick) {
     const glm::vec3 here = getMyTransformForMoving().position();
     int shadows = 0;
     bool hostileNear = false;
-    // The crowd's enemies gathered in a kept buffer: the slow tick comes back often to hundreds of them.
-    thread_local std::vector<engine::GameObject*> kept;
-    std::vector<engine::GameObject*> enemies = std::move(kept);
-    enemies.clear();
-    engine().forEachObject([&enemies](engine::GameObject& o) {
-        if (o.compareTag(ENEMY_TAG)) enemies.push_back(&o);
+    nearbyEnemies.clear();
+    engine().forEachObject([this](engine::GameObject& o) {
+        if (o.compareTag(ENEMY_TAG)) nearbyEnemies.push_back(&o);
     }, false);
-    for (engine::GameObject* o : enemies) {
+    for (engine::GameObject* o : nearbyEnemies) {
         auto* enemy = o->getComponent<EnemyAttackComponent>();
         if (!enemy || enemy->isDead) continue;
         const glm::vec3 there = enemy->getMyTransformForMoving().position();
@@ -207,7 +204,6 @@ void PlayerAttackComponent::slowTick(bool idleTick) {
             ++shadows;
         }
     }
-    kept = std::move(enemies);
     if (ZELUtil* util = ZELUtil::instance.get()) {
         if (isZombiefied || hostileNear) util->playActionMusic();
         else util->playNormalMusic(util->normalMusics.empty() ? 0 : engine().random().range(0, int(util->normalMusics.size())));
